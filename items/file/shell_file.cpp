@@ -39,6 +39,12 @@ constexpr STypeName kTypeNames[] = {{CShellFile::kFile, L"FILE"},       {CShellF
                                     {CShellFile::kSection, L"SECTION"}, {CShellFile::kXml, L"XML"},
                                     {CShellFile::kGdx, L"GDX"}};
 
+// The shell's log as the receiver of lines about a text file's switch.
+SwitchLog LogOf(CShell* pShell) {
+  if (!pShell) return {};
+  return [pShell](std::wstring_view line) { pShell->LogLine(line); };
+}
+
 }  // namespace
 
 int FileErrorToRC(int error) {
@@ -71,7 +77,7 @@ int ReadDecodedText(int fd, const std::string& nativePath, std::wstring& text, C
   if (!S_ISREG(status.st_mode)) return rc::kAccessDenied;  // a folder or device is no text
   if (status.st_size > INT_MAX) return rc::kFileTooLarge;
   std::string bytes;
-  const ETextRead result = ReadTextFileContent(fd, nativePath, bytes);
+  const ETextRead result = ReadTextFileContent(fd, nativePath, bytes, LogOf(pShell));
   if (result != ETextRead::kOk) {
     const int error = errno;
     if (result == ETextRead::kSwitchUnreadable && pShell)
@@ -184,7 +190,10 @@ void CShellFile::OpenText(const std::wstring& path, int& rc) {
     rc = m_nFile < 0 ? FileErrorToRC(errno) : ReadDecodedText(m_nFile, native, m_strText, GetShell());
     opened = rc == 0;
   } else if (!native.empty() && (access == kWrite || access == kAppend)) {
-    opened = m_textFile.Open(platform::FromUtf8(native), access == kWrite);
+    // The item may move to another shell while the file is open.
+    opened = m_textFile.Open(platform::FromUtf8(native), access == kWrite, [this](std::wstring_view line) {
+      if (CShell* pShell = GetShell()) pShell->LogLine(line);
+    });
     if (!opened) rc = FileErrorToRC(errno);
   }
   if (!opened || !ReadFileInfo(path)) {

@@ -267,11 +267,11 @@ class CPreprocessor {
 
     PostLogLine(m_log, L"about to include file " + Quoted(name));
     std::string bytes;
-    EReadResult result = ReadWholeFile(name, bytes);
+    EReadResult result = ReadWholeFile(name, bytes, LinesTo(m_log));
     if (result == EReadResult::kOpenFailed && m_pIncludeDirectory) {
       std::wstring path = JoinPath(*m_pIncludeDirectory, name);
       PostLogLine(m_log, L"...not found, now trying to include " + Quoted(path));
-      result = ReadWholeFile(path, bytes);
+      result = ReadWholeFile(path, bytes, LinesTo(m_log));
     }
     if (result == EReadResult::kOpenFailed) return IncludeError(nLine, L"cannot open include file");
     if (result == EReadResult::kReadFailed) return IncludeError(nLine, platform::FromUtf8(std::strerror(errno)));

@@ -28,7 +28,7 @@ bool CSourceRegistry::AddSourceToLibrary(const std::wstring& source, const std::
 
   PostLogLine(log, L"add source file '" + source + L"' to library '" + library + L"'");
   CTextFile file;
-  if (!file.Open(library, false)) {
+  if (!file.Open(library, false, LinesTo(log))) {
     PostLogLine(log, L"open/create library file '" + library + L"' failed");
     return false;
   }

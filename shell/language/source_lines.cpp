@@ -11,7 +11,7 @@
 std::optional<std::wstring> ReadSourceFile(const std::wstring& path, CShellLog& log) {
   PostLogLine(log, L"load sources from file '" + path + L"'");
   std::string bytes;
-  EReadResult result = ReadWholeFile(path, bytes);
+  EReadResult result = ReadWholeFile(path, bytes, LinesTo(log));
   if (result == EReadResult::kSwitchUnreadable) {
     PostLogLine(log, UnreadableSwitchText(path, errno));
     return std::nullopt;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -10,6 +11,11 @@ inline void PostLogLine(CShellLog& log, std::wstring_view line) {
   log.m_strText.assign(line);
   log.Post();
   log.m_strText.clear();
+}
+
+// Posts each line given to the log channel.
+inline std::function<void(std::wstring_view)> LinesTo(CShellLog& log) {
+  return [&log](std::wstring_view line) { PostLogLine(log, line); };
 }
 
 // The quoted form "text" of log messages.

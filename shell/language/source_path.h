@@ -3,6 +3,8 @@
 #include <string>
 #include <string_view>
 
+#include "shell/language/text_switch.h"
+
 // The directory part of a path: cut at the last backslash, slash or colon
 // (the separator excluded); the whole path when there is none.
 std::wstring DirectoryOfPath(std::wstring_view path);
@@ -12,8 +14,9 @@ std::wstring DirectoryOfPath(std::wstring_view path);
 std::wstring JoinPath(std::wstring_view directory, std::wstring_view name);
 
 // Reads the file's whole content (errno set on failure), as a switch to
-// UTF-8 that another program left gives it (see ReadTextFileContent);
-// kSwitchUnreadable when that switch's copies cannot be read. Backslashes
-// in the path count as separators.
+// UTF-8 that another program left gives it (see ReadTextFileContent, which
+// tells log of what stood beside the file); kSwitchUnreadable when that
+// switch's copies cannot be read. Backslashes in the path count as
+// separators.
 enum class EReadResult { kOk, kOpenFailed, kReadFailed, kSwitchUnreadable };
-EReadResult ReadWholeFile(std::wstring_view path, std::string& bytes);
+EReadResult ReadWholeFile(std::wstring_view path, std::string& bytes, const SwitchLog& log);

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <utility>
 
 #include "platform/files/file_io.h"
 #include "platform/process/end_signal.h"
@@ -69,10 +70,11 @@ struct SWholeFileUnlock {
 
 CTextFile::~CTextFile() { Close(); }
 
-bool CTextFile::Open(const std::wstring& path, bool truncate) {
+bool CTextFile::Open(const std::wstring& path, bool truncate, SwitchLog log) {
   Close();
   m_scan.Forget();
   m_strPath = platform::ToUtf8(path);
+  m_log = std::move(log);
   m_nFile = ::open(m_strPath.c_str(), O_RDWR | O_APPEND | O_CLOEXEC | O_CREAT | (truncate ? O_TRUNC : 0), 0666);
   if (m_nFile < 0) return false;
   // Checked once here; a switch left while the file is open shows in its

@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "shell/language/text_file_scan.h"
+#include "shell/language/text_switch.h"
 
 // A file that text is written to, open for reading and writing; writes go to
 // its end, wherever another writer has left it. Every writer of the file
@@ -23,12 +24,15 @@ class CTextFile {
   // Opens the file, creating it when missing; truncate empties it. false
   // (errno set) when it cannot be opened. A switch to UTF-8 that a killed
   // program left on the file is finished first (or dropped with truncate),
-  // and what a kill left of one that had not begun goes.
-  bool Open(const std::wstring& path, bool truncate);
+  // and what a kill left of one that had not begun goes; log hears of
+  // what stood beside a file that was no longer the switch's, now and at
+  // later writes.
+  bool Open(const std::wstring& path, bool truncate, SwitchLog log = {});
   void Close();
   bool IsOpen() const { return m_nFile >= 0; }
   int GetDescriptor() const { return m_nFile; }
   const std::string& GetNativePath() const { return m_strPath; }
+  const SwitchLog& GetSwitchLog() const { return m_log; }
 
   // Runs write while holding the file's lock, waiting without limit for
   // another writer to finish: onLongWait is called once when the wait has
@@ -67,6 +71,7 @@ class CTextFile {
 
   int m_nFile = -1;
   std::string m_strPath;
+  SwitchLog m_log;
   CTextFileScan m_scan;
 };
 

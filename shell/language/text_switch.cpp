@@ -10,6 +10,7 @@
 #include <cerrno>
 #include <cstdint>
 #include <functional>
+#include <optional>
 
 #include "platform/files/error_text.h"
 #include "platform/files/file_io.h"
@@ -36,6 +37,12 @@ std::string Beside(const std::string& path, std::string_view suffix) {
   return path.substr(0, cut) + "." + path.substr(cut) + std::string(suffix);
 }
 std::string AppendedCopyPath(const std::string& path) { return Beside(path, ".utf8-appended"); }
+// Everything a switch may leave beside the file; the copy first, since
+// without it the other files mean nothing.
+std::array<std::string, 4> SwitchFilesOf(const std::string& path) {
+  const std::string copy = SwitchCopyPath(path), appended = AppendedCopyPath(path);
+  return {copy, appended, copy + ".part", appended + ".part"};
+}
 std::string FolderOf(const std::string& path) {
   const size_t slash = path.rfind('/');
   return slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
@@ -46,6 +53,64 @@ struct SKeepErrno {
   int m_nErrno = errno;
   ~SKeepErrno() { errno = m_nErrno; }
 };
+
+bool Exists(const std::string& path) {
+  struct stat st {};
+  return ::lstat(path.c_str(), &st) == 0;
+}
+
+// Removes what a switch left beside the file; false (errno set) when some
+// of it stays.
+bool RemoveSwitchFiles(const std::string& path) {
+  int error = 0;
+  for (const std::string& name : SwitchFilesOf(path))
+    if (::unlink(name.c_str()) != 0 && errno != ENOENT) error = errno;
+  errno = error;
+  return error == 0;
+}
+
+// What stands beside a file, to a switch.
+enum class EBeside {
+  kPending,       // a switch to finish: the file is still the one it left
+  kJustFinished,  // the copies of a switch this program has just finished
+  kUnbegun,       // a copy being made when its maker was killed
+  kEnded,         // what a switch that had ended (finished or undone) left
+  kStale,         // copies beside a file replaced or cut since
+};
+
+// Removes what a switch left beside the file, with a line in the log where
+// it was stale or had ended, or where some of it cannot go (named then).
+void DropLeftovers(const std::string& path, EBeside found, const SwitchLog& log) {
+  SKeepErrno keep;
+  const bool bRemoved = RemoveSwitchFiles(path);
+  const int error = errno;
+  if ((bRemoved && (found == EBeside::kJustFinished || found == EBeside::kUnbegun)) || !log) return;
+  std::wstring line = L"'" + platform::FromUtf8(path) + L"': ";
+  switch (found) {
+    case EBeside::kPending:
+    case EBeside::kJustFinished:
+      line += L"the copies of the switch to UTF-8 just finished";
+      break;
+    case EBeside::kUnbegun:
+      line += L"the part-made copy of a switch to UTF-8 that never began";
+      break;
+    case EBeside::kEnded:
+      line += L"the leftovers of a switch to UTF-8 that had ended";
+      break;
+    case EBeside::kStale:
+      line += L"the copies of a switch to UTF-8 beside a file replaced since";
+      break;
+  }
+  if (bRemoved) {
+    line += L" are removed";
+  } else {
+    std::wstring names;
+    for (const std::string& name : SwitchFilesOf(path))
+      if (Exists(name)) names += (names.empty() ? L"'" : L", '") + platform::FromUtf8(name) + L"'";
+    line += L" cannot be removed (" + names + L"): " + platform::ErrorText(error);
+  }
+  log(line);
+}
 
 class CDescriptor {
  public:
@@ -336,6 +401,34 @@ bool MeasureCopy(const SSavedText& saved, CTextMeasure& measure) {
   return ForEachBlock(saved.m_copy.Get(), static_cast<int64_t>(saved.m_nMarkSize), FeedTo(measure));
 }
 
+// Feeds the measure the text that the saved files hold, and opens the
+// saved appended bytes where they are (the region is then settled). The
+// least length of the file the switch left: the region's end once it is
+// settled, else the old length; -1 (errno set) on failure.
+int64_t MeasureSaved(const std::string& path, const SSavedText& saved, CTextMeasure& measure, CDescriptor& appended) {
+  if (!MeasureCopy(saved, measure)) return -1;
+  appended.Reset(::open(AppendedCopyPath(path).c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW));
+  if (appended.Get() < 0) return errno == ENOENT ? saved.m_nOldSize : -1;
+  if (!ForEachBlock(appended.Get(), 0, FeedTo(measure))) return -1;
+  return std::max(saved.m_nOldSize, measure.Needed());
+}
+
+// Whether the file at fd is still the one the switch left, no shorter than
+// leastSize: marked, or, before its region is settled, starting as the
+// copy does (the mark comes after the copy). Else what stands beside it
+// is the leftovers of a switch that ended (the file marked UTF-8 and as
+// long) or stale. nullopt (errno set) when the files cannot be read.
+std::optional<EBeside> FoundBeside(int fd, const SSavedText& saved, bool bSettled, int64_t leastSize) {
+  std::string start, copyStart;
+  const int64_t size = SizeOf(fd);
+  if (size < 0 || !ReadBlock(fd, 0, kSwitchSignature.size(), start) ||
+      !ReadBlock(saved.m_copy.Get(), 0, kSwitchSignature.size(), copyStart))
+    return std::nullopt;
+  if (size < leastSize) return EBeside::kStale;
+  if (start == kSwitchSignature || (!bSettled && start.starts_with(copyStart))) return EBeside::kPending;
+  return bSettled && start.starts_with(kUtf8Mark) ? EBeside::kEnded : EBeside::kStale;
+}
+
 // Scans the file on from the old content's end until the region from its
 // start can hold the whole text as UTF-8, reserving growth at the end
 // while it cannot (with bGrow; without, the end of the file ends the scan
@@ -434,20 +527,16 @@ BlockSource BlocksOfFile(int fd) {
   return [fd](const BlockSink& use) { return ForEachBlock(fd, 0, use); };
 }
 
-bool Exists(const std::string& path) {
-  struct stat st {};
-  return ::lstat(path.c_str(), &st) == 0;
-}
-
 // Marks the file and settles its region, saving what other programs
-// appended behind the old content in the second file.
+// appended behind the old content in the second file; the measure holds
+// the copy's text.
 bool SettleHere(CTextFile& file, const SSavedText& saved, CTextMeasure& measure) {
   const int fd = file.GetDescriptor();
   if (saved.m_nOldSize >= static_cast<int64_t>(kSwitchSignature.size()) &&
       (!file.WriteAt(0, kSwitchSignature) || ::fdatasync(fd) != 0 || !Reach(ESwitchStep::kMarked)))
     return false;
   CDurableFile appended(AppendedCopyPath(file.GetNativePath()), PermissionsOf(fd));
-  return appended.Get() >= 0 && MeasureCopy(saved, measure) &&
+  return appended.Get() >= 0 &&
          SettleRegion(fd, saved.m_nOldSize, measure, [&appended](std::string_view b) { return appended.Append(b); },
                       true) >= 0 &&
          appended.Commit();
@@ -467,8 +556,18 @@ bool ClearReservation(CTextFile& file, int64_t from, bool bFillRuns) {
     if (!ReadBlock(fd, at, kBlockSize, block)) return false;
     if (block.empty()) {
       if (runStart < 0) return true;
-      if (SizeOf(fd) != at) continue;  // appended to meanwhile
-      return ::ftruncate(fd, static_cast<off_t>(runStart)) == 0;
+      if (!Reach(ESwitchStep::kClearing)) return false;
+      const int64_t size = SizeOf(fd);
+      if (size < 0) return false;
+      if (size == at) return ::ftruncate(fd, static_cast<off_t>(runStart)) == 0;
+      if (size > at) continue;  // appended to meanwhile
+      // Cut by another program meanwhile: where the file no longer reaches
+      // past the run's start nothing is left to clear; else the rest of the
+      // run is read again, whatever stands there now.
+      if (size <= runStart) return true;
+      at = runStart;
+      runStart = -1;
+      continue;
     }
     for (const char c : block) {
       if (c == '\0') {
@@ -497,65 +596,74 @@ void UndoSwitch(CTextFile& file, const SSavedText& saved) {
     DropPendingSwitch(file.GetNativePath());
 }
 
-// Takes a switch on from wherever it stands, its copy made.
+// Takes a switch on from wherever it stands, its copy made; where the file
+// is no longer the one the switch left, drops the switch instead.
 bool FinishSwitch(CTextFile& file) {
   const std::string& path = file.GetNativePath();
   SSavedText saved;
   if (!OpenSavedText(path, saved)) return false;
-  const std::string appendedPath = AppendedCopyPath(path);
   CTextMeasure measure(saved.m_bUtf16, saved.m_bBigEndian);
-  const bool bSettledHere = !Exists(appendedPath);
-  if (bSettledHere) {
-    const int64_t size = SizeOf(file.GetDescriptor());
-    if (size < 0) return false;
-    if (size < saved.m_nOldSize) {
-      // Cut by someone since the copy was made: its owner wanted it so.
-      DropPendingSwitch(path);
-      return true;
-    }
+  CDescriptor appendedFile;
+  const int64_t leastSize = MeasureSaved(path, saved, measure, appendedFile);
+  if (leastSize < 0) return false;
+  const bool bSettled = appendedFile.Get() >= 0;
+  const std::optional<EBeside> found = FoundBeside(file.GetDescriptor(), saved, bSettled, leastSize);
+  if (!found) return false;
+  if (*found != EBeside::kPending) {
+    // Another program made the file what it is: its owner wanted it so.
+    DropLeftovers(path, *found, file.GetSwitchLog());
+    return true;
+  }
+  if (!bSettled) {
     if (!SettleHere(file, saved, measure)) {
       UndoSwitch(file, saved);
       return false;
     }
+    appendedFile.Reset(::open(AppendedCopyPath(path).c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW));
+    if (appendedFile.Get() < 0) return false;
   }
-  CDescriptor appendedFile(::open(appendedPath.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW));
-  if (appendedFile.Get() < 0) return false;
-  if (!bSettledHere && (!MeasureCopy(saved, measure) || !ForEachBlock(appendedFile.Get(), 0, FeedTo(measure))))
-    return false;
   // The measure now knows the whole text, and so its encoding.
   const int64_t regionEnd = std::max(saved.m_nOldSize, measure.Needed());
   if (!RewriteRegion(file, saved, BlocksOfFile(appendedFile.Get()), measure.Kind(), regionEnd)) return false;
-  // The copy goes first: without it the other file means nothing.
-  DropPendingSwitch(path);
+  DropLeftovers(path, EBeside::kJustFinished, file.GetSwitchLog());
   return true;
 }
 
 // The content that finishing the switch would give the file at fd, made
 // from the saved files and the file's bytes behind the region; nothing is
-// written.
-bool ReadPendingText(int fd, const std::string& path, std::string& bytes) {
+// written. A file that is no longer the switch's is read as it is, and
+// what stands beside it goes where it can.
+bool ReadPendingText(int fd, const std::string& path, std::string& bytes, const SwitchLog& log) {
   SSavedText saved;
   if (!OpenSavedText(path, saved)) return false;
   CTextMeasure measure(saved.m_bUtf16, saved.m_bBigEndian);
-  if (!MeasureCopy(saved, measure)) return false;
+  CDescriptor appendedFile;
+  const int64_t leastSize = MeasureSaved(path, saved, measure, appendedFile);
+  if (leastSize < 0) return false;
+  const bool bSettled = appendedFile.Get() >= 0;
+  const std::optional<EBeside> found = FoundBeside(fd, saved, bSettled, leastSize);
+  if (!found) return false;
   bytes.clear();
+  if (*found != EBeside::kPending) {
+    DropLeftovers(path, *found, log);
+    return ForEachBlock(fd, 0, AppendTo(bytes));
+  }
   std::string scanned;  // what others appended to a region not yet settled
   BlockSource appended = [&scanned](const BlockSink& use) { return use(scanned); };
-  CDescriptor appendedFile(::open(AppendedCopyPath(path).c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW));
-  if (appendedFile.Get() >= 0) {
+  if (bSettled)
     appended = BlocksOfFile(appendedFile.Get());
-    if (!appended(FeedTo(measure))) return false;
-  } else {
-    if (errno != ENOENT) return false;
-    const int64_t size = SizeOf(fd);
-    if (size < 0) return false;
-    // A finisher drops a switch of a file that was cut since its copy.
-    if (size < saved.m_nOldSize) return ForEachBlock(fd, 0, AppendTo(bytes));
-    if (SettleRegion(fd, saved.m_nOldSize, measure, AppendTo(scanned), false) < 0) return false;
-  }
+  else if (SettleRegion(fd, saved.m_nOldSize, measure, AppendTo(scanned), false) < 0)
+    return false;
   const int64_t regionEnd = std::max(saved.m_nOldSize, measure.Needed());
   return ProduceRegion(saved, appended, measure.Kind(), regionEnd, AppendTo(bytes)) &&
          ForEachBlock(fd, regionEnd, AppendTo(bytes));
+}
+
+// What a kill left beside the file without the copy: a copy being made,
+// or, between the two removals at a switch's end, the saved appended bytes.
+void DropLeftoversWithoutCopy(const std::string& path, const SwitchLog& log) {
+  if (SwitchLeftBeside(path))
+    DropLeftovers(path, Exists(AppendedCopyPath(path)) ? EBeside::kEnded : EBeside::kUnbegun, log);
 }
 
 // The bytes from the descriptor's position to the end; also of a pipe.
@@ -574,10 +682,10 @@ bool ReadToEnd(int fd, std::string& bytes) {
 
 // Finishes, or undoes, a switch left on the file at the path, under its
 // write lock, where this program may write it.
-void FinishPendingSwitchOf(const std::string& nativePath) {
+void FinishPendingSwitchOf(const std::string& nativePath, const SwitchLog& log) {
   if (!Exists(nativePath)) return;
   CTextFile file;  // opening it finishes the switch
-  file.Open(platform::FromUtf8(nativePath), false);
+  file.Open(platform::FromUtf8(nativePath), false, log);
 }
 
 }  // namespace
@@ -586,16 +694,13 @@ std::string SwitchCopyPath(const std::string& nativePath) { return Beside(native
 
 void SetSwitchStepHook(SwitchStepHook hook) { g_pStepHook = hook; }
 
-// The copy goes first: without it the other files mean nothing.
 void DropPendingSwitch(const std::string& nativePath) {
   SKeepErrno keep;
-  const std::string copy = SwitchCopyPath(nativePath), appended = AppendedCopyPath(nativePath);
-  for (const std::string& name : {copy, appended, copy + ".part", appended + ".part"}) ::unlink(name.c_str());
+  RemoveSwitchFiles(nativePath);
 }
 
 bool SwitchLeftBeside(const std::string& nativePath) {
-  const std::string copy = SwitchCopyPath(nativePath), appended = AppendedCopyPath(nativePath);
-  return Exists(copy) || Exists(appended) || Exists(copy + ".part") || Exists(appended + ".part");
+  return std::ranges::any_of(SwitchFilesOf(nativePath), Exists);
 }
 
 bool SwitchToUtf8(CTextFile& file) {
@@ -617,23 +722,29 @@ bool SwitchToUtf8(CTextFile& file) {
 EPendingSwitch FinishPendingSwitch(CTextFile& file) {
   const std::string& path = file.GetNativePath();
   if (!Exists(SwitchCopyPath(path))) {
-    // What a kill left of a copy being made, or between the two removals
-    // at a switch's end; the lock held here means no switch is running.
-    if (SwitchLeftBeside(path)) DropPendingSwitch(path);
+    // The lock held here means no switch is running.
+    DropLeftoversWithoutCopy(path, file.GetSwitchLog());
     return EPendingSwitch::kNone;
   }
   return FinishSwitch(file) ? EPendingSwitch::kFinished : EPendingSwitch::kFailed;
 }
 
-ETextRead ReadTextFileContent(int fd, const std::string& nativePath, std::string& bytes) {
-  if (SwitchLeftBeside(nativePath)) FinishPendingSwitchOf(nativePath);
+ETextRead ReadTextFileContent(int fd, const std::string& nativePath, std::string& bytes, const SwitchLog& log) {
+  // One line a load: what the finisher could not remove, the read finds
+  // again.
+  bool bTold = false;
+  const SwitchLog once = [&bTold, &log](std::wstring_view line) {
+    if (!bTold && log) log(line);
+    bTold = true;
+  };
+  if (SwitchLeftBeside(nativePath)) FinishPendingSwitchOf(nativePath, once);
   // The read lock waits for a running switch; while it is held none runs.
   ETextRead result = ETextRead::kFailed;
   WhileReadLocked(fd, [&] {
     if (Exists(SwitchCopyPath(nativePath))) {
-      result = ReadPendingText(fd, nativePath, bytes) ? ETextRead::kOk : ETextRead::kSwitchUnreadable;
+      result = ReadPendingText(fd, nativePath, bytes, once) ? ETextRead::kOk : ETextRead::kSwitchUnreadable;
     } else {
-      if (SwitchLeftBeside(nativePath)) DropPendingSwitch(nativePath);
+      DropLeftoversWithoutCopy(nativePath, once);
       result = ReadToEnd(fd, bytes) ? ETextRead::kOk : ETextRead::kFailed;
     }
     return result == ETextRead::kOk;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -30,6 +31,12 @@ class CTextFile;
 // so that it joins no row); without it, it scans on from the old length,
 // zero bytes being reservation and others appended text. All of it runs
 // under the file's lock, and the copies take the file's permissions.
+// A switch is finished, or read from the saved files, only while the file
+// is still the one it left: marked and reaching the region's end once the
+// appended bytes are saved; before that, marked or starting as the copy
+// does, and no shorter than the copy. A file that another program replaced
+// or cut since, or one whose switch had ended, is used as it is, and what
+// stands beside it goes, with a line in the log.
 // A step before the rewrite that fails (no room for the growth) undoes the
 // switch: the first bytes come back from the copy, the reservation that
 // ends the file is cut (one that another program's bytes stand behind is
@@ -37,6 +44,10 @@ class CTextFile;
 // the saved files go. A failure during the rewrite leaves it pending.
 
 inline constexpr std::string_view kSwitchSignature = "\xEF\xBB\xBF\xFF";
+
+// Where a line about what a switch left beside a file goes (the program's
+// log); may be empty.
+using SwitchLog = std::function<void(std::wstring_view)>;
 
 // Turns the whole file into UTF-8 behind a mark; its lock must be held.
 // false (errno set) when the copy could not be made or the growth failed
@@ -46,8 +57,8 @@ bool SwitchToUtf8(CTextFile& file);
 
 enum class EPendingSwitch { kNone, kFinished, kFailed };
 // Finishes a switch that a killed program left on the file, under its
-// lock; without one, removes what a kill left beside the file of a copy
-// being made or of a switch's last step.
+// lock; without one, or where the file is no longer the one it left,
+// removes what stands beside the file. Lines go to the file's log.
 EPendingSwitch FinishPendingSwitch(CTextFile& file);
 // Drops what a pending switch left, for a file that is being emptied.
 void DropPendingSwitch(const std::string& nativePath);
@@ -64,17 +75,20 @@ std::string SwitchCopyPath(const std::string& nativePath);
 // (it may not write the file or its folder, the rewrite fails) gives the
 // content the finished switch would give, made from the copies beside the
 // file, never the half-rewritten file. What a kill left beside the file of
-// a switch that never began, or had ended, goes. kFailed (errno set) when
-// the file cannot be read, kSwitchUnreadable (errno set) when the copies
-// cannot be.
+// a switch that never began, or had ended, or beside a file replaced
+// since, goes; log hears of it in one line (also of what cannot go).
+// kFailed (errno set) when the file cannot be read, kSwitchUnreadable
+// (errno set) when the copies cannot be.
 enum class ETextRead { kOk, kFailed, kSwitchUnreadable };
-ETextRead ReadTextFileContent(int fd, const std::string& nativePath, std::string& bytes);
+ETextRead ReadTextFileContent(int fd, const std::string& nativePath, std::string& bytes, const SwitchLog& log);
 // The log line for kSwitchUnreadable.
 std::wstring UnreadableSwitchText(std::wstring_view path, int error);
 
 // Steps at which a test may stop or disturb a switch; no hook by default.
-// kCopying comes after each block of the copy. A hook that answers false
-// makes the step fail as a failed write there would (the hook sets errno).
-enum class ESwitchStep { kSizeRead, kCopying, kCopied, kMarked, kGrowing, kRewriting, kRewritten };
+// kCopying comes after each block of the copy; kClearing, in an undo, each
+// time the clearing of the reservation reaches the file's end. A hook that
+// answers false makes the step fail as a failed write there would (the
+// hook sets errno).
+enum class ESwitchStep { kSizeRead, kCopying, kCopied, kMarked, kGrowing, kRewriting, kRewritten, kClearing };
 using SwitchStepHook = bool (*)(ESwitchStep);
 void SetSwitchStepHook(SwitchStepHook hook);

@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/files/error_text.h"
 #include "platform/process/unprivileged_child_test_support.h"
 #include "platform/text/utf8.h"
 #include "shell/language/log_capture_test_support.h"
@@ -155,7 +156,7 @@ TEST_F(TextSwitchTest, ALoadAfterAKillReadsTheFinishedFile) {
     CreateOldRows();
     ASSERT_NO_FATAL_FAILURE(KillSwitchAt(point));
     std::string bytes;
-    ASSERT_EQ(ReadWholeFile(m_path.wstring(), bytes), EReadResult::kOk);
+    ASSERT_EQ(ReadWholeFile(m_path.wstring(), bytes, {}), EReadResult::kOk);
     EXPECT_EQ(bytes, Content());
     std::map<std::string, int> rest = CheckOldRows();
     EXPECT_LE(rest[platform::ToUtf8(kNewRow)], 1);
@@ -316,6 +317,42 @@ TEST_F(TextSwitchFailureTest, AFailureBeforeTheRewriteUndoesTheSwitch) {
   }
 }
 
+// Another program that cuts the file while an undo clears the reservation
+// does not keep the undo going round: where the file no longer reaches the
+// reservation nothing is left to clear, and a cut inside it ends the file
+// at the reservation's start. The undo ends and the copies go.
+int64_t g_nCutTo = 0;
+int g_nClearings = 0;
+bool FailGrowthAndCut(ESwitchStep step) {
+  if (step != ESwitchStep::kClearing) return FailAt(step);
+  if (++g_nClearings == 1) {
+    EXPECT_EQ(::truncate(g_foreignPath.c_str(), static_cast<off_t>(g_nCutTo)), 0);
+  }
+  if (g_nClearings < 100) return true;
+  errno = EIO;  // going round for ever
+  return false;
+}
+
+TEST_F(TextSwitchFailureTest, AFileCutDuringTheUndoEndsIt) {
+  const std::string kept = OldContent() + ForeignRow(1);  // the reservation follows
+  for (const size_t cutTo : {kept.size() + 5, kept.size(), kept.size() / 2}) {
+    SCOPED_TRACE(cutTo);
+    CreateOldRows();
+    CTextFile file;
+    ASSERT_TRUE(file.Open(m_path.wstring(), false));
+    Fail({ESwitchStep::kGrowing, 2, {1}});
+    SetSwitchStepHook(FailGrowthAndCut);
+    g_nCutTo = static_cast<int64_t>(cutTo);
+    g_nClearings = 0;
+    errno = 0;
+    EXPECT_FALSE(AppendNewRow(file));
+    EXPECT_EQ(errno, ENOSPC);
+    SetSwitchStepHook(nullptr);
+    EXPECT_TRUE(Same(Content(), kept.substr(0, std::min(cutTo, kept.size()))));
+    EXPECT_EQ(FilesInFolder(), 1);
+  }
+}
+
 // The same with real failures: a file-size limit that the growth meets
 // part-way, and a saved file of the appended bytes that cannot be made.
 TEST_F(TextSwitchFailureTest, AGrowthThatFindsNoRoomLeavesTheFileAsItWas) {
@@ -407,20 +444,20 @@ TEST_F(TextSwitchFailureTest, AReaderThatCannotFinishASwitchReadsItFromTheCopies
       if (bOtherUser) {
         std::optional<std::string> answer = RunUnprivileged(m_path.string(), [this] {
           std::string read;
-          return ReadWholeFile(m_path.wstring(), read) == EReadResult::kOk ? read : "failed";
+          return ReadWholeFile(m_path.wstring(), read, {}) == EReadResult::kOk ? read : "failed";
         });
         if (!answer) GTEST_SKIP() << "no user that may read the file but not write it";
         bytes = *answer;
         EXPECT_TRUE(fs::exists(SwitchCopyPath(m_path.string())));
       } else {
         SetSwitchStepHook(RefuseTheRewrite);
-        EXPECT_EQ(ReadWholeFile(m_path.wstring(), bytes), EReadResult::kOk);
+        EXPECT_EQ(ReadWholeFile(m_path.wstring(), bytes, {}), EReadResult::kOk);
         SetSwitchStepHook(nullptr);
       }
       EXPECT_TRUE(Same(DecodeText(bytes).value_or(L""), expected));
       // The next program that may write finishes the switch to the same.
       std::string finished;
-      ASSERT_EQ(ReadWholeFile(m_path.wstring(), finished), EReadResult::kOk);
+      ASSERT_EQ(ReadWholeFile(m_path.wstring(), finished, {}), EReadResult::kOk);
       EXPECT_TRUE(Same(DecodeText(finished).value_or(L""), expected));
       EXPECT_EQ(FilesInFolder(), 1);
     }
@@ -463,7 +500,7 @@ TEST_F(TextSwitchFailureTest, WhatAKillLeavesBesideTheFileGoesAtTheNextWriteOrLo
         EXPECT_TRUE(WriteEncodedText(file, L"next \u00E9\r\n"));
         EXPECT_TRUE(Same(Content(), old + "next \xE9\r\n"));
       } else if (reader == EReader::kLoader) {
-        ASSERT_EQ(ReadWholeFile(m_path.wstring(), bytes), EReadResult::kOk);
+        ASSERT_EQ(ReadWholeFile(m_path.wstring(), bytes, {}), EReadResult::kOk);
         EXPECT_TRUE(Same(bytes, old));
       } else {
         fs::permissions(m_folder, fs::perms::all);
@@ -471,7 +508,7 @@ TEST_F(TextSwitchFailureTest, WhatAKillLeavesBesideTheFileGoesAtTheNextWriteOrLo
                                     fs::perms::others_read);
         std::optional<std::string> answer = RunUnprivileged(m_path.string(), [this] {
           std::string read;
-          return ReadWholeFile(m_path.wstring(), read) == EReadResult::kOk ? read : "failed";
+          return ReadWholeFile(m_path.wstring(), read, {}) == EReadResult::kOk ? read : "failed";
         });
         fs::permissions(m_folder, fs::perms::owner_all);
         if (!answer) GTEST_SKIP() << "no user that may read the file but not write it";
@@ -480,6 +517,110 @@ TEST_F(TextSwitchFailureTest, WhatAKillLeavesBesideTheFileGoesAtTheNextWriteOrLo
       EXPECT_EQ(FilesInFolder(), 1);
     }
   }
+}
+
+// The lines that loads and writers give about what stands beside a file.
+struct SLogged {
+  std::vector<std::wstring> m_lines;
+  SwitchLog Log() {
+    return [this](std::wstring_view line) { m_lines.emplace_back(line); };
+  }
+};
+
+// A switch that a kill left beside a file that another program replaced
+// since (rewrote, or deleted and made again) is not finished over the new
+// file: a load or the next writer takes the file as it is, and the copies
+// go with a line in the log.
+TEST_F(TextSwitchFailureTest, CopiesBesideAFileReplacedSinceGo) {
+  const std::string shortText = "new row caf\xC3\xA9\n";
+  std::string longText;  // longer than the old content
+  for (int k = 0; k < kOldRows * 2; ++k) longText += shortText;
+  struct SCase {
+    SKillPoint kill;
+    bool bMadeAgain;
+    const std::string& text;
+  } cases[] = {
+      {{ESwitchStep::kRewriting, 3}, false, shortText}, {{ESwitchStep::kRewriting, 3}, true, shortText},
+      {{ESwitchStep::kRewriting, 3}, false, longText},  {{ESwitchStep::kGrowing, 1}, false, longText},
+      {{ESwitchStep::kGrowing, 1}, true, longText},     {{ESwitchStep::kCopied, 1}, false, longText},
+  };
+  const std::wstring line = L"'" + platform::FromUtf8(m_path.string()) +
+                            L"': the copies of a switch to UTF-8 beside a file replaced since are removed";
+  for (const SCase& c : cases) {
+    for (const bool bWriter : {false, true}) {
+      SCOPED_TRACE(testing::Message() << "step " << static_cast<int>(c.kill.step) << " made again " << c.bMadeAgain
+                                      << " size " << c.text.size() << " writer " << bWriter);
+      CreateOldRows();
+      ASSERT_NO_FATAL_FAILURE(KillSwitchAt(c.kill));
+      if (c.bMadeAgain) fs::remove(m_path);
+      std::ofstream(m_path, std::ios::binary | std::ios::trunc) << c.text;
+      SLogged logged;
+      if (bWriter) {
+        CTextFile file;
+        ASSERT_TRUE(file.Open(m_path.wstring(), false, logged.Log()));
+        EXPECT_TRUE(WriteEncodedText(file, L"next \u00E9\n"));
+        EXPECT_TRUE(Same(Content(), c.text + "next \xC3\xA9\n"));
+      } else {
+        std::string bytes;
+        ASSERT_EQ(ReadWholeFile(m_path.wstring(), bytes, logged.Log()), EReadResult::kOk);
+        EXPECT_TRUE(Same(bytes, c.text));
+        EXPECT_TRUE(Same(Content(), c.text));
+      }
+      EXPECT_EQ(FilesInFolder(), 1);
+      EXPECT_EQ(logged.m_lines, std::vector<std::wstring>{line});
+    }
+  }
+}
+
+// Through a user who may write the file but not its folder: the load that
+// finishes a switch, one that finds the finished file, and one that finds
+// it emptied and written again each take the file as it stands (never the
+// old rows over new ones) and name the copies they cannot remove, in one
+// line. The next program that may write the folder removes them.
+TEST_F(TextSwitchFailureTest, CopiesThatCannotGoAreNamedAndNotUsedAgain) {
+  fs::permissions(m_folder, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                                fs::perms::others_read | fs::perms::others_exec);
+  CreateOldRows();
+  fs::permissions(m_path, fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read |
+                              fs::perms::group_write | fs::perms::others_read | fs::perms::others_write);
+  std::string finished = "\xEF\xBB\xBF";
+  for (int k = 0; k < kOldRows; ++k) finished += "row " + std::to_string(k) + " \xC3\xA9\r\n";
+  const std::string newText = "new row caf\xE9\n";
+  ASSERT_NO_FATAL_FAILURE(KillSwitchAt({ESwitchStep::kRewriting, 3}));
+  std::optional<std::string> answer = RunUnprivileged(m_folder.string(), [&] {
+    std::string report;
+    auto load = [&](const std::string& expected) {
+      SLogged logged;
+      std::string bytes;
+      report += ReadWholeFile(m_path.wstring(), bytes, logged.Log()) == EReadResult::kOk && bytes == expected
+                    ? "as written\n"
+                    : "other\n";
+      for (const std::wstring& line : logged.m_lines) report += platform::ToUtf8(line) + "\n";
+    };
+    load(finished);
+    load(finished);
+    CTextFile file;
+    if (!file.Open(m_path.wstring(), true) || !WriteEncodedText(file, L"new row caf\u00E9\n")) return std::string();
+    file.Close();
+    load(newText);
+    return report;
+  });
+  if (!answer) GTEST_SKIP() << "no user that may write the file but not its folder";
+  const std::string path = m_path.string();
+  const std::string cannot = " cannot be removed ('" + SwitchCopyPath(path) + "', '" + AppendedPath() +
+                             "'): " + platform::ToUtf8(platform::ErrorText(EACCES)) + "\n";
+  EXPECT_EQ(*answer, "as written\n'" + path + "': the copies of the switch to UTF-8 just finished" + cannot +
+                         "as written\n'" + path + "': the leftovers of a switch to UTF-8 that had ended" + cannot +
+                         "as written\n'" + path + "': the copies of a switch to UTF-8 beside a file replaced since" +
+                         cannot);
+  SLogged logged;
+  std::string bytes;
+  ASSERT_EQ(ReadWholeFile(m_path.wstring(), bytes, logged.Log()), EReadResult::kOk);
+  EXPECT_TRUE(Same(bytes, newText));
+  EXPECT_EQ(logged.m_lines, std::vector<std::wstring>{L"'" + platform::FromUtf8(path) +
+                                                       L"': the copies of a switch to UTF-8 beside a file "
+                                                       L"replaced since are removed"});
+  EXPECT_EQ(FilesInFolder(), 1);
 }
 
 // Where the text as UTF-8 is shorter than the old content, the rest of the
@@ -508,10 +649,10 @@ TEST_F(TextSwitchFailureTest, PaddingOfAShorterFormJoinsNoRow) {
 
     std::string bytes;
     SetSwitchStepHook(RefuseTheRewrite);
-    EXPECT_EQ(ReadWholeFile(m_path.wstring(), bytes), EReadResult::kOk);
+    EXPECT_EQ(ReadWholeFile(m_path.wstring(), bytes, {}), EReadResult::kOk);
     SetSwitchStepHook(nullptr);
     EXPECT_EQ(bytes, c.expected) << "read from the copies";
-    ASSERT_EQ(ReadWholeFile(m_path.wstring(), bytes), EReadResult::kOk);
+    ASSERT_EQ(ReadWholeFile(m_path.wstring(), bytes, {}), EReadResult::kOk);
     EXPECT_EQ(Content(), c.expected) << "finished";
     EXPECT_EQ(FilesInFolder(), 1);
   }
