@@ -264,6 +264,7 @@ bool CIpFraming::ReadOne(std::string_view data, CShellTable& table, int32_t fiel
       error = L"Send: invalid byte count";
       return false;
     }
+    consumed = length;
     const size_t last = message.size() - end.size();
     if ((last - m_start.size()) % static_cast<size_t>(m_nWidth) != 0) {
       // The last value is cut short: the message is not all there.
@@ -281,7 +282,6 @@ bool CIpFraming::ReadOne(std::string_view data, CShellTable& table, int32_t fiel
         value = static_cast<int32_t>(raw);
       if (!StoreInteger(table, field, options, value, error)) return false;
     }
-    consumed = length;
     return true;
   }
 
@@ -319,12 +319,12 @@ bool CIpFraming::Read(std::string_view data, CShellTable& table, int32_t field, 
     return false;
   }
   do {
-    size_t used = 0;
-    if (!ReadOne(data.substr(consumed), table, field, options, used, error)) {
+    m_nLength = 0;
+    if (!ReadOne(data.substr(consumed), table, field, options, m_nLength, error)) {
       if (m_nAwaited != 0) m_nAwaited += consumed;
       return false;
     }
-    consumed += used;
+    consumed += m_nLength;
   } while ((options & kAll) && consumed < data.size());
   return true;
 }

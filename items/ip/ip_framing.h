@@ -35,8 +35,10 @@ class CIpFraming {
   // (it went as "?"), in the message's order; 0 when there was none.
   wchar_t LostCharacter() const { return m_cLost; }
   // Reads the message(s) at the front of `data` into new rows of `table`;
-  // `consumed` tells how many bytes were read. False with the error text(s)
-  // (several joined by LF when a header failed); rows already appended stay.
+  // `consumed` tells how many bytes were read, also when an allocation
+  // throws: those of the messages read whole before. False with the error
+  // text(s) (several joined by LF when a header failed); rows already
+  // appended stay.
   bool Read(std::string_view data, CShellTable& table, int32_t field, uint32_t options, size_t& consumed,
             std::wstring& error);
 
@@ -44,6 +46,9 @@ class CIpFraming {
   // header included): how many bytes the data must hold before it can be
   // read further; 0 otherwise.
   size_t AwaitedBytes() const { return m_nAwaited; }
+  // The length of the message whose rows a Read stored last, its header
+  // included: the one it was at when memory ran out while storing them.
+  size_t MessageLength() const { return m_nLength; }
 
   // The header length for the current delimiters, 0 without kHeader.
   size_t HeaderSize(uint32_t options, bool text) const;
@@ -66,4 +71,5 @@ class CIpFraming {
   wchar_t m_cLost = 0;
   int32_t m_nWidth = 1;
   size_t m_nAwaited = 0;
+  size_t m_nLength = 0;
 };

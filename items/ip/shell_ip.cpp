@@ -23,6 +23,8 @@ namespace {
 constexpr size_t kMaxPending = 64u << 20;
 // The one text of a peer's orderly close.
 constexpr wchar_t kClosedByPeer[] = L"connection closed by the peer";
+// The one text of an allocation that failed.
+constexpr wchar_t kNoMemory[] = L"Could not allocate enough memory";
 
 std::string Narrow(const std::wstring& text) { return platform::ToUtf8(text); }
 std::wstring Wide(const std::string& text) { return platform::FromUtf8(text); }
@@ -147,7 +149,7 @@ bool CShellIP::Send(const CShellTable& table, int32_t field, uint32_t options, b
     }
   } catch (const std::bad_alloc&) {
     // A message larger than memory is refused as the other faults are.
-    ReportError(L"Could not allocate enough memory", kOwnError);
+    ReportError(kNoMemory, kOwnError);
     return false;
   }
   int code = 0;
@@ -176,9 +178,20 @@ bool CShellIP::ReceiveInto(CShellTable& table, int32_t field, uint32_t options) 
     // own; with A those behind it follow.
     const bool alone = m_nReserved != 0 && m_received.front().size() == m_nReserved;
     std::string joined;
+    const std::string_view data = ReceivedData(joined);
     size_t consumed = 0;
-    ok = m_framing.Read(ReceivedData(joined), table, field, alone ? options & ~CIpFraming::kAll : options, consumed,
-                        error);
+    try {
+      ok = m_framing.Read(data, table, field, alone ? options & ~CIpFraming::kAll : options, consumed, error);
+    } catch (...) {
+      if (!platform::IsOutOfMemory()) throw;
+      // The messages read before it leave; the one whose rows found no
+      // memory stays as it came (one block, for RECEIVE /C to free, when
+      // it had its room made).
+      ConsumeReceived(consumed);
+      RefuseRows();
+      ResumeReceiving();
+      return false;
+    }
     if (!ok && m_framing.AwaitedBytes() != 0) awaited = m_framing.AwaitedBytes() - consumed;
     ConsumeReceived(consumed);
     if (!ok || !alone || !(options & CIpFraming::kAll) || m_received.empty()) break;
@@ -208,10 +221,27 @@ std::string_view CShellIP::ReceivedData(std::string& joined) const {
   return joined;
 }
 
+void CShellIP::RefuseRows() {
+  // A macro that asks again at every message learns it each time; the log
+  // names the message once.
+  if (!m_bRowsRefused) {
+    m_bRowsRefused = true;
+    if (CShell* shell = GetShell())
+      shell->LogLine(L"IP " + Name() + L" RECEIVE: no memory for the rows of a message of " +
+                     std::to_wstring(m_framing.MessageLength()) + L" bytes; it stays received");
+  }
+  ReportError(kNoMemory, kOwnError);
+}
+
+void CShellIP::ForgetFront() {
+  m_nReserved = 0;
+  m_bRowsRefused = false;
+}
+
 void CShellIP::ConsumeReceived(size_t bytes) {
   while (bytes > 0 && !m_received.empty()) {
     std::string& front = m_received.front();
-    m_nReserved = 0;  // the first block is no longer the message it had room for
+    ForgetFront();
     if (bytes >= front.size()) {
       bytes -= front.size();
       m_received.pop_front();
@@ -235,7 +265,7 @@ bool CShellIP::ReserveMessage(size_t length) {
     if (CShell* shell = GetShell())
       shell->LogLine(L"IP " + Name() + L" RECEIVE: no memory for a message of " + std::to_wstring(length) +
                      L" bytes; it is dropped as it arrives");
-    ReportError(L"Could not allocate enough memory", kOwnError);
+    ReportError(kNoMemory, kOwnError);
     return false;
   }
   while (!m_received.empty()) {
@@ -249,13 +279,13 @@ bool CShellIP::ReserveMessage(size_t length) {
 
 void CShellIP::RemoveFirstBuffer() {
   if (!m_received.empty()) m_received.pop_front();
-  m_nReserved = 0;
+  ForgetFront();
   ResumeReceiving();
 }
 
 void CShellIP::RemoveAllBuffers() {
   m_received.clear();
-  m_nReserved = 0;
+  ForgetFront();
   ResumeReceiving();
 }
 
@@ -359,7 +389,7 @@ bool CShellIP::OnMessage(CShell&, const platform::ThreadMessage& msg) {
 bool CShellIP::ReportOutOfMemory(CShell&) {
   // What has not been read waits in the socket until RECEIVE asks again.
   m_bReceivingPaused = true;
-  ReportError(L"Could not allocate enough memory", kOwnError);
+  ReportError(kNoMemory, kOwnError);
   return true;
 }
 

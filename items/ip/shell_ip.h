@@ -75,6 +75,11 @@ class CShellIP : public CItem, public CShellItem, public CIpView {
   std::string_view ReceivedData(std::string& joined) const;
   // The bytes read leave the blocks from the front.
   void ConsumeReceived(size_t bytes);
+  // The message at the front came whole, but memory refused its rows: the
+  // item's error, and a line in the log the first time.
+  void RefuseRows();
+  // The first block is no longer the message that was noted of it.
+  void ForgetFront();
   // Makes room for the whole message at the front, whose start has come, in
   // one block that what arrives fills. When memory refuses it, the message
   // is dropped as it arrives and the refusal is the item's error; false then.
@@ -117,6 +122,7 @@ class CShellIP : public CItem, public CShellItem, public CIpView {
   // room, filled by what arrives until it is whole.
   size_t m_nReserved = 0;
   size_t m_nDropLeft = 0;              // bytes of a refused message still to arrive
+  bool m_bRowsRefused = false;         // the log has named the message at the front as too large for rows
   bool m_bReceivingPaused = false;     // the limit was reached; the rest waits in the socket
   // Messages of sends without W that the socket could not take whole, oldest
   // first; later sends queue behind them so that no message is cut.

@@ -428,6 +428,61 @@ TEST(IpItemPeers, AMessageTheMemoryCannotHoldIsRefusedAndTheNextOneIsRead) {
   }
 }
 
+// A message longer than the limit comes whole; RECEIVE reads it twice, frees
+// it with /C and reads the one behind it, telling each ERROR it sees.
+const char kRowlessMessageMacro[] = "[MACRO rowless #port #length]\n"
+                                    "NEW IP i 127.0.0.1 0 127.0.0.1 $#port 1000\n"
+                                    "NEW TABLE r\n"
+                                    "#total := 0\n"
+                                    "WHILE $#total < 67108864\n" ZEQ_COUNT_RECEIVED
+                                    "END\n"
+                                    "i RECEIVE r * * * /H\n"
+                                    "WHILE $#total < $#length\n" ZEQ_COUNT_RECEIVED
+                                    "END\n"
+                                    "FOR #k := 0 TO $#k < 2 STEP #k := EVAL $#k + 1\n"
+                                    "  x := i RECEIVE r * * * /H\n"
+                                    "  WRITELOG 'whole: $x i[!EMSG], r[] rows, i[!NBUF] buffers'\n"
+                                    "END\n"
+                                    "i RECEIVE /C\n"
+                                    "#w := ''\n"
+                                    "WHILE '$#w' != 'RECEIVE'\n"
+                                    "  MSG LOOP\n"
+                                    "  #w := $(WORD 2 $#MSG)\n"
+                                    "  IF '$#w' == 'ERROR' THEN\n"
+                                    "    WRITELOG '$#MSG'\n"
+                                    "  END\n"
+                                    "END\n"
+                                    "i RECEIVE r * * * /H\n"
+                                    "WRITELOG 'next: $RC r[] <r[0]>'\n"
+                                    "EXIT 0\n";
+
+// Memory makes room for the message, but not for its row, whose text takes
+// several times its bytes: each RECEIVE fails with the item's error, the
+// log names the message once, and the message stays as it came, one block
+// that /C frees; then the next one is read.
+TEST(IpItemPeers, AMessageWhoseRowsTheMemoryCannotHoldStaysForRemoval) {
+  const std::string message = TextMessage(std::string(size_t{72} << 20, 'x') + "\n");
+  Peer peer([&](int client) {
+    WriteAll(client, message);
+    WriteAll(client, TextMessage("ok\n"));
+    ReadToEnd(client);
+  });
+  CInterpreterFixture fixture;
+  ASSERT_TRUE(fixture.Load(kRowlessMessageMacro));
+  // The message's room, not its row's wide text.
+  g_nLargestAllocation = std::size_t{100} << 20;
+  const std::vector<std::wstring> lines =
+      fixture.Run(L"rowless " + peer.Port() + L" " + std::to_wstring(message.size()));
+  g_nLargestAllocation = SIZE_MAX;
+  const std::wstring whole = L"whole: 7 Could not allocate enough memory, 0 rows, 1 buffers";
+  const std::wstring error = L"IP i ERROR Could not allocate enough memory";
+  const std::vector<std::wstring> expected = {
+      L"IP i RECEIVE: no memory for the rows of a message of " + std::to_wstring(message.size()) +
+          L" bytes; it stays received",
+      whole, whole, error, error, L"next: 0 1 <ok>"};
+  EXPECT_EQ(lines, expected);
+}
+
 // What arrives on i while the test keeps memory short, then, once c's peer
 // says that it is no longer, what RECEIVE finds.
 const char kShortMemoryMacro[] = "[MACRO shortmemory #port #control]\n"
