@@ -219,22 +219,34 @@ TEST_F(LinkItems, DcomFailuresSayWhy) {
   EXPECT_EQ(fixture.Lines(), expected);
 }
 
-// A DDE server on a connection of its own that fails each transaction in
-// its own way, by the item or command it is given: never answers, answers
-// with an error, with the wrong type, says no, or leaves the bus.
-class FailingDdePartner : public QDBusVirtualObject {
+// A DDE server on a bus connection of its own, by that connection's name.
+class DdePartner : public QDBusVirtualObject {
  public:
   // Holds no handle of the connection, so that leaving the bus closes it.
-  explicit FailingDdePartner(std::wstring service) : m_service(std::move(service)) {
-    QDBusConnection bus = QDBusConnection::connectToBus(QDBusConnection::SessionBus, QStringLiteral("failing-partner"));
+  DdePartner(std::wstring service, QString connection) : m_service(std::move(service)), m_connection(connection) {
+    QDBusConnection bus = QDBusConnection::connectToBus(QDBusConnection::SessionBus, connection);
     m_registered = bus.isConnected() && bus.registerVirtualObject(platform::kDdeObjectPath, this) &&
                    bus.registerService(QString::fromStdString(platform::DdeBusName(m_service)));
   }
-  ~FailingDdePartner() override { QDBusConnection::disconnectFromBus(QStringLiteral("failing-partner")); }
+  ~DdePartner() override { QDBusConnection::disconnectFromBus(m_connection); }
   bool Registered() const { return m_registered; }
   const std::wstring& Service() const { return m_service; }
-
   QString introspect(const QString&) const override { return QString(); }
+
+ private:
+  std::wstring m_service;
+  QString m_connection;
+  bool m_registered = false;
+};
+
+// A DDE server that fails each transaction in its own way, by the item or
+// command it is given: never answers, answers with an error, with the wrong
+// type, says no, or leaves the bus.
+class FailingDdePartner : public DdePartner {
+ public:
+  explicit FailingDdePartner(std::wstring service)
+      : DdePartner(std::move(service), QStringLiteral("failing-partner")) {}
+
   bool handleMessage(const QDBusMessage& message, const QDBusConnection& connection) override {
     const QList<QVariant> args = message.arguments();
     const QString what = args.value(1).toString();
@@ -259,8 +271,6 @@ class FailingDdePartner : public QDBusVirtualObject {
   }
 
  private:
-  std::wstring m_service;
-  bool m_registered = false;
   QList<QDBusMessage> m_unanswered;
 };
 
@@ -310,22 +320,13 @@ TEST_F(LinkItems, DdeConvFailuresSayWhy) {
 }
 
 
-// A DDE server on a connection of its own that answers requests and starts
-// advise loops with the CSV or XlTable data its items hold; an advise loop
-// gets its data at once.
-class TableDdePartner : public QDBusVirtualObject {
+// A DDE server that answers requests and starts advise loops with the CSV
+// or XlTable data its items hold; an advise loop gets its data at once.
+class TableDdePartner : public DdePartner {
  public:
   TableDdePartner(std::wstring service, std::map<QString, QByteArray> items)
-      : m_service(std::move(service)), m_items(std::move(items)) {
-    QDBusConnection bus = QDBusConnection::connectToBus(QDBusConnection::SessionBus, QStringLiteral("table-partner"));
-    m_registered = bus.isConnected() && bus.registerVirtualObject(platform::kDdeObjectPath, this) &&
-                   bus.registerService(QString::fromStdString(platform::DdeBusName(m_service)));
-  }
-  ~TableDdePartner() override { QDBusConnection::disconnectFromBus(QStringLiteral("table-partner")); }
-  bool Registered() const { return m_registered; }
-  const std::wstring& Service() const { return m_service; }
+      : DdePartner(std::move(service), QStringLiteral("table-partner")), m_items(std::move(items)) {}
 
-  QString introspect(const QString&) const override { return QString(); }
   bool handleMessage(const QDBusMessage& message, const QDBusConnection& connection) override {
     const QList<QVariant> args = message.arguments();
     if (message.member() == QLatin1String("Connect")) {
@@ -338,9 +339,9 @@ class TableDdePartner : public QDBusVirtualObject {
       const auto item = m_items.find(args.value(1).toString());
       connection.send(message.createReply(item != m_items.end()));
       if (item == m_items.end()) return true;
-      QDBusMessage data =
-          QDBusMessage::createTargetedSignal(message.service(), QString::fromLatin1(platform::kDdeObjectPath),
-                                             QString::fromLatin1(platform::kDdeInterface), QStringLiteral("AdviseData"));
+      QDBusMessage data = QDBusMessage::createTargetedSignal(
+          message.service(), QString::fromLatin1(platform::kDdeObjectPath),
+          QString::fromLatin1(platform::kDdeInterface), QStringLiteral("AdviseData"));
       data << args.value(0) << args.value(1) << args.value(2) << true << item->second;
       connection.send(data);
     } else if (message.member() != QLatin1String("Disconnect")) {
@@ -350,9 +351,7 @@ class TableDdePartner : public QDBusVirtualObject {
   }
 
  private:
-  std::wstring m_service;
   std::map<QString, QByteArray> m_items;
-  bool m_registered = false;
 };
 
 QByteArray XlTableOf(std::initializer_list<double> numbers) {
