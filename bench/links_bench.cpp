@@ -206,7 +206,7 @@ class AnsweringServer : public platform::DdeServerHandler {
   bool OnPoke(const std::wstring&, const std::wstring&, const std::wstring&, const std::string&) override {
     return true;
   }
-  bool OnRequest(const std::wstring&, const std::wstring&, const std::wstring&, std::string& data) override {
+  bool OnRequest(uint32_t, const std::wstring&, const std::wstring&, const std::wstring&, std::string& data) override {
     data = "value";
     return true;
   }

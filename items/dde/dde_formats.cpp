@@ -42,8 +42,8 @@ std::wstring Name(uint32_t format) {
   return std::wstring();
 }
 
-std::string EncodeText(std::wstring_view text) {
-  std::string bytes = EncodeWindows1252(text, '?');
+std::string EncodeText(std::wstring_view text, wchar_t* lost) {
+  std::string bytes = EncodeWindows1252(text, '?', lost);
   bytes.push_back('\0');
   return bytes;
 }

@@ -19,8 +19,9 @@ uint32_t Register(std::wstring_view name);
 std::wstring Name(uint32_t format);
 
 // TEXT: windows-1252 bytes with a terminating zero. UNICODETEXT: UTF-16LE
-// with a terminating zero. Decoding stops at the first zero.
-std::string EncodeText(std::wstring_view text);
+// with a terminating zero. Decoding stops at the first zero. A character
+// windows-1252 lacks goes as "?"; *lost (when given) receives the first.
+std::string EncodeText(std::wstring_view text, wchar_t* lost = nullptr);
 std::string EncodeUnicodeText(std::wstring_view text);
 std::wstring DecodeText(std::string_view data);
 std::wstring DecodeUnicodeText(std::string_view data);

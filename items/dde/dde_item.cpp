@@ -6,7 +6,7 @@
 
 const uint32_t kDdeTextFormats[] = {dde_format::kText, dde_format::kUnicodeText, 0};
 
-bool CDDEItem::Request(uint32_t, std::string&) { return false; }
+bool CDDEItem::Request(uint32_t, std::string&, wchar_t&) { return false; }
 
 bool CDDEItem::Poke(uint32_t, const std::string&) { return false; }
 
@@ -16,9 +16,9 @@ bool CDDEItem::IsSupportedFormat(uint32_t format) {
   return false;
 }
 
-bool CDDEStringItem::Request(uint32_t format, std::string& data) {
+bool CDDEStringItem::Request(uint32_t format, std::string& data, wchar_t& lost) {
   if (format == dde_format::kText)
-    data = dde_format::EncodeText(m_strValue);
+    data = dde_format::EncodeText(m_strValue, &lost);
   else if (format == dde_format::kUnicodeText)
     data = dde_format::EncodeUnicodeText(m_strValue);
   return true;

@@ -12,8 +12,9 @@ class CDDEItem {
   virtual ~CDDEItem() = default;
 
   // False when the item gives nothing; true with no bytes for a format it
-  // does not hold.
-  virtual bool Request(uint32_t format, std::string& data);
+  // does not hold. `lost` receives the first character that the answer's
+  // code page lacks (it went as "?"); it stays 0 when there was none.
+  virtual bool Request(uint32_t format, std::string& data, wchar_t& lost);
   virtual bool Poke(uint32_t format, const std::string& data);
   // True when the format occurs in the item's list.
   virtual bool IsSupportedFormat(uint32_t format);
@@ -36,7 +37,7 @@ extern const uint32_t kDdeTextFormats[];
 // An item holding one text, requested and poked as TEXT or UNICODETEXT.
 class CDDEStringItem : public CDDEItem {
  public:
-  bool Request(uint32_t format, std::string& data) override;
+  bool Request(uint32_t format, std::string& data, wchar_t& lost) override;
   bool Poke(uint32_t format, const std::string& data) override;
   const uint32_t* GetFormatList() const override { return kDdeTextFormats; }
   virtual void OnPoke() {}

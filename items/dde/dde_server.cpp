@@ -4,6 +4,7 @@
 
 #include "items/dde/dde_formats.h"
 #include "shell/core/key_compare.h"
+#include "shell/language/code_pages.h"
 
 CDDEServer::CDDEServer() {
   m_systemTopic.SetName(L"System");
@@ -58,7 +59,10 @@ bool CDDEServer::HasTopic(const std::wstring& topic) { return FindTopic(topic) !
 
 void CDDEServer::OnConnect(uint32_t, const std::wstring& topic) { Status(L"Connect to " + topic); }
 
-void CDDEServer::OnDisconnect(uint32_t) { Status(L"Disconnect"); }
+void CDDEServer::OnDisconnect(uint32_t conversation) {
+  std::erase_if(m_lossLogged, [conversation](const SLossLogged& l) { return l.m_nConversation == conversation; });
+  Status(L"Disconnect");
+}
 
 bool CDDEServer::OnExecute(const std::wstring& topic, const std::wstring& command) {
   Status(L"Exec");
@@ -76,13 +80,22 @@ bool CDDEServer::OnPoke(const std::wstring& topic, const std::wstring& item, con
   return false;
 }
 
-bool CDDEServer::OnRequest(const std::wstring& topic, const std::wstring& item, const std::wstring& format,
-                           std::string& data) {
+bool CDDEServer::OnRequest(uint32_t conversation, const std::wstring& topic, const std::wstring& item,
+                           const std::wstring& format, std::string& data) {
   Status(L"Request " + topic + L"|" + item);
   CDDETopic* found = FindTopic(topic);
-  if (found && found->Request(dde_format::Register(format), item, data)) return true;
-  Status(L"Request " + topic + L"|" + item + L" failed");
-  return false;
+  wchar_t lost = 0;
+  if (!found || !found->Request(dde_format::Register(format), item, data, lost)) {
+    Status(L"Request " + topic + L"|" + item + L" failed");
+    return false;
+  }
+  if (lost && std::none_of(m_lossLogged.begin(), m_lossLogged.end(), [&](const SLossLogged& l) {
+        return l.m_nConversation == conversation && EqualNoCase(l.m_strItem, item);
+      })) {
+    m_lossLogged.push_back({conversation, item});
+    Log(L"DDE answer " + topic + L"|" + item + L" in " + format + L": " + LostWindows1252Note(lost));
+  }
+  return true;
 }
 
 bool CDDEServer::CanAdvise(const std::wstring& topic, const std::wstring& item, const std::wstring& format) {
@@ -92,7 +105,8 @@ bool CDDEServer::CanAdvise(const std::wstring& topic, const std::wstring& item, 
   return false;
 }
 
-bool CDDEServer::SystemTopic::Request(uint32_t format, const std::wstring& item, std::string& data) {
+bool CDDEServer::SystemTopic::Request(uint32_t format, const std::wstring& item, std::string& data,
+                                      wchar_t& lost) {
   if (GetServer()) GetServer()->Status(L"System topic request: " + item);
-  return CDDETopic::Request(format, item, data);
+  return CDDETopic::Request(format, item, data, lost);
 }

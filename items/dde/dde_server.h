@@ -27,6 +27,8 @@ class CDDEServer : public platform::DdeServerHandler {
   virtual bool OnCreate() { return true; }
   // A report of what the server did; nothing here.
   virtual void Status(const std::wstring&) {}
+  // A line for the user's log; nothing here.
+  virtual void Log(const std::wstring&) {}
   // Appends the topic unless present and puts the shared "TopicItemList"
   // and "Formats" items into it.
   bool AddTopic(CDDETopic* topic);
@@ -42,15 +44,23 @@ class CDDEServer : public platform::DdeServerHandler {
   bool OnExecute(const std::wstring& topic, const std::wstring& command) override;
   bool OnPoke(const std::wstring& topic, const std::wstring& item, const std::wstring& format,
               const std::string& data) override;
-  bool OnRequest(const std::wstring& topic, const std::wstring& item, const std::wstring& format,
-                 std::string& data) override;
+  // An answer that lost characters to its code page is logged once per
+  // item and conversation, not at every request of a client that polls.
+  bool OnRequest(uint32_t conversation, const std::wstring& topic, const std::wstring& item,
+                 const std::wstring& format, std::string& data) override;
   bool CanAdvise(const std::wstring& topic, const std::wstring& item, const std::wstring& format) override;
 
  private:
   // The "System" topic reports every request before it answers.
   class SystemTopic : public CDDETopic {
    public:
-    bool Request(uint32_t format, const std::wstring& item, std::string& data) override;
+    bool Request(uint32_t format, const std::wstring& item, std::string& data, wchar_t& lost) override;
+  };
+
+  // The items, by conversation, whose answers were logged as lossy.
+  struct SLossLogged {
+    uint32_t m_nConversation;
+    std::wstring m_strItem;  // compared regardless of case, as items are found
   };
 
   std::wstring m_strService;
@@ -61,4 +71,5 @@ class CDDEServer : public platform::DdeServerHandler {
   CDDESystemItem_ItemList m_systemItemList;
   CDDESystemItem_ItemList m_topicItemList;
   CDDESystemItem_FormatList m_formatList;
+  std::vector<SLossLogged> m_lossLogged;
 };

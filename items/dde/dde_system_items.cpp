@@ -16,9 +16,9 @@ void Append(std::wstring& list, const std::wstring& name) {
 
 }  // namespace
 
-bool CDDESystemItem::Request(uint32_t format, std::string& data) {
+bool CDDESystemItem::Request(uint32_t format, std::string& data, wchar_t& lost) {
   if (format == dde_format::kText)
-    data = dde_format::EncodeText(BuildList());
+    data = dde_format::EncodeText(BuildList(), &lost);
   else if (format == dde_format::kUnicodeText)
     data = dde_format::EncodeUnicodeText(BuildList());
   return true;

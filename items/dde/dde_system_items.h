@@ -6,7 +6,7 @@
 // built fresh at every request, in TEXT or UNICODETEXT.
 class CDDESystemItem : public CDDEItem {
  public:
-  bool Request(uint32_t format, std::string& data) override;
+  bool Request(uint32_t format, std::string& data, wchar_t& lost) override;
   const uint32_t* GetFormatList() const override { return kDdeTextFormats; }
 
  protected:

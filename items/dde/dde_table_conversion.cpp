@@ -1,10 +1,13 @@
 #include "items/dde/dde_table_conversion.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <cwctype>
+#include <limits>
 #include <vector>
 
+#include "items/table/refused_item.h"
 #include "items/table/shell_table.h"
 #include "items/table/table_field.h"
 #include "items/table/table_row.h"
@@ -34,12 +37,44 @@ int32_t FieldType(const CShellTable& table, int32_t slot) {
 }
 
 // The number at the start of a cell text, as the C library's wcstod reads it
-// but without regard to the process's locale; 0 when there is none.
-double LeadingNumber(const std::wstring& text) {
-  size_t at = 0;
-  while (at < text.size() && std::iswspace(text[at])) ++at;
+// ("nan" and "inf" included) but without regard to the process's locale; 0
+// when there is none. `whole` tells whether the number is all the text
+// holds, blanks aside.
+double LeadingNumber(const std::wstring& text, bool& whole) {
+  size_t at = 0, end = text.size();
+  while (at < end && std::iswspace(text[at])) ++at;
+  while (end > at && std::iswspace(text[end - 1])) --end;
   double value = 0;
-  return ReadDecimalNumber(text, at, value) ? value : 0;
+  if (ReadDecimalNumber(text, at, value)) {
+    whole = at == end;
+    return value;
+  }
+  whole = ReadNonFiniteNumber(std::wstring_view(text).substr(at, end - at), value);
+  return whole ? value : 0;
+}
+
+// Whether a numeric field of the type holds the number as it is.
+bool FieldHolds(int32_t type, double value) {
+  return type != kFieldInt || (value == std::trunc(value) && value >= std::numeric_limits<int32_t>::min() &&
+                               value <= std::numeric_limits<int32_t>::max());
+}
+
+// Notes the cell as the first one that does not hold what the data wrote
+// (`given`), unless one was noted before.
+void NoteAltered(const CShellTable& table, int32_t row, int32_t slot, std::wstring given, SAlteredCell& altered) {
+  if (altered.Any()) return;
+  std::wstring stored;
+  table.GetCellText(row, slot, stored);
+  altered = {{row, slot, std::move(given)}, std::move(stored)};
+}
+
+// Stores a cell text into a numeric field as its number.
+void StoreTextNumber(CShellTable& table, int32_t row, int32_t slot, int32_t type, const std::wstring& text,
+                     SAlteredCell& altered) {
+  bool whole = false;
+  const double value = LeadingNumber(text, whole);
+  table.SetCellNumber(row, slot, value, nullptr);
+  if (!whole || !FieldHolds(type, value)) NoteAltered(table, row, slot, text, altered);
 }
 
 bool IsTextField(int32_t type) { return type == kFieldName || type == kFieldString; }
@@ -60,11 +95,13 @@ struct XlCell {
   std::string text;
 };
 
-XlCell ReadXlCell(const CShellTable& table, int32_t row, int32_t slot, int32_t type) {
+XlCell ReadXlCell(const CShellTable& table, int32_t row, int32_t slot, int32_t type, wchar_t& lost) {
   if (IsTextField(type)) {
     std::wstring text;
     if (table.GetCellText(row, slot, text)) {
-      std::string bytes = EncodeWindows1252(text, '?');
+      wchar_t cellLost = 0;
+      std::string bytes = EncodeWindows1252(text, '?', &cellLost);
+      if (!lost) lost = cellLost;
       if (bytes.size() > kMaxTextBytes) bytes.resize(kMaxTextBytes);
       return {kRecordTexts, 0, std::move(bytes)};
     }
@@ -128,16 +165,19 @@ class XlRecordWriter {
 // Stores the cells of a reader row by row, wrapping at the slot count.
 class CellStore {
  public:
-  explicit CellStore(CShellTable& table) : m_table(table), m_nSlots(table.GetFieldCount(false)) {
+  CellStore(CShellTable& table, SAlteredCell& altered)
+      : m_table(table), m_altered(altered), m_nSlots(table.GetFieldCount(false)) {
     m_table.AppendRows(m_nRow, 1);
   }
 
   void Number(double value) {
     Next([&](int32_t type) {
-      if (IsTextField(type))
+      if (IsTextField(type)) {
         m_table.SetCellText(m_nRow, m_nColumn, FormatNumber(value), nullptr);
-      else
-        m_table.SetCellNumber(m_nRow, m_nColumn, value, nullptr);
+        return;
+      }
+      m_table.SetCellNumber(m_nRow, m_nColumn, value, nullptr);
+      if (!FieldHolds(type, value)) NoteAltered(m_table, m_nRow, m_nColumn, FormatNumber(value), m_altered);
     });
   }
   void Text(const std::wstring& text) {
@@ -145,7 +185,7 @@ class CellStore {
       if (IsTextField(type))
         m_table.SetCellText(m_nRow, m_nColumn, text, nullptr);
       else
-        m_table.SetCellNumber(m_nRow, m_nColumn, LeadingNumber(text), nullptr);
+        StoreTextNumber(m_table, m_nRow, m_nColumn, type, text, m_altered);
     });
   }
   void Empty() {
@@ -173,10 +213,10 @@ class CellStore {
   }
 
   CShellTable& m_table;
+  SAlteredCell& m_altered;
   int32_t m_nSlots;
   int32_t m_nRow = 0;
   int32_t m_nColumn = 0;
-
 };
 
 void ClearRows(CShellTable& table) {
@@ -186,8 +226,9 @@ void ClearRows(CShellTable& table) {
 
 }  // namespace
 
-bool TableToXlTable(CShellTable& table, CShell* shell, std::string& data) {
+bool TableToXlTable(CShellTable& table, CShell* shell, std::string& data, wchar_t& lost) {
   data.clear();
+  lost = 0;
   CItemLockGuard lock(shell, &table);
   const int32_t slots = table.GetFieldCount(false);
   int32_t entries = 0;
@@ -203,13 +244,14 @@ bool TableToXlTable(CShellTable& table, CShell* shell, std::string& data) {
   for (int32_t row = -1; table.NextEntry(row);)
     for (int32_t slot = 0; slot < slots; ++slot) {
       const int32_t type = FieldType(table, slot);
-      if (type != kFieldUndefined) writer.Add(ReadXlCell(table, row, slot, type));
+      if (type != kFieldUndefined) writer.Add(ReadXlCell(table, row, slot, type, lost));
     }
   return true;
 }
 
-bool TableToCsv(CShellTable& table, CShell* shell, std::string& data) {
+bool TableToCsv(CShellTable& table, CShell* shell, std::string& data, wchar_t& lost) {
   data.clear();
+  lost = 0;
   CItemLockGuard lock(shell, &table);
   const int32_t slots = table.GetFieldCount(false);
   std::vector<int32_t> defined;
@@ -234,18 +276,18 @@ bool TableToCsv(CShellTable& table, CShell* shell, std::string& data) {
     }
   }
   if (!any) return false;
-  data = EncodeWindows1252(text, '?');
+  data = EncodeWindows1252(text, '?', &lost);
   data.push_back('\0');
   return true;
 }
 
-bool XlTableToTable(CShellTable& table, CShell* shell, const std::string& data) {
+bool XlTableToTable(CShellTable& table, CShell* shell, const std::string& data, SAlteredCell& altered) {
   if (data.empty()) return false;
   CItemLockGuard lock(shell, &table);
   ClearRows(table);
   if (data.size() < 4 || GetU16(data, 0) != kRecordTable) return false;
 
-  CellStore store(table);
+  CellStore store(table, altered);
   size_t at = 4 + GetU16(data, 2);
   while (at + 4 <= data.size()) {
     const uint16_t type = GetU16(data, at);
@@ -285,7 +327,7 @@ bool XlTableToTable(CShellTable& table, CShell* shell, const std::string& data) 
   return true;
 }
 
-bool CsvToTable(CShellTable& table, CShell* shell, const std::string& data) {
+bool CsvToTable(CShellTable& table, CShell* shell, const std::string& data, SAlteredCell& altered) {
   if (data.empty() || table.GetFieldCount(false) == 0) return false;
   CItemLockGuard lock(shell, &table);
   ClearRows(table);
@@ -320,7 +362,7 @@ bool CsvToTable(CShellTable& table, CShell* shell, const std::string& data) {
       }
       if (column < slots && !field.empty()) {
         if (table.AreFieldsNumeric(column, 1))
-          table.SetCellNumber(row, column, LeadingNumber(field), nullptr);
+          StoreTextNumber(table, row, column, FieldType(table, column), field, altered);
         else if (table.AreFieldsText(column, 1))
           table.SetCellText(row, column, field, nullptr);
       }

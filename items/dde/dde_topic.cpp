@@ -5,9 +5,9 @@
 #include "items/dde/dde_item.h"
 #include "shell/core/key_compare.h"
 
-bool CDDETopic::Request(uint32_t format, const std::wstring& item, std::string& data) {
+bool CDDETopic::Request(uint32_t format, const std::wstring& item, std::string& data, wchar_t& lost) {
   CDDEItem* found = FindItem(item);
-  return found && found->Request(format, data);
+  return found && found->Request(format, data, lost);
 }
 
 bool CDDETopic::Poke(uint32_t format, const std::wstring& item, const std::string& data) {

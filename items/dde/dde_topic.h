@@ -12,8 +12,9 @@ class CDDETopic {
  public:
   virtual ~CDDETopic() = default;
 
-  // False when the topic has no such item; else the item's answer.
-  virtual bool Request(uint32_t format, const std::wstring& item, std::string& data);
+  // False when the topic has no such item; else the item's answer and what
+  // it lost (CDDEItem::Request).
+  virtual bool Request(uint32_t format, const std::wstring& item, std::string& data, wchar_t& lost);
   virtual bool Poke(uint32_t format, const std::wstring& item, const std::string& data);
   // A topic accepts no command unless a subclass says otherwise.
   virtual bool Exec(const std::wstring& command);

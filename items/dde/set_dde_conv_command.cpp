@@ -10,6 +10,7 @@
 #include "shell/core/keyword_table.h"
 #include "shell/core/return_codes.h"
 #include "shell/core/shell.h"
+#include "shell/language/code_pages.h"
 
 namespace {
 
@@ -17,12 +18,14 @@ const wchar_t* const kFormats[] = {L"TEXT", L"XLTABLE", L"CSV", L"UNICODETEXT", 
 
 constexpr uint32_t kDefaultRequestTimeout = 100;
 
-// The data of a POKE or ADVISE in the format: the word as text, or the
-// named TABLE item converted; a code on failure.
-int32_t PokeData(CShell& shell, int32_t format, const std::wstring& word, std::string& data) {
+// The data of a POKE in the format: the word as text, or the named TABLE
+// item converted; a code on failure. `lost` receives the first character
+// the windows-1252 of TEXT, CSV and XlTable lacks.
+int32_t PokeData(CShell& shell, int32_t format, const std::wstring& word, std::string& data, wchar_t& lost) {
+  lost = 0;
   switch (format) {
     case CShellDDEConv::kText:
-      data = dde_format::EncodeText(word);
+      data = dde_format::EncodeText(word, &lost);
       return 0;
     case CShellDDEConv::kUnicodeText:
       data = dde_format::EncodeUnicodeText(word);
@@ -30,8 +33,8 @@ int32_t PokeData(CShell& shell, int32_t format, const std::wstring& word, std::s
     default: {
       auto* table = shell.FindItemOf<CShellTable>(word);
       if (!table) return rc::kFifthArgumentInvalid;
-      const bool ok = format == CShellDDEConv::kXlTable ? TableToXlTable(*table, &shell, data)
-                                                         : TableToCsv(*table, &shell, data);
+      const bool ok = format == CShellDDEConv::kXlTable ? TableToXlTable(*table, &shell, data, lost)
+                                                         : TableToCsv(*table, &shell, data, lost);
       return ok ? 0 : rc::kDdeConversionFailed;
     }
   }
@@ -60,8 +63,13 @@ int32_t PokeCommand(CShell& shell, std::span<const CommandWord> words, std::span
   if (Word(words, 2).empty()) return rc::kThirdArgumentInvalid;
   if (format < 0) return rc::kFourthArgumentInvalid;
   std::string data;
-  if (const int32_t code = PokeData(shell, format, Word(words, 4), data)) return code;
-  return conv.Poke(Word(words, 2), format, data) ? 0 : Failed(shell, conv, rc::kDdePokeFailed);
+  wchar_t lost = 0;
+  if (const int32_t code = PokeData(shell, format, Word(words, 4), data, lost)) return code;
+  if (!conv.Poke(Word(words, 2), format, data)) return Failed(shell, conv, rc::kDdePokeFailed);
+  if (lost)
+    shell.LogLine(L"DDECONV " + Word(words, 0) + L" POKE " + Word(words, 2) + L" in " + DdeFormatName(format) + L": " +
+                  LostWindows1252Note(lost));
+  return 0;
 }
 
 int32_t RequestCommand(CShell& shell, std::span<const CommandWord> words, std::span<const OptionEntry>,

@@ -4,14 +4,25 @@
 
 #include "items/dde/dde_formats.h"
 #include "items/dde/dde_table_conversion.h"
+#include "items/table/refused_item.h"
 #include "items/table/shell_table.h"
+#include "shell/core/key_compare.h"
 #include "shell/core/shell.h"
 #include "shell/core/shell_messages.h"
 #include "shell/items/link_item_attributes.h"
 
+namespace {
+const wchar_t* const kFormatNames[] = {L"TEXT", L"XlTable", L"CSV", L"UNICODETEXT"};
+}
+
 const wchar_t* DdeFormatName(int32_t format) {
-  static const wchar_t* const kNames[] = {L"TEXT", L"XlTable", L"CSV", L"UNICODETEXT"};
-  return format >= 0 && format < 4 ? kNames[format] : L"";
+  return format >= 0 && format < std::ssize(kFormatNames) ? kFormatNames[format] : L"";
+}
+
+int32_t DdeFormatIndex(const std::wstring& name) {
+  for (int32_t i = 0; i < std::ssize(kFormatNames); ++i)
+    if (EqualNoCase(name, kFormatNames[i])) return i;
+  return -1;
 }
 
 CShellDDEConv::CShellDDEConv(CShell* shell) : CShellItem(shell) {}
@@ -58,7 +69,7 @@ bool CShellDDEConv::Request(const std::wstring& item, int32_t format, const std:
   if (!m_pConversation || item.empty() || target.empty()) return false;
   std::string data;
   const bool ok = m_pConversation->Request(item, DdeFormatName(format), timeout, data);
-  Store(format, target, data, true);
+  Store(format, item, target, data, true);
   return ok;
 }
 
@@ -91,20 +102,27 @@ int32_t CShellDDEConv::FindAdvise(const std::wstring& item) const {
   return -1;
 }
 
+int32_t CShellDDEConv::FindAdvise(const std::wstring& item, int32_t format) const {
+  for (size_t i = 0; i < m_advises.size(); ++i)
+    if (m_advises[i].m_strItem == item && m_advises[i].m_nFormat == format) return static_cast<int32_t>(i);
+  return FindAdvise(item);
+}
+
 std::wstring CShellDDEConv::GetFailure() const {
   return m_pConversation ? m_pConversation->GetFailure() : L"not connected";
 }
 
-bool CShellDDEConv::OnAdviseData(const std::wstring& item, bool hasData, const std::string& data) {
+bool CShellDDEConv::OnAdviseData(const std::wstring& item, int32_t format, bool hasData, const std::string& data) {
   if (item.empty()) return false;
-  const int32_t n = FindAdvise(item);
+  const int32_t n = FindAdvise(item, format);
   if (!hasData) return true;
   if (n < 0) return false;
   const SAdvise& advise = m_advises[static_cast<size_t>(n)];
-  return advise.m_strTarget.empty() || Store(advise.m_nFormat, advise.m_strTarget, data, false);
+  return advise.m_strTarget.empty() || Store(advise.m_nFormat, item, advise.m_strTarget, data, false);
 }
 
-bool CShellDDEConv::Store(int32_t format, const std::wstring& target, const std::string& data, bool request) {
+bool CShellDDEConv::Store(int32_t format, const std::wstring& item, const std::wstring& target,
+                          const std::string& data, bool request) {
   CShell* shell = Owner();
   if (!shell) return false;
   switch (format) {
@@ -119,7 +137,12 @@ bool CShellDDEConv::Store(int32_t format, const std::wstring& target, const std:
       // A failed request leaves the table alone.
       auto* table = shell->FindItemOf<CShellTable>(target);
       if (!table || (request && data.empty())) return false;
-      return format == kXlTable ? XlTableToTable(*table, shell, data) : CsvToTable(*table, shell, data);
+      SAlteredCell altered;
+      const bool ok = format == kXlTable ? XlTableToTable(*table, shell, data, altered)
+                                         : CsvToTable(*table, shell, data, altered);
+      LogAlteredCell(*shell, (request ? L"DDE REQUEST of " : L"DDE advise data of ") + item + L" into table " + target,
+                     *table, altered);
+      return ok;
     }
     default:
       return false;
@@ -136,10 +159,10 @@ bool CShellDDEConv::GetAdvise(int32_t n, CDdeConvView::SAdvise& advise) const {
   return true;
 }
 
-void CShellDDEConv::OnAdviseData(const std::wstring& item, const std::wstring&, bool hasData,
+void CShellDDEConv::OnAdviseData(const std::wstring& item, const std::wstring& format, bool hasData,
                                  const std::string& data) {
   if (CShell* shell = Owner())
-    shell->PostMessage(this, shell_msg::kDdeAdviseData, shell_msg::SAdviseData{item, hasData, data, -1});
+    shell->PostMessage(this, shell_msg::kDdeAdviseData, shell_msg::SAdviseData{item, format, hasData, data, -1});
 }
 
 void CShellDDEConv::OnDisconnected() {
@@ -150,8 +173,9 @@ bool CShellDDEConv::OnMessage(CShell&, const platform::ThreadMessage& msg) {
   if (msg.message == shell_msg::kDdeDisconnected) return ClearConversation();
   auto* record = shell_msg::PayloadOf<shell_msg::SAdviseData>(msg);
   if (msg.message != shell_msg::kDdeAdviseData || !record) return false;
-  OnAdviseData(record->m_strItem, record->m_bHasData, record->m_data);
-  record->m_nAdvise = FindAdvise(record->m_strItem);
+  const int32_t format = DdeFormatIndex(record->m_strFormat);
+  OnAdviseData(record->m_strItem, format, record->m_bHasData, record->m_data);
+  record->m_nAdvise = FindAdvise(record->m_strItem, format);
   return true;
 }
 

@@ -41,9 +41,15 @@ class CShellDDEConv : public CItem, public CShellItem, public CDdeConvView, publ
   bool Advise(const std::wstring& item, int32_t format, const std::wstring& target, int mode);
   // An empty name stops every loop, first to last.
   bool StopAdvise(const std::wstring& item);
-  // Stores what an advise loop brought into its target.
-  bool OnAdviseData(const std::wstring& item, bool hasData, const std::string& data);
+  // Stores what an advise loop brought into the target of the entry
+  // FindAdvise gives for the item and the format the data came in.
+  bool OnAdviseData(const std::wstring& item, int32_t format, bool hasData, const std::string& data);
+  // The first entry with exactly that item name, or -1.
   int32_t FindAdvise(const std::wstring& item) const;
+  // The first entry with that item name and format; the first with the name
+  // when none has the format, so that two loops on one item in two formats
+  // each get their own data.
+  int32_t FindAdvise(const std::wstring& item, int32_t format) const;
   // Why the last operation that failed did: the conversation's reason, or
   // that there is no conversation.
   std::wstring GetFailure() const;
@@ -68,8 +74,10 @@ class CShellDDEConv : public CItem, public CShellItem, public CDdeConvView, publ
   void OnAdviseData(const std::wstring& item, const std::wstring& format, bool hasData,
                     const std::string& data) override;
   void OnDisconnected() override;
-  // Stores received bytes by format into a variable or a TABLE item.
-  bool Store(int32_t format, const std::wstring& target, const std::string& data, bool request);
+  // Stores received bytes by format into a variable or a TABLE item; the
+  // log names the first table cell not stored as the data wrote it.
+  bool Store(int32_t format, const std::wstring& item, const std::wstring& target, const std::string& data,
+             bool request);
   CShell* Owner() const { return GetShell(); }
 
   std::unique_ptr<platform::DdeClientConversation> m_pConversation;  // none when not connected
@@ -81,3 +89,5 @@ class CShellDDEConv : public CItem, public CShellItem, public CDdeConvView, publ
 
 // The format name a conversation uses for a format index.
 const wchar_t* DdeFormatName(int32_t format);
+// The format index of a name (case-insensitive), or -1.
+int32_t DdeFormatIndex(const std::wstring& name);

@@ -24,6 +24,10 @@ bool CZeqDDEServer::OnCreate() {
 
 void CZeqDDEServer::Status(const std::wstring& text) { m_strStatus = text.substr(0, kMaxStatus); }
 
+void CZeqDDEServer::Log(const std::wstring& line) {
+  if (m_pEnv) m_pEnv->GetLog().PostLine(line);
+}
+
 std::wstring CZeqDDEServer::MasterCommand(const std::wstring& executed) {
   std::wstring command = L"DDE '";
   for (wchar_t c : ReadCodeLine(executed)) {

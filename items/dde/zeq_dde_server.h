@@ -22,6 +22,8 @@ class CZeqDDEServer : public CDDEServer {
   void SetEnvironment(CShellEnv* env) { m_pEnv = env; }
   bool OnCreate() override;
   void Status(const std::wstring& text) override;
+  // Into the environment's log, without waiting for a shell.
+  void Log(const std::wstring& line) override;
   const std::wstring& GetLastStatus() const { return m_strStatus; }
   // The command an execute on "ZEQ" posts to the master shell: "DDE" and the
   // executed text, read as one line of a macro file is (its comment goes),

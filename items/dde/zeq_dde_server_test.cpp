@@ -34,7 +34,7 @@ class ZeqDdeServer : public testing::Test {
 
   std::wstring Request(const std::wstring& topic, const std::wstring& item, const wchar_t* format = L"TEXT") {
     std::string data;
-    if (!m_server.OnRequest(topic, item, format, data)) return L"<refused>";
+    if (!m_server.OnRequest(1, topic, item, format, data)) return L"<refused>";
     return std::wstring(format) == L"UNICODETEXT" ? dde_format::DecodeUnicodeText(data)
                                                   : dde_format::DecodeText(data);
   }
@@ -62,7 +62,7 @@ TEST_F(ZeqDdeServer, CommandListIsATextItem) {
   EXPECT_EQ(Request(L"ZEQ", L"CommandList"), L"Grüße");
   EXPECT_EQ(dde_format::EncodeText(L"Grüße"), std::string("Gr\xfc\xdf" "e\0", 6));
   std::string data = "untouched";
-  EXPECT_TRUE(m_server.OnRequest(L"ZEQ", L"CommandList", L"CSV", data)) << "a format outside the list answers";
+  EXPECT_TRUE(m_server.OnRequest(1, L"ZEQ", L"CommandList", L"CSV", data)) << "a format outside the list answers";
   EXPECT_EQ(data, "untouched");
   EXPECT_EQ(Request(L"ZEQ", L"Nothing"), L"<refused>");
   EXPECT_EQ(m_server.GetLastStatus(), L"Request ZEQ|Nothing failed");
@@ -133,6 +133,28 @@ TEST_F(ZeqDdeServer, AnExecuteNoMasterShellTakesIsNotAcknowledged) {
   EXPECT_FALSE(m_server.OnExecute(L"ZEQ", L"WRITELOG refused"));
   env.SetGlobalVariable(L"MASTER", L"X00000000");
   EXPECT_FALSE(m_server.OnExecute(L"ZEQ", L"WRITELOG lost")) << "no master shell would run it";
+  m_server.SetEnvironment(nullptr);
+}
+
+// An answer in TEXT that loses characters is logged once per item and
+// conversation, however often a client polls it; UNICODETEXT loses none.
+TEST_F(ZeqDdeServer, ALossyTextAnswerIsLoggedOncePerItemAndConversation) {
+  RecordingWindowRouter router;
+  CShellEnv env(1);
+  m_server.SetEnvironment(&env);
+  ASSERT_TRUE(m_server.OnPoke(L"ZEQ", L"CommandList", L"UNICODETEXT", dde_format::EncodeUnicodeText(L"a \u2192 b")));
+  std::string data;
+  for (uint32_t conversation : {1u, 1u, 2u, 1u})
+    for (const wchar_t* item : {L"CommandList", L"commandlist"}) {
+      EXPECT_TRUE(m_server.OnRequest(conversation, L"ZEQ", item, L"UNICODETEXT", data));
+      EXPECT_TRUE(m_server.OnRequest(conversation, L"ZEQ", item, L"TEXT", data));
+      EXPECT_EQ(data, std::string("a ? b\0", 6));
+    }
+  m_server.OnDisconnect(1);
+  EXPECT_TRUE(m_server.OnRequest(1, L"ZEQ", L"CommandList", L"TEXT", data)) << "after its conversation ended";
+  EXPECT_TRUE(m_server.OnRequest(3, L"System", L"Topics", L"TEXT", data)) << "a list that loses nothing";
+  const std::wstring line = L"DDE answer ZEQ|CommandList in TEXT: \u2192 (U+2192) is not in windows-1252 and went as ?";
+  EXPECT_EQ(router.LogLines(), (std::vector<std::wstring>{line, line, line}));
   m_server.SetEnvironment(nullptr);
 }
 

@@ -14,8 +14,10 @@ namespace {
 // An empty separator or end delimiter travels as one zero byte.
 std::string OrZeroByte(const std::string& delimiter) { return delimiter.empty() ? std::string(1, '\0') : delimiter; }
 
-std::string DelimiterBytes(const std::wstring& word, const char* fallback) {
-  return word == L"*" ? std::string(fallback) : EncodeWindows1252(word, '?');
+// The word's bytes; lost receives the first character windows-1252 lacks.
+std::string DelimiterBytes(const std::wstring& word, const char* fallback, wchar_t& lost) {
+  lost = 0;
+  return word == L"*" ? std::string(fallback) : EncodeWindows1252(word, '?', &lost);
 }
 
 void PutLE(std::string& out, uint32_t value, int bytes) {
@@ -43,23 +45,14 @@ bool HoldsTexts(const CShellTable& table, int32_t field) {
   return !table.IsExtended() || FramedFieldType(table, field) == kFieldString;
 }
 
-wchar_t FirstOutsideWindows1252(std::wstring_view text) {
-  for (const wchar_t c : text)
-    if (CharToWindows1252(c) < 0) return c;
-  return 0;
-}
-
 bool ValidWidth(int32_t width) { return width == 1 || width == 2 || width == 4; }
 
 }  // namespace
 
 void CIpFraming::SetDelimiters(const std::wstring& start, const std::wstring& separator, const std::wstring& end) {
-  m_start = DelimiterBytes(start, "");
-  m_separator = DelimiterBytes(separator, "\n");
-  m_end = DelimiterBytes(end, "");
-  m_cStartLost = FirstOutsideWindows1252(start);
-  m_cSeparatorLost = FirstOutsideWindows1252(separator);
-  m_cEndLost = FirstOutsideWindows1252(end);
+  m_start = DelimiterBytes(start, "", m_cStartLost);
+  m_separator = DelimiterBytes(separator, "\n", m_cSeparatorLost);
+  m_end = DelimiterBytes(end, "", m_cEndLost);
 }
 
 size_t CIpFraming::HeaderSize(uint32_t options, bool text) const {
@@ -101,9 +94,10 @@ bool CIpFraming::Build(const CShellTable& table, int32_t field, uint32_t options
     std::wstring cell;
     table.GetCellText(row, field, cell);
     if (text) {
-      body += EncodeWindows1252(cell, '?');
+      wchar_t lost = 0;
+      body += EncodeWindows1252(cell, '?', &lost);
       body += separator;
-      noteLost(FirstOutsideWindows1252(cell));
+      noteLost(lost);
       noteLost(m_cSeparatorLost);
       continue;
     }

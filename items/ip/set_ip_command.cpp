@@ -1,7 +1,6 @@
 // SET on an IP item: CONNECT, RESET, SEND and RECEIVE.
 #include "items/ip/set_ip_command.h"
 
-#include <cwchar>
 #include <memory>
 
 #include "items/ip/shell_ip.h"
@@ -10,6 +9,7 @@
 #include "shell/core/return_codes.h"
 #include "shell/core/shell.h"
 #include "shell/items/item_lock_guard.h"
+#include "shell/language/code_pages.h"
 #include "shell/values/number_parser.h"
 
 namespace {
@@ -84,12 +84,8 @@ int32_t SendCommand(CShell& shell, std::span<const CommandWord> words, std::span
   if (field < 0) return code;
   if (!ip.Send(*table, field, framing, blocking)) return rc::kNotExecuted;
   // Texts travel in windows-1252: a character it lacks goes as "?".
-  if (const wchar_t lost = ip.Framing().LostCharacter()) {
-    wchar_t number[16];
-    std::swprintf(number, 16, L"U+%04X", static_cast<unsigned>(lost));
-    shell.LogLine(L"IP " + text(0) + L" SEND: " + std::wstring(1, lost) + L" (" + number +
-                  L") is not in windows-1252 and went as ?");
-  }
+  if (const wchar_t lost = ip.Framing().LostCharacter())
+    shell.LogLine(L"IP " + text(0) + L" SEND: " + LostWindows1252Note(lost));
   return 0;
 }
 

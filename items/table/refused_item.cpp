@@ -8,9 +8,25 @@ std::wstring TableCellName(const CShellTable& table, int row, int slot) {
   return L"row " + std::to_wstring(row) + L", field " + (field ? field->m_strName : std::to_wstring(slot));
 }
 
+namespace {
+
+void LogCell(CShell& shell, std::wstring_view statement, const CShellTable& table, const SRefusedItem& cell,
+             std::wstring_view what) {
+  shell.LogLine(std::wstring(statement) + L": " + TableCellName(table, cell.m_nRow, cell.m_nSlot) + L": " +
+                std::wstring(what));
+}
+
+}  // namespace
+
 void LogRefusedItem(CShell& shell, std::wstring_view statement, const CShellTable& table,
                     const SRefusedItem& refused) {
-  if (!refused.Any()) return;
-  shell.LogLine(std::wstring(statement) + L": " + TableCellName(table, refused.m_nRow, refused.m_nSlot) +
-                L": the field does not take '" + refused.m_strItem + L"'");
+  if (refused.Any())
+    LogCell(shell, statement, table, refused, L"the field does not take '" + refused.m_strItem + L"'");
+}
+
+void LogAlteredCell(CShell& shell, std::wstring_view statement, const CShellTable& table,
+                    const SAlteredCell& altered) {
+  if (altered.Any())
+    LogCell(shell, statement, table, altered.m_cell,
+            L"'" + altered.m_cell.m_strItem + L"' stored as " + altered.m_strStored);
 }

@@ -17,9 +17,20 @@ struct SRefusedItem {
   bool Any() const { return m_nSlot >= 0; }
 };
 
+// A cell that another program's data filled with another value than they
+// wrote: the field made it so.
+struct SAlteredCell {
+  SRefusedItem m_cell;       // the cell and the item as written
+  std::wstring m_strStored;  // the cell's text
+  bool Any() const { return m_cell.Any(); }
+};
+
 // "row 3, field name": a cell named in the log.
 std::wstring TableCellName(const CShellTable& table, int row, int slot);
 // One line in the log naming the statement, the cell and the item its field
 // did not take; nothing when none was refused.
 void LogRefusedItem(CShell& shell, std::wstring_view statement, const CShellTable& table,
                     const SRefusedItem& refused);
+// The same for a cell stored otherwise: "row 0, field i: '1.7' stored as 1".
+void LogAlteredCell(CShell& shell, std::wstring_view statement, const CShellTable& table,
+                    const SAlteredCell& altered);

@@ -319,9 +319,9 @@ bool CXmlFile::WriteToFile(int& rc) {
 
   std::string bytes;
   if (ansi) {
-    bool replaced = false;
-    bytes = EncodeWindows1252(GetText(), ' ', &replaced);
-    if (replaced) return false;
+    wchar_t lost = 0;
+    bytes = EncodeWindows1252(GetText(), ' ', &lost);
+    if (lost) return false;
   } else {
     bytes = platform::ToUtf8(GetText());
   }

@@ -58,7 +58,7 @@ class Partner : public platform::DdeServerHandler {
     received.push_back(item + L" " + format + L" " + text.substr(0, text.find(L'\0')));
     return true;
   }
-  bool OnRequest(const std::wstring&, const std::wstring&, const std::wstring&, std::string&) override {
+  bool OnRequest(uint32_t, const std::wstring&, const std::wstring&, const std::wstring&, std::string&) override {
     return false;
   }
   bool CanAdvise(const std::wstring&, const std::wstring&, const std::wstring&) override { return false; }

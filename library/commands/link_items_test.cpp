@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <map>
 #include <string>
 #include <thread>
 
@@ -218,22 +219,34 @@ TEST_F(LinkItems, DcomFailuresSayWhy) {
   EXPECT_EQ(fixture.Lines(), expected);
 }
 
-// A DDE server on a connection of its own that fails each transaction in
-// its own way, by the item or command it is given: never answers, answers
-// with an error, with the wrong type, says no, or leaves the bus.
-class FailingDdePartner : public QDBusVirtualObject {
+// A DDE server on a bus connection of its own, by that connection's name.
+class DdePartner : public QDBusVirtualObject {
  public:
   // Holds no handle of the connection, so that leaving the bus closes it.
-  explicit FailingDdePartner(std::wstring service) : m_service(std::move(service)) {
-    QDBusConnection bus = QDBusConnection::connectToBus(QDBusConnection::SessionBus, QStringLiteral("failing-partner"));
+  DdePartner(std::wstring service, QString connection) : m_service(std::move(service)), m_connection(connection) {
+    QDBusConnection bus = QDBusConnection::connectToBus(QDBusConnection::SessionBus, connection);
     m_registered = bus.isConnected() && bus.registerVirtualObject(platform::kDdeObjectPath, this) &&
                    bus.registerService(QString::fromStdString(platform::DdeBusName(m_service)));
   }
-  ~FailingDdePartner() override { QDBusConnection::disconnectFromBus(QStringLiteral("failing-partner")); }
+  ~DdePartner() override { QDBusConnection::disconnectFromBus(m_connection); }
   bool Registered() const { return m_registered; }
   const std::wstring& Service() const { return m_service; }
-
   QString introspect(const QString&) const override { return QString(); }
+
+ private:
+  std::wstring m_service;
+  QString m_connection;
+  bool m_registered = false;
+};
+
+// A DDE server that fails each transaction in its own way, by the item or
+// command it is given: never answers, answers with an error, with the wrong
+// type, says no, or leaves the bus.
+class FailingDdePartner : public DdePartner {
+ public:
+  explicit FailingDdePartner(std::wstring service)
+      : DdePartner(std::move(service), QStringLiteral("failing-partner")) {}
+
   bool handleMessage(const QDBusMessage& message, const QDBusConnection& connection) override {
     const QList<QVariant> args = message.arguments();
     const QString what = args.value(1).toString();
@@ -258,8 +271,6 @@ class FailingDdePartner : public QDBusVirtualObject {
   }
 
  private:
-  std::wstring m_service;
-  bool m_registered = false;
   QList<QDBusMessage> m_unanswered;
 };
 
@@ -304,6 +315,94 @@ TEST_F(LinkItems, DdeConvFailuresSayWhy) {
       L"269 cannot poke data to DDE service item: the partner answered with an error: org.zeq.Test.Busy: busy printing",
       L"273 DDE execute failed: the partner did not answer within 10000 ms",
       L"273 DDE execute failed: the partner left without answering",
+  };
+  EXPECT_EQ(fixture.Lines(), expected);
+}
+
+
+// A DDE server that answers requests and starts advise loops with the CSV
+// or XlTable data its items hold; an advise loop gets its data at once.
+class TableDdePartner : public DdePartner {
+ public:
+  TableDdePartner(std::wstring service, std::map<QString, QByteArray> items)
+      : DdePartner(std::move(service), QStringLiteral("table-partner")), m_items(std::move(items)) {}
+
+  bool handleMessage(const QDBusMessage& message, const QDBusConnection& connection) override {
+    const QList<QVariant> args = message.arguments();
+    if (message.member() == QLatin1String("Connect")) {
+      connection.send(message.createReply(QVariant::fromValue(1u)));
+    } else if (message.member() == QLatin1String("Request")) {
+      const auto item = m_items.find(args.value(1).toString());
+      connection.send(item == m_items.end() ? message.createReply({false, QByteArray()})
+                                            : message.createReply({true, item->second}));
+    } else if (message.member() == QLatin1String("Advise")) {
+      const auto item = m_items.find(args.value(1).toString());
+      connection.send(message.createReply(item != m_items.end()));
+      if (item == m_items.end()) return true;
+      QDBusMessage data = QDBusMessage::createTargetedSignal(
+          message.service(), QString::fromLatin1(platform::kDdeObjectPath),
+          QString::fromLatin1(platform::kDdeInterface), QStringLiteral("AdviseData"));
+      data << args.value(0) << args.value(1) << args.value(2) << true << item->second;
+      connection.send(data);
+    } else if (message.member() != QLatin1String("Disconnect")) {
+      connection.send(message.createReply(true));
+    }
+    return true;
+  }
+
+ private:
+  std::map<QString, QByteArray> m_items;
+};
+
+QByteArray XlTableOf(std::initializer_list<double> numbers) {
+  QByteArray data("\x10\x00\x04\x00\x01\x00\x02\x00\x01\x00", 10);
+  const auto bytes = static_cast<uint16_t>(8 * numbers.size());
+  data.append(static_cast<char>(bytes & 0xFF)).append(static_cast<char>(bytes >> 8));
+  for (double number : numbers) data.append(reinterpret_cast<const char*>(&number), 8);
+  return data;
+}
+
+const char kDdeTableMacro[] = R"([MACRO ddetables #service]
+NEW DDECONV d '$#service' T
+NEW TABLE t 2
+SET t DEFINE 0 NUMBER x
+SET t DEFINE 1 INTEGER i
+d REQUEST matrix CSV t
+WRITELOG 'REQUEST $RC: <t[0,x]> <t[0,i]> <t[1,x]> <t[1,i]> <t[2,x]> <t[2,i]>'
+d REQUEST clean CSV t
+WRITELOG 'clean $RC: <t[0,x]> <t[0,i]> <t[1,x]> <t[1,i]>'
+d REQUEST xl XLTABLE t
+WRITELOG 'XlTable $RC: <t[0,x]> <t[0,i]>'
+d ADVISE matrix CSV t /H
+MSG LOOP
+WRITELOG 'advise: <t[0,x]> <t[0,i]>'
+EXIT 0
+)";
+
+// A CSV or XlTable from the partner keeps its numbers ("nan", "inf" and
+// "-inf" too); the log names the first cell of an exchange that a field
+// does not hold as written, once, for REQUEST and advise data alike.
+TEST_F(LinkItems, DdeTableCellsNotStoredAsWrittenAreNamed) {
+  if (!HasSessionBus()) GTEST_SKIP() << "no session bus";
+  platform::StartDdeClient();
+  TableDdePartner partner(L"tables" + std::to_wstring(getpid()),
+                          {{QStringLiteral("matrix"), QByteArray("nan,1.7\r\ninf,abc\r\n-inf,99999999999")},
+                           {QStringLiteral("clean"), QByteArray("1.5,2\r\n\"-3\",\" 4 \"")},
+                           {QStringLiteral("xl"), XlTableOf({0.5, 2.5})}});
+  ASSERT_TRUE(partner.Registered());
+  CInterpreterFixture fixture;
+  ASSERT_TRUE(fixture.Load(kDdeTableMacro));
+  CShell* shell = fixture.Start();
+  shell->PostCommand(L"ddetables " + partner.Service());
+  ServeUntilEnded(*shell);
+  const std::vector<std::wstring> expected = {
+      L"DDE REQUEST of matrix into table t: row 0, field i: '1.7' stored as 1",
+      L"REQUEST 0: <nan> <1> <inf> <0> <-inf> <2147483647>",
+      L"clean 0: <1.5> <2> <-3> <4>",
+      L"DDE REQUEST of xl into table t: row 0, field i: '2.5' stored as 2",
+      L"XlTable 0: <0.5> <2>",
+      L"DDE advise data of matrix into table t: row 0, field i: '1.7' stored as 1",
+      L"advise: <nan> <1>",
   };
   EXPECT_EQ(fixture.Lines(), expected);
 }

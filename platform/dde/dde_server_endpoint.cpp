@@ -89,9 +89,10 @@ class DdeServerEndpoint::Object : public QDBusVirtualObject {
       reply << ok;
       if (ok) Advise(topic, item);
     } else if (method == "Request" && MatchArgs(args, "sss")) {
+      const std::wstring topic = args[0].toString().toStdWString();
       std::string data;
-      const bool ok = m_handler->OnRequest(args[0].toString().toStdWString(), args[1].toString().toStdWString(),
-                                           args[2].toString().toStdWString(), data);
+      const bool ok = m_handler->OnRequest(ConversationOf(message.service(), topic), topic,
+                                           args[1].toString().toStdWString(), args[2].toString().toStdWString(), data);
       reply << ok << FromBytes(data);
     } else if (method == "Advise" && MatchArgs(args, "ussb")) {
       reply << StartAdvise(message.service(), args[0].toUInt(), args[1].toString().toStdWString(),
@@ -112,7 +113,7 @@ class DdeServerEndpoint::Object : public QDBusVirtualObject {
       if (!conversation || !SameName(conversation->topic, topic) || !SameName(loop.item, item)) continue;
       std::string data;
       bool hasData = false;
-      if (loop.withData) hasData = m_handler->OnRequest(topic, loop.item, loop.format, data);
+      if (loop.withData) hasData = m_handler->OnRequest(loop.conversation, topic, loop.item, loop.format, data);
       QDBusMessage signal = QDBusMessage::createTargetedSignal(conversation->client, kDdeObjectPath, kDdeInterface,
                                                                "AdviseData");
       signal << loop.conversation << QString::fromStdWString(loop.item) << QString::fromStdWString(loop.format)
@@ -130,6 +131,13 @@ class DdeServerEndpoint::Object : public QDBusVirtualObject {
     auto it = std::find_if(m_conversations.begin(), m_conversations.end(),
                            [id](const Conversation& c) { return c.id == id; });
     return it == m_conversations.end() ? nullptr : &*it;
+  }
+
+  // The client's first conversation on the topic, 0 when it has none.
+  uint32_t ConversationOf(const QString& client, const std::wstring& topic) const {
+    for (const Conversation& c : m_conversations)
+      if (c.client == client && SameName(c.topic, topic)) return c.id;
+    return 0;
   }
 
   bool StartAdvise(const QString& client, uint32_t id, const std::wstring& item, const std::wstring& format,

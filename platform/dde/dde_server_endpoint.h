@@ -19,8 +19,10 @@ class DdeServerHandler {
   virtual bool OnExecute(const std::wstring& topic, const std::wstring& command) = 0;
   virtual bool OnPoke(const std::wstring& topic, const std::wstring& item, const std::wstring& format,
                       const std::string& data) = 0;
-  virtual bool OnRequest(const std::wstring& topic, const std::wstring& item, const std::wstring& format,
-                         std::string& data) = 0;
+  // conversation: the asking client's conversation on the topic (an advise
+  // loop's own), 0 for a client that asks without one.
+  virtual bool OnRequest(uint32_t conversation, const std::wstring& topic, const std::wstring& item,
+                         const std::wstring& format, std::string& data) = 0;
   virtual bool CanAdvise(const std::wstring& topic, const std::wstring& item, const std::wstring& format) = 0;
 };
 

@@ -48,7 +48,7 @@ class FakeServer : public DdeServerHandler {
     value = data;
     return true;
   }
-  bool OnRequest(const std::wstring&, const std::wstring& item, const std::wstring& format,
+  bool OnRequest(uint32_t, const std::wstring&, const std::wstring& item, const std::wstring& format,
                  std::string& data) override {
     if ((item != L"x" && item != L"X") || format != L"TEXT") return false;
     data = value;

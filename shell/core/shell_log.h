@@ -16,7 +16,10 @@ class CShellLog {
   void SetWindow(platform::WindowHandle hWindow) { m_hWindow = hWindow; }
   // Posts the text followed by the suffix; false without a window or when
   // the post fails. Never blocks.
-  bool Post(std::wstring_view suffix = {});
+  bool Post(std::wstring_view suffix = {}) const;
+  // Posts a line of its own, the text left alone: for the GUI thread, which
+  // never waits for the lock that guards the text.
+  bool PostLine(std::wstring line) const;
   // Asks the window to empty its list.
   bool Clear();
 

@@ -1,5 +1,7 @@
 #include "shell/language/code_pages.h"
 
+#include <cwchar>
+
 namespace {
 
 // windows-1252 bytes 80 to 9F; every other byte is the character of its value.
@@ -10,16 +12,16 @@ constexpr wchar_t kHighControls[32] = {
 };
 
 template <typename CharToByte>
-std::string Encode(std::wstring_view text, char replacement, bool* replaced, CharToByte toByte) {
+std::string Encode(std::wstring_view text, char replacement, wchar_t* lost, CharToByte toByte) {
   // One byte a character: written in place, not appended one by one.
   std::string bytes(text.size(), '\0');
-  bool any = false;
+  wchar_t first = 0;
   for (size_t i = 0; i < text.size(); ++i) {
     const int byte = toByte(text[i]);
-    any |= byte < 0;
+    if (byte < 0 && !first) first = text[i];
     bytes[i] = byte < 0 ? replacement : static_cast<char>(byte);
   }
-  if (replaced) *replaced = any;
+  if (lost) *lost = first;
   return bytes;
 }
 
@@ -49,11 +51,17 @@ int CharToWindows1252(wchar_t c) {
 
 int CharToLatin1(wchar_t c) { return c >= 0 && c <= 0xFF ? static_cast<int>(c) : -1; }
 
-std::string EncodeWindows1252(std::wstring_view text, char replacement, bool* replaced) {
+std::string EncodeWindows1252(std::wstring_view text, char replacement, wchar_t* lost) {
   // A lambda, not the function's address, so that the call is inlined.
-  return Encode(text, replacement, replaced, [](wchar_t c) { return CharToWindows1252(c); });
+  return Encode(text, replacement, lost, [](wchar_t c) { return CharToWindows1252(c); });
 }
 
-std::string EncodeLatin1(std::wstring_view text, char replacement, bool* replaced) {
-  return Encode(text, replacement, replaced, [](wchar_t c) { return CharToLatin1(c); });
+std::string EncodeLatin1(std::wstring_view text, char replacement, wchar_t* lost) {
+  return Encode(text, replacement, lost, [](wchar_t c) { return CharToLatin1(c); });
+}
+
+std::wstring LostWindows1252Note(wchar_t lost) {
+  wchar_t number[16];
+  std::swprintf(number, 16, L"U+%04X", static_cast<unsigned>(lost));
+  return std::wstring(1, lost) + L" (" + number + L") is not in windows-1252 and went as ?";
 }

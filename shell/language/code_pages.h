@@ -14,7 +14,12 @@ std::wstring DecodeLatin1(std::string_view bytes);
 int CharToWindows1252(wchar_t c);
 int CharToLatin1(wchar_t c);
 
-// Characters without a byte become the replacement; *replaced (when given)
-// tells whether any did.
-std::string EncodeWindows1252(std::wstring_view text, char replacement = ' ', bool* replaced = nullptr);
-std::string EncodeLatin1(std::wstring_view text, char replacement = ' ', bool* replaced = nullptr);
+// Characters without a byte become the replacement; *lost (when given)
+// receives the first of them, 0 when every character had a byte.
+std::string EncodeWindows1252(std::wstring_view text, char replacement = ' ', wchar_t* lost = nullptr);
+std::string EncodeLatin1(std::wstring_view text, char replacement = ' ', wchar_t* lost = nullptr);
+
+// What the log says of a text sent in windows-1252 with "?" for the
+// characters it lacks: "→ (U+2192) is not in windows-1252 and went as ?",
+// naming the first of them.
+std::wstring LostWindows1252Note(wchar_t lost);

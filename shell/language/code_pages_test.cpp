@@ -12,12 +12,12 @@ std::string AllBytes() {
 
 TEST(CodePages, EveryByteRoundTrips) {
   const std::string bytes = AllBytes();
-  bool replaced = true;
-  EXPECT_EQ(EncodeWindows1252(DecodeWindows1252(bytes), '?', &replaced), bytes);
-  EXPECT_FALSE(replaced);
-  replaced = true;
-  EXPECT_EQ(EncodeLatin1(DecodeLatin1(bytes), '?', &replaced), bytes);
-  EXPECT_FALSE(replaced);
+  wchar_t lost = L'x';
+  EXPECT_EQ(EncodeWindows1252(DecodeWindows1252(bytes), '?', &lost), bytes);
+  EXPECT_EQ(lost, 0);
+  lost = L'x';
+  EXPECT_EQ(EncodeLatin1(DecodeLatin1(bytes), '?', &lost), bytes);
+  EXPECT_EQ(lost, 0);
 }
 
 TEST(CodePages, Windows1252DiffersFromLatin1OnlyInItsHighControls) {
@@ -40,11 +40,15 @@ TEST(CodePages, Windows1252DiffersFromLatin1OnlyInItsHighControls) {
 
 TEST(CodePages, CharactersWithoutAByteAreReplacedAndReported) {
   const std::wstring text = L"a\u03B1\u20AC\U0001F600\u0100b";
-  bool replaced = false;
-  EXPECT_EQ(EncodeWindows1252(text, ' ', &replaced), "a \x80  b");
-  EXPECT_TRUE(replaced);
-  EXPECT_EQ(EncodeLatin1(text, '?', &replaced), "a????b");
-  EXPECT_TRUE(replaced);
+  wchar_t lost = 0;
+  EXPECT_EQ(EncodeWindows1252(text, ' ', &lost), "a \x80  b");
+  EXPECT_EQ(lost, L'\u03B1') << "the first character without a byte";
+  EXPECT_EQ(EncodeWindows1252(L"\u20AC\U0001F600\u03B1", '?', &lost), "\x80??");
+  EXPECT_EQ(lost, L'\U0001F600');
+  EXPECT_EQ(LostWindows1252Note(lost), L"\U0001F600 (U+1F600) is not in windows-1252 and went as ?");
+  lost = 0;
+  EXPECT_EQ(EncodeLatin1(L"\u20ACb", '?', &lost), "?b");
+  EXPECT_EQ(lost, L'\u20AC');
   EXPECT_EQ(EncodeWindows1252(L"plain"), "plain");
   EXPECT_EQ(CharToWindows1252(static_cast<wchar_t>(-1)), -1);
   EXPECT_EQ(CharToLatin1(static_cast<wchar_t>(-1)), -1);

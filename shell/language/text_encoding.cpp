@@ -92,9 +92,9 @@ bool AppendEncodedText(CTextFile& file, std::wstring_view text) {
   const int64_t size = file.GetSize();
   if (size < 0 || !file.Scan().Update(file, start, size)) return false;
   if (file.Scan().ReadsAsUtf8()) return Append(file, platform::ToUtf8(text), true);
-  bool replaced = false;
-  const std::string single = EncodeWindows1252(text, ' ', &replaced);
-  if (!replaced) return Append(file, single, true);
+  wchar_t lost = 0;
+  const std::string single = EncodeWindows1252(text, ' ', &lost);
+  if (!lost) return Append(file, single, true);
   // A character beyond windows-1252: the file becomes UTF-8 as a whole.
   return SwitchToUtf8(file) && Append(file, platform::ToUtf8(text), false);
 }
@@ -130,9 +130,9 @@ std::optional<std::wstring> DecodeText(std::string_view bytes, EFileEncoding* pE
 
 std::string EncodeFileText(std::wstring_view text, EFileEncoding& encoding) {
   if (encoding == EFileEncoding::kWindows1252 || encoding == EFileEncoding::kUtf32) {
-    bool replaced = false;
-    std::string bytes = EncodeWindows1252(text, ' ', &replaced);
-    if (!replaced) return bytes;
+    wchar_t lost = 0;
+    std::string bytes = EncodeWindows1252(text, ' ', &lost);
+    if (!lost) return bytes;
     encoding = EFileEncoding::kUtf8;
   }
   return std::string(MarkOf(encoding)) + EncodeUnicode(text, encoding);
