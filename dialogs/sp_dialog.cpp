@@ -413,6 +413,9 @@ void CSPDialog::SetCtrlText(int id, const std::wstring& text) {
 }
 
 void CSPDialog::SetCtrlState(int id, bool show, bool enable) {
+  // Kept in the item: a state set before the window exists is the one the
+  // control is made with.
+  if (SDialogItem* pItem = m_controls.Template().GetItem(id)) pItem->SetState(show, enable);
   CSPCtrl* pCtrl = m_controls.GetCtrl(id);
   if (!pCtrl || !m_controls.IsCreated()) return;
   QWidget* pWnd = pCtrl->GetWnd();
@@ -437,7 +440,11 @@ int CSPDialog::FocusRuleId() const {
 }
 
 void CSPDialog::SetCtrlFocus(int index) {
-  if (!m_controls.IsCreated()) return;
+  if (!m_controls.IsCreated()) {
+    // Remembered: the window hands its first focus to it.
+    if (index >= 0 && m_controls.GetCtrl(kFirstControlId + index)) m_nFocusId = kFirstControlId + index;
+    return;
+  }
   const int nId = index >= 0 ? kFirstControlId + index : FocusRuleId();
   CSPCtrl* pCtrl = nId != 0 ? m_controls.GetCtrl(nId) : nullptr;
   if (pCtrl && pCtrl->GetWnd()->isVisibleTo(m_pWidget) && pCtrl->GetWnd()->isEnabled()) {

@@ -201,7 +201,8 @@ void CDialogControls::CreateWindows(QWidget* pDialog) {
     pWnd->setParent(pDialog);
     if (item.m_font) pWnd->setFont(*item.m_font);
     if (item.m_bTextColour || item.m_bBackColour) ctrl.ApplyColours(item);
-    pWnd->show();
+    pWnd->setVisible(item.IsShown());
+    pWnd->setEnabled(item.IsEnabled());
     ctrl.SetLive();
   });
   // Edit controls make their editors once they are part of the dialog.

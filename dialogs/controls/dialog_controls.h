@@ -34,7 +34,8 @@ class CDialogControls {
   // range without controls.
   bool AddControl(const SControlInfo& info);
   // Makes the widgets children of the dialog widget, in the order they were
-  // added, and lets them reach their variables.
+  // added, shown and enabled as their items say, and lets them reach their
+  // variables.
   void CreateWindows(QWidget* pDialog);
   bool IsCreated() const { return m_bCreated; }
 
