@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "app/trace_window_test_support.h"
+#include "app/dialog_session_test_support.h"
 #include "dialogs/controls/sp_static.h"
 
 namespace dialog_before_show_test {
@@ -25,32 +25,15 @@ constexpr const char* kMacro =
     "SET m 1 HIDDEN\n"
     "WRITELOG 'hidden: RC $RC'\n"
     "SET m ENABLED /W\n"
-    "WRITELOG 'shown, focus ~m[!FOCUS]'\n"
-    "DO FOREVER\n"
-    "  MSG LOOP\n"
-    "  WRITELOG '$#MSG'\n"
-    "  IF '$(WORD 2 $#MSG)' == 'OKAY' BREAK\n"
-    "  IF '$(WORD 2 $#MSG)' == 'CLOSE' BREAK\n"
-    "END\n"
-    "SET m /R\n"
-    "WRITELOG 'fields <$#a> <$#b>'\n";
+    "WRITELOG 'shown, focus ~m[!FOCUS]'\n";
 
-class DialogBeforeShowTest : public CTraceWindowSession {
+class DialogBeforeShowTest : public CDialogSession {
  protected:
-  DialogBeforeShowTest() : CTraceWindowSession("dialog_before_show", kMacro) {}
-  ~DialogBeforeShowTest() override {
-    if (QWidget* pWindow = FindWindow(QStringLiteral("Before"))) pWindow->close();
-  }
+  DialogBeforeShowTest()
+      : CDialogSession("dialog_before_show", kMacro, "WRITELOG 'fields <$#a> <$#b>'\n", QStringLiteral("Before")) {}
 
-  // The lines of the log that begin with the text.
-  std::vector<std::wstring> LinesFrom(const std::wstring& start) const {
-    std::vector<std::wstring> found;
-    for (const std::wstring& line : dialog->GetLogLines())
-      if (line.starts_with(start)) found.push_back(line);
-    return found;
-  }
-  static bool Shown(int index) {
-    const QWidget* pControl = Control(QStringLiteral("Before"), index);
+  bool Shown(int index) const {
+    const QWidget* pControl = Control(m_title, index);
     return pControl && pControl->isVisible();
   }
 };
@@ -62,7 +45,7 @@ TEST_F(DialogBeforeShowTest, TheFocusAndAHiddenFieldHoldWhenTheDialogOpens) {
   EXPECT_EQ(LinesFrom(L"hidden:"), std::vector<std::wstring>{L"hidden: RC 0"});
   EXPECT_EQ(LinesFrom(L"shown"), std::vector<std::wstring>{L"shown, focus 2"});
   // The hidden field and its label are not there; the rest is.
-  QWidget* pWindow = FindWindow(QStringLiteral("Before"));
+  QWidget* pWindow = FindWindow(m_title);
   ASSERT_NE(pWindow, nullptr);
   EXPECT_FALSE(Shown(1));
   EXPECT_TRUE(Shown(0));
@@ -74,10 +57,7 @@ TEST_F(DialogBeforeShowTest, TheFocusAndAHiddenFieldHoldWhenTheDialogOpens) {
       labels.push_back(pLabel->GetText());
   EXPECT_EQ(labels, std::vector<std::wstring>{L"Second"});
 
-  ASSERT_TRUE(WaitUntil([] {
-    const QWidget* pFocus = QApplication::focusWidget();
-    return pFocus && pFocus->window() == FindWindow(QStringLiteral("Before"));
-  }));
+  ASSERT_TRUE(WaitForKeys());
   QTest::keyClicks(static_cast<QWidget*>(nullptr), QStringLiteral("xyz"));
   QTest::keyClick(static_cast<QWidget*>(nullptr), Qt::Key_Return);
   ASSERT_TRUE(WaitUntil([this] { return !LinesFrom(L"fields").empty(); }));
