@@ -83,11 +83,11 @@ class CTraceWindowSession : public ::testing::Test {
     InstallInterpreter();
   }
 
-  CTraceWindowSession(const std::string& name, const char* pszMacro)
+  CTraceWindowSession(const std::string& name, const std::string& macroText)
       : folder(std::filesystem::path(testing::TempDir()) / ("zeq_" + name + "_" + std::to_string(getpid()))),
         macro(folder / (name + ".mac")) {
     std::filesystem::create_directories(folder);
-    std::ofstream(macro) << pszMacro;
+    std::ofstream(macro) << macroText;
   }
   ~CTraceWindowSession() override {
     // The shells end while the GUI thread still answers their dialogs.

@@ -179,7 +179,8 @@ void CSPDialog::CreateWindow() {
   // the dialog's rules; Escape reads as CANCEL there.
   m_pKeyFilter = std::make_unique<CDialogKeyFilter>(
       m_controls, m_pWidget, m_pWidget->window(),
-      [this](uint32_t key) { OnControlNotify(shell_msg::kKey, 0, key); }, [this] { m_host.ToggleDialogFocus(); });
+      [this](uint32_t key) { OnControlNotify(shell_msg::kKey, 0, key); }, [this] { m_host.ToggleDialogFocus(); },
+      [this] { PressDefaultButton(); });
   LayoutControls(false);
 }
 
@@ -413,6 +414,9 @@ void CSPDialog::SetCtrlText(int id, const std::wstring& text) {
 }
 
 void CSPDialog::SetCtrlState(int id, bool show, bool enable) {
+  // Kept in the item: a state set before the window exists is the one the
+  // control is made with.
+  if (SDialogItem* pItem = m_controls.Template().GetItem(id)) pItem->SetState(show, enable);
   CSPCtrl* pCtrl = m_controls.GetCtrl(id);
   if (!pCtrl || !m_controls.IsCreated()) return;
   QWidget* pWnd = pCtrl->GetWnd();
@@ -424,12 +428,7 @@ void CSPDialog::SetCtrlState(int id, bool show, bool enable) {
 
 int CSPDialog::FocusRuleId() const {
   if (m_nFocusId != 0) return m_nFocusId;
-  int nDefault = 0;
-  m_controls.ForEach([&](const SDialogItem& item, CSPCtrl& ctrl) {
-    auto* pButton = dynamic_cast<CSPPushButton*>(&ctrl);
-    if (pButton && pButton->isDefault() && nDefault == 0) nDefault = item.m_nId;
-  });
-  if (nDefault != 0) return nDefault;
+  if (const CSPPushButton* pDefault = m_controls.DefaultButton()) return pDefault->GetId();
   // Where Tab from the dialog itself goes: a text, a group box or a picture
   // above the first field takes no keys, so it never gets them first.
   const CSPCtrl* pFirst = m_controls.NextTabStop(nullptr, false);
@@ -437,7 +436,11 @@ int CSPDialog::FocusRuleId() const {
 }
 
 void CSPDialog::SetCtrlFocus(int index) {
-  if (!m_controls.IsCreated()) return;
+  if (!m_controls.IsCreated()) {
+    // Remembered: the window hands its first focus to it.
+    if (index >= 0 && m_controls.GetCtrl(kFirstControlId + index)) m_nFocusId = kFirstControlId + index;
+    return;
+  }
   const int nId = index >= 0 ? kFirstControlId + index : FocusRuleId();
   CSPCtrl* pCtrl = nId != 0 ? m_controls.GetCtrl(nId) : nullptr;
   if (pCtrl && pCtrl->GetWnd()->isVisibleTo(m_pWidget) && pCtrl->GetWnd()->isEnabled()) {
@@ -456,6 +459,12 @@ int32_t CSPDialog::ControlIndexAt(const QWidget* pWidget) const {
     if (nIndex < 0 && (pWnd == pWidget || pWnd->isAncestorOf(pWidget))) nIndex = ControlIndexOfId(item.m_nId);
   });
   return nIndex;
+}
+
+void CSPDialog::PressDefaultButton() {
+  // A disabled default button takes no Return; a dialog without one has it as OK.
+  if (CSPPushButton* pDefault = m_controls.DefaultButton()) pDefault->click();
+  else OnControlNotify(kNotifyOkay, -1, 0);
 }
 
 // --- popups and context menus ----------------------------------------------------------

@@ -93,6 +93,8 @@ class CSPDialog final : public platform::Window, public IHostedDialog, public IC
   // The control the dialog hands the focus on to: the one that had it
   // last, else the default button, else the first tab stop (0 for none).
   int FocusRuleId() const;
+  // Return that no control takes for itself.
+  void PressDefaultButton();
   void TrackPopup(int32_t index);
   void OnContextMenu(QWidget* pTarget, QPoint globalPos, bool fromKeyboard);
   int32_t ControlIndexAt(const QWidget* pWidget) const;

@@ -18,6 +18,7 @@
 #include <map>
 #include <ostream>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "dialogs/controls/dialog_test_driver.h"
@@ -789,6 +790,155 @@ TEST_F(SComboKeysTest, EscapeInAnOpenListClosesOnlyTheList) {
     EXPECT_EQ(cancels, (std::vector<int64_t>{0, 1, 1}));
   }
 }
+
+// What the shell hears: a code and its parameter.
+struct SHeard {
+  uint32_t m_nCode;
+  uintptr_t m_nParam;
+  bool operator==(const SHeard&) const = default;
+};
+
+void PrintTo(const SHeard& heard, std::ostream* pOut) {
+  *pOut << std::hex << "0x" << heard.m_nCode << std::dec << " " << static_cast<intptr_t>(heard.m_nParam);
+}
+
+constexpr SHeard Key(uint32_t vk) { return {shell_msg::kKey, vk}; }
+constexpr SHeard Command(int index) { return {shell_msg::kCommand, static_cast<uintptr_t>(index)}; }
+constexpr SHeard Update(int index) { return {shell_msg::kUpdate, static_cast<uintptr_t>(index)}; }
+constexpr SHeard kOkay{shell_msg::kOkay, static_cast<uintptr_t>(-1)};
+
+// Keys pressed in the keyboard dialog: whether it has a default button,
+// the radio button marked (3: none) and a control disabled (-1: none)
+// before, where the focus is; what the shell hears, where the focus is
+// then and which radio button is marked.
+struct SKeyboardCase {
+  const char* m_pszName;
+  bool m_bDefaultButton;
+  int m_nMarked;
+  int m_nDisabled;
+  int m_nFocus;
+  std::vector<Qt::Key> m_keys;
+  std::vector<SHeard> m_heard;
+  int m_nFocusAfter;
+  int m_nMarkedAfter;
+};
+
+void PrintTo(const SKeyboardCase& c, std::ostream* pOut) { *pOut << c.m_pszName; }
+
+// A field, a radio group of three bound to "mode", a check box, a list
+// box, a list view, a slider, a field of several lines, a combo box, a push
+// button and, with the case, a default button.
+struct SKeyboardTest : SDialogTest, ::testing::WithParamInterface<SKeyboardCase> {
+  CShellServices services;
+  CShell shell{nullptr, &services};
+  enum { kField, kFast, kMedium, kSlow, kSave, kList, kView, kSlider, kNotes, kCombo, kGo, kDefault };
+  void SetUp() override {
+    const SKeyboardCase& c = GetParam();
+    AddTable(shell, L"t", {L"a", L"b"});
+    shell.SetVariable(L"words", L"red green blue");
+    shell.SetVariable(L"mode", std::to_wstring(c.m_nMarked));
+    ASSERT_EQ(Add(Control(kEditControl, kField, 1, 1, 20, 1)), 0);
+    for (int index : {kFast, kMedium, kSlow}) {
+      SControlInfo radio = Control(kRadioButtonControl, index, 1, index + 2, 10, 1, L"speed");
+      radio.m_strVariable = index == kFast ? L"mode" : L"";
+      ASSERT_EQ(Add(radio), 0);
+    }
+    ASSERT_EQ(Add(Control(kCheckBoxControl, kSave, 1, 7, 10, 1, L"Save")), 0);
+    for (auto [index, type, y, cx, cy, list] : {std::tuple{kList, kListBoxControl, 9, 20, 3, L"words"},
+                                                {kView, kListViewControl, 13, 20, 4, L"t"},
+                                                {kSlider, kSliderControl, 18, 20, 1, L""},
+                                                {kCombo, kComboBoxControl, 24, 10, 4, L"words"}}) {
+      SControlInfo info = Control(type, index, 1, y, cx, cy);
+      info.m_strSecondName = list;
+      ASSERT_EQ(Add(info), 0);
+    }
+    SControlInfo notes = Control(kEditControl, kNotes, 1, 20, 20, 3);
+    notes.m_nOptions = option::kMultiLine;
+    ASSERT_EQ(Add(notes), 0);
+    ASSERT_EQ(Add(Control(kButtonControl, kGo, 1, 29, 6, 1, L"Go")), 0);
+    if (c.m_bDefaultButton) {
+      ASSERT_EQ(Add(DefaultButton(kDefault, 31)), 0);
+    }
+    ShowInFrame();
+    Transfer(-1, dialog_req::SSetControlStates::kPut);
+    if (c.m_nDisabled >= 0) SetStateAndLayOut(c.m_nDisabled, 2);
+    Ask(dialog_req::SSetFocus{c.m_nFocus});
+    QApplication::processEvents();
+    ASSERT_EQ(FocusIndex(), c.m_nFocus);
+    host.m_posted.clear();
+  }
+  void Transfer(int index, int transfer) {
+    dialog_req::SSetControlStates request;
+    request.m_nIndex = index;
+    request.m_nTransfer = transfer;
+    request.m_pShell = &shell;
+    Ask(request);
+  }
+  int Marked() {
+    Transfer(kFast, dialog_req::SSetControlStates::kGet);
+    return std::stoi(shell.GetVariable(L"mode"));
+  }
+};
+
+// The arrows go round the radio group as clicks do (wrapping at its ends,
+// past a disabled button), Tab enters the group at its marked button, and
+// Return goes to the default button (OK without one) unless the control has
+// a use of its own for it; the keys are reported as the dialog's rules say.
+TEST_P(SKeyboardTest, ArrowsTabAndReturnWorkTheDialogAsAMouseWould) {
+  const SKeyboardCase& c = GetParam();
+  for (Qt::Key key : c.m_keys) Press(key, key == Qt::Key_Backtab ? Qt::ShiftModifier : Qt::NoModifier);
+  std::vector<SHeard> heard;
+  for (const SPosted& posted : host.m_posted) heard.push_back({posted.m_nCode, posted.m_nParam});
+  EXPECT_EQ(heard, c.m_heard);
+  EXPECT_EQ(FocusIndex(), c.m_nFocusAfter);
+  EXPECT_EQ(Marked(), c.m_nMarkedAfter);
+}
+
+using SK = SKeyboardTest;
+INSTANTIATE_TEST_SUITE_P(
+    Dialogs, SKeyboardTest,
+    ::testing::Values(
+        SKeyboardCase{"DownMarksTheNextButton", false, 3, -1, SK::kFast, {Qt::Key_Down},
+                      {Key(0x28), Command(SK::kFast)}, SK::kMedium, 1},
+        SKeyboardCase{"RightFromTheLastWrapsToTheFirst", false, 2, -1, SK::kSlow, {Qt::Key_Right},
+                      {Key(0x27), Command(SK::kFast)}, SK::kFast, 0},
+        SKeyboardCase{"UpFromTheFirstWrapsToTheLast", false, 0, -1, SK::kFast, {Qt::Key_Up},
+                      {Key(0x26), Command(SK::kFast)}, SK::kSlow, 2},
+        SKeyboardCase{"DownThenLeftPassADisabledButton", false, 0, SK::kMedium, SK::kFast,
+                      {Qt::Key_Down, Qt::Key_Left},
+                      {Key(0x28), Command(SK::kFast), Key(0x25), Command(SK::kFast)}, SK::kFast, 0},
+        SKeyboardCase{"TabEntersTheGroupAtItsMarkedButton", false, 2, -1, SK::kField, {Qt::Key_Tab},
+                      {Update(SK::kField)}, SK::kSlow, 2},
+        SKeyboardCase{"TabEntersAGroupWithoutAMarkAtItsFirst", false, 3, -1, SK::kField, {Qt::Key_Tab},
+                      {Update(SK::kField)}, SK::kFast, 3},
+        SKeyboardCase{"ShiftTabEntersTheGroupAtItsMarkedButton", false, 1, -1, SK::kSave, {Qt::Key_Backtab}, {},
+                      SK::kMedium, 1},
+        SKeyboardCase{"ShiftTabLeavesTheGroupAndTabComesBack", false, 1, -1, SK::kMedium,
+                      {Qt::Key_Backtab, Qt::Key_Tab}, {Update(SK::kField)}, SK::kMedium, 1},
+        SKeyboardCase{"ReturnOnACheckBoxIsOkay", false, 0, -1, SK::kSave, {Qt::Key_Return}, {kOkay}, SK::kSave, 0},
+        SKeyboardCase{"ReturnOnARadioButtonIsOkay", false, 1, -1, SK::kMedium, {Qt::Key_Return}, {kOkay},
+                      SK::kMedium, 1},
+        SKeyboardCase{"ReturnInAListIsToldThenOkay", false, 0, -1, SK::kList, {Qt::Key_Return},
+                      {Key(0x0D), kOkay}, SK::kList, 0},
+        SKeyboardCase{"ReturnInAListViewIsToldThenOkay", false, 0, -1, SK::kView, {Qt::Key_Return},
+                      {Key(0x0D), kOkay}, SK::kView, 0},
+        SKeyboardCase{"ReturnOnASliderIsToldThenOkay", false, 0, -1, SK::kSlider, {Qt::Key_Return},
+                      {Key(0x0D), kOkay}, SK::kSlider, 0},
+        SKeyboardCase{"ReturnInAFieldIsItsOkayAndCommand", true, 0, -1, SK::kField, {Qt::Key_Return},
+                      {kOkay, Command(SK::kField)}, SK::kField, 0},
+        SKeyboardCase{"ReturnInAFieldOfLinesIsANewLine", false, 0, -1, SK::kNotes, {Qt::Key_Return}, {}, SK::kNotes,
+                      0},
+        SKeyboardCase{"ReturnInAClosedComboIsItsCommand", true, 0, -1, SK::kCombo, {Qt::Key_Return},
+                      {Key(0x0D), Command(SK::kCombo)}, SK::kCombo, 0},
+        SKeyboardCase{"ReturnOnAPushButtonIsItsCommand", true, 0, -1, SK::kGo, {Qt::Key_Return},
+                      {Command(SK::kGo)}, SK::kGo, 0},
+        SKeyboardCase{"ReturnOnACheckBoxIsTheDefaultButtons", true, 0, -1, SK::kSave, {Qt::Key_Return},
+                      {Command(SK::kDefault)}, SK::kSave, 0},
+        SKeyboardCase{"ReturnInAListIsToldThenTheDefaultButtons", true, 0, -1, SK::kList, {Qt::Key_Return},
+                      {Key(0x0D), Command(SK::kDefault)}, SK::kList, 0},
+        SKeyboardCase{"ReturnWithTheDefaultButtonDisabledIsNothing", true, 0, SK::kDefault, SK::kSave,
+                      {Qt::Key_Return}, {}, SK::kSave, 0}),
+    [](const ::testing::TestParamInfo<SKeyboardCase>& keyCase) { return std::string(keyCase.param.m_pszName); });
 
 // Loads a 1 x 1 picture from "dot.png" and nothing else.
 class CDotLoader : public platform::BitmapLoader {

@@ -201,7 +201,8 @@ void CDialogControls::CreateWindows(QWidget* pDialog) {
     pWnd->setParent(pDialog);
     if (item.m_font) pWnd->setFont(*item.m_font);
     if (item.m_bTextColour || item.m_bBackColour) ctrl.ApplyColours(item);
-    pWnd->show();
+    pWnd->setVisible(item.IsShown());
+    pWnd->setEnabled(item.IsEnabled());
     ctrl.SetLive();
   });
   // Edit controls make their editors once they are part of the dialog.
@@ -221,7 +222,9 @@ CSPCtrl* CDialogControls::NextTabStop(const QWidget* pFocus, bool backwards) con
   ForEach([&](const SDialogItem& item, CSPCtrl& ctrl) {
     QWidget* pWnd = ctrl.GetWnd();
     if (pFocus && (pWnd == pFocus || pWnd->isAncestorOf(pFocus))) current = static_cast<int>(ctrls.size());
-    const bool bStop = (item.m_nStyle & kWsTabStop) && pWnd->isVisibleTo(pWnd->parentWidget()) && pWnd->isEnabled();
+    const auto* pRadio = dynamic_cast<const CSPRadioButton*>(&ctrl);
+    const bool bTabStyle = pRadio && pRadio->InGroup() ? pRadio->IsGroupTabStop() : (item.m_nStyle & kWsTabStop) != 0;
+    const bool bStop = bTabStyle && pWnd->isVisibleTo(pWnd->parentWidget()) && pWnd->isEnabled();
     ctrls.emplace_back(&ctrl, bStop);
   });
   const int n = static_cast<int>(ctrls.size());
@@ -231,6 +234,15 @@ CSPCtrl* CDialogControls::NextTabStop(const QWidget* pFocus, bool backwards) con
     if (bStop) return pCtrl;
   }
   return nullptr;
+}
+
+CSPPushButton* CDialogControls::DefaultButton() const {
+  CSPPushButton* pDefault = nullptr;
+  ForEach([&](const SDialogItem&, CSPCtrl& ctrl) {
+    auto* pButton = dynamic_cast<CSPPushButton*>(&ctrl);
+    if (!pDefault && pButton && pButton->isDefault()) pDefault = pButton;
+  });
+  return pDefault;
 }
 
 void CDialogControls::LinkRadioGroups() {

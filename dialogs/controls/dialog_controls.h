@@ -14,6 +14,8 @@ class QWidget;
 
 namespace dialogs {
 
+class CSPPushButton;
+
 // The controls of a script-built dialog: its template items and a control
 // object (a widget with the CSPCtrl mixin) per item, labels included. They
 // are added while the dialog window does not exist; CreateWindows then puts
@@ -34,7 +36,8 @@ class CDialogControls {
   // range without controls.
   bool AddControl(const SControlInfo& info);
   // Makes the widgets children of the dialog widget, in the order they were
-  // added, and lets them reach their variables.
+  // added, shown and enabled as their items say, and lets them reach their
+  // variables.
   void CreateWindows(QWidget* pDialog);
   bool IsCreated() const { return m_bCreated; }
 
@@ -53,8 +56,11 @@ class CDialogControls {
   }
   // Where Tab moves the focus from the widget that has it (Shift+Tab:
   // backwards): to the next control in the order added, round again at the
-  // end, that is a tab stop, shown and enabled. Null when there is none.
+  // end, that is a tab stop, shown and enabled (a radio group's stop is its
+  // marked button). Null when there is none.
   CSPCtrl* NextTabStop(const QWidget* pFocus, bool backwards) const;
+  // The first default push button; null when there is none.
+  CSPPushButton* DefaultButton() const;
   int GetWindowCount() const { return m_nWindows; }
   int GetHighestIndex() const { return m_nHighestIndex; }
 

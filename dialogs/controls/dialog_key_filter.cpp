@@ -40,30 +40,31 @@ SKeyVerdict FilterDialogKey(KeyTarget target, int classCode, int vk, bool bCtrl,
 }
 
 CDialogKeyFilter::CDialogKeyFilter(const CDialogControls& controls, QWidget* pDialog, QWidget* pOwner,
-                                   std::function<void(uint32_t)> report, std::function<void()> toggleFocus)
+                                   std::function<void(uint32_t)> report, std::function<void()> toggleFocus,
+                                   std::function<void()> pressDefault)
     : m_controls(controls),
       m_pDialog(pDialog),
       m_pOwner(pOwner),
       m_report(std::move(report)),
-      m_toggleFocus(std::move(toggleFocus)) {
+      m_toggleFocus(std::move(toggleFocus)),
+      m_pressDefault(std::move(pressDefault)) {
   qApp->installEventFilter(this);
 }
 
 CDialogKeyFilter::~CDialogKeyFilter() { qApp->removeEventFilter(this); }
 
-KeyTarget CDialogKeyFilter::TargetOf(QWidget* pWidget, int virtualKey, int& classCode) const {
+KeyTarget CDialogKeyFilter::TargetOf(QWidget* pWidget, int virtualKey, CSPCtrl*& pCtrl, int& classCode) const {
   if (pWidget == m_pDialog || (m_pOwner && pWidget == m_pOwner)) return KeyTarget::kDialog;
   for (QWidget* p = pWidget; p && p != m_pDialog; p = p->parentWidget()) {
     // A cell's editor keeps every key it is typed (Delete and Ctrl+C too).
     if (dynamic_cast<CCellEditor*>(p)) return KeyTarget::kOther;
-    CSPCtrl* pFound = nullptr;
     m_controls.ForEach([&](const SDialogItem& item, CSPCtrl& ctrl) {
-      if (!pFound && ctrl.GetWnd() == p) {
+      if (!pCtrl && ctrl.GetWnd() == p) {
         classCode = m_controls.GetCtrlClass(item.m_nId);
-        pFound = &ctrl;
+        pCtrl = &ctrl;
       }
     });
-    if (pFound) return pFound->KeepsKey(*pWidget, virtualKey) ? KeyTarget::kOther : KeyTarget::kControl;
+    if (pCtrl) return pCtrl->KeepsKey(*pWidget, virtualKey) ? KeyTarget::kOther : KeyTarget::kControl;
   }
   return KeyTarget::kOther;
 }
@@ -85,14 +86,20 @@ bool CDialogKeyFilter::eventFilter(QObject* pWatched, QEvent* pEvent) {
   const Qt::KeyboardModifiers mods = pKey->modifiers();
   const int vk = platform::VirtualKeyOf(pKey->key(), mods);
   if (vk == 0) return false;
+  CSPCtrl* pCtrl = nullptr;
   int classCode = 0;
-  const KeyTarget target = TargetOf(pWidget, vk, classCode);
+  const KeyTarget target = TargetOf(pWidget, vk, pCtrl, classCode);
   if (target == KeyTarget::kOther) return false;
   const SKeyVerdict verdict = FilterDialogKey(target, classCode, vk, mods & Qt::ControlModifier,
                                               mods & Qt::ShiftModifier, mods & Qt::AltModifier);
   if (verdict.m_bToggleFocus && m_toggleFocus) m_toggleFocus();
   if (verdict.m_bReport && m_report) m_report(verdict.m_nReported);
-  return verdict.m_bConsume;
+  if (verdict.m_bConsume) return true;
+  // Return goes to the default button unless the control has a use for it.
+  if (target != KeyTarget::kControl || vk != platform::VK_RETURN || (mods & Qt::AltModifier) || pCtrl->TakesReturn())
+    return false;
+  if (m_pressDefault) m_pressDefault();
+  return true;
 }
 
 }  // namespace dialogs

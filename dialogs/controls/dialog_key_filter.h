@@ -9,6 +9,7 @@ class QWidget;
 namespace dialogs {
 
 class CDialogControls;
+class CSPCtrl;
 
 // Whom a key of the display's thread is for.
 enum class KeyTarget {
@@ -39,26 +40,30 @@ SKeyVerdict FilterDialogKey(KeyTarget target, int classCode, int virtualKey, boo
 // application, it judges the keys for the dialog, its owner and its
 // controls (and their inner widgets) while they are enabled. A key that a
 // control leaves stops at the dialog, as a control's keys do not reach the
-// window behind the dialog.
+// window behind the dialog. Return that the control does not take for
+// itself (once reported as the rules say) presses the dialog's default
+// button instead.
 class CDialogKeyFilter : public QObject {
  public:
   CDialogKeyFilter(const CDialogControls& controls, QWidget* pDialog, QWidget* pOwner,
-                   std::function<void(uint32_t)> report, std::function<void()> toggleFocus);
+                   std::function<void(uint32_t)> report, std::function<void()> toggleFocus,
+                   std::function<void()> pressDefault);
   ~CDialogKeyFilter() override;
 
  protected:
   bool eventFilter(QObject* pWatched, QEvent* pEvent) override;
 
  private:
-  // The target of a key for that widget, with the control's class code; a
-  // key that the control keeps to itself is for none of the dialog's.
-  KeyTarget TargetOf(QWidget* pWidget, int virtualKey, int& classCode) const;
+  // The target of a key for that widget, with the control and its class
+  // code; a key that the control keeps to itself is for none of the dialog's.
+  KeyTarget TargetOf(QWidget* pWidget, int virtualKey, CSPCtrl*& pCtrl, int& classCode) const;
 
   const CDialogControls& m_controls;
   QWidget* m_pDialog;
   QWidget* m_pOwner;
   std::function<void(uint32_t)> m_report;
   std::function<void()> m_toggleFocus;
+  std::function<void()> m_pressDefault;
   // A key passed up to parents is judged once: the press seen last and the
   // parent it would go to next.
   const QEvent* m_pLastEvent = nullptr;

@@ -77,19 +77,23 @@ TEST(DialogKeyFilter, JudgesKeysOnTheDialogsControls) {
   d.Create();
   std::vector<uint32_t> reported;
   int nToggles = 0;
+  int nDefaults = 0;
   QWidget outside;
   CDialogKeyFilter filter(d.m_controls, &d.m_window, nullptr, [&](uint32_t key) { reported.push_back(key); },
-                          [&] { ++nToggles; });
+                          [&] { ++nToggles; }, [&] { ++nDefaults; });
   d.m_driver.PressKey(0, Qt::Key_A);                          // an edit keeps its letters
   d.m_driver.PressKey(0, Qt::Key_Return, Qt::ControlModifier);
   d.m_driver.PressKey(1, Qt::Key_Delete);
   d.m_driver.PressKey(2, Qt::Key_F5, Qt::ShiftModifier);
   d.m_driver.PressKey(2, Qt::Key_Tab, Qt::ControlModifier);
   d.m_driver.PressKey(2, Qt::Key_X);  // left by the slider, passed on to the dialog: told once
+  d.m_driver.PressKey(2, Qt::Key_Return);  // told, then the default button's
+  d.m_driver.PressKey(0, Qt::Key_Return);  // the field's own
   QTest::keyClick(&d.m_window, Qt::Key_B);
   QTest::keyClick(&outside, Qt::Key_C);
-  EXPECT_EQ(reported, (std::vector<uint32_t>{VK_RETURN + 0x10000, VK_DELETE, 0x74 + 0x20000, 'X', 'B'}));
+  EXPECT_EQ(reported, (std::vector<uint32_t>{VK_RETURN + 0x10000, VK_DELETE, 0x74 + 0x20000, 'X', VK_RETURN, 'B'}));
   EXPECT_EQ(nToggles, 1);
+  EXPECT_EQ(nDefaults, 1);
   // A kept key does not reach the control; a told one does.
   EXPECT_EQ(d.As<CSPEdit>(0).Editor().Editor().GetText(), L"a");
 }

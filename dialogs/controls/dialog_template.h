@@ -33,6 +33,8 @@ const wchar_t* GetDialogClassName(int classCode);
 
 // Window style words of dialog items.
 inline constexpr uint32_t kWsChildVisible = 0x50000000;
+inline constexpr uint32_t kWsVisible = 0x10000000;
+inline constexpr uint32_t kWsDisabled = 0x08000000;
 inline constexpr uint32_t kWsGroup = 0x00020000;
 inline constexpr uint32_t kWsTabStop = 0x00010000;
 
@@ -57,6 +59,12 @@ struct SDialogItem {
 
   int32_t Right() const { return m_nX + m_nCx; }
   int32_t Bottom() const { return m_nY + m_nCy; }
+  // The state the control is made with.
+  bool IsShown() const { return (m_nStyle & kWsVisible) != 0; }
+  bool IsEnabled() const { return (m_nStyle & kWsDisabled) == 0; }
+  void SetState(bool show, bool enable) {
+    m_nStyle = (m_nStyle & ~(kWsVisible | kWsDisabled)) | (show ? kWsVisible : 0) | (enable ? 0 : kWsDisabled);
+  }
 };
 
 // The in-memory template of a dialog: its caption, font and the items in the

@@ -1,5 +1,6 @@
 #include "dialogs/controls/sp_button.h"
 
+#include <QKeyEvent>
 #include <QPixmap>
 #include <algorithm>
 #include <cmath>
@@ -28,6 +29,15 @@ int CSPPushButton::Put() {
 int CSPPushButton::Get() {
   if (!GetVariable().empty()) WriteVariable(m_bPushed ? L"1" : L"0");
   return 0;
+}
+
+void CSPPushButton::keyPressEvent(QKeyEvent* event) {
+  if (event->key() != Qt::Key_Return && event->key() != Qt::Key_Enter) {
+    QPushButton::keyPressEvent(event);
+    return;
+  }
+  click();
+  event->accept();
 }
 
 void CSPPushButton::SetBitmap(const QImage& image) {
@@ -96,6 +106,41 @@ void CSPRadioButton::OnClicked() {
   m_pHead->Notify(kNotifyCommand);
 }
 
+bool CSPRadioButton::IsGroupTabStop() const {
+  const auto marked = m_pHead->FirstMarked();
+  return (marked != m_pHead->m_members.end() ? *marked : m_pHead) == this;
+}
+
+CSPRadioButton* CSPRadioButton::NextInGroup(bool backwards) {
+  const std::vector<CSPRadioButton*>& members = m_pHead->m_members;
+  const size_t n = members.size();
+  const auto at = static_cast<size_t>(std::find(members.begin(), members.end(), this) - members.begin());
+  for (size_t k = 1; k < n; ++k) {
+    CSPRadioButton* pNext = members[(at + (backwards ? n - k : k)) % n];
+    if (pNext->isVisibleTo(pNext->parentWidget()) && pNext->isEnabled()) return pNext;
+  }
+  return this;
+}
+
+void CSPRadioButton::keyPressEvent(QKeyEvent* event) {
+  const int key = event->key();
+  const bool bBack = key == Qt::Key_Up || key == Qt::Key_Left;
+  if (!InGroup() || (!bBack && key != Qt::Key_Down && key != Qt::Key_Right)) {
+    QRadioButton::keyPressEvent(event);
+    return;
+  }
+  // The button reached takes the focus and is clicked, as a mouse would.
+  if (CSPRadioButton* pNext = NextInGroup(bBack); pNext != this) {
+    pNext->setFocus(Qt::OtherFocusReason);
+    pNext->OnClicked();
+  }
+  event->accept();
+}
+
+std::vector<CSPRadioButton*>::const_iterator CSPRadioButton::FirstMarked() const {
+  return std::find_if(m_members.begin(), m_members.end(), [](const CSPRadioButton* p) { return p->isChecked(); });
+}
+
 int CSPRadioButton::Put() {
   if (!IsGroupHead()) return 0;
   const auto text = ReadVariable(GetVariable());
@@ -109,8 +154,7 @@ int CSPRadioButton::Put() {
 
 int CSPRadioButton::Get() {
   if (!IsGroupHead()) return 0;
-  const auto it = std::find_if(m_members.begin(), m_members.end(), [](auto* p) { return p->isChecked(); });
-  WriteVariable(std::to_wstring(it - m_members.begin()));
+  WriteVariable(std::to_wstring(FirstMarked() - m_members.begin()));
   return 0;
 }
 

@@ -10,15 +10,20 @@
 
 namespace dialogs {
 
-// A push button: "1" shows it pushed; a click is a command.
+// A push button: "1" shows it pushed; a click, or Return while it has the
+// focus, is a command.
 class CSPPushButton : public QPushButton, public CSPCtrl {
  public:
   CSPPushButton(IControlHost& host, int windowId, std::wstring variable, const std::wstring& text, bool bDefault);
   int Put() override;
   int Get() override;
   QWidget* GetWnd() override { return this; }
+  bool TakesReturn() const override { return true; }
   // A picture in place of the text; a null image shows the text again.
   void SetBitmap(const QImage& image);
+
+ protected:
+  void keyPressEvent(QKeyEvent* event) override;
 
  private:
   bool m_bPushed = false;
@@ -40,7 +45,9 @@ class CSPCheckBox : public QCheckBox, public CSPCtrl {
 // the radio buttons added after it, labels skipped, up to another control
 // or the next bound radio button. Only the head transfers: the number of
 // the marked button, from 0. A click marks the button alone in its group
-// and is a command of the head; a button of no group reports nothing.
+// and is a command of the head; a button of no group reports nothing. The
+// arrow keys go round the group's buttons as clicks do, and Tab enters the
+// group at its marked button.
 class CSPRadioButton : public QRadioButton, public CSPCtrl {
  public:
   CSPRadioButton(IControlHost& host, int windowId, std::wstring variable);
@@ -52,9 +59,20 @@ class CSPRadioButton : public QRadioButton, public CSPCtrl {
   // Makes the button a member of the head's group (the head joins its own).
   void JoinGroup(CSPRadioButton& head);
   const std::vector<CSPRadioButton*>& Members() const { return m_members; }
+  bool InGroup() const { return m_pHead != nullptr; }
+  // Whether Tab stops here: the group's marked button, else its head.
+  bool IsGroupTabStop() const;
+
+ protected:
+  void keyPressEvent(QKeyEvent* event) override;
 
  private:
   void OnClicked();
+  // The group's next button that is shown and enabled, round past its ends;
+  // this one when there is no other.
+  CSPRadioButton* NextInGroup(bool backwards);
+  // Of the head: the first marked button of its group, or the end.
+  std::vector<CSPRadioButton*>::const_iterator FirstMarked() const;
 
   CSPRadioButton* m_pHead = nullptr;
   std::vector<CSPRadioButton*> m_members;  // of the head only

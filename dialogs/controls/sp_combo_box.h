@@ -19,6 +19,8 @@ class CSPComboBox : public QComboBox, public CSPListSourceCtrl {
   QWidget* GetWnd() override { return this; }
   // Escape in the open list closes the list and nothing more.
   bool KeepsKey(const QWidget& receiver, int virtualKey) const override;
+  // Return is a command while the list is closed, a choice in the open list.
+  bool TakesReturn() const override { return true; }
 
  protected:
   bool eventFilter(QObject* pWatched, QEvent* pEvent) override;

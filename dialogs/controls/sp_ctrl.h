@@ -42,6 +42,9 @@ class CSPCtrl : private IPortListener {
   // reaches that widget of the control: the dialog neither reports it nor
   // keeps it from the control.
   virtual bool KeepsKey(const QWidget& /*receiver*/, int /*virtualKey*/) const { return false; }
+  // Whether the control does something of its own with Return; else the
+  // dialog gives Return to its default button.
+  virtual bool TakesReturn() const { return false; }
 
   // Feeds the control from an output port; none cuts it off. False when the
   // old port cannot be let go (it stays) or the new one cannot connect.

@@ -42,6 +42,9 @@ class CSPEdit : public QWidget, public CSPCtrl {
   ~CSPEdit() override;
 
   QWidget* GetWnd() override { return this; }
+  // Return is the dialog's OK in a field of one line, a new line or a
+  // command in the others.
+  bool TakesReturn() const override { return true; }
   // Settings first, then the variable (or table) into the editor. 0, or
   // kItemLocked when a table stays locked by another shell.
   int Put() override;

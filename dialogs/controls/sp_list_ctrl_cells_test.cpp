@@ -188,7 +188,7 @@ TEST(ListCellEditing, ClicksOpenTheFocusedRowsEditableCells) {
   // neither (the list's own Delete they keep and report).
   std::vector<uint32_t> keys;
   const CDialogKeyFilter filter(d.m_dialog.m_controls, &d.m_dialog.m_window, nullptr,
-                                [&keys](uint32_t key) { keys.push_back(key); }, {});
+                                [&keys](uint32_t key) { keys.push_back(key); }, {}, {});
   ASSERT_TRUE(d.Driver().PressKeyInCell(3, Qt::Key_Delete));
   ASSERT_TRUE(d.Driver().PressKeyInCell(3, Qt::Key_A, Qt::ControlModifier));
   ASSERT_TRUE(d.Driver().PressKeyInCell(3, Qt::Key_Delete));

@@ -34,6 +34,8 @@ class CSPTreeCtrl : public CTreeCtrlEx, public CSPCtrl {
   QWidget* GetWnd() override { return this; }
   int Put() override;
   int Get() override;
+  // Return ends the editing of a label.
+  bool TakesReturn() const override { return state() == EditingState; }
 
   // The item's key; empty for none.
   std::wstring ItemKey(const QTreeWidgetItem* item) const;
