@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -14,6 +15,8 @@ std::wstring JoinPath(std::wstring_view directory, std::wstring_view name);
 // Reads the file's whole content (errno set on failure), as a switch to
 // UTF-8 that another program left gives it (see ReadTextFileContent);
 // kSwitchUnreadable when that switch's copies cannot be read. Backslashes
-// in the path count as separators.
+// in the path count as separators. onLongLockWait is called once a wait
+// for another program's lock on the file has lasted a second.
 enum class EReadResult { kOk, kOpenFailed, kReadFailed, kSwitchUnreadable };
-EReadResult ReadWholeFile(std::wstring_view path, std::string& bytes);
+EReadResult ReadWholeFile(std::wstring_view path, std::string& bytes,
+                          const std::function<void()>& onLongLockWait = {});

@@ -100,8 +100,8 @@ bool CTextFile::WhileLocked(const std::function<bool()>& write, const std::funct
   return write();
 }
 
-bool WhileReadLocked(int fd, const std::function<bool()>& read) {
-  if (!WaitForWholeFileLock(fd, F_RDLCK, {})) {
+bool WhileReadLocked(int fd, const std::function<bool()>& read, const std::function<void()>& onLongWait) {
+  if (!WaitForWholeFileLock(fd, F_RDLCK, onLongWait)) {
     if (errno == EINTR) return false;
     return read();  // a file that takes no lock
   }
@@ -188,4 +188,8 @@ bool CTextFile::Rewrite(std::string_view content) {
   }
   return WriteAt(0, content.substr(0, std::min(old, content.size()))) &&
          (content.size() >= old || ::ftruncate(m_nFile, static_cast<off_t>(content.size())) == 0);
+}
+
+std::wstring LockWaitText(std::wstring_view who, std::wstring_view path) {
+  return std::wstring(who) + L": waits for another program's lock on '" + std::wstring(path) + L"'";
 }

@@ -72,7 +72,11 @@ class CTextFile {
 
 // Runs read while holding a read lock on the whole file open at fd, which
 // no writer of the file holds at the same time, waiting as
-// CTextFile::WhileLocked does (without a report of a long wait). A file
-// that takes no lock (a pipe) is read without it. false when the end
-// signal ended the wait (errno EINTR), else read's result.
-bool WhileReadLocked(int fd, const std::function<bool()>& read);
+// CTextFile::WhileLocked does (onLongWait once the wait has lasted a
+// second). A file that takes no lock (a pipe) is read without it. false
+// when the end signal ended the wait (errno EINTR), else read's result.
+bool WhileReadLocked(int fd, const std::function<bool()>& read, const std::function<void()>& onLongWait = {});
+
+// The log line of a statement (who: "WRITE to f") whose wait for another
+// program's lock on the file at the path has lasted a second.
+std::wstring LockWaitText(std::wstring_view who, std::wstring_view path);

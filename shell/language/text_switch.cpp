@@ -625,7 +625,8 @@ EPendingSwitch FinishPendingSwitch(CTextFile& file) {
   return FinishSwitch(file) ? EPendingSwitch::kFinished : EPendingSwitch::kFailed;
 }
 
-ETextRead ReadTextFileContent(int fd, const std::string& nativePath, std::string& bytes) {
+ETextRead ReadTextFileContent(int fd, const std::string& nativePath, std::string& bytes,
+                              const std::function<void()>& onLongLockWait) {
   if (SwitchLeftBeside(nativePath)) FinishPendingSwitchOf(nativePath);
   // The read lock waits for a running switch; while it is held none runs.
   ETextRead result = ETextRead::kFailed;
@@ -637,7 +638,7 @@ ETextRead ReadTextFileContent(int fd, const std::string& nativePath, std::string
       result = ReadToEnd(fd, bytes) ? ETextRead::kOk : ETextRead::kFailed;
     }
     return result == ETextRead::kOk;
-  });
+  }, onLongLockWait);
   return result;
 }
 

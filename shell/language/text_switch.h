@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -66,9 +67,10 @@ std::string SwitchCopyPath(const std::string& nativePath);
 // file, never the half-rewritten file. What a kill left beside the file of
 // a switch that never began, or had ended, goes. kFailed (errno set) when
 // the file cannot be read, kSwitchUnreadable (errno set) when the copies
-// cannot be.
+// cannot be. A wait for another program's lock is that of WhileReadLocked.
 enum class ETextRead { kOk, kFailed, kSwitchUnreadable };
-ETextRead ReadTextFileContent(int fd, const std::string& nativePath, std::string& bytes);
+ETextRead ReadTextFileContent(int fd, const std::string& nativePath, std::string& bytes,
+                              const std::function<void()>& onLongLockWait = {});
 // The log line for kSwitchUnreadable.
 std::wstring UnreadableSwitchText(std::wstring_view path, int error);
 
