@@ -103,8 +103,7 @@ bool AppendEncodedText(CTextFile& file, std::wstring_view text) {
   }
   // Without a mark the file gets what its bytes read as: UTF-8 where
   // another program wrote it so, else windows-1252 while every character fits.
-  const int64_t size = file.GetSize();
-  if (size < 0 || !file.Scan().Update(file, start, size)) return false;
+  if (!file.Scan().Update(file, start)) return false;
   if (file.Scan().ReadsAsUtf8()) return Append(file, platform::ToUtf8(text), true);
   if (const std::optional<std::string> single = EncodeReadableWindows1252(text, file.Scan().Unmarked()))
     return Append(file, *single, true);

@@ -123,11 +123,17 @@ bool CTextFile::ReadAt(int64_t offset, size_t n, std::string& bytes) const {
 
 bool CTextFile::ReadStart(size_t n, std::string& bytes) const {
   bytes.assign(n, '\0');
-  ssize_t got;
-  while ((got = ::pread(m_nFile, bytes.data(), n, 0)) < 0 && errno == EINTR) {
-  }
+  const int64_t got = ReadUpTo(0, bytes.data(), n);
   bytes.resize(got < 0 ? 0 : static_cast<size_t>(got));
   return got >= 0;
+}
+
+// A regular file gives fewer bytes than asked only where it ends.
+int64_t CTextFile::ReadUpTo(int64_t offset, char* data, size_t n) const {
+  ssize_t got;
+  while ((got = ::pread(m_nFile, data, n, static_cast<off_t>(offset))) < 0 && errno == EINTR) {
+  }
+  return got;
 }
 
 bool CTextFile::Write(std::string_view bytes) {

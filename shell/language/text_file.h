@@ -44,6 +44,9 @@ class CTextFile {
   // Up to n bytes from the start, fewer in a shorter file; false when the
   // file cannot be read.
   bool ReadStart(size_t n, std::string& bytes) const;
+  // Up to n bytes from the offset into data, fewer where the file ends
+  // sooner: how many, -1 when the file cannot be read.
+  int64_t ReadUpTo(int64_t offset, char* data, size_t n) const;
   // Appends the bytes; false when not all were written. What did go in of
   // a failed append (a full disk, the file-size limit) is taken back, so
   // that the next append does not join a cut row: the file gets its old

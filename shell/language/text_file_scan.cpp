@@ -7,7 +7,7 @@
 namespace {
 
 // Memory that a scan takes does not grow with the file.
-constexpr int64_t kScanBlockSize = int64_t{1} << 20;
+constexpr size_t kScanBlockSize = size_t{1} << 16;
 // As many first bytes as tell a byte order mark.
 constexpr size_t kMarkLength = 4;
 // As many last bytes as tell a file that grew from one rewritten in place.
@@ -25,40 +25,40 @@ void KeepTail(std::string& tail, std::string_view bytes) {
 
 }  // namespace
 
-bool CTextFileScan::Update(const CTextFile& file, std::string_view start, int64_t size) {
-  const bool bGrown = m_nEnd >= 0 && size >= m_nEnd && start.starts_with(m_strStart);
-  if (bGrown && size == m_nEnd) return true;
-  if (bGrown && m_nAppendedAt >= 0) {
-    m_scan = m_beforeAppended;
-    m_strTail = m_strTailBeforeAppended;
-    m_nEnd = m_nAppendedAt;
-  }
-  int64_t from = m_nEnd;
-  m_nEnd = -1;  // until all is read
-  m_nAppendedAt = -1;
-  bool bFromStart = !bGrown;
-  if (bGrown) {
-    // The new bytes are read with the last ones read before them: where
-    // those changed, the file was rewritten in place, and is read again.
-    const size_t known = m_strTail.size();
-    std::string block;
-    const int64_t at = from - static_cast<int64_t>(known);
-    if (!file.ReadAt(at, static_cast<size_t>(std::min(kScanBlockSize, size - at)), block)) return false;
-    bFromStart = block.compare(0, known, m_strTail) != 0;
-    if (!bFromStart) {
-      Take(std::string_view(block).substr(known));
-      from = at + static_cast<int64_t>(block.size());
+bool CTextFileScan::Update(const CTextFile& file, std::string_view start) {
+  if (m_nEnd >= 0 && start.starts_with(m_strStart)) {
+    // One read from the last bytes read before this file's last append (or
+    // the end of the last look) tells its length: the same, and the last
+    // bytes the same, needs nothing more; longer reads on from there, as
+    // another program's bytes may stand before the own ones; shorter, or
+    // those last bytes changed, was rewritten and is read from the start.
+    const bool bAppended = m_nAppendedAt >= 0;
+    const int64_t from = bAppended ? m_nAppendedAt : m_nEnd;
+    const std::string& known = bAppended ? m_strTailBeforeAppended : m_strTail;
+    const int64_t at = from - static_cast<int64_t>(known.size());
+    const std::string_view bytes = ReadBlock(file, at);
+    if (bytes.data() == nullptr) return false;
+    const int64_t end = at + static_cast<int64_t>(bytes.size());
+    if (bytes.size() < kScanBlockSize && end == m_nEnd && bytes.ends_with(m_strTail)) return true;
+    if (end >= from && bytes.starts_with(known)) {
+      if (bAppended) m_scan = m_beforeAppended;
+      m_strTail = known;
+      m_nAppendedAt = -1;
+      Take(bytes.substr(known.size()));
+      return bytes.size() < kScanBlockSize ? Ended(end, start) : ReadOn(file, end, start);
     }
   }
-  if (bFromStart) {
-    m_scan = {};
-    m_strTail.clear();
-    from = 0;
-  }
-  if (!ReadOn(file, from, size)) return false;
-  m_nEnd = size;
-  m_strStart.assign(start.substr(0, kMarkLength));
-  return true;
+  m_scan = {};
+  m_strTail.clear();
+  m_nAppendedAt = -1;
+  return ReadOn(file, 0, start);
+}
+
+std::string_view CTextFileScan::ReadBlock(const CTextFile& file, int64_t offset) {
+  m_strBlock.resize(kScanBlockSize);
+  const int64_t got = file.ReadUpTo(offset, m_strBlock.data(), kScanBlockSize);
+  if (got < 0) return {};
+  return std::string_view(m_strBlock.data(), static_cast<size_t>(got));
 }
 
 void CTextFileScan::Take(std::string_view bytes) {
@@ -66,17 +66,29 @@ void CTextFileScan::Take(std::string_view bytes) {
   KeepTail(m_strTail, bytes);
 }
 
-bool CTextFileScan::ReadOn(const CTextFile& file, int64_t from, int64_t size) {
-  std::string block;
-  for (; from < size && !m_scan.IsSettled(); from += static_cast<int64_t>(block.size())) {
-    if (!file.ReadAt(from, static_cast<size_t>(std::min(kScanBlockSize, size - from)), block)) return false;
-    Take(block);
+bool CTextFileScan::ReadOn(const CTextFile& file, int64_t from, std::string_view start) {
+  m_nEnd = -1;  // until all is read
+  while (!m_scan.IsSettled()) {
+    const std::string_view bytes = ReadBlock(file, from);
+    if (bytes.data() == nullptr) return false;
+    Take(bytes);
+    from += static_cast<int64_t>(bytes.size());
+    if (bytes.size() < kScanBlockSize) return Ended(from, start);
   }
-  if (from >= size) return true;
   // A settled scan needs only the last bytes.
-  from = std::max(from, size - static_cast<int64_t>(kTailLength));
-  if (!file.ReadAt(from, static_cast<size_t>(size - from), block)) return false;
-  KeepTail(m_strTail, block);
+  const int64_t size = file.GetSize();
+  if (size < 0) return false;
+  const int64_t at = std::max<int64_t>(0, size - static_cast<int64_t>(kTailLength));
+  const std::string_view bytes = ReadBlock(file, at);
+  if (bytes.data() == nullptr) return false;
+  m_strTail.clear();
+  KeepTail(m_strTail, bytes);
+  return Ended(at + static_cast<int64_t>(bytes.size()), start);
+}
+
+bool CTextFileScan::Ended(int64_t end, std::string_view start) {
+  m_nEnd = end;
+  m_strStart.assign(start.substr(0, kMarkLength));
   return true;
 }
 

@@ -15,12 +15,11 @@ class CTextFile;
 class CTextFileScan {
  public:
   // Brings the scan up to the file as it stands under its lock, given its
-  // first bytes and its length: reads from where the last update or the
-  // last append of this file ended, or from the start when the file was cut
-  // or rewritten since (its first bytes, or the last ones read before that
-  // place, changed). A file whose length is what the scan expects is not
-  // read at all. false (errno set) when the bytes cannot be read.
-  bool Update(const CTextFile& file, std::string_view start, int64_t size);
+  // first bytes: reads from where the last update or the last append of
+  // this file ended, or from the start when the file was cut or rewritten
+  // since (its first bytes, or the last ones read before that place,
+  // changed). false (errno set) when the bytes cannot be read.
+  bool Update(const CTextFile& file, std::string_view start);
   // What the file reads as without a mark (a character that another
   // program is still writing at its end decides nothing).
   const CUnmarkedTextScan& Unmarked() const { return m_scan; }
@@ -32,11 +31,16 @@ class CTextFileScan {
   void Forget() { m_nEnd = -1; }
 
  private:
+  // A block of bytes from the offset, shorter where the file ends; no data
+  // when it cannot be read.
+  std::string_view ReadBlock(const CTextFile& file, int64_t offset);
   // Feeds the bytes read and keeps the last of them.
   void Take(std::string_view bytes);
   // Reads the bytes from the offset to the end while they can change the
   // answer, and the last bytes however far it reads.
-  bool ReadOn(const CTextFile& file, int64_t from, int64_t size);
+  bool ReadOn(const CTextFile& file, int64_t from, std::string_view start);
+  // The file was read to the end, its first bytes being start.
+  bool Ended(int64_t end, std::string_view start);
 
   int64_t m_nEnd = -1;   // the length read; -1 when nothing was
   std::string m_strStart;  // the first bytes of what was read
@@ -48,4 +52,5 @@ class CTextFileScan {
   int64_t m_nAppendedAt = -1;
   CUnmarkedTextScan m_beforeAppended;
   std::string m_strTailBeforeAppended;
+  std::string m_strBlock;  // what the last read gave
 };
