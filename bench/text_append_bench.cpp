@@ -1,5 +1,6 @@
 // Text files: the append of a row to a file that needs no switch (a new
-// one, and a UTF-8 file another program made), beside Python's
+// one, and a UTF-8 file another program made; alone, and behind another
+// program's appends), beside Python's
 // open(f, 'a').write of the same row in the same encoding (python_ratio =
 // ours / Python's, per row) and beside the same bytes under a lock taken by
 // fcntl's blocking wait (the writer's own lock tries at once and waits only
@@ -18,6 +19,7 @@
 
 #include "bench/peer_output.h"
 #include "platform/files/file_io.h"
+#include "platform/text/utf8.h"
 #include "shell/language/code_pages.h"
 #include "shell/language/text_encoding.h"
 #include "shell/language/text_file.h"
@@ -97,6 +99,34 @@ void BM_AppendRowToUtf8File(benchmark::State& state) {
   AppendRows(state, "append-utf8.txt", {"caf\xC3\xA9\n", "utf-8"});
 }
 BENCHMARK(BM_AppendRowToUtf8File)->Unit(benchmark::kMicrosecond);
+
+// Another program (a descriptor of its own, without the lock) appends the
+// same row in the file's encoding before each of ours, so that every
+// append reads the bytes added since its last.
+void AppendRowsBesideAnotherWriter(benchmark::State& state, const char* name, const SStartingFile& start,
+                                   const std::string& otherRow) {
+  const fs::path path = ScratchFile(name);
+  MakeStartingFile(path, start);
+  CTextFile file;
+  const int other = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC);
+  if (other < 0 || !file.Open(path.wstring(), false)) state.SkipWithError("cannot open a scratch file");
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(platform::WriteAll(other, otherRow));
+    benchmark::DoNotOptimize(WriteEncodedText(file, kRow));
+  }
+  if (other >= 0) ::close(other);
+  fs::remove(path);
+}
+
+void BM_AppendRowBesideAnotherWriter(benchmark::State& state) {
+  AppendRowsBesideAnotherWriter(state, "beside.txt", {"", "cp1252"}, EncodeWindows1252(kRow));
+}
+BENCHMARK(BM_AppendRowBesideAnotherWriter)->Unit(benchmark::kMicrosecond);
+
+void BM_AppendRowToUtf8FileBesideAnotherWriter(benchmark::State& state) {
+  AppendRowsBesideAnotherWriter(state, "beside-utf8.txt", {"caf\xC3\xA9\n", "utf-8"}, platform::ToUtf8(kRow));
+}
+BENCHMARK(BM_AppendRowToUtf8FileBesideAnotherWriter)->Unit(benchmark::kMicrosecond);
 
 bool SetLockWaiting(int fd, short type) {
   struct flock range {};

@@ -4,7 +4,8 @@ two programs writing WRITE rows into one file leave every line whole; a
 WRITE or SAVE that meets another program's lock waits for it, says so once
 in the log when the wait has lasted a second, writes when the lock goes,
 and SIGTERM ends the wait at once: the rows are not written, standard error
-names the file and the rows, and the status is 143. A WRITE and a SAVE that
+names the file and the rows, and the status is 143. The reading of a text
+file, a section file and a macro source waits and says so alike. A WRITE and a SAVE that
 cross the file-size limit answer 7 and 236 and leave the file as long as it
 was, so that the next row, written once there is room, stands whole.
 Usage: text_file_writers_test.py ZEQ"""
@@ -39,6 +40,15 @@ SET t * two
 WRITELOG ready
 SET f SAVE t
 WRITELOG 'save: RC $RC'
+[MACRO load #path]
+NEW FILE r '$#path' /T
+WRITELOG 'load: RC $RC'
+[MACRO section #path]
+NEW FILE s '$#path' /S
+WRITELOG 'section: RC $RC'
+[MACRO source #path]
+LOAD MACRO '$#path'
+WRITELOG 'source: RC $RC'
 [MACRO limited #path]
 NEW FILE f '$#path' /T /A
 WRITE f 'a row of some length that does not fit' /N
@@ -95,12 +105,18 @@ def two_writers(zeq, folder, macro):
           "two writers: %d lines, %d not whole, first %r" % (len(lines) - 1, len(cut), cut[:1]))
 
 
+# What each statement names in the line of its wait.
+WAITERS = {"write": "WRITE to f", "save": "SAVE of table t", "load": "NEW FILE", "section": "NEW FILE",
+           "source": "LOAD"}
+
+
 def held_lock(zeq, folder, macro, kind, release):
-    """zeq writes while this program holds the file's lock; the lock goes
-    (release) or zeq gets SIGTERM."""
+    """zeq writes or reads while this program holds the file's lock; the
+    lock goes (release) or zeq gets SIGTERM."""
     path = os.path.join(folder, kind + ("-released" if release else "-ended") + ".txt")
-    with open(path, "a") as held:
-        held.write("before\r\n")
+    before = "[MACRO held]\r\nWRITELOG held\r\n" if kind == "source" else "before\r\n"
+    with open(path, "a", newline="") as held:
+        held.write(before)
         held.flush()
         fcntl.lockf(held, fcntl.LOCK_EX)
         log_path = path + ".log"
@@ -108,7 +124,7 @@ def held_lock(zeq, folder, macro, kind, release):
             run = subprocess.Popen([zeq, macro, kind, path], stdout=log, stderr=err)
         try:
             logged = lambda: read(log_path).decode("utf-8", "replace")
-            waits = "waits for another program's lock on '%s'" % path
+            waits = "%s: waits for another program's lock on '%s'" % (WAITERS[kind], path)
             check(wait_until(lambda: waits in logged(), 60), "%s: no line of the wait: %r" % (kind, logged()))
             if release:
                 fcntl.lockf(held, fcntl.LOCK_UN)
@@ -127,11 +143,14 @@ def held_lock(zeq, folder, macro, kind, release):
     errors = read(path + ".err").decode("utf-8", "replace")
     if release:
         check(status == 0, "%s after the lock went: status %s" % (kind, status))
-        check(re.search(r"(write|save): RC 0", logged()) is not None, "%s: %r" % (kind, logged()))
-        check(text.count(b"\r\n") == (2 if kind == "write" else 3), "%s: file %r" % (kind, text))
+        check(kind + ": RC 0" in logged(), "%s: %r" % (kind, logged()))
+        rows = {"write": 2, "save": 3}.get(kind, before.count("\r\n"))
+        check(text.count(b"\r\n") == rows, "%s: file %r" % (kind, text))
         return
     check(status == 128 + signal.SIGTERM, "%s ended by SIGTERM: status %s" % (kind, status))
-    check(text == b"before\r\n", "%s ended by SIGTERM: the file holds %r" % (kind, text))
+    check(text == before.encode(), "%s ended by SIGTERM: the file holds %r" % (kind, text))
+    if kind not in ("write", "save"):
+        return
     rows = "the row 'the row held back'" if kind == "write" else "2 rows"
     said = "zeq: %s not written whole: %s: " % (path, "WRITE to f" if kind == "write" else "SAVE of table t")
     check(said in errors and rows + " not written" in errors, "%s: standard error %r" % (kind, errors))
@@ -165,7 +184,7 @@ def main():
         with open(macro, "w", encoding="utf-8") as f:
             f.write(MACRO)
         two_writers(zeq, folder, macro)
-        for kind in ("write", "save"):
+        for kind in WAITERS:
             for release in (True, False):
                 held_lock(zeq, folder, macro, kind, release)
         size_limit(zeq, folder, macro)

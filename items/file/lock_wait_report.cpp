@@ -2,9 +2,10 @@
 
 #include "shell/core/shell.h"
 #include "shell/core/shell_env.h"
+#include "shell/language/text_file.h"
 
 void LogLockWait(CShell& shell, std::wstring_view writer, const std::wstring& path) {
-  shell.LogLine(std::wstring(writer) + L": waits for another program's lock on '" + path + L"'");
+  shell.LogLine(LockWaitText(writer, path));
 }
 
 void NoteEndedInLockWait(CShell& shell, std::wstring_view writer, const std::wstring& path, std::wstring_view rows) {

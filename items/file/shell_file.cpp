@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <optional>
 
+#include "items/file/lock_wait_report.h"
 #include "items/xml/xml_doc_type.h"
 #include "items/xml/xml_file.h"
 #include "platform/text/utf8.h"
@@ -77,7 +78,9 @@ int ReadDecodedText(int fd, const std::string& nativePath, std::wstring& text, C
   if (!S_ISREG(status.st_mode)) return rc::kAccessDenied;  // a folder or device is no text
   if (status.st_size > INT_MAX) return rc::kFileTooLarge;
   std::string bytes;
-  const ETextRead result = ReadTextFileContent(fd, nativePath, bytes, LogOf(pShell));
+  const ETextRead result = ReadTextFileContent(fd, nativePath, bytes, LogOf(pShell), [&] {
+    if (pShell) LogLockWait(*pShell, L"NEW FILE", platform::FromUtf8(nativePath));
+  });
   if (result != ETextRead::kOk) {
     const int error = errno;
     if (result == ETextRead::kSwitchUnreadable && pShell)

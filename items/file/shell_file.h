@@ -345,7 +345,8 @@ int FileErrorToRC(int error);
 // ReadTextFileContent gives it and decodes it by its byte order mark: 0,
 // or the code of the failure. A switch to UTF-8 that another program left
 // and whose copies cannot be read fails as the read would, with a line in
-// the shell's log. The encoding found goes to *pEncoding when given.
+// the shell's log, as a wait for another program's lock that has lasted a
+// second has. The encoding found goes to *pEncoding when given.
 int ReadDecodedText(int fd, const std::string& nativePath, std::wstring& text, CShell* pShell,
                     EFileEncoding* pEncoding = nullptr);
 // Native (UTF-8, "/"-separated) form of a path from a macro.

@@ -12,6 +12,7 @@
 #include "shell/language/source_log.h"
 #include "shell/language/source_path.h"
 #include "shell/language/text_encoding.h"
+#include "shell/language/text_file.h"
 #include "shell/language/text_switch.h"
 
 namespace {
@@ -267,11 +268,14 @@ class CPreprocessor {
 
     PostLogLine(m_log, L"about to include file " + Quoted(name));
     std::string bytes;
-    EReadResult result = ReadWholeFile(name, bytes, LinesTo(m_log));
+    auto read = [&](const std::wstring& path) {
+      return ReadWholeFile(path, bytes, LinesTo(m_log), [&] { PostLogLine(m_log, LockWaitText(L"!include", path)); });
+    };
+    EReadResult result = read(name);
     if (result == EReadResult::kOpenFailed && m_pIncludeDirectory) {
       std::wstring path = JoinPath(*m_pIncludeDirectory, name);
       PostLogLine(m_log, L"...not found, now trying to include " + Quoted(path));
-      result = ReadWholeFile(path, bytes, LinesTo(m_log));
+      result = read(path);
     }
     if (result == EReadResult::kOpenFailed) return IncludeError(nLine, L"cannot open include file");
     if (result == EReadResult::kReadFailed) return IncludeError(nLine, platform::FromUtf8(std::strerror(errno)));

@@ -6,12 +6,14 @@
 #include "shell/language/source_log.h"
 #include "shell/language/source_path.h"
 #include "shell/language/text_encoding.h"
+#include "shell/language/text_file.h"
 #include "shell/language/text_switch.h"
 
 std::optional<std::wstring> ReadSourceFile(const std::wstring& path, CShellLog& log) {
   PostLogLine(log, L"load sources from file '" + path + L"'");
   std::string bytes;
-  EReadResult result = ReadWholeFile(path, bytes, LinesTo(log));
+  EReadResult result =
+      ReadWholeFile(path, bytes, LinesTo(log), [&] { PostLogLine(log, LockWaitText(L"LOAD", path)); });
   if (result == EReadResult::kSwitchUnreadable) {
     PostLogLine(log, UnreadableSwitchText(path, errno));
     return std::nullopt;

@@ -20,14 +20,15 @@ std::wstring JoinPath(std::wstring_view directory, std::wstring_view name) {
   return result;
 }
 
-EReadResult ReadWholeFile(std::wstring_view path, std::string& bytes, const SwitchLog& log) {
+EReadResult ReadWholeFile(std::wstring_view path, std::string& bytes, const SwitchLog& log,
+                          const std::function<void()>& onLongLockWait) {
   std::wstring native(path);
   for (wchar_t& c : native)
     if (c == L'\\') c = L'/';
   const std::string nativePath = platform::ToUtf8(native);
   const int fd = ::open(nativePath.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) return EReadResult::kOpenFailed;
-  const ETextRead result = ReadTextFileContent(fd, nativePath, bytes, log);
+  const ETextRead result = ReadTextFileContent(fd, nativePath, bytes, log, onLongLockWait);
   const int error = errno;
   ::close(fd);
   errno = error;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -17,6 +18,8 @@ std::wstring JoinPath(std::wstring_view directory, std::wstring_view name);
 // UTF-8 that another program left gives it (see ReadTextFileContent, which
 // tells log of what stood beside the file); kSwitchUnreadable when that
 // switch's copies cannot be read. Backslashes in the path count as
-// separators.
+// separators. onLongLockWait is called once a wait for another program's
+// lock on the file has lasted a second.
 enum class EReadResult { kOk, kOpenFailed, kReadFailed, kSwitchUnreadable };
-EReadResult ReadWholeFile(std::wstring_view path, std::string& bytes, const SwitchLog& log);
+EReadResult ReadWholeFile(std::wstring_view path, std::string& bytes, const SwitchLog& log,
+                          const std::function<void()>& onLongLockWait = {});

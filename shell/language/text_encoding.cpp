@@ -64,6 +64,20 @@ std::string_view MarkOf(EFileEncoding encoding) {
   return {};
 }
 
+// The text in windows-1252 where every character fits and the bytes, behind
+// those the scan read, leave the whole reading as windows-1252: bytes that
+// are also UTF-8 (`Ø±` is D8 B1) would read back as other letters.
+std::optional<std::string> EncodeReadableWindows1252(std::wstring_view text, const CUnmarkedTextScan& before) {
+  wchar_t lost = 0;
+  std::string bytes = EncodeWindows1252(text, ' ', &lost);
+  if (lost) return std::nullopt;
+  if (before.IsSettled()) return bytes;
+  CUnmarkedTextScan after = before;
+  after.Feed(bytes);
+  if (after.ReadsAsUtf8()) return std::nullopt;
+  return bytes;
+}
+
 // Appends the bytes; a file without a mark notes them as read.
 bool Append(CTextFile& file, std::string_view bytes, bool bUnmarked) {
   if (!file.Write(bytes)) return false;
@@ -89,12 +103,10 @@ bool AppendEncodedText(CTextFile& file, std::wstring_view text) {
   }
   // Without a mark the file gets what its bytes read as: UTF-8 where
   // another program wrote it so, else windows-1252 while every character fits.
-  const int64_t size = file.GetSize();
-  if (size < 0 || !file.Scan().Update(file, start, size)) return false;
+  if (!file.Scan().Update(file, start)) return false;
   if (file.Scan().ReadsAsUtf8()) return Append(file, platform::ToUtf8(text), true);
-  wchar_t lost = 0;
-  const std::string single = EncodeWindows1252(text, ' ', &lost);
-  if (!lost) return Append(file, single, true);
+  if (const std::optional<std::string> single = EncodeReadableWindows1252(text, file.Scan().Unmarked()))
+    return Append(file, *single, true);
   // A character beyond windows-1252: the file becomes UTF-8 as a whole.
   return SwitchToUtf8(file) && Append(file, platform::ToUtf8(text), false);
 }
@@ -130,9 +142,7 @@ std::optional<std::wstring> DecodeText(std::string_view bytes, EFileEncoding* pE
 
 std::string EncodeFileText(std::wstring_view text, EFileEncoding& encoding) {
   if (encoding == EFileEncoding::kWindows1252 || encoding == EFileEncoding::kUtf32) {
-    wchar_t lost = 0;
-    std::string bytes = EncodeWindows1252(text, ' ', &lost);
-    if (!lost) return bytes;
+    if (std::optional<std::string> bytes = EncodeReadableWindows1252(text, CUnmarkedTextScan())) return *bytes;
     encoding = EFileEncoding::kUtf8;
   }
   return std::string(MarkOf(encoding)) + EncodeUnicode(text, encoding);

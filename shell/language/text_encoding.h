@@ -12,7 +12,8 @@ class CTextFile;
 // non-ASCII character (what Linux editors save), else as windows-1252
 // (CUnmarkedTextScan); they are written in the encoding they read
 // in; one that reads as windows-1252 stays so until a character does not
-// fit, then the whole file becomes UTF-8 behind a mark.
+// fit, or its bytes would make the file read as UTF-8 (other letters),
+// then the whole file becomes UTF-8 behind a mark.
 
 // How a whole file's bytes read: by their mark, else by the rule without one.
 enum class EFileEncoding { kWindows1252, kUnmarkedUtf8, kUtf8, kUtf16Le, kUtf16Be, kUtf32 };
@@ -29,17 +30,18 @@ std::optional<std::wstring> DecodeText(std::string_view bytes, EFileEncoding* pE
 
 // The bytes of a whole file holding the text, its mark included, in the
 // encoding the file was read in; a file that read as windows-1252 (or not
-// at all) is windows-1252 while every character fits, else UTF-8 behind a
-// mark, and the encoding then says so.
+// at all) is windows-1252 while every character fits and the bytes do not
+// read as UTF-8, else UTF-8 behind a mark, and the encoding then says so.
 std::string EncodeFileText(std::wstring_view text, EFileEncoding& encoding);
 
 // Appends the text to the file under its lock, in the encoding the whole
 // file reads in: a file with a mark gets UTF-8 or UTF-16 in its byte order,
 // a file without one whose bytes read as UTF-8 gets UTF-8 (and stays
 // without a mark); any other file gets windows-1252 while every character
-// fits, and a character that does not fit first turns the whole file into
-// UTF-8 behind a mark (in place, so that whoever else has the file open
-// keeps appending to it; see text_switch.h). Only the bytes added since the
+// fits and the file, with the row behind it, still reads as windows-1252;
+// a row that does not fit so first turns the whole file into UTF-8 behind
+// a mark (in place, so that whoever else has the file open keeps appending
+// to it; see text_switch.h). Only the bytes added since the
 // last append through the same CTextFile are read to tell (CTextFileScan).
 // A switch that a killed program left is finished first. false when
 // the file is not open, has a UTF-32 mark, or a read or write failed; the

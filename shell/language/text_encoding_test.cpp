@@ -1,17 +1,22 @@
 #include "shell/language/text_encoding.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <thread>
 #include <vector>
 
+#include "platform/text/utf8.h"
+#include "shell/language/code_pages.h"
 #include "shell/language/text_file.h"
 
 namespace {
@@ -50,7 +55,11 @@ TEST(TextEncoding, DecodesByTheMark) {
       {"caf\xE9 \x80\x93"s, L"caf\u00E9 \u20AC\u201C"},
       // Without a mark: valid UTF-8 holding a non-ASCII character is UTF-8.
       {"Gr\xC3\xBC\xC3\x9F" "e"s, L"Gr\u00FC\u00DFe"},
-      {"\xC3\xBC\xE9"s, L"\u00C3\u00BC\u00E9"},
+      {"\xC3\xBC\xE9!"s, L"\u00C3\u00BC\u00E9!"},
+      // One that ends inside a character (another program still writes it)
+      // reads as the bytes before it do, and so do the last bytes.
+      {"\xC3\xBC\xE9"s, L"\u00FC\uFFFD"},
+      {"caf\xC3"s, L"caf\u00C3"},
       {"a\0b"s, L"a\0b"s},
       {""s, L""},
   };
@@ -178,6 +187,124 @@ TEST_F(WriteEncodedTextTest, AnotherProgramsBytesBetweenAppendsCount) {
   Create("ascii only, and longer than before\n");
   EXPECT_TRUE(WriteEncodedText(m_file, L"\u00E9"));
   EXPECT_EQ(Content(), "ascii only, and longer than before\n\xE9");
+}
+
+// How another program reads a file by the README's rule (as Python does):
+// by its mark, else UTF-8 when all its bytes decode so, else windows-1252.
+std::wstring ReadByTheReadmeRule(const std::string& bytes) {
+  if (bytes.starts_with("\xEF\xBB\xBF")) return platform::FromUtf8(bytes.substr(3));
+  return platform::IsUtf8(bytes) ? platform::FromUtf8(bytes) : DecodeWindows1252(bytes);
+}
+
+// Windows-1252 bytes that are also UTF-8 (`Ø±` is D8 B1) would read back as
+// other letters: such a row goes out as a character beyond windows-1252
+// does, the whole file UTF-8 behind a mark, also when the row comes in two
+// writes; a file that reads as windows-1252 or as UTF-8 keeps its encoding.
+TEST_F(WriteEncodedTextTest, ARowReadsBackAsWritten) {
+  const std::tuple<std::string, std::vector<std::wstring>, std::string> cases[] = {
+      {"", {L"\u00D8\u00B10.1 mm\r\n"}, "\xEF\xBB\xBF\xC3\x98\xC2\xB1" "0.1 mm\r\n"},
+      {"ascii\n", {L"\u00D8\u00B10.1 mm"}, "\xEF\xBB\xBF" "ascii\n\xC3\x98\xC2\xB1" "0.1 mm"},
+      {"ascii\n", {L"x\u00D8", L"\u00B11 mm"}, "\xEF\xBB\xBF" "ascii\nx\xC3\x98\xC2\xB1" "1 mm"},
+      {"", {L"\u00DF\u00B2", L" \u00C4\u00B0"}, "\xEF\xBB\xBF\xC3\x9F\xC2\xB2 \xC3\x84\xC2\xB0"},
+      {"caf\xE9\n", {L"\u00D8\u00B10.1 mm"}, "caf\xE9\n\xD8\xB1" "0.1 mm"},
+      {"caf\xC3\xA9\n", {L"\u00D8\u00B1"}, "caf\xC3\xA9\n\xC3\x98\xC2\xB1"},
+      {"", {L"caf\u00E9 \u00D8\u00B1"}, "caf\xE9 \xD8\xB1"},
+  };
+  for (const auto& [before, rows, after] : cases) {
+    SCOPED_TRACE(testing::PrintToString(before) + " + " + testing::PrintToString(platform::ToUtf8(rows[0])));
+    Create(before);
+    ASSERT_TRUE(Open());
+    std::wstring written = *DecodeText(before);
+    for (const std::wstring& row : rows) {
+      EXPECT_TRUE(WriteEncodedText(m_file, row));
+      written += row;
+      EXPECT_EQ(*DecodeText(Content()), written);
+      EXPECT_EQ(ReadByTheReadmeRule(Content()), written);
+    }
+    EXPECT_EQ(Content(), after);
+  }
+}
+
+// A whole file written anew follows the same rule.
+TEST(TextEncoding, AWholeFileReadsBackAsWritten) {
+  const std::tuple<std::wstring, EFileEncoding, std::string, EFileEncoding> cases[] = {
+      {L"\u00D8\u00B1", EFileEncoding::kWindows1252, "\xEF\xBB\xBF\xC3\x98\xC2\xB1", EFileEncoding::kUtf8},
+      {L"caf\u00E9 \u00D8\u00B1", EFileEncoding::kWindows1252, "caf\xE9 \xD8\xB1", EFileEncoding::kWindows1252},
+      {L"ascii", EFileEncoding::kWindows1252, "ascii", EFileEncoding::kWindows1252},
+      {L"\u00D8\u00B1", EFileEncoding::kUnmarkedUtf8, "\xC3\x98\xC2\xB1", EFileEncoding::kUnmarkedUtf8},
+  };
+  for (const auto& [text, encoding, bytes, written] : cases) {
+    EFileEncoding used = encoding;
+    EXPECT_EQ(EncodeFileText(text, used), bytes);
+    EXPECT_EQ(used, written);
+    EXPECT_EQ(*DecodeText(bytes), text);
+    EXPECT_EQ(ReadByTheReadmeRule(bytes), text);
+  }
+}
+
+// A file rewritten in place by another program, longer and with the same
+// first bytes, is read again from the start: its UTF-8 before the place
+// where this file's own row began decides the next row.
+TEST_F(WriteEncodedTextTest, AFileRewrittenInPlaceIsReadAgain) {
+  for (const std::string& before : {"ascii row\n"s, "row caf\xE9\n"s}) {
+    SCOPED_TRACE(testing::PrintToString(before));
+    Create(before);
+    ASSERT_TRUE(Open());
+    EXPECT_TRUE(WriteEncodedText(m_file, L"th\u00E9\n"));
+    EXPECT_EQ(Content(), before + "th\xE9\n");
+    const std::string rewritten = before.substr(0, 4) + "\xC3\xA9 row, and a much longer line\n";
+    std::fstream(m_path, std::ios::in | std::ios::out | std::ios::binary) << rewritten;
+    EXPECT_TRUE(WriteEncodedText(m_file, L"th\u00E9\n"));
+    EXPECT_EQ(Content(), rewritten + "th\xC3\xA9\n");
+  }
+}
+
+// A file that ends inside a character another program is still writing
+// reads as the bytes before it: a UTF-8 file stays UTF-8.
+TEST_F(WriteEncodedTextTest, AFileEndingInsideACharacterKeepsItsEncoding) {
+  for (const std::string& cut : {"\xC3"s, "\xE2\x82"s, "\xF0\x9F\x8E"s}) {
+    SCOPED_TRACE(testing::PrintToString(cut));
+    Create("caf\xC3\xA9\n" + cut);
+    ASSERT_TRUE(Open());
+    EXPECT_TRUE(WriteEncodedText(m_file, L"th\u00E9\n"));
+    EXPECT_EQ(Content(), "caf\xC3\xA9\n" + cut + "th\xC3\xA9\n");
+  }
+}
+
+// Another program appends UTF-8 rows of 3-byte characters, one write each,
+// while this one appends: the system shows a write's bytes page by page,
+// so an append often finds the file ending inside a character. Every row
+// of both stays UTF-8.
+TEST_F(WriteEncodedTextTest, RowsBesideAnotherProgramsUtf8StayUtf8) {
+  constexpr int kOtherRows = 40;
+  std::string otherRow;
+  for (int k = 0; k < 300000; ++k) otherRow += "\xE2\x82\xAC";
+  otherRow += "\n";
+  Create("caf\xC3\xA9\n");
+  ASSERT_TRUE(Open());
+  std::atomic<bool> done{false};
+  std::thread other([&] {
+    const int fd = ::open(m_path.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC);
+    for (int k = 0; fd >= 0 && k < kOtherRows; ++k)
+      if (::write(fd, otherRow.data(), otherRow.size()) != static_cast<ssize_t>(otherRow.size())) break;
+    if (fd >= 0) ::close(fd);
+    done = true;
+  });
+  int rows = 0;
+  for (; !done; ++rows) ASSERT_TRUE(WriteEncodedText(m_file, L"zeq;" + std::to_wstring(rows) + L";th\u00E9;x\n"));
+  other.join();
+  const std::string content = Content();
+  EXPECT_TRUE(platform::IsUtf8(content));
+  int ours = 0, others = 0;
+  for (size_t start = 0, end; (end = content.find('\n', start)) != std::string::npos; start = end + 1) {
+    const std::string_view line = std::string_view(content).substr(start, end - start + 1);
+    if (line == otherRow)
+      ++others;
+    else if (line == "zeq;" + std::to_string(ours) + ";th\xC3\xA9;x\n")
+      ++ours;
+  }
+  EXPECT_EQ(ours, rows);
+  EXPECT_EQ(others, kOtherRows);
 }
 
 // A file read in blocks: a sequence that a block's end cuts is read whole.

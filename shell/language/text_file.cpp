@@ -102,8 +102,8 @@ bool CTextFile::WhileLocked(const std::function<bool()>& write, const std::funct
   return write();
 }
 
-bool WhileReadLocked(int fd, const std::function<bool()>& read) {
-  if (!WaitForWholeFileLock(fd, F_RDLCK, {})) {
+bool WhileReadLocked(int fd, const std::function<bool()>& read, const std::function<void()>& onLongWait) {
+  if (!WaitForWholeFileLock(fd, F_RDLCK, onLongWait)) {
     if (errno == EINTR) return false;
     return read();  // a file that takes no lock
   }
@@ -125,11 +125,17 @@ bool CTextFile::ReadAt(int64_t offset, size_t n, std::string& bytes) const {
 
 bool CTextFile::ReadStart(size_t n, std::string& bytes) const {
   bytes.assign(n, '\0');
-  ssize_t got;
-  while ((got = ::pread(m_nFile, bytes.data(), n, 0)) < 0 && errno == EINTR) {
-  }
+  const int64_t got = ReadUpTo(0, bytes.data(), n);
   bytes.resize(got < 0 ? 0 : static_cast<size_t>(got));
   return got >= 0;
+}
+
+// A regular file gives fewer bytes than asked only where it ends.
+int64_t CTextFile::ReadUpTo(int64_t offset, char* data, size_t n) const {
+  ssize_t got;
+  while ((got = ::pread(m_nFile, data, n, static_cast<off_t>(offset))) < 0 && errno == EINTR) {
+  }
+  return got;
 }
 
 bool CTextFile::Write(std::string_view bytes) {
@@ -190,4 +196,8 @@ bool CTextFile::Rewrite(std::string_view content) {
   }
   return WriteAt(0, content.substr(0, std::min(old, content.size()))) &&
          (content.size() >= old || ::ftruncate(m_nFile, static_cast<off_t>(content.size())) == 0);
+}
+
+std::wstring LockWaitText(std::wstring_view who, std::wstring_view path) {
+  return std::wstring(who) + L": waits for another program's lock on '" + std::wstring(path) + L"'";
 }

@@ -48,6 +48,9 @@ class CTextFile {
   // Up to n bytes from the start, fewer in a shorter file; false when the
   // file cannot be read.
   bool ReadStart(size_t n, std::string& bytes) const;
+  // Up to n bytes from the offset into data, fewer where the file ends
+  // sooner: how many, -1 when the file cannot be read.
+  int64_t ReadUpTo(int64_t offset, char* data, size_t n) const;
   // Appends the bytes; false when not all were written. What did go in of
   // a failed append (a full disk, the file-size limit) is taken back, so
   // that the next append does not join a cut row: the file gets its old
@@ -77,7 +80,11 @@ class CTextFile {
 
 // Runs read while holding a read lock on the whole file open at fd, which
 // no writer of the file holds at the same time, waiting as
-// CTextFile::WhileLocked does (without a report of a long wait). A file
-// that takes no lock (a pipe) is read without it. false when the end
-// signal ended the wait (errno EINTR), else read's result.
-bool WhileReadLocked(int fd, const std::function<bool()>& read);
+// CTextFile::WhileLocked does (onLongWait once the wait has lasted a
+// second). A file that takes no lock (a pipe) is read without it. false
+// when the end signal ended the wait (errno EINTR), else read's result.
+bool WhileReadLocked(int fd, const std::function<bool()>& read, const std::function<void()>& onLongWait = {});
+
+// The log line of a statement (who: "WRITE to f") whose wait for another
+// program's lock on the file at the path has lasted a second.
+std::wstring LockWaitText(std::wstring_view who, std::wstring_view path);

@@ -15,11 +15,14 @@ class CTextFile;
 class CTextFileScan {
  public:
   // Brings the scan up to the file as it stands under its lock, given its
-  // first bytes and its length: reads from where the last update or the
-  // last append of this file ended, or from the start when the file was cut
-  // or its first bytes changed since. false (errno set) when the bytes
-  // cannot be read.
-  bool Update(const CTextFile& file, std::string_view start, int64_t size);
+  // first bytes: reads from where the last update or the last append of
+  // this file ended, or from the start when the file was cut or rewritten
+  // since (its first bytes, or the last ones read before that place,
+  // changed). false (errno set) when the bytes cannot be read.
+  bool Update(const CTextFile& file, std::string_view start);
+  // What the file reads as without a mark (a character that another
+  // program is still writing at its end decides nothing).
+  const CUnmarkedTextScan& Unmarked() const { return m_scan; }
   bool ReadsAsUtf8() const { return m_scan.ReadsAsUtf8(); }
   // Takes the bytes this file has just appended behind what Update saw: in
   // a file that reads as UTF-8, whole UTF-8 (as ToUtf8 makes it).
@@ -28,12 +31,26 @@ class CTextFileScan {
   void Forget() { m_nEnd = -1; }
 
  private:
+  // A block of bytes from the offset, shorter where the file ends; no data
+  // when it cannot be read.
+  std::string_view ReadBlock(const CTextFile& file, int64_t offset);
+  // Feeds the bytes read and keeps the last of them.
+  void Take(std::string_view bytes);
+  // Reads the bytes from the offset to the end while they can change the
+  // answer, and the last bytes however far it reads.
+  bool ReadOn(const CTextFile& file, int64_t from, std::string_view start);
+  // The file was read to the end, its first bytes being start.
+  bool Ended(int64_t end, std::string_view start);
+
   int64_t m_nEnd = -1;   // the length read; -1 when nothing was
   std::string m_strStart;  // the first bytes of what was read
+  std::string m_strTail;   // the last bytes before m_nEnd
   CUnmarkedTextScan m_scan;
-  // Where this file's last append went and the scan before it: when more
-  // than it was appended since, another program's bytes may stand before
-  // it, so the file is read again from there.
+  // Where this file's last append went, the scan and the last bytes before
+  // it: when more than it was appended since, another program's bytes may
+  // stand before it, so the file is read again from there.
   int64_t m_nAppendedAt = -1;
   CUnmarkedTextScan m_beforeAppended;
+  std::string m_strTailBeforeAppended;
+  std::string m_strBlock;  // what the last read gave
 };

@@ -729,7 +729,8 @@ EPendingSwitch FinishPendingSwitch(CTextFile& file) {
   return FinishSwitch(file) ? EPendingSwitch::kFinished : EPendingSwitch::kFailed;
 }
 
-ETextRead ReadTextFileContent(int fd, const std::string& nativePath, std::string& bytes, const SwitchLog& log) {
+ETextRead ReadTextFileContent(int fd, const std::string& nativePath, std::string& bytes, const SwitchLog& log,
+                              const std::function<void()>& onLongLockWait) {
   // One line a load: what the finisher could not remove, the read finds
   // again.
   bool bTold = false;
@@ -748,7 +749,7 @@ ETextRead ReadTextFileContent(int fd, const std::string& nativePath, std::string
       result = ReadToEnd(fd, bytes) ? ETextRead::kOk : ETextRead::kFailed;
     }
     return result == ETextRead::kOk;
-  });
+  }, onLongLockWait);
   return result;
 }
 

@@ -78,9 +78,11 @@ std::string SwitchCopyPath(const std::string& nativePath);
 // a switch that never began, or had ended, or beside a file replaced
 // since, goes; log hears of it in one line (also of what cannot go).
 // kFailed (errno set) when the file cannot be read, kSwitchUnreadable
-// (errno set) when the copies cannot be.
+// (errno set) when the copies cannot be. A wait for another program's lock
+// is that of WhileReadLocked.
 enum class ETextRead { kOk, kFailed, kSwitchUnreadable };
-ETextRead ReadTextFileContent(int fd, const std::string& nativePath, std::string& bytes, const SwitchLog& log);
+ETextRead ReadTextFileContent(int fd, const std::string& nativePath, std::string& bytes, const SwitchLog& log,
+                              const std::function<void()>& onLongLockWait = {});
 // The log line for kSwitchUnreadable.
 std::wstring UnreadableSwitchText(std::wstring_view path, int error);
 

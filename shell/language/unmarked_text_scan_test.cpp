@@ -50,19 +50,41 @@ TEST(UnmarkedTextScan, AnyCutIntoPiecesReadsAsTheWhole) {
   }
 }
 
-// A cut sequence completed later reads as UTF-8; one that never is does not.
+// A sequence that the end of the bytes cuts short decides nothing: the
+// answer is that of the bytes before it, until the rest completes it or
+// breaks it.
 TEST(UnmarkedTextScan, ACutSequenceDecidesWhenItEnds) {
-  CUnmarkedTextScan scan;
-  scan.Feed("caf\xC3"s);
-  EXPECT_FALSE(scan.ReadsAsUtf8());
-  scan.Feed("\xA9\n"s);
-  EXPECT_TRUE(scan.ReadsAsUtf8());
-  scan.Feed("\xE9"s);
-  EXPECT_FALSE(scan.ReadsAsUtf8());
-  scan.Feed("x"s);
-  EXPECT_FALSE(scan.ReadsAsUtf8());
-  scan.Feed("\xC3\xA9"s);
-  EXPECT_FALSE(scan.ReadsAsUtf8()) << "a broken sequence stays broken";
+  struct SCase {
+    std::string m_strBefore;
+    bool m_bBeforeReadsAsUtf8;
+  };
+  const SCase befores[] = {{"caf\xC3\xA9 "s, true}, {"plain "s, false}};
+  const std::string sequences[] = {"\xC3\xA9"s, "\xE2\x82\xAC"s, "\xF0\x9F\x8E\xB5"s};
+  for (const SCase& before : befores) {
+    for (const std::string& sequence : sequences) {
+      for (size_t cut = 1; cut < sequence.size(); ++cut) {
+        const std::string where = testing::PrintToString(before.m_strBefore + sequence) + " cut at " +
+                                  std::to_string(before.m_strBefore.size() + cut);
+        CUnmarkedTextScan scan;
+        scan.Feed(before.m_strBefore + sequence.substr(0, cut));
+        EXPECT_EQ(scan.ReadsAsUtf8(), before.m_bBeforeReadsAsUtf8) << where;
+        EXPECT_TRUE(scan.EndsInsideASequence()) << where;
+        CUnmarkedTextScan completed = scan;
+        completed.Feed(sequence.substr(cut) + "\n");
+        EXPECT_TRUE(completed.ReadsAsUtf8()) << where;
+        scan.Feed("x"s);
+        EXPECT_FALSE(scan.ReadsAsUtf8()) << where << ", then broken";
+        scan.Feed("\xC3\xA9"s);
+        EXPECT_FALSE(scan.ReadsAsUtf8()) << where << ": a broken sequence stays broken";
+      }
+    }
+  }
+  // A start that no bytes can complete breaks UTF-8 at once.
+  for (const std::string& start : {"\xE0\x80"s, "\xF4\x90"s, "\xED\xA0"s}) {
+    CUnmarkedTextScan scan;
+    scan.Feed("caf\xC3\xA9 "s + start);
+    EXPECT_FALSE(scan.ReadsAsUtf8()) << testing::PrintToString(start);
+  }
 }
 
 }  // namespace
