@@ -478,9 +478,9 @@ bool CShellFile::LoadSaveXml(std::wstring_view path, bool save, int& rc) {
   }
   if (!m_pDocument->Load(target, rc)) {
     // A large file refused without a place could not be mended.
-    const std::wstring why = m_pDocument->GetParseFailure();
+    const std::wstring why = m_pDocument->GetLoadFailure();
     if (CShell* shell = GetShell(); shell && !why.empty())
-      shell->LogLine(L"XML file '" + (path.empty() ? target : std::wstring(path)) + L"' is not well formed, " + why);
+      shell->LogLine(L"XML file '" + (path.empty() ? target : std::wstring(path)) + L"' " + why);
     return false;
   }
   m_pDocument->SetUnsortedCount(CountUnsortedMarks());

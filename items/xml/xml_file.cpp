@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 
@@ -12,6 +13,7 @@
 #include "platform/files/replace_file.h"
 #include "platform/text/utf16.h"
 #include "platform/text/utf8.h"
+#include "shell/core/key_compare.h"
 #include "shell/core/return_codes.h"
 #include "shell/language/code_pages.h"
 
@@ -95,8 +97,76 @@ std::wstring DescribeParseFailure(CXmlDocument& document, EEncoding encoding) {
   else if (document.GetErrorPlace(line, column))
     place = L"line " + std::to_wstring(line) + L", column " + std::to_wstring(column);
   else
-    return L"no text to read";
-  return place + L": " + document.GetError();
+    return L"is not well formed, no text to read";
+  return L"is not well formed, " + place + L": " + document.GetError();
+}
+
+// Why the 8-bit declaration did not choose the encoding: only the exact
+// forms encoding="ISO-8859-1" and encoding="windows-1252" are read. Empty
+// where there is none, or it names UTF-8 and the file was read so.
+std::wstring DescribeUnreadDeclaration(std::string_view data) {
+  std::string_view head = data.substr(0, 1023);
+  head = head.substr(0, head.find('\0'));
+  const size_t start = head.find("encoding");
+  if (start == head.npos) return {};
+  size_t p = start + 8;
+  bool blanks = false;
+  auto skipBlanks = [&] {
+    for (; p < head.size() && (head[p] == ' ' || head[p] == '\t' || head[p] == '\r' || head[p] == '\n'); ++p)
+      blanks = true;
+  };
+  skipBlanks();
+  if (p >= head.size() || head[p] != '=') return {};
+  ++p;
+  skipBlanks();
+  if (p >= head.size() || (head[p] != '"' && head[p] != '\'')) return {};
+  const char quote = head[p];
+  const size_t end = head.find(quote, p + 1);
+  if (end == head.npos || end - p > 64) return {};
+  const std::wstring value = DecodeWindows1252(head.substr(p + 1, end - p - 1));
+  const std::wstring written = L"its declaration's " + DecodeWindows1252(head.substr(start, end + 1 - start));
+  if (EqualNoCase(value, L"UTF-8")) return {};
+  for (std::wstring_view name : {L"ISO-8859-1", L"windows-1252"}) {
+    if (!EqualNoCase(value, name)) continue;
+    std::wstring faults;
+    auto add = [&faults](const wchar_t* fault) { faults += (faults.empty() ? L"" : L", ") + std::wstring(fault); };
+    if (quote != '"') add(L"single quotes");
+    if (blanks) add(L"blanks around the equals sign");
+    if (value != name) add(L"another case");
+    return written + L" is not read (" + faults + L"): write encoding=\"" + std::wstring(name) + L"\"";
+  }
+  return written + L" is not one read: an 8-bit file loads with encoding=\"ISO-8859-1\" or encoding=\"windows-1252\"";
+}
+
+// Why bytes read as UTF-8 (behind their mark, when `marked`) were refused,
+// for a reader of the file: the byte order mark of UTF-16 big-endian, which
+// is not read, or the first byte that is no UTF-8, with its line and column
+// as a parse failure gives them, and what an unmarked file's declaration
+// said that was not read.
+std::wstring DescribeNonUtf8(std::string_view data, bool marked) {
+  if (data.starts_with("\xFE\xFF"))
+    return L"starts with FE FF, the byte order mark of UTF-16 big-endian, which is not read: write it in UTF-8, or "
+           L"in UTF-16 little-endian (mark FF FE)";
+  const size_t bad = std::min(platform::FindNonUtf8(data), data.size());
+  int line = 1, column = 1;
+  for (size_t i = 0; i < bad; ++i) {
+    const auto c = static_cast<unsigned char>(data[i]);
+    if (c == '\n' || (c == '\r' && (i + 1 == data.size() || data[i + 1] != '\n'))) {
+      ++line;
+      column = 1;
+    } else if ((c & 0xC0) != 0x80) {  // a character's first byte
+      ++column;
+    }
+  }
+  std::wstring why = L"is not UTF-8";
+  if (bad < data.size()) {
+    static const wchar_t kHex[] = L"0123456789ABCDEF";
+    const auto b = static_cast<unsigned char>(data[bad]);
+    why += L": byte " + std::wstring{kHex[b >> 4], kHex[b & 15]} + L" at line " + std::to_wstring(line) +
+           L", column " + std::to_wstring(column);
+  }
+  const std::wstring declaration = marked ? std::wstring() : DescribeUnreadDeclaration(data);
+  return declaration.empty() ? why : why + L"; " + declaration;
 }
 
 }  // namespace
@@ -148,9 +218,9 @@ void CXmlFile::SetChangeCount(int count) {
   m_nChanges = count;
 }
 
-std::wstring CXmlFile::GetParseFailure() {
+std::wstring CXmlFile::GetLoadFailure() {
   Lock lock(m_csLock);
-  return m_strParseFailure;
+  return m_strLoadFailure;
 }
 
 int CXmlFile::GetUnsortedCount() {
@@ -196,7 +266,7 @@ void CXmlFile::CloseFile() {
 bool CXmlFile::Load(std::wstring_view path, int& rc) {
   Lock lock(m_csLock);
   rc = 0;
-  m_strParseFailure.clear();
+  m_strLoadFailure.clear();
   std::string file = ToPath(path);
   struct stat status;
   if (stat(file.c_str(), &status) != 0 || !S_ISREG(status.st_mode)) {
@@ -222,7 +292,7 @@ bool CXmlFile::Load(std::wstring_view path, int& rc) {
 
 bool CXmlFile::ReadFromFile(int& rc) {
   Lock lock(m_csLock);
-  m_strParseFailure.clear();
+  m_strLoadFailure.clear();
   struct stat status;
   if (m_nFile < 0 || fstat(m_nFile, &status) != 0) {
     rc = rc::kDeviceNotReady;
@@ -265,6 +335,7 @@ bool CXmlFile::ReadFromFile(int& rc) {
       // and be lost on the next save: refuse them.
       if (platform::ToUtf8(text) != data) {
         rc = rc::kXmlLoadFailed;
+        m_strLoadFailure = DescribeNonUtf8(data, data.size() != bytes.size());
         return false;
       }
       break;
@@ -272,7 +343,7 @@ bool CXmlFile::ReadFromFile(int& rc) {
   bool wellFormed = SetDocument(text);
   if (!wellFormed) {
     rc = GetErrorCode();
-    m_strParseFailure = DescribeParseFailure(*this, encoding);
+    m_strLoadFailure = DescribeParseFailure(*this, encoding);
   }
   m_nChanges = wellFormed ? 0 : 1;
   return wellFormed;

@@ -45,11 +45,14 @@ class CXmlFile : public CXmlDocument {
   // failures. A file that is read but not well formed gives false with 0,
   // or with 211 when its elements nest too deeply (GetError tells which).
   bool Load(std::wstring_view path, int& rc);
-  // Why the last load found its text not well formed, for the log: where
-  // the parse stopped ("line 3, column 7"), or the encoding the text was
-  // read in where a place would mean nothing, then the parser's message.
-  // Empty after a load that did not get that far or succeeded.
-  std::wstring GetParseFailure();
+  // Why the last load refused the file's text, for the log behind the
+  // file's name: "is not well formed, " where the parse stopped ("line 3,
+  // column 7", or the encoding the text was read in where a place would
+  // mean nothing) and the parser's message; for 282 "is not UTF-8: " the
+  // first such byte, its line and column, and a declaration that was not
+  // read, or the byte order mark that is not read. Empty after a load that
+  // did not get that far or succeeded.
+  std::wstring GetLoadFailure();
   // Writes the document through a temporary file renamed over `path`, so a
   // failed save leaves the old file as it was.
   bool Save(std::wstring_view path);
@@ -76,7 +79,7 @@ class CXmlFile : public CXmlDocument {
   int m_nChanges = 1;
   int m_nFile = -1;  // descriptor of the open file, or -1
   std::string m_strFilePath;
-  std::wstring m_strParseFailure;
+  std::wstring m_strLoadFailure;
   bool m_bKeepOpen = false;
   int m_nPosMapDepth = 0;
 };

@@ -189,6 +189,43 @@ TEST_F(XmlFileTest, LoadFailuresGiveTheirCodes) {
   EXPECT_FALSE(document.IsWellFormed());
 }
 
+// A text refused as no UTF-8 (282) says why: the first byte that is none
+// with its line and column, the declaration that was not read because of
+// how it is written, or the byte order mark that is not read.
+TEST_F(XmlFileTest, RefusedTextSaysWhy) {
+  struct Case {
+    const char* what;
+    std::string bytes;
+    const wchar_t* why;
+  };
+  const Case cases[] = {
+      {"ElementTree's ISO-8859-1", "<?xml version='1.0' encoding='iso-8859-1'?>\n<r a=\"caf\xE9\" />",
+       L"is not UTF-8: byte E9 at line 2, column 10; its declaration's encoding='iso-8859-1' is not read "
+       L"(single quotes, another case): write encoding=\"ISO-8859-1\""},
+      {"a stray byte", "<r>caf\xE9</r>", L"is not UTF-8: byte E9 at line 1, column 7"},
+      {"UTF-16 big-endian", std::string("\xFE\xFF\0<\0r\0/\0>", 10),
+       L"starts with FE FF, the byte order mark of UTF-16 big-endian, which is not read: write it in UTF-8, or in "
+       L"UTF-16 little-endian (mark FF FE)"},
+      {"blanks", "<?xml version=\"1.0\" encoding = \"windows-1252\"?>\r\n\r<r>\xE2\x82\xAC\x80</r>",
+       L"is not UTF-8: byte 80 at line 3, column 5; its declaration's encoding = \"windows-1252\" is not read "
+       L"(blanks around the equals sign): write encoding=\"windows-1252\""},
+      {"a name not read", "<?xml version='1.0' encoding='latin-1'?>\n<r a=\"caf\xE9\" />",
+       L"is not UTF-8: byte E9 at line 2, column 10; its declaration's encoding='latin-1' is not one read: an "
+       L"8-bit file loads with encoding=\"ISO-8859-1\" or encoding=\"windows-1252\""},
+      {"a UTF-8 mark before", "\xEF\xBB\xBF<?xml version='1.0' encoding='iso-8859-1'?>\r\n<r>\xE9</r>",
+       L"is not UTF-8: byte E9 at line 2, column 4"},
+      {"a cut character at the end", "<r/>\n\xC3", L"is not UTF-8: byte C3 at line 2, column 1"},
+  };
+  for (const Case& c : cases) {
+    Write("refused.xml", c.bytes);
+    CXmlFile document;
+    int rc = 0;
+    EXPECT_FALSE(document.Load(Path("refused.xml"), rc)) << c.what;
+    EXPECT_EQ(rc, 282) << c.what;
+    EXPECT_EQ(document.GetLoadFailure(), c.why) << c.what;
+  }
+}
+
 TEST_F(XmlFileTest, FailedSavesLeaveTheOldFileAlone) {
   Write("ro.xml", "<old/>");
   fs::permissions(m_dir / "ro.xml", fs::perms::owner_read | fs::perms::group_read);

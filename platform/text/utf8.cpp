@@ -72,14 +72,16 @@ std::wstring FromUtf8(std::string_view bytes) {
   return out;
 }
 
-bool IsUtf8(std::string_view bytes) {
+bool IsUtf8(std::string_view bytes) { return FindNonUtf8(bytes) == std::string_view::npos; }
+
+size_t FindNonUtf8(std::string_view bytes) {
   for (size_t i = 0; i < bytes.size();) {
     char32_t c = 0;
     size_t length = DecodeOne(bytes, i, c);
-    if (!length) return false;
+    if (!length) return i;
     i += length;
   }
-  return true;
+  return std::string_view::npos;
 }
 
 }  // namespace platform

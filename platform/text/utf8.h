@@ -12,5 +12,8 @@ std::wstring FromUtf8(std::string_view bytes);
 
 // True when every byte belongs to a valid UTF-8 sequence.
 bool IsUtf8(std::string_view bytes);
+// The offset of the first byte that starts no valid UTF-8 sequence (a
+// sequence cut short by the end included), or npos.
+size_t FindNonUtf8(std::string_view bytes);
 
 }  // namespace platform

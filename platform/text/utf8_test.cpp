@@ -14,16 +14,24 @@ TEST(Utf8, RoundTripsEveryPlane) {
 }
 
 TEST(Utf8, BadBytesBecomeReplacementCharacters) {
-  const std::pair<std::string, std::wstring> cases[] = {
-      {"\xC3", L"\uFFFD"},                  // truncated sequence
-      {"\xC0\xAF", L"\uFFFD\uFFFD"},        // overlong form
-      {"\xED\xA0\x80", L"\uFFFD\uFFFD\uFFFD"},  // encoded surrogate
-      {"a\x80" "b", L"a\uFFFDb"},           // stray continuation byte
+  struct Case {
+    std::string bytes;
+    std::wstring text;
+    size_t firstBad;
   };
-  for (auto& [bytes, text] : cases) {
-    EXPECT_EQ(FromUtf8(bytes), text);
-    EXPECT_FALSE(IsUtf8(bytes));
+  const Case cases[] = {
+      {"\xC3", L"\uFFFD", 0},                          // truncated sequence
+      {"\xC0\xAF", L"\uFFFD\uFFFD", 0},                // overlong form
+      {"\xED\xA0\x80", L"\uFFFD\uFFFD\uFFFD", 0},      // encoded surrogate
+      {"a\x80" "b", L"a\uFFFDb", 1},                   // stray continuation byte
+      {"caf\xC3\xA9 caf\xE9", L"caf\u00E9 caf\uFFFD", 9},  // a Latin-1 byte behind UTF-8
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(FromUtf8(c.bytes), c.text);
+    EXPECT_FALSE(IsUtf8(c.bytes));
+    EXPECT_EQ(FindNonUtf8(c.bytes), c.firstBad);
   }
+  EXPECT_EQ(FindNonUtf8("caf\xC3\xA9"), std::string_view::npos);
 }
 
 }  // namespace
