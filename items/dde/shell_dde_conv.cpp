@@ -1,5 +1,6 @@
 #include "items/dde/shell_dde_conv.h"
 
+#include <algorithm>
 #include <cwchar>
 
 #include "items/dde/dde_formats.h"
@@ -76,6 +77,7 @@ bool CShellDDEConv::Request(const std::wstring& item, int32_t format, const std:
 bool CShellDDEConv::Advise(const std::wstring& item, int32_t format, const std::wstring& target, int mode) {
   if (!m_pConversation || item.empty() || (mode == 1 && target.empty())) return false;
   if (!m_pConversation->Advise(item, DdeFormatName(format), mode == 1)) return false;
+  std::lock_guard lock(m_advisesLock);
   m_advises.push_back({item, format, mode == 1 ? target : std::wstring()});
   return true;
 }
@@ -84,6 +86,7 @@ bool CShellDDEConv::StopAdvise(const std::wstring& item) {
   auto stop = [this](size_t i) {
     const SAdvise& a = m_advises[i];
     if (!m_pConversation || !m_pConversation->Unadvise(a.m_strItem, DdeFormatName(a.m_nFormat))) return false;
+    std::lock_guard lock(m_advisesLock);
     m_advises.erase(m_advises.begin() + static_cast<ptrdiff_t>(i));
     return true;
   };
@@ -102,19 +105,29 @@ int32_t CShellDDEConv::FindAdvise(const std::wstring& item) const {
   return -1;
 }
 
-int32_t CShellDDEConv::FindAdvise(const std::wstring& item, int32_t format) const {
+int32_t CShellDDEConv::FindAdvise(const std::wstring& item, int32_t format, int32_t loop) const {
+  int32_t seen = 0;
   for (size_t i = 0; i < m_advises.size(); ++i)
-    if (m_advises[i].m_strItem == item && m_advises[i].m_nFormat == format) return static_cast<int32_t>(i);
-  return FindAdvise(item);
+    if (m_advises[i].m_strItem == item && m_advises[i].m_nFormat == format && seen++ == loop)
+      return static_cast<int32_t>(i);
+  return seen == 0 && loop == 0 ? FindAdvise(item) : -1;
+}
+
+int32_t CShellDDEConv::CountLoops(const std::wstring& item, int32_t format) const {
+  std::lock_guard lock(m_advisesLock);
+  return static_cast<int32_t>(std::count_if(m_advises.begin(), m_advises.end(), [&](const SAdvise& a) {
+    return a.m_strItem == item && a.m_nFormat == format;
+  }));
 }
 
 std::wstring CShellDDEConv::GetFailure() const {
   return m_pConversation ? m_pConversation->GetFailure() : L"not connected";
 }
 
-bool CShellDDEConv::OnAdviseData(const std::wstring& item, int32_t format, bool hasData, const std::string& data) {
+bool CShellDDEConv::OnAdviseData(const std::wstring& item, int32_t format, int32_t loop, bool hasData,
+                                 const std::string& data) {
   if (item.empty()) return false;
-  const int32_t n = FindAdvise(item, format);
+  const int32_t n = FindAdvise(item, format, loop);
   if (!hasData) return true;
   if (n < 0) return false;
   const SAdvise& advise = m_advises[static_cast<size_t>(n)];
@@ -161,8 +174,14 @@ bool CShellDDEConv::GetAdvise(int32_t n, CDdeConvView::SAdvise& advise) const {
 
 void CShellDDEConv::OnAdviseData(const std::wstring& item, const std::wstring& format, bool hasData,
                                  const std::string& data) {
-  if (CShell* shell = Owner())
-    shell->PostMessage(this, shell_msg::kDdeAdviseData, shell_msg::SAdviseData{item, format, hasData, data, -1});
+  CShell* shell = Owner();
+  if (!shell) return;
+  // One update for all the loops on the item and format: each gets a
+  // message of its own (one when there is none, which the macro sees too).
+  const int32_t loops = std::max(1, CountLoops(item, DdeFormatIndex(format)));
+  for (int32_t loop = 0; loop < loops; ++loop)
+    shell->PostMessage(this, shell_msg::kDdeAdviseData,
+                       shell_msg::SAdviseData{item, format, hasData, data, -1, loop});
 }
 
 void CShellDDEConv::OnDisconnected() {
@@ -174,8 +193,8 @@ bool CShellDDEConv::OnMessage(CShell&, const platform::ThreadMessage& msg) {
   auto* record = shell_msg::PayloadOf<shell_msg::SAdviseData>(msg);
   if (msg.message != shell_msg::kDdeAdviseData || !record) return false;
   const int32_t format = DdeFormatIndex(record->m_strFormat);
-  OnAdviseData(record->m_strItem, format, record->m_bHasData, record->m_data);
-  record->m_nAdvise = FindAdvise(record->m_strItem, format);
+  OnAdviseData(record->m_strItem, format, record->m_nLoop, record->m_bHasData, record->m_data);
+  record->m_nAdvise = FindAdvise(record->m_strItem, format, record->m_nLoop);
   return true;
 }
 

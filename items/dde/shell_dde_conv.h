@@ -42,14 +42,15 @@ class CShellDDEConv : public CItem, public CShellItem, public CDdeConvView, publ
   // An empty name stops every loop, first to last.
   bool StopAdvise(const std::wstring& item);
   // Stores what an advise loop brought into the target of the entry
-  // FindAdvise gives for the item and the format the data came in.
-  bool OnAdviseData(const std::wstring& item, int32_t format, bool hasData, const std::string& data);
+  // FindAdvise gives for the item, the format the data came in and the
+  // loop's place among that item's and format's.
+  bool OnAdviseData(const std::wstring& item, int32_t format, int32_t loop, bool hasData, const std::string& data);
   // The first entry with exactly that item name, or -1.
   int32_t FindAdvise(const std::wstring& item) const;
-  // The first entry with that item name and format; the first with the name
-  // when none has the format, so that two loops on one item in two formats
-  // each get their own data.
-  int32_t FindAdvise(const std::wstring& item, int32_t format) const;
+  // The entry of the given loop (0 the first) among those with that item
+  // name and format, so that every loop on an item gets its own data in
+  // each format; the first with the name when none has the format; else -1.
+  int32_t FindAdvise(const std::wstring& item, int32_t format, int32_t loop) const;
   // Why the last operation that failed did: the conversation's reason, or
   // that there is no conversation.
   std::wstring GetFailure() const;
@@ -79,12 +80,17 @@ class CShellDDEConv : public CItem, public CShellItem, public CDdeConvView, publ
   bool Store(int32_t format, const std::wstring& item, const std::wstring& target, const std::string& data,
              bool request);
   CShell* Owner() const { return GetShell(); }
+  // How many entries an update of the item in the format feeds; from any thread.
+  int32_t CountLoops(const std::wstring& item, int32_t format) const;
 
   std::unique_ptr<platform::DdeClientConversation> m_pConversation;  // none when not connected
   std::wstring m_strService;
   std::wstring m_strTopic;
   std::wstring m_strFormats;
   std::vector<SAdvise> m_advises;
+  // Taken by the shell's thread to change the entries, and by the GUI
+  // thread to count them.
+  mutable std::mutex m_advisesLock;
 };
 
 // The format name a conversation uses for a format index.

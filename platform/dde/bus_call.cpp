@@ -1,6 +1,7 @@
 #include "platform/dde/bus_call.h"
 
 #include <QDBusError>
+#include <QDBusPendingCallWatcher>
 
 namespace platform {
 
@@ -18,6 +19,24 @@ bool IsOnBus(QDBusConnection bus, const QString& service) {
 }
 
 }  // namespace
+
+void IfGoneFromBus(QDBusConnection bus, const QString& name, QObject* context, std::function<void()> gone) {
+  QDBusMessage ask = QDBusMessage::createMethodCall(QStringLiteral("org.freedesktop.DBus"),
+                                                    QStringLiteral("/org/freedesktop/DBus"),
+                                                    QStringLiteral("org.freedesktop.DBus"), QStringLiteral("GetNameOwner"));
+  ask << name;
+  // A child of the context, so that no answer arrives after the context is gone.
+  auto* pending = new QDBusPendingCallWatcher(bus.asyncCall(ask), context);
+  QObject::connect(pending, &QDBusPendingCallWatcher::finished, context,
+                   [name, gone = std::move(gone)](QDBusPendingCallWatcher* call) {
+                     call->deleteLater();
+                     const QDBusMessage answer = call->reply();
+                     const bool left = answer.type() == QDBusMessage::ReplyMessage
+                                           ? answer.arguments().value(0).toString() != name
+                                           : answer.errorName() == QLatin1String("org.freedesktop.DBus.Error.NameHasNoOwner");
+                     if (left) gone();
+                   });
+}
 
 QDBusMessage CallOnBus(QDBusConnection bus, const QDBusMessage& call, int timeout, std::wstring& failure) {
   failure.clear();

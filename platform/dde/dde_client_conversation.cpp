@@ -60,7 +60,12 @@ class DdeClientRouter : public QObject {
     m_conversations[{server, id}] = conversation;
     QMetaObject::invokeMethod(this, [this, name = QString::fromStdString(server)] {
       if (m_watcher->connection().name().isEmpty()) m_watcher->setConnection(ClientBus());
+      // A watched server's leaving is still to be told, if it left.
+      if (m_watcher->watchedServices().contains(name)) return;
       m_watcher->addWatchedService(name);
+      // The server may have left between its answer and now, unseen by the
+      // watch: the bus says so once.
+      IfGoneFromBus(m_watcher->connection(), name, this, [this, name] { ServerLeft(name.toStdString()); });
     });
   }
 

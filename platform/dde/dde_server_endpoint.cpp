@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "platform/dde/bus_call.h"
 #include "platform/dde/dde_bus_name.h"
 #include "platform/dde/dde_wire.h"
 
@@ -75,7 +76,7 @@ class DdeServerEndpoint::Object : public QDBusVirtualObject {
       }
       const uint32_t id = ++m_nLastId;
       m_conversations.push_back({id, message.service(), topic});
-      m_watcher.addWatchedService(message.service());
+      Watch(message.service());
       m_handler->OnConnect(id, topic);
       reply << QVariant::fromValue(id);
     } else if (method == "Disconnect" && MatchArgs(args, "u")) {
@@ -107,16 +108,26 @@ class DdeServerEndpoint::Object : public QDBusVirtualObject {
     return true;
   }
 
+  // A client's loops on one item (as it wrote it) and format share one
+  // update, with the data when one of them wants them: the client tells
+  // its loops apart itself.
   void Advise(const std::wstring& topic, const std::wstring& item) {
-    for (const AdviseLoop& loop : std::vector<AdviseLoop>(m_loops)) {
-      const Conversation* conversation = Find(loop.conversation);
-      if (!conversation || !SameName(conversation->topic, topic) || !SameName(loop.item, item)) continue;
+    const std::vector<AdviseLoop> loops(m_loops);
+    for (auto loop = loops.begin(); loop != loops.end(); ++loop) {
+      const Conversation* conversation = Find(loop->conversation);
+      if (!conversation || !SameName(conversation->topic, topic) || !SameName(loop->item, item)) continue;
+      auto sameLink = [&](const AdviseLoop& other) {
+        return other.conversation == loop->conversation && other.item == loop->item && other.format == loop->format;
+      };
+      if (std::any_of(loops.begin(), loop, sameLink)) continue;
+      const bool withData =
+          std::any_of(loop, loops.end(), [&](const AdviseLoop& other) { return other.withData && sameLink(other); });
       std::string data;
       bool hasData = false;
-      if (loop.withData) hasData = m_handler->OnRequest(loop.conversation, topic, loop.item, loop.format, data);
+      if (withData) hasData = m_handler->OnRequest(loop->conversation, topic, loop->item, loop->format, data);
       QDBusMessage signal = QDBusMessage::createTargetedSignal(conversation->client, kDdeObjectPath, kDdeInterface,
                                                                "AdviseData");
-      signal << loop.conversation << QString::fromStdWString(loop.item) << QString::fromStdWString(loop.format)
+      signal << loop->conversation << QString::fromStdWString(loop->item) << QString::fromStdWString(loop->format)
              << hasData << FromBytes(data);
       m_connection.send(signal);
     }
@@ -172,6 +183,14 @@ class DdeServerEndpoint::Object : public QDBusVirtualObject {
       m_connection.send(signal);
     }
     m_handler->OnDisconnect(id);
+  }
+
+  // Ends the client's conversations when it leaves the bus, also when it
+  // left before the watch was in place, with its call still on the way.
+  void Watch(const QString& client) {
+    if (m_watcher.watchedServices().contains(client)) return;
+    m_watcher.addWatchedService(client);
+    IfGoneFromBus(m_connection, client, &m_watcher, [this, client] { ClientLeft(client); });
   }
 
   void ClientLeft(const QString& client) {

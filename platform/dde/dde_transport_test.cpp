@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 #include <QDBusConnection>
+#include <QDBusConnectionInterface>
 #include <QDBusMessage>
 #include <QDBusVirtualObject>
 #include <QThread>
@@ -144,6 +145,9 @@ TEST_F(DdeTransport, AdviseLoopsSendHotDataAndWarmNotices) {
     EXPECT_TRUE(a.Advise(L"x", L"TEXT", true));
     EXPECT_TRUE(b.Advise(L"X", L"TEXT", false));
     EXPECT_FALSE(a.Advise(L"y", L"TEXT", true));
+    // A second loop on the item and format shares the first one's updates,
+    // which the client hands to each of its loops.
+    EXPECT_TRUE(a.Advise(L"x", L"TEXT", false));
   });
   m_server.value = "v1";
   m_endpoint.PostAdvise(L"t", L"X");
@@ -209,6 +213,77 @@ TEST_F(DdeTransport, AServerThatLeavesTheBusEndsItsConversations) {
   QDBusConnection::disconnectFromBus(connectionName);
   EXPECT_TRUE(ServeUntil([&] { return listener.disconnected == 1; }));
   EXPECT_FALSE(conversation.IsConnected());
+}
+
+// Whether the bus has an owner for the name; asked of the bus from this thread.
+bool OnBus(const QString& name) { return QDBusConnection::sessionBus().interface()->isServiceRegistered(name); }
+
+// Waits until the bus has dropped the name, at most two seconds.
+bool GoneFromBus(const QString& name) {
+  const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+  while (OnBus(name))
+    if (std::chrono::steady_clock::now() > end) return false;
+  return true;
+}
+
+// The client's watch of the server is put in place by this (the GUI)
+// thread; here the server answers the connect from a thread of its own and
+// leaves the bus while this thread serves nothing, so the watch comes after
+// the server has gone.
+TEST_F(DdeTransport, AServerGoneBeforeItsWatchIsInPlaceEndsItsConversations) {
+  struct ServerThread {
+    QThread thread;
+    VanishingServer server;
+    ServerThread() {
+      server.moveToThread(&thread);
+      thread.start();
+    }
+    ~ServerThread() {
+      thread.quit();
+      thread.wait();
+    }
+  } serverThread;
+  const QString connectionName = QStringLiteral("zeq-early-leaving-server");
+  QString unique;
+  {
+    QDBusConnection bus = QDBusConnection::connectToBus(QDBusConnection::SessionBus, connectionName);
+    ASSERT_TRUE(bus.registerVirtualObject(kDdeObjectPath, &serverThread.server));
+    ASSERT_TRUE(bus.registerService(QString::fromStdString(DdeBusName(Service(L"EarlyLeaving")))));
+    unique = bus.baseService();
+  }
+  Listener listener;
+  DdeClientConversation conversation(&listener);
+  std::thread([&] {
+    std::wstring status;
+    EXPECT_TRUE(conversation.Connect(Service(L"EarlyLeaving"), L"T", status));
+  }).join();
+  QDBusConnection::disconnectFromBus(connectionName);
+  ASSERT_TRUE(GoneFromBus(unique));
+  EXPECT_TRUE(ServeUntil([&] { return listener.disconnected == 1; }));
+  EXPECT_FALSE(conversation.IsConnected());
+}
+
+// The server's watch of a client: the client's connect is on its way to
+// the server (the bus has it) when the client leaves, before the server,
+// busy elsewhere, takes the call and watches the client.
+TEST_F(DdeTransport, AClientGoneBeforeTheServerWatchesItEndsItsConversations) {
+  const QString connectionName = QStringLiteral("zeq-early-leaving-client");
+  QString unique;
+  {
+    QDBusConnection client = QDBusConnection::connectToBus(QDBusConnection::SessionBus, connectionName);
+    ASSERT_TRUE(client.isConnected());
+    unique = client.baseService();
+    QDBusMessage connect = QDBusMessage::createMethodCall(QString::fromStdString(DdeBusName(Service(L"ZeqTest"))),
+                                                          kDdeObjectPath, kDdeInterface, QStringLiteral("Connect"));
+    connect << QStringLiteral("T");
+    ASSERT_TRUE(client.send(connect));
+    // The bus answers a later question of the same connection after it has
+    // passed the connect on.
+    EXPECT_TRUE(client.interface()->isServiceRegistered(unique).value());
+  }
+  QDBusConnection::disconnectFromBus(connectionName);
+  ASSERT_TRUE(GoneFromBus(unique));
+  EXPECT_TRUE(ServeUntil([&] { return m_server.connects == 1 && m_server.disconnects == 1; }));
 }
 
 }  // namespace

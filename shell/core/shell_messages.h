@@ -120,15 +120,17 @@ struct SDroppedFiles {
   std::vector<std::wstring> m_paths;
 };
 
-// DDEADVISEDATA: the DDE item's name, the format's name and what came; the
-// conversation item fills in the index of its advise entry before the
-// message text is made.
+// DDEADVISEDATA: the DDE item's name, the format's name and what came, for
+// one of the loops on that item and format (0 the first); the conversation
+// item fills in the index of that loop's advise entry before the message
+// text is made.
 struct SAdviseData {
   std::wstring m_strItem;
   std::wstring m_strFormat;
   bool m_bHasData = false;
   std::string m_data;
   int32_t m_nAdvise = -1;
+  int32_t m_nLoop = 0;
 };
 
 // STORECONTROLVALUE: a variable's new text, or the rows a TABLE item gets.
