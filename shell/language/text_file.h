@@ -27,7 +27,8 @@ class CTextFile {
   // program left on the file is finished first (or dropped with truncate),
   // and what a kill left of one that had not begun goes; log hears of
   // what stood beside a file that was no longer the switch's, now and at
-  // later writes.
+  // later writes, and of a row that went on behind a character another
+  // program left cut short.
   bool Open(const std::wstring& path, bool truncate, SwitchLog log = {});
   void Close();
   bool IsOpen() const { return m_nFile >= 0; }
