@@ -1,6 +1,8 @@
 #include "shell/language/text_encoding.h"
 
+#include <chrono>
 #include <new>
+#include <thread>
 #include <utility>
 
 #include "platform/text/utf16.h"
@@ -65,12 +67,18 @@ std::string_view MarkOf(EFileEncoding encoding) {
 }
 
 // The text in windows-1252 where every character fits and the bytes, behind
-// those the scan read, leave the whole reading as windows-1252: bytes that
-// are also UTF-8 (`Ø±` is D8 B1) would read back as other letters.
-std::optional<std::string> EncodeReadableWindows1252(std::wstring_view text, const CUnmarkedTextScan& before) {
+// those the scan read (the file's first ones being start), leave the whole
+// reading as windows-1252: bytes that are also UTF-8 (`Ø±` is D8 B1) would
+// read back as other letters, and so would a file that they make start with
+// a byte order mark (`ÿþ` is FF FE).
+std::optional<std::string> EncodeReadableWindows1252(std::wstring_view text, std::string_view start,
+                                                     const CUnmarkedTextScan& before) {
   wchar_t lost = 0;
   std::string bytes = EncodeWindows1252(text, ' ', &lost);
   if (lost) return std::nullopt;
+  constexpr size_t kLongestMark = 4;
+  if (start.size() < kLongestMark && FindMark(std::string(start) + bytes.substr(0, kLongestMark - start.size())))
+    return std::nullopt;
   if (before.IsSettled()) return bytes;
   CUnmarkedTextScan after = before;
   after.Feed(bytes);
@@ -82,6 +90,32 @@ std::optional<std::string> EncodeReadableWindows1252(std::wstring_view text, con
 bool Append(CTextFile& file, std::string_view bytes, bool bUnmarked) {
   if (!file.Write(bytes)) return false;
   if (bUnmarked) file.Scan().TakeAppended(bytes);
+  return true;
+}
+
+// How often the end is read again while another program's character is
+// waited for.
+constexpr std::chrono::milliseconds kCutCharacterPoll{2};
+
+// A row behind a character that another program has begun to write would
+// land inside it and leave both invalid: the end is read again for a moment
+// (start too: a file that short may gain its first bytes) until that
+// program has finished it. Behind one that stays cut the row goes on, with
+// a line in the log; the wait is spent for this file's later appends.
+bool AwaitCutCharacter(CTextFile& file, std::string& start) {
+  CTextFileScan& scan = file.Scan();
+  const auto deadline = std::chrono::steady_clock::now() + file.GetCutCharacterWait();
+  while (scan.EndsInsideAnotherProgramsCharacter()) {
+    if (std::chrono::steady_clock::now() >= deadline) {
+      file.SetCutCharacterWait({});
+      if (const SwitchLog& log = file.GetSwitchLog())
+        log(L"'" + platform::FromUtf8(file.GetNativePath()) + L"': a row goes on at byte " +
+            std::to_wstring(scan.GetEnd()) + L", behind a character that another program left cut short");
+      return true;
+    }
+    std::this_thread::sleep_for(kCutCharacterPoll);
+    if (!file.ReadStart(4, start) || !scan.Update(file, start)) return false;
+  }
   return true;
 }
 
@@ -103,9 +137,9 @@ bool AppendEncodedText(CTextFile& file, std::wstring_view text) {
   }
   // Without a mark the file gets what its bytes read as: UTF-8 where
   // another program wrote it so, else windows-1252 while every character fits.
-  if (!file.Scan().Update(file, start)) return false;
+  if (!file.Scan().Update(file, start) || !AwaitCutCharacter(file, start)) return false;
   if (file.Scan().ReadsAsUtf8()) return Append(file, platform::ToUtf8(text), true);
-  if (const std::optional<std::string> single = EncodeReadableWindows1252(text, file.Scan().Unmarked()))
+  if (const std::optional<std::string> single = EncodeReadableWindows1252(text, start, file.Scan().Unmarked()))
     return Append(file, *single, true);
   // A character beyond windows-1252: the file becomes UTF-8 as a whole.
   return SwitchToUtf8(file) && Append(file, platform::ToUtf8(text), false);
@@ -142,7 +176,7 @@ std::optional<std::wstring> DecodeText(std::string_view bytes, EFileEncoding* pE
 
 std::string EncodeFileText(std::wstring_view text, EFileEncoding& encoding) {
   if (encoding == EFileEncoding::kWindows1252 || encoding == EFileEncoding::kUtf32) {
-    if (std::optional<std::string> bytes = EncodeReadableWindows1252(text, CUnmarkedTextScan())) return *bytes;
+    if (std::optional<std::string> bytes = EncodeReadableWindows1252(text, {}, CUnmarkedTextScan())) return *bytes;
     encoding = EFileEncoding::kUtf8;
   }
   return std::string(MarkOf(encoding)) + EncodeUnicode(text, encoding);

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <csignal>
 #include <filesystem>
 #include <fstream>
@@ -15,6 +16,7 @@
 #include <thread>
 #include <vector>
 
+#include "platform/text/utf16.h"
 #include "platform/text/utf8.h"
 #include "shell/language/code_pages.h"
 #include "shell/language/text_file.h"
@@ -193,10 +195,13 @@ TEST_F(WriteEncodedTextTest, AnotherProgramsBytesBetweenAppendsCount) {
 // by its mark, else UTF-8 when all its bytes decode so, else windows-1252.
 std::wstring ReadByTheReadmeRule(const std::string& bytes) {
   if (bytes.starts_with("\xEF\xBB\xBF")) return platform::FromUtf8(bytes.substr(3));
+  if (bytes.starts_with("\xFF\xFE") || bytes.starts_with("\xFE\xFF"))
+    return platform::FromUtf16(bytes.substr(2), bytes[0] == '\xFE');
   return platform::IsUtf8(bytes) ? platform::FromUtf8(bytes) : DecodeWindows1252(bytes);
 }
 
-// Windows-1252 bytes that are also UTF-8 (`Ø±` is D8 B1) would read back as
+// Windows-1252 bytes that are also UTF-8 (`Ø±` is D8 B1), or that make the
+// file start with a byte order mark (`ÿþ` is FF FE), would read back as
 // other letters: such a row goes out as a character beyond windows-1252
 // does, the whole file UTF-8 behind a mark, also when the row comes in two
 // writes; a file that reads as windows-1252 or as UTF-8 keeps its encoding.
@@ -209,6 +214,16 @@ TEST_F(WriteEncodedTextTest, ARowReadsBackAsWritten) {
       {"caf\xE9\n", {L"\u00D8\u00B10.1 mm"}, "caf\xE9\n\xD8\xB1" "0.1 mm"},
       {"caf\xC3\xA9\n", {L"\u00D8\u00B1"}, "caf\xC3\xA9\n\xC3\x98\xC2\xB1"},
       {"", {L"caf\u00E9 \u00D8\u00B1"}, "caf\xE9 \xD8\xB1"},
+      {"", {L"\u00FF\u00FEab\r\n"}, "\xEF\xBB\xBF\xC3\xBF\xC3\xBE" "ab\r\n"},
+      {"", {L"\u00FE\u00FF"}, "\xEF\xBB\xBF\xC3\xBE\xC3\xBF"},
+      {"", {L"\u00FF", L"\u00FEab"}, "\xEF\xBB\xBF\xC3\xBF\xC3\xBE" "ab"},
+      {"", {L"\u00EF\u00BB\u00BF"}, "\xEF\xBB\xBF\xC3\xAF\xC2\xBB\xC2\xBF"},
+      // A table saved into a new file, its first cell starting so.
+      {"", {L"\u00FE\u00FFx\t1\r\ny\t2\r\n"}, "\xEF\xBB\xBF\xC3\xBE\xC3\xBFx\t1\r\ny\t2\r\n"},
+      {"\0\0"s, {L"\u00FE\u00FF"}, "\xEF\xBB\xBF\0\0\xC3\xBE\xC3\xBF"s},
+      {"\xFF", {L"\u00FE"}, "\xEF\xBB\xBF\xC3\xBF\xC3\xBE"},
+      // Behind a first byte that begins no mark they fit.
+      {"a", {L"\u00FF\u00FE"}, "a\xFF\xFE"},
   };
   for (const auto& [before, rows, after] : cases) {
     SCOPED_TRACE(testing::PrintToString(before) + " + " + testing::PrintToString(platform::ToUtf8(rows[0])));
@@ -231,6 +246,7 @@ TEST(TextEncoding, AWholeFileReadsBackAsWritten) {
       {L"\u00D8\u00B1", EFileEncoding::kWindows1252, "\xEF\xBB\xBF\xC3\x98\xC2\xB1", EFileEncoding::kUtf8},
       {L"caf\u00E9 \u00D8\u00B1", EFileEncoding::kWindows1252, "caf\xE9 \xD8\xB1", EFileEncoding::kWindows1252},
       {L"ascii", EFileEncoding::kWindows1252, "ascii", EFileEncoding::kWindows1252},
+      {L"\u00FF\u00FE\r\n", EFileEncoding::kWindows1252, "\xEF\xBB\xBF\xC3\xBF\xC3\xBE\r\n", EFileEncoding::kUtf8},
       {L"\u00D8\u00B1", EFileEncoding::kUnmarkedUtf8, "\xC3\x98\xC2\xB1", EFileEncoding::kUnmarkedUtf8},
   };
   for (const auto& [text, encoding, bytes, written] : cases) {
@@ -259,16 +275,67 @@ TEST_F(WriteEncodedTextTest, AFileRewrittenInPlaceIsReadAgain) {
   }
 }
 
-// A file that ends inside a character another program is still writing
-// reads as the bytes before it: a UTF-8 file stays UTF-8.
-TEST_F(WriteEncodedTextTest, AFileEndingInsideACharacterKeepsItsEncoding) {
+// A file that ends inside a character another program began and does not
+// finish within the wait reads as the bytes before it: the row goes on
+// behind it in the file's encoding, with a line naming the place, and the
+// item does not wait again. Its own row that ends so is no other's.
+TEST_F(WriteEncodedTextTest, ACharacterLeftCutShortIsWrittenBehindWithALogLine) {
+  std::vector<std::wstring> lines;
+  const auto log = [&lines](std::wstring_view line) { lines.emplace_back(line); };
+  const std::wstring where = L"'" + m_path.wstring() + L"': a row goes on at byte ";
+  const std::wstring behind = L", behind a character that another program left cut short";
   for (const std::string& cut : {"\xC3"s, "\xE2\x82"s, "\xF0\x9F\x8E"s}) {
     SCOPED_TRACE(testing::PrintToString(cut));
+    lines.clear();
     Create("caf\xC3\xA9\n" + cut);
-    ASSERT_TRUE(Open());
+    ASSERT_TRUE(m_file.Open(m_path.wstring(), false, log));
     EXPECT_TRUE(WriteEncodedText(m_file, L"th\u00E9\n"));
     EXPECT_EQ(Content(), "caf\xC3\xA9\n" + cut + "th\xC3\xA9\n");
+    EXPECT_EQ(lines, std::vector<std::wstring>{where + std::to_wstring(6 + cut.size()) + behind});
+    EXPECT_EQ(m_file.GetCutCharacterWait(), std::chrono::milliseconds(0));
   }
+
+  lines.clear();
+  Create("ascii\n");
+  ASSERT_TRUE(m_file.Open(m_path.wstring(), false, log));
+  EXPECT_TRUE(WriteEncodedText(m_file, L"\u00C3"));
+  EXPECT_TRUE(WriteEncodedText(m_file, L"x\n"));
+  EXPECT_EQ(Content(), "ascii\n\xC3x\n");
+  EXPECT_TRUE(lines.empty());
+}
+
+// Whether a descriptor of the file sees the lock of another held.
+bool LockedByAnother(int fd) {
+  struct flock range {};
+  range.l_type = F_WRLCK;
+  range.l_whence = SEEK_SET;
+  return ::fcntl(fd, F_OFD_GETLK, &range) == 0 && range.l_type != F_UNLCK;
+}
+
+// Another program has written the first byte of a character when the append
+// comes (Python cuts its writes every 8 KB): the append waits under its lock
+// until that program has finished the character, and the row follows it.
+TEST_F(WriteEncodedTextTest, AnotherProgramsCutCharacterIsWaitedFor) {
+  Create("writer;seq;text\ninit;0;caf\xC3\xA9\n");
+  std::vector<std::wstring> lines;
+  ASSERT_TRUE(m_file.Open(m_path.wstring(), false, [&lines](std::wstring_view line) { lines.emplace_back(line); }));
+  m_file.SetCutCharacterWait(std::chrono::minutes(1));  // the other writer is signalled, not timed
+  const int other = ::open(m_path.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC);
+  ASSERT_GE(other, 0);
+  ASSERT_EQ(::write(other, "py;0;caf\xC3", 9), 9);
+  std::atomic<bool> appended{false};
+  std::thread finisher([&] {
+    // Once the append holds the lock, and a little later, the character ends.
+    while (!appended && !LockedByAnother(other)) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    EXPECT_EQ(::write(other, "\xA9\n", 2), 2);
+  });
+  EXPECT_TRUE(WriteEncodedText(m_file, L"zeq;0;\u03A9 ohm\n"));
+  appended = true;
+  finisher.join();
+  ::close(other);
+  EXPECT_EQ(Content(), "writer;seq;text\ninit;0;caf\xC3\xA9\npy;0;caf\xC3\xA9\nzeq;0;\xCE\xA9 ohm\n");
+  EXPECT_TRUE(lines.empty());
 }
 
 // Another program appends UTF-8 rows of 3-byte characters, one write each,

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -26,7 +27,8 @@ class CTextFile {
   // program left on the file is finished first (or dropped with truncate),
   // and what a kill left of one that had not begun goes; log hears of
   // what stood beside a file that was no longer the switch's, now and at
-  // later writes.
+  // later writes, and of a row that went on behind a character another
+  // program left cut short.
   bool Open(const std::wstring& path, bool truncate, SwitchLog log = {});
   void Close();
   bool IsOpen() const { return m_nFile >= 0; }
@@ -67,6 +69,12 @@ class CTextFile {
   // What the appends found in the file so far; forgotten when the file is
   // opened or rewritten.
   CTextFileScan& Scan() { return m_scan; }
+  // How long the next append waits for another program to finish a
+  // character that the file's end cuts short (a write in progress takes
+  // that long; the lock is held meanwhile). A wait in vain spends it, so
+  // that an end that stays cut costs the wait once.
+  std::chrono::milliseconds GetCutCharacterWait() const { return m_cutCharacterWait; }
+  void SetCutCharacterWait(std::chrono::milliseconds wait) { m_cutCharacterWait = wait; }
 
  private:
   // Cuts the file back to start where it still ends at end.
@@ -76,6 +84,7 @@ class CTextFile {
   std::string m_strPath;
   SwitchLog m_log;
   CTextFileScan m_scan;
+  std::chrono::milliseconds m_cutCharacterWait{50};
 };
 
 // Runs read while holding a read lock on the whole file open at fd, which

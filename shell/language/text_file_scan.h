@@ -24,6 +24,14 @@ class CTextFileScan {
   // program is still writing at its end decides nothing).
   const CUnmarkedTextScan& Unmarked() const { return m_scan; }
   bool ReadsAsUtf8() const { return m_scan.ReadsAsUtf8(); }
+  // Whether the bytes read, while they may still read as UTF-8, end inside
+  // a character that another program is writing: this file's own last
+  // append (a row without a line end) never counts.
+  bool EndsInsideAnotherProgramsCharacter() const {
+    return m_nAppendedAt < 0 && !m_scan.IsSettled() && m_scan.EndsInsideASequence();
+  }
+  // The length read; -1 when nothing was.
+  int64_t GetEnd() const { return m_nEnd; }
   // Takes the bytes this file has just appended behind what Update saw: in
   // a file that reads as UTF-8, whole UTF-8 (as ToUtf8 makes it).
   void TakeAppended(std::string_view bytes);
