@@ -881,9 +881,10 @@ struct SKeyboardTest : SDialogTest, ::testing::WithParamInterface<SKeyboardCase>
 };
 
 // The arrows go round the radio group as clicks do (wrapping at its ends,
-// past a disabled button), Tab enters the group at its marked button, and
-// Return goes to the default button (OK without one) unless the control has
-// a use of its own for it; the keys are reported as the dialog's rules say.
+// past a disabled button), Tab enters the group at its marked button (at
+// its first enabled one where the marked one is disabled), and Return goes
+// to the default button (OK without one) unless the control has a use of
+// its own for it; the keys are reported as the dialog's rules say.
 TEST_P(SKeyboardTest, ArrowsTabAndReturnWorkTheDialogAsAMouseWould) {
   const SKeyboardCase& c = GetParam();
   for (Qt::Key key : c.m_keys) Press(key, key == Qt::Key_Backtab ? Qt::ShiftModifier : Qt::NoModifier);
@@ -915,6 +916,12 @@ INSTANTIATE_TEST_SUITE_P(
                       SK::kMedium, 1},
         SKeyboardCase{"ShiftTabLeavesTheGroupAndTabComesBack", false, 1, -1, SK::kMedium,
                       {Qt::Key_Backtab, Qt::Key_Tab}, {Update(SK::kField)}, SK::kMedium, 1},
+        SKeyboardCase{"TabEntersAGroupWhoseMarkedButtonIsDisabledAtItsFirst", false, 1, SK::kMedium, SK::kField,
+                      {Qt::Key_Tab}, {Update(SK::kField)}, SK::kFast, 1},
+        SKeyboardCase{"ShiftTabEntersAGroupWhoseMarkedButtonIsDisabledAtItsFirst", false, 1, SK::kMedium, SK::kSave,
+                      {Qt::Key_Backtab}, {}, SK::kFast, 1},
+        SKeyboardCase{"TabEntersAGroupWhoseMarkedHeadIsDisabledAtTheNextButton", false, 0, SK::kFast, SK::kField,
+                      {Qt::Key_Tab, Qt::Key_Up}, {Update(SK::kField), Key(0x26), Command(SK::kFast)}, SK::kSlow, 2},
         SKeyboardCase{"ReturnOnACheckBoxIsOkay", false, 0, -1, SK::kSave, {Qt::Key_Return}, {kOkay}, SK::kSave, 0},
         SKeyboardCase{"ReturnOnARadioButtonIsOkay", false, 1, -1, SK::kMedium, {Qt::Key_Return}, {kOkay},
                       SK::kMedium, 1},

@@ -89,4 +89,8 @@ class CSPCtrl : private IPortListener {
   bool m_bLive = false;
 };
 
+// Whether a control's widget can take the keyboard focus now: shown (once
+// its dialog is) and enabled.
+bool CanTakeFocus(const QWidget& wnd);
+
 }  // namespace dialogs
