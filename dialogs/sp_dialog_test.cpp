@@ -355,6 +355,54 @@ INSTANTIATE_TEST_SUITE_P(
                    -1, 2, {5, 6, 2}}),
     [](const ::testing::TestParamInfo<SFocusCase>& focusCase) { return std::string(focusCase.param.m_pszName); });
 
+// The control the focus rule takes cannot take the focus when the dialog
+// shows (made so before): the state set on it, and whether a macro gave it
+// the focus before.
+struct SUnfocusableCase {
+  const char* m_pszName;
+  int m_nState;
+  bool m_bFocusedByMacro;
+};
+
+void PrintTo(const SUnfocusableCase& c, std::ostream* pOut) { *pOut << c.m_pszName; }
+
+struct SUnfocusableTest : SDialogTest, ::testing::WithParamInterface<SUnfocusableCase> {};
+
+// The rule goes on to the next control Tab reaches from that one, as it
+// does past a text: the field above the default button, whether asked
+// while another window has the keys or typed into once the dialog has them.
+TEST_P(SUnfocusableTest, TheFirstFocusGoesOnToTheNextTabStop) {
+  const SUnfocusableCase& c = GetParam();
+  ASSERT_EQ(Add(Text(0, 1, L"Name")), 0);
+  ASSERT_EQ(Add(Control(kEditControl, 1, 1, 3, 10, 1)), 0);
+  ASSERT_EQ(Add(DefaultButton(2, 5)), 0);
+  dialog_req::SSetControlStates state;
+  state.m_nIndex = 2;
+  state.m_nState = c.m_nState;
+  Ask(state);
+  if (c.m_bFocusedByMacro) Ask(dialog_req::SSetFocus{2});
+  QApplication::processEvents();
+  dialog.Widget()->setParent(&frame);
+  frame.show();
+  Show();
+  QWidget other;
+  other.show();
+  QApplication::setActiveWindow(&other);
+  other.setFocus(Qt::OtherFocusReason);
+  EXPECT_EQ(FocusIndex(), 1);
+  QApplication::setActiveWindow(&frame);
+  ASSERT_TRUE(KeysGoTo(1));
+  EXPECT_EQ(FocusIndex(), 1);
+  QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("xyz"));
+  EXPECT_EQ(dynamic_cast<CSPEdit&>(*dialog.Controls().GetCtrl(1001)).Editor().Editor().GetText(), L"xyz");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Dialogs, SUnfocusableTest,
+    ::testing::Values(SUnfocusableCase{"DefaultButtonDisabled", 2, false},
+                      SUnfocusableCase{"FocusedControlHidden", 1, true}),
+    [](const ::testing::TestParamInfo<SUnfocusableCase>& c) { return std::string(c.param.m_pszName); });
+
 // A pane hidden and the dialog laid out over the visible controls: the
 // controls above take its room when the dialog keeps its size, and a
 // control hidden meanwhile is where the layout wants it once the pane is
