@@ -995,6 +995,41 @@ INSTANTIATE_TEST_SUITE_P(
                       {Qt::Key_Return}, {}, SK::kSave, 0}),
     [](const ::testing::TestParamInfo<SKeyboardCase>& keyCase) { return std::string(keyCase.param.m_pszName); });
 
+// Ctrl+Return typed quickly in a field of several lines, its keys queued
+// at once: the dialog reports the key at its press, the field its command
+// at Return's release, whether Ctrl is let go before Return or after.
+TEST_F(SDialogTest, AQuickCtrlReturnInAFieldOfLinesIsItsCommand) {
+  SControlInfo notes = Control(kEditControl, 0, 1, 1, 20, 3);
+  notes.m_nOptions = option::kMultiLine;
+  ASSERT_EQ(Add(notes), 0);
+  ShowInFrame();
+  for (const bool bCtrlFirst : {true, false}) {
+    SCOPED_TRACE(bCtrlFirst ? "Ctrl let go first" : "Return let go first");
+    Ask(dialog_req::SSetFocus{0});
+    QApplication::processEvents();
+    ASSERT_TRUE(KeysGoTo(0));
+    host.m_posted.clear();
+    // Each event carries the modifiers held before it, as the window system gives them.
+    QWidget* pFocus = QApplication::focusWidget();
+    const auto post = [pFocus](QEvent::Type type, Qt::Key key, Qt::KeyboardModifiers modifiers) {
+      QCoreApplication::postEvent(pFocus, new QKeyEvent(type, key, modifiers));
+    };
+    post(QEvent::KeyPress, Qt::Key_Control, Qt::NoModifier);
+    post(QEvent::KeyPress, Qt::Key_Return, Qt::ControlModifier);
+    if (bCtrlFirst) {
+      post(QEvent::KeyRelease, Qt::Key_Control, Qt::ControlModifier);
+      post(QEvent::KeyRelease, Qt::Key_Return, Qt::NoModifier);
+    } else {
+      post(QEvent::KeyRelease, Qt::Key_Return, Qt::ControlModifier);
+      post(QEvent::KeyRelease, Qt::Key_Control, Qt::ControlModifier);
+    }
+    QApplication::processEvents();
+    std::vector<SHeard> heard;
+    for (const SPosted& posted : host.m_posted) heard.push_back({posted.m_nCode, posted.m_nParam});
+    EXPECT_EQ(heard, (std::vector<SHeard>{Key(0x1000D), Command(0)}));
+  }
+}
+
 // Loads a 1 x 1 picture from "dot.png" and nothing else.
 class CDotLoader : public platform::BitmapLoader {
  public:
