@@ -337,9 +337,7 @@ void CSPDialog::Handle(dialog_req::SGetFocus& r) {
   const bool bNotHandedOn = !pFocus || pFocus == m_pWidget || pFocus->window() != m_pWidget->window();
   if (r.m_nIndex < 0 && bNotHandedOn && m_controls.IsCreated() && m_pWidget->isVisible() &&
       m_pWidget->isEnabled()) {
-    CSPCtrl* pCtrl = m_controls.GetCtrl(FocusRuleId());
-    if (pCtrl && pCtrl->GetWnd()->isVisibleTo(m_pWidget) && pCtrl->GetWnd()->isEnabled())
-      r.m_nIndex = ControlIndexAt(pCtrl->GetWnd());
+    if (CSPCtrl* pCtrl = FocusRuleCtrl()) r.m_nIndex = ControlIndexAt(pCtrl->GetWnd());
   }
 }
 
@@ -426,13 +424,14 @@ void CSPDialog::SetCtrlState(int id, bool show, bool enable) {
   if (bHadFocus && (!show || !enable)) m_pWidget->setFocus(Qt::OtherFocusReason);
 }
 
-int CSPDialog::FocusRuleId() const {
-  if (m_nFocusId != 0) return m_nFocusId;
-  if (const CSPPushButton* pDefault = m_controls.DefaultButton()) return pDefault->GetId();
-  // Where Tab from the dialog itself goes: a text, a group box or a picture
-  // above the first field takes no keys, so it never gets them first.
-  const CSPCtrl* pFirst = m_controls.NextTabStop(nullptr, false);
-  return pFirst ? pFirst->GetId() : 0;
+CSPCtrl* CSPDialog::FocusRuleCtrl() const {
+  CSPCtrl* pCtrl = m_controls.GetCtrl(m_nFocusId);
+  if (!pCtrl) pCtrl = m_controls.DefaultButton();
+  if (pCtrl && CanTakeFocus(*pCtrl->GetWnd())) return pCtrl;
+  // Where Tab goes from there (from the dialog itself without either): a
+  // text, a group box or a picture above the first field takes no keys, and
+  // neither does a control disabled or hidden, so none gets them first.
+  return m_controls.NextTabStop(pCtrl ? pCtrl->GetWnd() : nullptr, false);
 }
 
 void CSPDialog::SetCtrlFocus(int index) {
@@ -441,11 +440,10 @@ void CSPDialog::SetCtrlFocus(int index) {
     if (index >= 0 && m_controls.GetCtrl(kFirstControlId + index)) m_nFocusId = kFirstControlId + index;
     return;
   }
-  const int nId = index >= 0 ? kFirstControlId + index : FocusRuleId();
-  CSPCtrl* pCtrl = nId != 0 ? m_controls.GetCtrl(nId) : nullptr;
-  if (pCtrl && pCtrl->GetWnd()->isVisibleTo(m_pWidget) && pCtrl->GetWnd()->isEnabled()) {
+  CSPCtrl* pCtrl = index >= 0 ? m_controls.GetCtrl(kFirstControlId + index) : FocusRuleCtrl();
+  if (pCtrl && CanTakeFocus(*pCtrl->GetWnd())) {
     pCtrl->GetWnd()->setFocus(Qt::OtherFocusReason);
-    m_nFocusId = nId;
+    m_nFocusId = pCtrl->GetId();
     return;
   }
   m_pWidget->setFocus(Qt::OtherFocusReason);

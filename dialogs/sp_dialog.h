@@ -91,8 +91,9 @@ class CSPDialog final : public platform::Window, public IHostedDialog, public IC
   void SetCtrlState(int id, bool show, bool enable);
   void SetCtrlFocus(int index);
   // The control the dialog hands the focus on to: the one that had it
-  // last, else the default button, else the first tab stop (0 for none).
-  int FocusRuleId() const;
+  // last, else the default button, else the first tab stop; where that one
+  // cannot take the focus, the next that Tab reaches from it. Null for none.
+  CSPCtrl* FocusRuleCtrl() const;
   // Return that no control takes for itself.
   void PressDefaultButton();
   void TrackPopup(int32_t index);

@@ -355,6 +355,54 @@ INSTANTIATE_TEST_SUITE_P(
                    -1, 2, {5, 6, 2}}),
     [](const ::testing::TestParamInfo<SFocusCase>& focusCase) { return std::string(focusCase.param.m_pszName); });
 
+// The control the focus rule takes cannot take the focus when the dialog
+// shows (made so before): the state set on it, and whether a macro gave it
+// the focus before.
+struct SUnfocusableCase {
+  const char* m_pszName;
+  int m_nState;
+  bool m_bFocusedByMacro;
+};
+
+void PrintTo(const SUnfocusableCase& c, std::ostream* pOut) { *pOut << c.m_pszName; }
+
+struct SUnfocusableTest : SDialogTest, ::testing::WithParamInterface<SUnfocusableCase> {};
+
+// The rule goes on to the next control Tab reaches from that one, as it
+// does past a text: the field above the default button, whether asked
+// while another window has the keys or typed into once the dialog has them.
+TEST_P(SUnfocusableTest, TheFirstFocusGoesOnToTheNextTabStop) {
+  const SUnfocusableCase& c = GetParam();
+  ASSERT_EQ(Add(Text(0, 1, L"Name")), 0);
+  ASSERT_EQ(Add(Control(kEditControl, 1, 1, 3, 10, 1)), 0);
+  ASSERT_EQ(Add(DefaultButton(2, 5)), 0);
+  dialog_req::SSetControlStates state;
+  state.m_nIndex = 2;
+  state.m_nState = c.m_nState;
+  Ask(state);
+  if (c.m_bFocusedByMacro) Ask(dialog_req::SSetFocus{2});
+  QApplication::processEvents();
+  dialog.Widget()->setParent(&frame);
+  frame.show();
+  Show();
+  QWidget other;
+  other.show();
+  QApplication::setActiveWindow(&other);
+  other.setFocus(Qt::OtherFocusReason);
+  EXPECT_EQ(FocusIndex(), 1);
+  QApplication::setActiveWindow(&frame);
+  ASSERT_TRUE(KeysGoTo(1));
+  EXPECT_EQ(FocusIndex(), 1);
+  QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("xyz"));
+  EXPECT_EQ(dynamic_cast<CSPEdit&>(*dialog.Controls().GetCtrl(1001)).Editor().Editor().GetText(), L"xyz");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Dialogs, SUnfocusableTest,
+    ::testing::Values(SUnfocusableCase{"DefaultButtonDisabled", 2, false},
+                      SUnfocusableCase{"FocusedControlHidden", 1, true}),
+    [](const ::testing::TestParamInfo<SUnfocusableCase>& c) { return std::string(c.param.m_pszName); });
+
 // A pane hidden and the dialog laid out over the visible controls: the
 // controls above take its room when the dialog keeps its size, and a
 // control hidden meanwhile is where the layout wants it once the pane is
@@ -881,9 +929,10 @@ struct SKeyboardTest : SDialogTest, ::testing::WithParamInterface<SKeyboardCase>
 };
 
 // The arrows go round the radio group as clicks do (wrapping at its ends,
-// past a disabled button), Tab enters the group at its marked button, and
-// Return goes to the default button (OK without one) unless the control has
-// a use of its own for it; the keys are reported as the dialog's rules say.
+// past a disabled button), Tab enters the group at its marked button (at
+// its first enabled one where the marked one is disabled), and Return goes
+// to the default button (OK without one) unless the control has a use of
+// its own for it; the keys are reported as the dialog's rules say.
 TEST_P(SKeyboardTest, ArrowsTabAndReturnWorkTheDialogAsAMouseWould) {
   const SKeyboardCase& c = GetParam();
   for (Qt::Key key : c.m_keys) Press(key, key == Qt::Key_Backtab ? Qt::ShiftModifier : Qt::NoModifier);
@@ -915,6 +964,12 @@ INSTANTIATE_TEST_SUITE_P(
                       SK::kMedium, 1},
         SKeyboardCase{"ShiftTabLeavesTheGroupAndTabComesBack", false, 1, -1, SK::kMedium,
                       {Qt::Key_Backtab, Qt::Key_Tab}, {Update(SK::kField)}, SK::kMedium, 1},
+        SKeyboardCase{"TabEntersAGroupWhoseMarkedButtonIsDisabledAtItsFirst", false, 1, SK::kMedium, SK::kField,
+                      {Qt::Key_Tab}, {Update(SK::kField)}, SK::kFast, 1},
+        SKeyboardCase{"ShiftTabEntersAGroupWhoseMarkedButtonIsDisabledAtItsFirst", false, 1, SK::kMedium, SK::kSave,
+                      {Qt::Key_Backtab}, {}, SK::kFast, 1},
+        SKeyboardCase{"TabEntersAGroupWhoseMarkedHeadIsDisabledAtTheNextButton", false, 0, SK::kFast, SK::kField,
+                      {Qt::Key_Tab, Qt::Key_Up}, {Update(SK::kField), Key(0x26), Command(SK::kFast)}, SK::kSlow, 2},
         SKeyboardCase{"ReturnOnACheckBoxIsOkay", false, 0, -1, SK::kSave, {Qt::Key_Return}, {kOkay}, SK::kSave, 0},
         SKeyboardCase{"ReturnOnARadioButtonIsOkay", false, 1, -1, SK::kMedium, {Qt::Key_Return}, {kOkay},
                       SK::kMedium, 1},
@@ -939,6 +994,41 @@ INSTANTIATE_TEST_SUITE_P(
         SKeyboardCase{"ReturnWithTheDefaultButtonDisabledIsNothing", true, 0, SK::kDefault, SK::kSave,
                       {Qt::Key_Return}, {}, SK::kSave, 0}),
     [](const ::testing::TestParamInfo<SKeyboardCase>& keyCase) { return std::string(keyCase.param.m_pszName); });
+
+// Ctrl+Return typed quickly in a field of several lines, its keys queued
+// at once: the dialog reports the key at its press, the field its command
+// at Return's release, whether Ctrl is let go before Return or after.
+TEST_F(SDialogTest, AQuickCtrlReturnInAFieldOfLinesIsItsCommand) {
+  SControlInfo notes = Control(kEditControl, 0, 1, 1, 20, 3);
+  notes.m_nOptions = option::kMultiLine;
+  ASSERT_EQ(Add(notes), 0);
+  ShowInFrame();
+  for (const bool bCtrlFirst : {true, false}) {
+    SCOPED_TRACE(bCtrlFirst ? "Ctrl let go first" : "Return let go first");
+    Ask(dialog_req::SSetFocus{0});
+    QApplication::processEvents();
+    ASSERT_TRUE(KeysGoTo(0));
+    host.m_posted.clear();
+    // Each event carries the modifiers held before it, as the window system gives them.
+    QWidget* pFocus = QApplication::focusWidget();
+    const auto post = [pFocus](QEvent::Type type, Qt::Key key, Qt::KeyboardModifiers modifiers) {
+      QCoreApplication::postEvent(pFocus, new QKeyEvent(type, key, modifiers));
+    };
+    post(QEvent::KeyPress, Qt::Key_Control, Qt::NoModifier);
+    post(QEvent::KeyPress, Qt::Key_Return, Qt::ControlModifier);
+    if (bCtrlFirst) {
+      post(QEvent::KeyRelease, Qt::Key_Control, Qt::ControlModifier);
+      post(QEvent::KeyRelease, Qt::Key_Return, Qt::NoModifier);
+    } else {
+      post(QEvent::KeyRelease, Qt::Key_Return, Qt::ControlModifier);
+      post(QEvent::KeyRelease, Qt::Key_Control, Qt::ControlModifier);
+    }
+    QApplication::processEvents();
+    std::vector<SHeard> heard;
+    for (const SPosted& posted : host.m_posted) heard.push_back({posted.m_nCode, posted.m_nParam});
+    EXPECT_EQ(heard, (std::vector<SHeard>{Key(0x1000D), Command(0)}));
+  }
+}
 
 // Loads a 1 x 1 picture from "dot.png" and nothing else.
 class CDotLoader : public platform::BitmapLoader {

@@ -224,7 +224,7 @@ CSPCtrl* CDialogControls::NextTabStop(const QWidget* pFocus, bool backwards) con
     if (pFocus && (pWnd == pFocus || pWnd->isAncestorOf(pFocus))) current = static_cast<int>(ctrls.size());
     const auto* pRadio = dynamic_cast<const CSPRadioButton*>(&ctrl);
     const bool bTabStyle = pRadio && pRadio->InGroup() ? pRadio->IsGroupTabStop() : (item.m_nStyle & kWsTabStop) != 0;
-    const bool bStop = bTabStyle && pWnd->isVisibleTo(pWnd->parentWidget()) && pWnd->isEnabled();
+    const bool bStop = bTabStyle && CanTakeFocus(*pWnd);
     ctrls.emplace_back(&ctrl, bStop);
   });
   const int n = static_cast<int>(ctrls.size());

@@ -57,7 +57,8 @@ class CDialogControls {
   // Where Tab moves the focus from the widget that has it (Shift+Tab:
   // backwards): to the next control in the order added, round again at the
   // end, that is a tab stop, shown and enabled (a radio group's stop is its
-  // marked button). Null when there is none.
+  // marked button, else its first that can take the focus). Null when there
+  // is none.
   CSPCtrl* NextTabStop(const QWidget* pFocus, bool backwards) const;
   // The first default push button; null when there is none.
   CSPPushButton* DefaultButton() const;

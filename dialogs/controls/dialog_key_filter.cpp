@@ -94,7 +94,12 @@ bool CDialogKeyFilter::eventFilter(QObject* pWatched, QEvent* pEvent) {
                                               mods & Qt::ShiftModifier, mods & Qt::AltModifier);
   if (verdict.m_bToggleFocus && m_toggleFocus) m_toggleFocus();
   if (verdict.m_bReport && m_report) m_report(verdict.m_nReported);
-  if (verdict.m_bConsume) return true;
+  if (verdict.m_bConsume) {
+    // A control that reports the release as typed (Ctrl+Return is an edit
+    // field's command) learns what was held at the press.
+    if (pCtrl) pCtrl->OnKeyTaken(vk, mods);
+    return true;
+  }
   // Return goes to the default button unless the control has a use for it.
   if (target != KeyTarget::kControl || vk != platform::VK_RETURN || (mods & Qt::AltModifier) || pCtrl->TakesReturn())
     return false;

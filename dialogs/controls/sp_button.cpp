@@ -106,9 +106,15 @@ void CSPRadioButton::OnClicked() {
   m_pHead->Notify(kNotifyCommand);
 }
 
-bool CSPRadioButton::IsGroupTabStop() const {
-  const auto marked = m_pHead->FirstMarked();
-  return (marked != m_pHead->m_members.end() ? *marked : m_pHead) == this;
+bool CSPRadioButton::IsGroupTabStop() const { return m_pHead->GroupTabStop() == this; }
+
+const CSPRadioButton* CSPRadioButton::GroupTabStop() const {
+  // A marked button that is disabled or hidden leaves the stop to the
+  // others, or the group could be reached by the mouse alone.
+  if (const auto marked = FirstMarked(); marked != m_members.end() && CanTakeFocus(**marked)) return *marked;
+  const auto first = std::find_if(m_members.begin(), m_members.end(),
+                                  [](const CSPRadioButton* p) { return CanTakeFocus(*p); });
+  return first != m_members.end() ? *first : nullptr;
 }
 
 CSPRadioButton* CSPRadioButton::NextInGroup(bool backwards) {
@@ -117,7 +123,7 @@ CSPRadioButton* CSPRadioButton::NextInGroup(bool backwards) {
   const auto at = static_cast<size_t>(std::find(members.begin(), members.end(), this) - members.begin());
   for (size_t k = 1; k < n; ++k) {
     CSPRadioButton* pNext = members[(at + (backwards ? n - k : k)) % n];
-    if (pNext->isVisibleTo(pNext->parentWidget()) && pNext->isEnabled()) return pNext;
+    if (CanTakeFocus(*pNext)) return pNext;
   }
   return this;
 }

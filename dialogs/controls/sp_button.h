@@ -46,8 +46,8 @@ class CSPCheckBox : public QCheckBox, public CSPCtrl {
 // or the next bound radio button. Only the head transfers: the number of
 // the marked button, from 0. A click marks the button alone in its group
 // and is a command of the head; a button of no group reports nothing. The
-// arrow keys go round the group's buttons as clicks do, and Tab enters the
-// group at its marked button.
+// arrow keys go round the group's buttons that can take the focus as
+// clicks do, and Tab enters the group at its marked button.
 class CSPRadioButton : public QRadioButton, public CSPCtrl {
  public:
   CSPRadioButton(IControlHost& host, int windowId, std::wstring variable);
@@ -60,7 +60,8 @@ class CSPRadioButton : public QRadioButton, public CSPCtrl {
   void JoinGroup(CSPRadioButton& head);
   const std::vector<CSPRadioButton*>& Members() const { return m_members; }
   bool InGroup() const { return m_pHead != nullptr; }
-  // Whether Tab stops here: the group's marked button, else its head.
+  // Whether Tab stops here: the group's marked button where it can take the
+  // focus, else the group's first button that can.
   bool IsGroupTabStop() const;
 
  protected:
@@ -73,6 +74,9 @@ class CSPRadioButton : public QRadioButton, public CSPCtrl {
   CSPRadioButton* NextInGroup(bool backwards);
   // Of the head: the first marked button of its group, or the end.
   std::vector<CSPRadioButton*>::const_iterator FirstMarked() const;
+  // Of the head: where Tab stops in its group; null when no button can
+  // take the focus.
+  const CSPRadioButton* GroupTabStop() const;
 
   CSPRadioButton* m_pHead = nullptr;
   std::vector<CSPRadioButton*> m_members;  // of the head only

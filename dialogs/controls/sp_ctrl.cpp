@@ -107,4 +107,6 @@ void CSPCtrl::WriteVariable(const std::wstring& text) const {
   if (m_bLive) m_host.SetOwnerVariable(m_strVariable, text);
 }
 
+bool CanTakeFocus(const QWidget& wnd) { return wnd.isVisibleTo(wnd.parentWidget()) && wnd.isEnabled(); }
+
 }  // namespace dialogs

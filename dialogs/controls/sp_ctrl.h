@@ -45,6 +45,9 @@ class CSPCtrl : private IPortListener {
   // Whether the control does something of its own with Return; else the
   // dialog gives Return to its default button.
   virtual bool TakesReturn() const { return false; }
+  // A key press (virtual-key code and the modifiers held) that the dialog
+  // took before the control saw it; its release still comes to the control.
+  virtual void OnKeyTaken(int /*virtualKey*/, Qt::KeyboardModifiers /*modifiers*/) {}
 
   // Feeds the control from an output port; none cuts it off. False when the
   // old port cannot be let go (it stays) or the new one cannot connect.
@@ -88,5 +91,9 @@ class CSPCtrl : private IPortListener {
   QRect m_rcLayout;
   bool m_bLive = false;
 };
+
+// Whether a control's widget can take the keyboard focus now: shown (once
+// its dialog is) and enabled.
+bool CanTakeFocus(const QWidget& wnd);
 
 }  // namespace dialogs

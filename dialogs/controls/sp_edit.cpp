@@ -340,8 +340,7 @@ bool CSPEdit::OnKeyDown(const QKeyEvent& key) {
   const bool bCtrl = modifiers & Qt::ControlModifier;
   const bool bShift = modifiers & Qt::ShiftModifier;
   const int vk = platform::VirtualKeyOf(key.key(), modifiers);
-  m_combinationModifiers = modifiers & kCombinationModifiers;
-  m_nCombinationKey = m_combinationModifiers ? vk : 0;
+  NoteCombination(vk, modifiers);
   // The editor reports Ctrl+B and Ctrl+D itself; the password field here.
   if (m_pPassword && bCtrl && (vk == 'B' || vk == 'D')) {
     Notify(kNotifyKey, vk + kCtrlBit + (bShift ? kShiftBit : 0));
@@ -363,12 +362,20 @@ bool CSPEdit::OnKeyDown(const QKeyEvent& key) {
   return bCtrl && vk > 0 && vk < 32;
 }
 
+void CSPEdit::NoteCombination(int virtualKey, Qt::KeyboardModifiers modifiers) {
+  m_combinationModifiers = modifiers & kCombinationModifiers;
+  m_nCombinationKey = m_combinationModifiers ? virtualKey : 0;
+}
+
+void CSPEdit::OnKeyTaken(int virtualKey, Qt::KeyboardModifiers modifiers) { NoteCombination(virtualKey, modifiers); }
+
 void CSPEdit::OnKeyUp(const QKeyEvent& key) {
   if (key.isAutoRepeat()) return;
   Qt::KeyboardModifiers modifiers = key.modifiers();
   int vk = platform::VirtualKeyOf(key.key(), modifiers);
   if (vk == 0) return;
-  // Ctrl+S typed as Ctrl down, S down, Ctrl up, S up is still Ctrl+S.
+  // Ctrl+S typed as Ctrl down, S down, Ctrl up, S up is still Ctrl+S, and
+  // Ctrl+Return so typed is still the command.
   if (vk == m_nCombinationKey) {
     modifiers |= m_combinationModifiers;
     m_nCombinationKey = 0;

@@ -45,6 +45,8 @@ class CSPEdit : public QWidget, public CSPCtrl {
   // Return is the dialog's OK in a field of one line, a new line or a
   // command in the others.
   bool TakesReturn() const override { return true; }
+  // Ctrl+Return, taken by the dialog: its release is still the command.
+  void OnKeyTaken(int virtualKey, Qt::KeyboardModifiers modifiers) override;
   // Settings first, then the variable (or table) into the editor. 0, or
   // kItemLocked when a table stays locked by another shell.
   int Put() override;
@@ -92,6 +94,8 @@ class CSPEdit : public QWidget, public CSPCtrl {
   std::wstring EditorText() const;
   // Key presses: true consumes the key.
   bool OnKeyDown(const QKeyEvent& key);
+  // Remembers a key pressed with Ctrl, Shift or Alt.
+  void NoteCombination(int virtualKey, Qt::KeyboardModifiers modifiers);
   void OnKeyUp(const QKeyEvent& key);
   void OnFocusLost();
   void ShowContextMenu(QPoint globalPos);
@@ -107,7 +111,8 @@ class CSPEdit : public QWidget, public CSPCtrl {
   bool m_bMissingLogged = false;
   bool m_bModified = false;  // the user changed the text since the last transfer
   // The key last pressed with Ctrl, Shift or Alt, and those: released after
-  // them, it still reports as the combination it was typed as.
+  // them (or after the dialog took its press), it still reports as the
+  // combination it was typed as.
   int m_nCombinationKey = 0;
   Qt::KeyboardModifiers m_combinationModifiers;
   CShellTable* m_pSettings = nullptr;  // during a transfer
