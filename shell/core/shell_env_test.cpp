@@ -340,21 +340,26 @@ TEST(ShellThread, AWaitThatTheEndWakesIsTheMacrosLastStatement) {
 }
 
 // A shell inside EXIT 0 runs the command lines posted before it only when
-// it is not told to end meanwhile.
+// it is not told to end meanwhile: by its own Stop or by the environment's.
 TEST(ShellThread, AShellToldToEndInsideExitRunsNoCommandLeft) {
-  RecordingWindowRouter router;
-  ScriptServices services;
-  CShellEnv env(kMaster, &services);
-  int frame = 0;
-  CShell* shell = env.CreateShell(&frame, nullptr);  // held: both posts are taken
-  shell->PostCommand(L"CALL FINISH HOLD");
-  shell->PostCommand(L"SAY left");
-  shell->Resume();
-  services.m_held.Wait();
-  env.StopShells();
-  services.m_goOn.Set();
-  shell->WaitForEnd();
-  EXPECT_EQ(services.NotesLeft(), 0u);
+  for (bool bByEnvironment : {false, true}) {
+    RecordingWindowRouter router;
+    ScriptServices services;
+    CShellEnv env(kMaster, &services);
+    int frame = 0;
+    CShell* shell = env.CreateShell(&frame, nullptr);  // held: both posts are taken
+    shell->PostCommand(L"CALL FINISH HOLD");
+    shell->PostCommand(L"SAY left");
+    shell->Resume();
+    services.m_held.Wait();
+    if (bByEnvironment)
+      env.StopShells();
+    else
+      shell->Stop();
+    services.m_goOn.Set();
+    shell->WaitForEnd();
+    EXPECT_EQ(services.NotesLeft(), 0u) << bByEnvironment;
+  }
 }
 
 TEST(ShellThread, ChildShellsKnowTheirParent) {
