@@ -427,11 +427,13 @@ void MasterDialog::EndBySignal(int signal) {
   // a shell waits for would keep it: it gets the signal too, as do the
   // waits of items that have no limit of their own. So would a box or
   // dialog open in this thread: each closes as Escape would, and a shell
-  // that waits for its answer takes that one.
-  platform::SetEndSignal(signal);
-  m_pEnv->StopShells();
-  platform::SignalWaitedPrograms(signal);
-  platform::EndModalLoops();
+  // that waits for its answer takes that one. All these are woken once the
+  // shells are told, so that none runs a statement behind its wait.
+  m_pEnv->StopShells([signal] {
+    platform::SetEndSignal(signal);
+    platform::SignalWaitedPrograms(signal);
+    platform::EndModalLoops();
+  });
   OnClose();
 }
 

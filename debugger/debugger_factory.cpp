@@ -20,8 +20,10 @@ void RunDebugMacro(CShell& shell) {
   shell.SetRunState(CShell::kRunning);
   CShellServices& services = shell.GetServices();
   do {
+    shell.TakeEnvironmentStop();
+    if (shell.GetRunState() != CShell::kRunning) break;
     if (!services.RunNextStatement(shell)) shell.PopFrame();
-  } while (services.HasFrame(shell) && GetTopFrame(shell) != pTop && shell.GetRunState() == CShell::kRunning);
+  } while (services.HasFrame(shell) && GetTopFrame(shell) != pTop);
   shell.SetRunState(nRunState);
 }
 

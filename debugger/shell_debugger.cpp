@@ -334,6 +334,7 @@ void CShellDebugger::CallObjectMethod(const std::wstring& name, const std::wstri
   m_nState = kCallback;
   CShellServices& services = m_shell.GetServices();
   while (services.HasFrame(m_shell)) {
+    m_shell.TakeEnvironmentStop();
     const int32_t nRunState = m_shell.GetRunState();
     if (nRunState == CShell::kWaiting || nRunState == CShell::kPolling) {
       m_shell.TakeQueuedMessage();

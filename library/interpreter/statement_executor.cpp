@@ -51,6 +51,7 @@ bool IsSetWord(std::wstring_view word) {
 void RunNestedFrames(CShell& shell, int32_t nDepth) {
   CShellServices& services = shell.GetServices();
   while (shell.GetDepth() > nDepth && services.HasFrame(shell)) {
+    shell.TakeEnvironmentStop();
     int32_t nState = shell.GetRunState();
     if (nState == CShell::kWaiting || nState == CShell::kPolling) {
       shell.TakeQueuedMessage();

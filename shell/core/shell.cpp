@@ -70,6 +70,7 @@ void CShell::Stop() {
     // A thread that never ran ends at once; one that waits for messages is
     // woken, so that destroying a shell never hangs.
     platform::CriticalSectionLock lock(m_postLock);
+    m_bStopped = true;
     // The thread may change its state meanwhile (a MSG LOOP starting): retry
     // until the exchange holds, or the shell would never be told.
     int32_t nState = m_nRunState;
@@ -78,6 +79,10 @@ void CShell::Stop() {
     if (nState < kExiting && m_nThreadId) platform::PostThreadMessage(m_nThreadId, platform::WM_QUIT, 0, 0);
   }
   m_resumeEvent.Set();
+}
+
+void CShell::TakeEnvironmentStop() {
+  if (m_pEnv && m_pEnv->AreShellsStopped()) Stop();
 }
 
 void CShell::SetRunState(int32_t nState) {
@@ -141,6 +146,7 @@ void CShell::SetTopFrame(void* pFrame) {
 
 bool CShell::RunFrames() {
   for (;;) {
+    TakeEnvironmentStop();
     int32_t nState = m_nRunState;
     if (nState == kWaiting || nState == kPolling) {
       TakeQueuedMessage();
@@ -175,8 +181,13 @@ bool CShell::RunQueuedCommand() {
   if (it == m_messages.end()) return false;
   std::wstring command = it->m_strText.substr(it->m_nCommand);
   m_messages.erase(it);
-  m_pServices->RunCommandLine(*this, command);
+  RunCommand(command);
   return true;
+}
+
+void CShell::RunCommand(const std::wstring& text) {
+  TakeEnvironmentStop();
+  if (m_nRunState < kExiting) m_pServices->RunCommandLine(*this, text);
 }
 
 bool CShell::PopFrame() {
@@ -248,7 +259,7 @@ void CShell::RunUntilExiting() {
       ExitNow();
     } else if (nId == shell_msg::kRun) {
       if (const auto* pCommand = shell_msg::PayloadOf<shell_msg::SCommandLine>(msg))
-        m_pServices->RunCommandLine(*this, pCommand->m_strText);
+        RunCommand(pCommand->m_strText);
     }
   }
 }
@@ -261,9 +272,14 @@ void CShell::RunCommandsLeft() {
     m_bCommandsClosed = true;
   }
   PopAllFrames();
-  // Unless the shell was told to end meanwhile, it runs once more.
-  int32_t nExiting = kExiting;
-  if (!m_nRunState.compare_exchange_strong(nExiting, kRunning)) return;
+  // Unless the shell was told to end meanwhile, it runs once more: a Stop
+  // found the shell exiting already and changed nothing but the flag.
+  TakeEnvironmentStop();
+  {
+    platform::CriticalSectionLock lock(m_postLock);
+    if (m_bStopped) return;
+    m_nRunState = kRunning;
+  }
   // What the macros left stays the shell's result (the program's exit status).
   const std::wstring result = GetVariable(L"RESULT");
   RunUntilExiting();

@@ -74,6 +74,11 @@ class CShell {
   // The shell was told to end (or ended) while a statement runs: long
   // statements end early.
   bool IsStopping() const { return m_nRunState >= kExiting; }
+  // Called by the shell's thread before each statement, ahead of reading the
+  // run state: the environment's end tells every shell at once, without its
+  // lock, before it wakes their waits, and is taken here as this shell's
+  // Stop, so that no statement runs behind a wait that the end cut short.
+  void TakeEnvironmentStop();
   bool IsEnded() const { return m_nRunState == kEnded; }
   // Waits until the thread has finished its last action.
   void WaitForEnd() { m_endEvent.Wait(); }
@@ -283,6 +288,8 @@ class CShell {
   void RunCommandsLeft();
   // An EXIT message: the shell ends at once, commands queued or not.
   void ExitNow();
+  // A posted command line, unless the shell was told to end.
+  void RunCommand(const std::wstring& text);
   void TakeMessage(bool bWait);
   // Runs the oldest queued command line that no MSG LOOP took; false when
   // none is queued.
@@ -342,6 +349,9 @@ class CShell {
   // lines (under the post lock), nothing new can arrive for them to wait for.
   bool m_bFinishing = false;
   std::atomic<bool> m_bCommandsClosed{false};
+  // Set by Stop (under the post lock): the command lines an EXIT 0 left do
+  // not run either.
+  bool m_bStopped = false;
   bool m_bDebugAllowed = true;
   std::unique_ptr<IMacroDebugger> m_pDebugger;
   bool m_bMakingDebugger = false;

@@ -91,9 +91,10 @@ CShell* CShellEnv::CreateShell(void* pFirstFrame, CShell* pParent) {
   return pShell.release();
 }
 
-void CShellEnv::StopShells() {
-  platform::CriticalSectionLock lock(m_lock);
+void CShellEnv::StopShells(const std::function<void()>& wakeWaits) {
   m_bShellsStopped = true;
+  if (wakeWaits) wakeWaits();
+  platform::CriticalSectionLock lock(m_lock);
   for (SNamedNode* pNode = m_shells.GetHead(); pNode; pNode = pNode->m_pNext)
     static_cast<CShell*>(pNode->m_pValue)->Stop();
 }

@@ -1,6 +1,8 @@
 #pragma once
 
+#include <atomic>
 #include <cstdint>
+#include <functional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -60,8 +62,15 @@ class CShellEnv {
   // once StopShells was called.
   CShell* CreateShell(void* pFirstFrame, CShell* pParent);
   // Tells every shell to end (CShell::Stop) without waiting for them; each
-  // posts its close to the master window when it has ended.
-  void StopShells();
+  // posts its close to the master window when it has ended. wakeWaits ends
+  // the waits that have no limit of their own (another program's lock, a
+  // program a shell waits for, a box): it runs once every shell is told,
+  // so that a shell whose wait it ends runs no further statement, and
+  // before the lock is taken, which a shell may hold through such a wait.
+  void StopShells(const std::function<void()>& wakeWaits = {});
+  // True once StopShells has begun (any thread, without the lock): a shell
+  // looks before each statement.
+  bool AreShellsStopped() const { return m_bShellsStopped; }
   // With a shell: true when it had ended and was removed and deleted. With
   // none: deletes every ended shell; true when none is left.
   bool DeleteShell(CShell* pShell);
@@ -149,7 +158,7 @@ class CShellEnv {
   platform::WindowHandle m_hMasterWindow = 0;
   CShellLog m_log;
   bool m_bReportErrors = false;
-  bool m_bShellsStopped = false;
+  std::atomic<bool> m_bShellsStopped{false};
   CShellServices* m_pServices;
   CShellEnvHooks* m_pHooks;
 };

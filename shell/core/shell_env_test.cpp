@@ -1,12 +1,15 @@
 #include "shell/core/shell_env.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <deque>
+#include <filesystem>
+#include <fstream>
 #include <mutex>
 #include <sstream>
 #include <thread>
@@ -37,9 +40,12 @@ class TrackedItem : public CFakeSharedItem {
 // Command lines of a tiny stand-in interpreter: LOOP and POLL are MSG LOOP
 // (waiting, not waiting), ADD makes a table, NOTE records "#MSG" and
 // "SAY text" the text. "CALL a;b;..." runs a macro of those statements (in
-// one shell at a time); its statement HOLD waits until the test lets go.
-// FINISH ends the macros and the shell as EXIT 0 does; LATE posts "SAY
-// late" to the shell and notes the answer.
+// one shell at a time); its statement HOLD waits until the test lets go,
+// HOLD LOCKED the same under the environment's lock (as a macro source's
+// load that waits for another program's lock). FINISH ends the macros and
+// the shell as EXIT 0 does (FINISH HOLD then holds); LATE posts "SAY late"
+// to the shell and notes the answer; "WRITE path" writes the file and
+// notes "written".
 class ScriptServices : public CShellServices {
  public:
   ScriptServices() {
@@ -66,8 +72,13 @@ class ScriptServices : public CShellServices {
       for (std::wstring statement; std::getline(statements, statement, L';');) m_statements.push_back(statement);
       m_bFrame = true;
     } else if (text == L"HOLD") {
-      m_held.Set();
-      m_goOn.Wait();
+      Hold();
+    } else if (text == L"HOLD LOCKED") {
+      platform::CriticalSectionLock lock(shell.GetEnvironment()->GetLock());
+      Hold();
+    } else if (text.starts_with(L"WRITE ")) {
+      std::ofstream(std::filesystem::path(text.substr(6))) << "written";
+      Note(L"written");
     } else if (text.starts_with(L"SAY ")) {
       Note(text.substr(4));
     } else if (text == L"LOOP") {
@@ -83,6 +94,9 @@ class ScriptServices : public CShellServices {
       Note(shell.GetVariable(L"#MSG"));
     } else if (text == L"FINISH") {
       shell.Finish();
+    } else if (text == L"FINISH HOLD") {
+      shell.Finish();
+      Hold();
     } else if (text == L"LATE") {
       Note(std::to_wstring(shell.PostCommand(L"SAY late")));
     }
@@ -111,6 +125,10 @@ class ScriptServices : public CShellServices {
   platform::Event m_held, m_goOn;                             // HOLD's
 
  private:
+  void Hold() {
+    m_held.Set();
+    m_goOn.Wait();
+  }
   void Note(const std::wstring& text) {
     std::lock_guard lock(m_mutex);
     m_notes.push_back(text);
@@ -291,6 +309,57 @@ TEST(ShellThread, StoppingTheShellsEndsThemWithoutWaitingForThem) {
   EXPECT_EQ(services.m_nDeleted, 1);
   EXPECT_EQ(services.NotesLeft(), 0u);  // nothing said after the HOLD
   EXPECT_TRUE(env.DeleteShell(nullptr));
+}
+
+// The end by a signal wakes the waits only once every shell is told, and
+// before it takes the environment's lock, which a wait may hold: the
+// statement whose wait it ends is the macro's last, and the one behind it,
+// which would write a file, never runs.
+TEST(ShellThread, AWaitThatTheEndWakesIsTheMacrosLastStatement) {
+  RecordingWindowRouter router;
+  ScriptServices services;
+  CShellEnv env(kMaster, &services);
+  const std::filesystem::path out =
+      std::filesystem::temp_directory_path() / ("zeq-end-" + std::to_string(::getpid()) + ".txt");
+  std::ofstream(out) << "before";
+  CShell* shell = env.CreateShell(nullptr, nullptr);
+  shell->PostCommand(L"CALL HOLD LOCKED;WRITE " + out.wstring());
+  services.m_held.Wait();
+  env.StopShells([&] {
+    services.m_goOn.Set();
+    // Until the shell has gone on: to its end, or to the statement behind.
+    for (int i = 0; i < 3000 && !shell->IsEnded() && services.NotesLeft() == 0; ++i)
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  });
+  shell->WaitForEnd();
+  EXPECT_EQ(services.NotesLeft(), 0u);
+  std::stringstream text;
+  text << std::ifstream(out).rdbuf();
+  EXPECT_EQ(text.str(), "before");
+  std::filesystem::remove(out);
+}
+
+// A shell inside EXIT 0 runs the command lines posted before it only when
+// it is not told to end meanwhile: by its own Stop or by the environment's.
+TEST(ShellThread, AShellToldToEndInsideExitRunsNoCommandLeft) {
+  for (bool bByEnvironment : {false, true}) {
+    RecordingWindowRouter router;
+    ScriptServices services;
+    CShellEnv env(kMaster, &services);
+    int frame = 0;
+    CShell* shell = env.CreateShell(&frame, nullptr);  // held: both posts are taken
+    shell->PostCommand(L"CALL FINISH HOLD");
+    shell->PostCommand(L"SAY left");
+    shell->Resume();
+    services.m_held.Wait();
+    if (bByEnvironment)
+      env.StopShells();
+    else
+      shell->Stop();
+    services.m_goOn.Set();
+    shell->WaitForEnd();
+    EXPECT_EQ(services.NotesLeft(), 0u) << bByEnvironment;
+  }
 }
 
 TEST(ShellThread, ChildShellsKnowTheirParent) {
