@@ -4,7 +4,6 @@
 #include <string>
 
 #include "items/dde/dde_table_conversion.h"
-#include "items/table/refused_item.h"
 #include "items/table/shell_table.h"
 #include "items/table/table_row.h"
 
@@ -14,14 +13,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   auto table = std::make_unique<CShellTable>(nullptr, 4, CShellTable::kExtended, 0, 0);
   const int32_t types[] = {kFieldName, kFieldString, kFieldInt, kFieldNum};
   for (int32_t slot = 0; slot < 4; ++slot) table->DefineField(false, nullptr, slot, types[slot], L"f" + std::to_wstring(slot), 0, 0);
-  SAlteredCell altered;
+  SDdeReadLoss read;
   if (data[0] & 1)
-    XlTableToTable(*table, nullptr, bytes, altered);
+    XlTableToTable(*table, nullptr, bytes, read);
   else
-    CsvToTable(*table, nullptr, bytes, altered);
+    CsvToTable(*table, nullptr, bytes, read);
   std::string back;
-  wchar_t lost = 0;
-  TableToXlTable(*table, nullptr, back, lost);
-  TableToCsv(*table, nullptr, back, lost);
+  SDdeWriteLoss written;
+  TableToXlTable(*table, nullptr, back, written);
+  TableToCsv(*table, nullptr, back, written);
   return 0;
 }

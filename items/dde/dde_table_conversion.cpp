@@ -11,6 +11,7 @@
 #include "items/table/shell_table.h"
 #include "items/table/table_field.h"
 #include "items/table/table_row.h"
+#include "shell/core/shell.h"
 #include "shell/items/item_lock_guard.h"
 #include "shell/language/code_pages.h"
 #include "shell/values/decimal_text.h"
@@ -60,12 +61,20 @@ bool FieldHolds(int32_t type, double value) {
 }
 
 // Notes the cell as the first one that does not hold what the data wrote
-// (`given`), unless one was noted before.
-void NoteAltered(const CShellTable& table, int32_t row, int32_t slot, std::wstring given, SAlteredCell& altered) {
+// (`given`), unless one was noted before; `refused` when its field did not
+// take the item.
+void NoteAltered(const CShellTable& table, int32_t row, int32_t slot, std::wstring given, SAlteredCell& altered,
+                 bool refused = false) {
   if (altered.Any()) return;
   std::wstring stored;
   table.GetCellText(row, slot, stored);
-  altered = {{row, slot, std::move(given)}, std::move(stored)};
+  altered = {{row, slot, std::move(given)}, std::move(stored), refused};
+}
+
+// Stores a text into a NAME or STRING field; a NAME field refuses a text
+// that is no item name.
+void StoreText(CShellTable& table, int32_t row, int32_t slot, const std::wstring& text, SAlteredCell& altered) {
+  if (!table.SetCellText(row, slot, text, nullptr)) NoteAltered(table, row, slot, text, altered, true);
 }
 
 // Stores a cell text into a numeric field as its number.
@@ -95,14 +104,21 @@ struct XlCell {
   std::string text;
 };
 
-XlCell ReadXlCell(const CShellTable& table, int32_t row, int32_t slot, int32_t type, wchar_t& lost) {
+XlCell ReadXlCell(const CShellTable& table, int32_t row, int32_t slot, int32_t type, SDdeWriteLoss& loss) {
   if (IsTextField(type)) {
     std::wstring text;
     if (table.GetCellText(row, slot, text)) {
       wchar_t cellLost = 0;
       std::string bytes = EncodeWindows1252(text, '?', &cellLost);
-      if (!lost) lost = cellLost;
-      if (bytes.size() > kMaxTextBytes) bytes.resize(kMaxTextBytes);
+      if (!loss.m_cLost) loss.m_cLost = cellLost;
+      if (bytes.size() > kMaxTextBytes) {
+        if (loss.m_nCutSlot < 0) {
+          loss.m_nCutRow = row;
+          loss.m_nCutSlot = slot;
+          loss.m_nCutBytes = bytes.size();
+        }
+        bytes.resize(kMaxTextBytes);
+      }
       return {kRecordTexts, 0, std::move(bytes)};
     }
   } else {
@@ -162,30 +178,41 @@ class XlRecordWriter {
   uint16_t m_nBlankCount = 0;
 };
 
-// Stores the cells of a reader row by row, wrapping at the slot count.
+// Appends the next row of a reader; false, noting the row, when memory
+// refuses it.
+bool AppendRow(CShellTable& table, int32_t& row, SDdeReadLoss& loss) {
+  if (table.AppendRows(row, 1)) return true;
+  loss.m_nRefusedRow = table.GetRowCount();
+  return false;
+}
+
+// Stores the cells of a reader row by row, wrapping at the slot count, until
+// memory refuses a row.
 class CellStore {
  public:
-  CellStore(CShellTable& table, SAlteredCell& altered)
-      : m_table(table), m_altered(altered), m_nSlots(table.GetFieldCount(false)) {
-    m_table.AppendRows(m_nRow, 1);
+  CellStore(CShellTable& table, SDdeReadLoss& loss)
+      : m_table(table), m_loss(loss), m_nSlots(table.GetFieldCount(false)) {
+    AppendRow(m_table, m_nRow, m_loss);
   }
+
+  bool Refused() const { return m_loss.m_nRefusedRow >= 0; }
 
   void Number(double value) {
     Next([&](int32_t type) {
       if (IsTextField(type)) {
-        m_table.SetCellText(m_nRow, m_nColumn, FormatNumber(value), nullptr);
+        StoreText(m_table, m_nRow, m_nColumn, FormatNumber(value), m_loss.m_altered);
         return;
       }
       m_table.SetCellNumber(m_nRow, m_nColumn, value, nullptr);
-      if (!FieldHolds(type, value)) NoteAltered(m_table, m_nRow, m_nColumn, FormatNumber(value), m_altered);
+      if (!FieldHolds(type, value)) NoteAltered(m_table, m_nRow, m_nColumn, FormatNumber(value), m_loss.m_altered);
     });
   }
   void Text(const std::wstring& text) {
     Next([&](int32_t type) {
       if (IsTextField(type))
-        m_table.SetCellText(m_nRow, m_nColumn, text, nullptr);
+        StoreText(m_table, m_nRow, m_nColumn, text, m_loss.m_altered);
       else
-        StoreTextNumber(m_table, m_nRow, m_nColumn, type, text, m_altered);
+        StoreTextNumber(m_table, m_nRow, m_nColumn, type, text, m_loss.m_altered);
     });
   }
   void Empty() {
@@ -203,8 +230,9 @@ class CellStore {
  private:
   template <typename Store>
   void Next(Store store) {
+    if (Refused()) return;
     if (m_nColumn >= m_nSlots) {
-      m_table.AppendRows(m_nRow, 1);
+      if (!AppendRow(m_table, m_nRow, m_loss)) return;
       m_nColumn = 0;
     }
     const int32_t type = FieldType(m_table, m_nColumn);
@@ -213,7 +241,7 @@ class CellStore {
   }
 
   CShellTable& m_table;
-  SAlteredCell& m_altered;
+  SDdeReadLoss& m_loss;
   int32_t m_nSlots;
   int32_t m_nRow = 0;
   int32_t m_nColumn = 0;
@@ -224,11 +252,74 @@ void ClearRows(CShellTable& table) {
   table.ModifyAllRows(-1);
 }
 
+// Reads CSV text field by field. A field in double quotes runs to the
+// closing quote (two stand for one) and keeps separators and line breaks;
+// one separator after it is passed over. Any other field runs to the next
+// separator, which is passed over, or to the end of its line. A line ends
+// at CR LF or at a bare LF.
+class CsvCursor {
+ public:
+  explicit CsvCursor(std::string_view text) : m_text(text) {}
+
+  bool AtEnd() const { return m_nAt >= m_text.size(); }
+
+  // The next field of the row; `last` tells whether the row ends with it.
+  std::wstring Field(bool& last) {
+    std::wstring field;
+    if (m_text[m_nAt] == '"') {
+      std::string bytes;
+      for (++m_nAt; m_nAt < m_text.size(); ++m_nAt) {
+        if (m_text[m_nAt] != '"') {
+          bytes += m_text[m_nAt];
+        } else if (m_nAt + 1 < m_text.size() && m_text[m_nAt + 1] == '"') {
+          bytes += '"';
+          ++m_nAt;
+        } else {
+          ++m_nAt;
+          break;
+        }
+      }
+      field = DecodeWindows1252(bytes);
+    } else {
+      size_t end = std::min(m_text.find_first_of(kStops, m_nAt), m_text.size());
+      if (end < m_text.size() && m_text[end] == '\n' && end > m_nAt && m_text[end - 1] == '\r') --end;
+      field = DecodeWindows1252(m_text.substr(m_nAt, end - m_nAt));
+      m_nAt = end;
+    }
+    if (!AtEnd() && m_text[m_nAt] == kCsvSeparator) ++m_nAt;
+    last = AtEnd() || SkipLineEnd();
+    return field;
+  }
+
+ private:
+  static constexpr char kStops[] = {kCsvSeparator, '\n', '\0'};  // where a field without quotes may end
+
+  bool SkipLineEnd() {
+    const size_t length = m_text.compare(m_nAt, 2, "\r\n") == 0 ? 2 : m_text[m_nAt] == '\n' ? 1 : 0;
+    m_nAt += length;
+    return length > 0;
+  }
+
+  std::string_view m_text;
+  size_t m_nAt = 0;
+};
+
+// Stores a CSV field into the slot by its field type; an empty field leaves
+// the cell empty.
+void StoreCsvField(CShellTable& table, int32_t row, int32_t slot, const std::wstring& field, SAlteredCell& altered) {
+  const int32_t type = FieldType(table, slot);
+  if (field.empty() || type == kFieldUndefined) return;
+  if (IsTextField(type))
+    StoreText(table, row, slot, field, altered);
+  else
+    StoreTextNumber(table, row, slot, type, field, altered);
+}
+
 }  // namespace
 
-bool TableToXlTable(CShellTable& table, CShell* shell, std::string& data, wchar_t& lost) {
+bool TableToXlTable(CShellTable& table, CShell* shell, std::string& data, SDdeWriteLoss& loss) {
   data.clear();
-  lost = 0;
+  loss = {};
   CItemLockGuard lock(shell, &table);
   const int32_t slots = table.GetFieldCount(false);
   int32_t entries = 0;
@@ -244,14 +335,14 @@ bool TableToXlTable(CShellTable& table, CShell* shell, std::string& data, wchar_
   for (int32_t row = -1; table.NextEntry(row);)
     for (int32_t slot = 0; slot < slots; ++slot) {
       const int32_t type = FieldType(table, slot);
-      if (type != kFieldUndefined) writer.Add(ReadXlCell(table, row, slot, type, lost));
+      if (type != kFieldUndefined) writer.Add(ReadXlCell(table, row, slot, type, loss));
     }
   return true;
 }
 
-bool TableToCsv(CShellTable& table, CShell* shell, std::string& data, wchar_t& lost) {
+bool TableToCsv(CShellTable& table, CShell* shell, std::string& data, SDdeWriteLoss& loss) {
   data.clear();
-  lost = 0;
+  loss = {};
   CItemLockGuard lock(shell, &table);
   const int32_t slots = table.GetFieldCount(false);
   std::vector<int32_t> defined;
@@ -276,20 +367,21 @@ bool TableToCsv(CShellTable& table, CShell* shell, std::string& data, wchar_t& l
     }
   }
   if (!any) return false;
-  data = EncodeWindows1252(text, '?', &lost);
+  data = EncodeWindows1252(text, '?', &loss.m_cLost);
   data.push_back('\0');
   return true;
 }
 
-bool XlTableToTable(CShellTable& table, CShell* shell, const std::string& data, SAlteredCell& altered) {
+bool XlTableToTable(CShellTable& table, CShell* shell, const std::string& data, SDdeReadLoss& loss) {
+  loss = {};
   if (data.empty()) return false;
   CItemLockGuard lock(shell, &table);
   ClearRows(table);
   if (data.size() < 4 || GetU16(data, 0) != kRecordTable) return false;
 
-  CellStore store(table, altered);
+  CellStore store(table, loss);
   size_t at = 4 + GetU16(data, 2);
-  while (at + 4 <= data.size()) {
+  while (at + 4 <= data.size() && !store.Refused()) {
     const uint16_t type = GetU16(data, at);
     const size_t end = std::min(data.size(), at + 4 + GetU16(data, at + 2));
     size_t p = at + 4;
@@ -324,54 +416,52 @@ bool XlTableToTable(CShellTable& table, CShell* shell, const std::string& data, 
     }
     at = end;
   }
-  return true;
+  return !store.Refused();
 }
 
-bool CsvToTable(CShellTable& table, CShell* shell, const std::string& data, SAlteredCell& altered) {
+bool CsvToTable(CShellTable& table, CShell* shell, const std::string& data, SDdeReadLoss& loss) {
+  loss = {};
   if (data.empty() || table.GetFieldCount(false) == 0) return false;
   CItemLockGuard lock(shell, &table);
   ClearRows(table);
-  const std::wstring text = DecodeWindows1252(std::string_view(data.data(), strnlen(data.data(), data.size())));
   const int32_t slots = table.GetFieldCount(false);
-  const wchar_t separator = static_cast<wchar_t>(kCsvSeparator);
-
-  size_t at = 0;
-  while (at < text.size()) {
+  CsvCursor csv(std::string_view(data.data(), strnlen(data.data(), data.size())));
+  while (!csv.AtEnd()) {
     int32_t row = 0;
-    table.AppendRows(row, 1);
-    for (int32_t column = 0;; ++column) {
-      std::wstring field;
-      if (text[at] == L'"') {
-        for (++at; at < text.size(); ++at) {
-          if (text[at] == L'"') {
-            if (at + 1 < text.size() && text[at + 1] == L'"') {
-              field += L'"';
-              ++at;
-            } else {
-              ++at;
-              break;
-            }
-          } else {
-            field += text[at];
-          }
-        }
-        if (at < text.size() && text[at] == separator) ++at;
-      } else {
-        while (at < text.size() && text[at] != separator && text.compare(at, 2, L"\r\n") != 0) field += text[at++];
-        if (at < text.size() && text[at] == separator) ++at;
-      }
-      if (column < slots && !field.empty()) {
-        if (table.AreFieldsNumeric(column, 1))
-          StoreTextNumber(table, row, column, FieldType(table, column), field, altered);
-        else if (table.AreFieldsText(column, 1))
-          table.SetCellText(row, column, field, nullptr);
-      }
-      if (at >= text.size()) break;
-      if (text.compare(at, 2, L"\r\n") == 0) {
-        at += 2;
-        break;
-      }
+    if (!AppendRow(table, row, loss)) return false;
+    int32_t dropped = 0;
+    bool last = false;
+    for (int32_t column = 0; !last; ++column) {
+      const std::wstring field = csv.Field(last);
+      if (column < slots)
+        StoreCsvField(table, row, column, field, loss.m_altered);
+      else if (!field.empty())
+        ++dropped;
+    }
+    if (dropped > 0 && loss.m_nWideRow < 0) {
+      loss.m_nWideRow = row;
+      loss.m_nDroppedFields = dropped;
     }
   }
   return true;
+}
+
+void LogDdeWriteLoss(CShell& shell, std::wstring_view statement, const CShellTable* table, const SDdeWriteLoss& loss) {
+  const std::wstring head = std::wstring(statement) + L": ";
+  if (loss.m_cLost) shell.LogLine(head + LostWindows1252Note(loss.m_cLost));
+  if (table && loss.m_nCutSlot >= 0)
+    shell.LogLine(head + TableCellName(*table, loss.m_nCutRow, loss.m_nCutSlot) + L": a text of " +
+                  std::to_wstring(loss.m_nCutBytes) + L" bytes went as its first " + std::to_wstring(kMaxTextBytes));
+}
+
+void LogDdeReadLoss(CShell& shell, std::wstring_view statement, const CShellTable& table, const SDdeReadLoss& loss) {
+  const std::wstring head = std::wstring(statement) + L": ";
+  LogAlteredCell(shell, statement, table, loss.m_altered);
+  if (loss.m_nWideRow >= 0)
+    shell.LogLine(head + L"row " + std::to_wstring(loss.m_nWideRow) + L": " + std::to_wstring(loss.m_nDroppedFields) +
+                  (loss.m_nDroppedFields == 1 ? L" field" : L" fields") + L" past the table's " +
+                  std::to_wstring(table.GetFieldCount(false)) + L" dropped");
+  if (loss.m_nRefusedRow >= 0)
+    shell.LogLine(head + L"no memory for row " + std::to_wstring(loss.m_nRefusedRow) +
+                  L"; the data from it on are dropped");
 }

@@ -1,35 +1,63 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
+#include <string_view>
+
+#include "items/table/refused_item.h"
 
 class CShell;
 class CShellTable;
-struct SAlteredCell;
 
 // Conversions between a TABLE item and the two table formats of DDE
 // conversations: "XlTable" (the fast-table records spreadsheets offer) and
 // "CSV". Each locks the table for `shell` while it works. Cells are visited
 // row by row over the table's entries (every row, or the tagged rows of a
 // ranged table) and its defined field slots; text crosses as windows-1252.
-// The writers put "?" for a character windows-1252 lacks and tell the first
-// of them in `lost` (0 when none). The readers store a text cell into a
-// numeric field as its number ("nan" and "inf" included), 0 when it is none,
-// and tell in `altered` the first cell that does not hold what the data
-// wrote: a text that is no number, a fraction in an INTEGER field, a number
-// beyond its range.
+// The readers store a text into a numeric field as its number ("nan" and
+// "inf" included), 0 when it is none.
+
+// What a writer could not send as the table holds it; each names the first
+// case of its kind.
+struct SDdeWriteLoss {
+  wchar_t m_cLost = 0;      // a character windows-1252 lacks: it went as "?"
+  int32_t m_nCutRow = -1;   // the cell of an XlTable text cut to 255 bytes,
+  int32_t m_nCutSlot = -1;  // -1 when none was cut
+  size_t m_nCutBytes = 0;   // that text's length in bytes
+};
+
+// What a reader could not store as the data wrote it; each names the first
+// case of its kind.
+struct SDdeReadLoss {
+  // A cell whose field refused the item or holds it otherwise: a text that
+  // is no number, a fraction in an INTEGER field, a number beyond its range,
+  // a text or number that is no item name in a NAME field.
+  SAlteredCell m_altered;
+  int32_t m_nWideRow = -1;       // a CSV row with fields beyond the table's slots,
+  int32_t m_nDroppedFields = 0;  // and how many of them held something
+  int32_t m_nRefusedRow = -1;    // the row memory refused: the data from it on are dropped
+};
 
 // The records of the table; false when it has no entry.
-bool TableToXlTable(CShellTable& table, CShell* shell, std::string& data, wchar_t& lost);
+bool TableToXlTable(CShellTable& table, CShell* shell, std::string& data, SDdeWriteLoss& loss);
 // Quoted cells separated by "," and rows by CR LF, with a terminating zero;
 // false when the table has no entry.
-bool TableToCsv(CShellTable& table, CShell* shell, std::string& data, wchar_t& lost);
-// Replaces the table's rows by the records; false when the data are empty or
-// do not begin with the table-size record.
-bool XlTableToTable(CShellTable& table, CShell* shell, const std::string& data, SAlteredCell& altered);
-// Replaces the table's rows by the CSV lines; false when the data are empty
-// or the table has no field slots.
-bool CsvToTable(CShellTable& table, CShell* shell, const std::string& data, SAlteredCell& altered);
+bool TableToCsv(CShellTable& table, CShell* shell, std::string& data, SDdeWriteLoss& loss);
+// Replaces the table's rows by the records; false when the data are empty,
+// do not begin with the table-size record, or memory refused a row.
+bool XlTableToTable(CShellTable& table, CShell* shell, const std::string& data, SDdeReadLoss& loss);
+// Replaces the table's rows by the CSV lines, which end at CR LF or at a
+// bare LF outside quotes; false when the data are empty, the table has no
+// field slots, or memory refused a row.
+bool CsvToTable(CShellTable& table, CShell* shell, const std::string& data, SDdeReadLoss& loss);
+
+// A line in the log for each kind of loss, after the statement that
+// exchanged the data ("DDECONV d POKE x in XlTable"); `table` may be null
+// for data that held no table.
+void LogDdeWriteLoss(CShell& shell, std::wstring_view statement, const CShellTable* table, const SDdeWriteLoss& loss);
+// The same for data stored into a table ("DDE REQUEST of x into table t").
+void LogDdeReadLoss(CShell& shell, std::wstring_view statement, const CShellTable& table, const SDdeReadLoss& loss);
 
 // Linux has no list-separator setting: CSV always separates by a comma.
 constexpr char kCsvSeparator = ',';

@@ -36,8 +36,8 @@ TEST(DdeTableConversion, XlTableAlternatingKindsOpenARecordPerCell) {
   AddRow(*table, L"1;a");
   AddRow(*table, L"2;b");
   std::string data;
-  wchar_t lost = 0;
-  ASSERT_TRUE(TableToXlTable(*table, nullptr, data, lost));
+  SDdeWriteLoss loss;
+  ASSERT_TRUE(TableToXlTable(*table, nullptr, data, loss));
   const std::string expected = Record(0x10, std::string("\x02\x00\x02\x00", 4)) + Record(1, Number(1)) +
                                Record(2, "\x01" "a") + Record(1, Number(2)) + Record(2, "\x01" "b");
   EXPECT_EQ(data, expected);
@@ -47,8 +47,8 @@ TEST(DdeTableConversion, XlTableSplitsLongNumberRecords) {
   auto table = MakeTable({{kFieldNum, L"x"}});
   for (int i = 0; i < 10000; ++i) AddRow(*table, std::to_wstring(i));
   std::string data;
-  wchar_t lost = 0;
-  ASSERT_TRUE(TableToXlTable(*table, nullptr, data, lost));
+  SDdeWriteLoss loss;
+  ASSERT_TRUE(TableToXlTable(*table, nullptr, data, loss));
   ASSERT_EQ(U16(data, 8), 1);
   EXPECT_EQ(U16(data, 10), 8161 * 8);
   const size_t second = 8 + 4 + 8161 * 8;
@@ -60,9 +60,9 @@ TEST(DdeTableConversion, XlTableSplitsLongNumberRecords) {
 TEST(DdeTableConversion, EmptyTableConvertsToNothing) {
   auto table = MakeTable({{kFieldNum, L"x"}});
   std::string data;
-  wchar_t lost = 0;
-  EXPECT_FALSE(TableToXlTable(*table, nullptr, data, lost));
-  EXPECT_FALSE(TableToCsv(*table, nullptr, data, lost));
+  SDdeWriteLoss loss;
+  EXPECT_FALSE(TableToXlTable(*table, nullptr, data, loss));
+  EXPECT_FALSE(TableToCsv(*table, nullptr, data, loss));
 }
 
 TEST(DdeTableConversion, XlTableReaderStoresEachKindByFieldType) {
@@ -71,13 +71,15 @@ TEST(DdeTableConversion, XlTableReaderStoresEachKindByFieldType) {
   const std::string data = kTableRecord + Record(1, Number(2.5)) + Record(2, "\x03" "abc") +
                            Record(5, std::string("\x02\x00", 2)) + Record(3, std::string("\x01\x00", 2)) +
                            Record(6, "ignored") + Record(7, std::string("\x01\x00", 2)) + Record(2, "\x02" "12");
-  SAlteredCell altered;
-  ASSERT_TRUE(XlTableToTable(*table, nullptr, data, altered));
+  SDdeReadLoss loss;
+  ASSERT_TRUE(XlTableToTable(*table, nullptr, data, loss));
   // Cells run row by row: (2.5, abc) (0, "") (1, skipped) (12 -> number in INT)
   ASSERT_EQ(table->GetRowCount(), 4);
   EXPECT_EQ(Column(*table, 0), L"2|0|1|12");
   EXPECT_EQ(Column(*table, 1), L"abc|||");
   // An empty cell's 0 and a truth value's 1 are the format's; 2.5 is not 2.
+  const SAlteredCell& altered = loss.m_altered;
+  EXPECT_FALSE(altered.m_bRefused);
   EXPECT_EQ(altered.m_cell.m_nRow, 0);
   EXPECT_EQ(altered.m_cell.m_nSlot, 0);
   EXPECT_EQ(altered.m_cell.m_strItem, L"2.5");
@@ -86,20 +88,20 @@ TEST(DdeTableConversion, XlTableReaderStoresEachKindByFieldType) {
 
 TEST(DdeTableConversion, XlTableReaderRefusesDataWithoutTableRecord) {
   auto table = MakeTable({{kFieldNum, L"x"}});
-  SAlteredCell altered;
-  EXPECT_FALSE(XlTableToTable(*table, nullptr, Record(1, Number(1)), altered));
-  EXPECT_FALSE(XlTableToTable(*table, nullptr, std::string(), altered));
+  SDdeReadLoss loss;
+  EXPECT_FALSE(XlTableToTable(*table, nullptr, Record(1, Number(1)), loss));
+  EXPECT_FALSE(XlTableToTable(*table, nullptr, std::string(), loss));
 }
 
 TEST(DdeTableConversion, XlTableReaderSurvivesLyingCounts) {
   auto table = MakeTable({{kFieldString, L"s"}});
   // Counts that run past the end of the data are cut to it.
   std::string data = kTableRecord + std::string("\x02\x00\xff\xff\x40" "ab", 7);
-  SAlteredCell altered;
-  ASSERT_TRUE(XlTableToTable(*table, nullptr, data, altered));
+  SDdeReadLoss loss;
+  ASSERT_TRUE(XlTableToTable(*table, nullptr, data, loss));
   EXPECT_EQ(Column(*table, 0), L"ab");
   data = kTableRecord + std::string("\x01\x00\x08\x00\x01\x02", 6);
-  EXPECT_TRUE(XlTableToTable(*table, nullptr, data, altered));
+  EXPECT_TRUE(XlTableToTable(*table, nullptr, data, loss));
 }
 
 TEST(DdeTableConversion, CsvQuotesEveryCellAndDoublesQuotesInTexts) {
@@ -110,36 +112,75 @@ TEST(DdeTableConversion, CsvQuotesEveryCellAndDoublesQuotesInTexts) {
   table->SetCellText(row, 1, L"say \"hi\"", nullptr);
   AddRow(*table, L"8;x");
   std::string data;
-  wchar_t lost = 0;
-  ASSERT_TRUE(TableToCsv(*table, nullptr, data, lost));
+  SDdeWriteLoss written;
+  ASSERT_TRUE(TableToCsv(*table, nullptr, data, written));
   EXPECT_EQ(data, std::string("\"7\",\"say \"\"hi\"\"\"\r\n\"8\",\"x\"\0", 26));
 
   auto back = MakeTable({{kFieldInt, L"n"}, {kFieldString, L"s"}});
-  SAlteredCell altered;
-  ASSERT_TRUE(CsvToTable(*back, nullptr, data, altered));
+  SDdeReadLoss read;
+  ASSERT_TRUE(CsvToTable(*back, nullptr, data, read));
   EXPECT_EQ(Column(*back, 1), L"say \"hi\"|x");
   EXPECT_EQ(Column(*back, 0), L"7|8");
-  EXPECT_FALSE(altered.Any());
+  EXPECT_FALSE(read.m_altered.Any());
 }
 
-TEST(DdeTableConversion, CsvReaderFillsSlotsAndDropsTheRest) {
+// Fields past the table's slots are dropped; the first row that lost any
+// is named with how many it lost (an empty one loses nothing).
+TEST(DdeTableConversion, CsvReaderFillsSlotsAndNamesTheFirstRowThatDropsFields) {
+  struct Case {
+    const char* csv;
+    const wchar_t* numbers;  // the NUMBER field x, then the STRING field s
+    const wchar_t* texts;
+    int32_t wideRow, dropped;
+  } cases[] = {
+      {"1.5,a,extra\r\n2\r\n,b", L"1.5|2|", L"a||b", 0, 1},
+      {"1,a\r\n2,b,\"\",\r\n3,c,LOST,\"LOST\"\r\n4,d,LOST", L"1|2|3|4", L"a|b|c|d", 2, 2},
+      {"1,a,,\"\"\n2", L"1|2", L"a|", -1, 0},
+  };
+  for (const Case& c : cases) {
+    auto table = MakeTable({{kFieldNum, L"x"}, {kFieldString, L"s"}});
+    SDdeReadLoss loss;
+    ASSERT_TRUE(CsvToTable(*table, nullptr, c.csv, loss)) << c.csv;
+    EXPECT_EQ(Column(*table, 0), c.numbers) << c.csv;
+    EXPECT_EQ(Column(*table, 1), c.texts) << c.csv;
+    EXPECT_EQ(loss.m_nWideRow, c.wideRow) << c.csv;
+    EXPECT_EQ(loss.m_nDroppedFields, c.dropped) << c.csv;
+    EXPECT_FALSE(loss.m_altered.Any()) << c.csv;
+  }
   auto table = MakeTable({{kFieldNum, L"x"}, {kFieldString, L"s"}});
-  SAlteredCell altered;
-  ASSERT_TRUE(CsvToTable(*table, nullptr, "1.5,a,extra\r\n2\r\n,b", altered));
-  ASSERT_EQ(table->GetRowCount(), 3);
-  EXPECT_EQ(Column(*table, 0), L"1.5|2|");
-  EXPECT_EQ(Column(*table, 1), L"a||b");
+  SDdeReadLoss loss;
+  ASSERT_TRUE(CsvToTable(*table, nullptr, "1,a\r\n,b", loss));
   double value = 0;
-  EXPECT_FALSE(table->GetCellNumber(2, 0, &value)) << "an empty CSV field leaves a numeric cell empty";
-  EXPECT_FALSE(altered.Any());
+  EXPECT_FALSE(table->GetCellNumber(1, 0, &value)) << "an empty CSV field leaves a numeric cell empty";
 }
 
-TEST(DdeTableConversion, CsvReaderEndsAtTheFirstZeroByte) {
+// A row ends at CR LF or at a bare LF outside quotes; a CR alone is text.
+TEST(DdeTableConversion, CsvRowsEndAtCrLfOrLf) {
+  const struct {
+    std::string csv;
+    const wchar_t* first;  // the STRING fields s and t over the rows
+    const wchar_t* second;
+  } cases[] = {
+      {"\"a\",\"1\"\n\"b\",\"2\"\n", L"a|b", L"1|2"},
+      {"\"a\",\"1\"\r\n\"b\",\"2\"\r\n", L"a|b", L"1|2"},
+      {"a,1\nb,2", L"a|b", L"1|2"},
+      {"a,1\r\nb,2\nc,3", L"a|b|c", L"1|2|3"},
+      {"\"x\ny\",\"1\r\n2\"\nz", L"x\ny|z", L"1\r\n2|"},
+      {"a\r\n\nb,\n", L"a||b", L"||"},
+      {"a\rb,1\r\n", L"a\rb", L"1"},
+      {std::string("a\nb\0c\n", 7), L"a|b", L"|"},
+  };
+  for (const auto& c : cases) {
+    auto table = MakeTable({{kFieldString, L"s"}, {kFieldString, L"t"}});
+    SDdeReadLoss loss;
+    ASSERT_TRUE(CsvToTable(*table, nullptr, c.csv, loss)) << c.csv;
+    EXPECT_EQ(Column(*table, 0), c.first) << c.csv;
+    EXPECT_EQ(Column(*table, 1), c.second) << c.csv;
+    EXPECT_EQ(loss.m_nWideRow, -1) << c.csv;
+  }
   auto table = MakeTable({{kFieldString, L"s"}});
-  SAlteredCell altered;
-  ASSERT_TRUE(CsvToTable(*table, nullptr, std::string("a\r\nb\0c", 6), altered));
-  EXPECT_EQ(Column(*table, 0), L"a|b");
-  EXPECT_FALSE(CsvToTable(*table, nullptr, std::string(), altered));
+  SDdeReadLoss loss;
+  EXPECT_FALSE(CsvToTable(*table, nullptr, std::string(), loss));
 }
 
 // A numeric field takes "nan" and "inf" as those numbers; the first cell
@@ -161,14 +202,50 @@ TEST(DdeTableConversion, CsvReaderNamesTheFirstCellNotStoredAsWritten) {
   };
   for (const Case& c : cases) {
     auto table = MakeTable({{kFieldNum, L"x"}, {kFieldInt, L"i"}});
-    SAlteredCell altered;
-    ASSERT_TRUE(CsvToTable(*table, nullptr, c.csv, altered)) << c.csv;
+    SDdeReadLoss loss;
+    ASSERT_TRUE(CsvToTable(*table, nullptr, c.csv, loss)) << c.csv;
+    const SAlteredCell& altered = loss.m_altered;
     EXPECT_EQ(Column(*table, 0), c.numbers) << c.csv;
     EXPECT_EQ(Column(*table, 1), c.integers) << c.csv;
     EXPECT_EQ(altered.m_cell.m_nRow, c.row) << c.csv;
     EXPECT_EQ(altered.m_cell.m_nSlot, c.slot) << c.csv;
     EXPECT_EQ(altered.m_cell.m_strItem, c.given) << c.csv;
     EXPECT_EQ(altered.m_strStored, c.stored) << c.csv;
+    EXPECT_FALSE(altered.m_bRefused) << c.csv;
+  }
+}
+
+// A NAME field takes only a text that is an item name: any other text or
+// number leaves its cell empty and is named as the first cell the field
+// refused, in CSV and XlTable alike.
+TEST(DdeTableConversion, ReadersNameTheFirstCellANameFieldRefuses) {
+  const struct {
+    const char* what;
+    std::string data;
+    bool xl;
+    const wchar_t* texts;  // the STRING field s, then the NAME field m
+    const wchar_t* names;
+    int32_t row, slot;  // the first cell refused, slot -1 when none
+    const wchar_t* given;
+  } cases[] = {
+      {"csv", "\"a\",\"a b\"\r\n\"c\",\"x\"", false, L"a|c", L"|x", 0, 1, L"a b"},
+      {"csv name", "\"a\",\"ok\"\n\"b b\",\"1x\"", false, L"a|b b", L"ok|", 1, 1, L"1x"},
+      {"xl number", kTableRecord + Record(2, "\x01" "a") + Record(1, Number(1.5)), true, L"a", L"", 0, 1, L"1.5"},
+      {"xl text", kTableRecord + Record(2, std::string("\x01" "a\x03" "a b", 6)), true, L"a", L"", 0, 1, L"a b"},
+      {"xl fine", kTableRecord + Record(2, std::string("\x01" "a\x02" "ok", 5)), true, L"a", L"ok", -1, -1, L""},
+  };
+  for (const auto& c : cases) {
+    auto table = MakeTable({{kFieldString, L"s"}, {kFieldName, L"m"}});
+    SDdeReadLoss loss;
+    ASSERT_TRUE(c.xl ? XlTableToTable(*table, nullptr, c.data, loss) : CsvToTable(*table, nullptr, c.data, loss))
+        << c.what;
+    EXPECT_EQ(Column(*table, 0), c.texts) << c.what;
+    EXPECT_EQ(Column(*table, 1), c.names) << c.what;
+    const SAlteredCell& refused = loss.m_altered;
+    EXPECT_EQ(refused.m_cell.m_nRow, c.row) << c.what;
+    EXPECT_EQ(refused.m_cell.m_nSlot, c.slot) << c.what;
+    EXPECT_EQ(refused.m_cell.m_strItem, c.given) << c.what;
+    EXPECT_EQ(refused.m_bRefused, c.slot >= 0) << c.what;
   }
 }
 
@@ -178,20 +255,47 @@ TEST(DdeTableConversion, WritersNameTheFirstCharacterWindows1252Lacks) {
   AddRow(*table, L"caf\u00e9;a \u2192 b");
   AddRow(*table, L"\U0001F3B5;x");
   std::string data;
-  wchar_t lost = 0;
-  ASSERT_TRUE(TableToCsv(*table, nullptr, data, lost));
+  SDdeWriteLoss loss;
+  ASSERT_TRUE(TableToCsv(*table, nullptr, data, loss));
   const char expected[] = "\"caf\xe9\",\"a ? b\"\r\n\"?\",\"x\"";
   EXPECT_EQ(data, std::string(expected, sizeof expected));
-  EXPECT_EQ(lost, L'\u2192');
-  ASSERT_TRUE(TableToXlTable(*table, nullptr, data, lost));
-  EXPECT_EQ(lost, L'\u2192');
+  EXPECT_EQ(loss.m_cLost, L'\u2192');
+  ASSERT_TRUE(TableToXlTable(*table, nullptr, data, loss));
+  EXPECT_EQ(loss.m_cLost, L'\u2192');
   auto plain = MakeTable({{kFieldString, L"s"}});
   AddRow(*plain, L"caf\u00e9");
   for (auto* write : {&TableToCsv, &TableToXlTable}) {
-    lost = L'x';
-    ASSERT_TRUE(write(*plain, nullptr, data, lost));
-    EXPECT_EQ(lost, 0);
+    loss.m_cLost = L'x';
+    ASSERT_TRUE(write(*plain, nullptr, data, loss));
+    EXPECT_EQ(loss.m_cLost, 0);
   }
+}
+
+// An XlTable text takes at most 255 bytes: a longer one is cut to them, and
+// the first cut cell is named with its length in bytes; CSV keeps it whole.
+TEST(DdeTableConversion, XlTableNamesTheFirstTextCutTo255Bytes) {
+  auto table = MakeTable({{kFieldString, L"s"}, {kFieldString, L"t"}});
+  const std::wstring exact(255, L'e'), longer(300, L'\u00e9'), longest(400, L'x');
+  AddRow(*table, L"a;" + exact);
+  AddRow(*table, longest + L";" + longer);
+  std::string data;
+  SDdeWriteLoss loss;
+  ASSERT_TRUE(TableToXlTable(*table, nullptr, data, loss));
+  // The table record, then one text record of four texts of 255 bytes at most.
+  ASSERT_EQ(data.size(), 8 + 4 + 2 + 256 + 256 + 256);
+  EXPECT_EQ(data.substr(8 + 4 + 2 + 256 + 256 + 1), std::string(255, '\xe9'));
+  EXPECT_EQ(loss.m_nCutRow, 1);
+  EXPECT_EQ(loss.m_nCutSlot, 0);
+  EXPECT_EQ(loss.m_nCutBytes, 400u);
+  EXPECT_EQ(loss.m_cLost, 0);
+
+  ASSERT_TRUE(TableToCsv(*table, nullptr, data, loss));
+  EXPECT_NE(data.find(std::string(300, '\xe9')), std::string::npos);
+  EXPECT_EQ(loss.m_nCutSlot, -1);
+  auto shorter = MakeTable({{kFieldString, L"s"}});
+  AddRow(*shorter, exact);
+  ASSERT_TRUE(TableToXlTable(*shorter, nullptr, data, loss));
+  EXPECT_EQ(loss.m_nCutSlot, -1);
 }
 
 }  // namespace

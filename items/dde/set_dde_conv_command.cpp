@@ -10,7 +10,6 @@
 #include "shell/core/keyword_table.h"
 #include "shell/core/return_codes.h"
 #include "shell/core/shell.h"
-#include "shell/language/code_pages.h"
 
 namespace {
 
@@ -19,22 +18,24 @@ const wchar_t* const kFormats[] = {L"TEXT", L"XLTABLE", L"CSV", L"UNICODETEXT", 
 constexpr uint32_t kDefaultRequestTimeout = 100;
 
 // The data of a POKE in the format: the word as text, or the named TABLE
-// item converted; a code on failure. `lost` receives the first character
-// the windows-1252 of TEXT, CSV and XlTable lacks.
-int32_t PokeData(CShell& shell, int32_t format, const std::wstring& word, std::string& data, wchar_t& lost) {
-  lost = 0;
+// item (`table`) converted; a code on failure. `loss` receives what the
+// windows-1252 of TEXT, CSV and XlTable lacks, and what XlTable cuts.
+int32_t PokeData(CShell& shell, int32_t format, const std::wstring& word, std::string& data, SDdeWriteLoss& loss,
+                 const CShellTable*& table) {
+  loss = {};
   switch (format) {
     case CShellDDEConv::kText:
-      data = dde_format::EncodeText(word, &lost);
+      data = dde_format::EncodeText(word, &loss.m_cLost);
       return 0;
     case CShellDDEConv::kUnicodeText:
       data = dde_format::EncodeUnicodeText(word);
       return 0;
     default: {
-      auto* table = shell.FindItemOf<CShellTable>(word);
-      if (!table) return rc::kFifthArgumentInvalid;
-      const bool ok = format == CShellDDEConv::kXlTable ? TableToXlTable(*table, &shell, data, lost)
-                                                         : TableToCsv(*table, &shell, data, lost);
+      auto* found = shell.FindItemOf<CShellTable>(word);
+      if (!found) return rc::kFifthArgumentInvalid;
+      table = found;
+      const bool ok = format == CShellDDEConv::kXlTable ? TableToXlTable(*found, &shell, data, loss)
+                                                         : TableToCsv(*found, &shell, data, loss);
       return ok ? 0 : rc::kDdeConversionFailed;
     }
   }
@@ -63,12 +64,12 @@ int32_t PokeCommand(CShell& shell, std::span<const CommandWord> words, std::span
   if (Word(words, 2).empty()) return rc::kThirdArgumentInvalid;
   if (format < 0) return rc::kFourthArgumentInvalid;
   std::string data;
-  wchar_t lost = 0;
-  if (const int32_t code = PokeData(shell, format, Word(words, 4), data, lost)) return code;
+  SDdeWriteLoss loss;
+  const CShellTable* table = nullptr;
+  if (const int32_t code = PokeData(shell, format, Word(words, 4), data, loss, table)) return code;
   if (!conv.Poke(Word(words, 2), format, data)) return Failed(shell, conv, rc::kDdePokeFailed);
-  if (lost)
-    shell.LogLine(L"DDECONV " + Word(words, 0) + L" POKE " + Word(words, 2) + L" in " + DdeFormatName(format) + L": " +
-                  LostWindows1252Note(lost));
+  LogDdeWriteLoss(shell, L"DDECONV " + Word(words, 0) + L" POKE " + Word(words, 2) + L" in " + DdeFormatName(format),
+                  table, loss);
   return 0;
 }
 

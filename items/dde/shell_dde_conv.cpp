@@ -5,7 +5,6 @@
 
 #include "items/dde/dde_formats.h"
 #include "items/dde/dde_table_conversion.h"
-#include "items/table/refused_item.h"
 #include "items/table/shell_table.h"
 #include "shell/core/key_compare.h"
 #include "shell/core/shell.h"
@@ -150,11 +149,11 @@ bool CShellDDEConv::Store(int32_t format, const std::wstring& item, const std::w
       // A failed request leaves the table alone.
       auto* table = shell->FindItemOf<CShellTable>(target);
       if (!table || (request && data.empty())) return false;
-      SAlteredCell altered;
-      const bool ok = format == kXlTable ? XlTableToTable(*table, shell, data, altered)
-                                         : CsvToTable(*table, shell, data, altered);
-      LogAlteredCell(*shell, (request ? L"DDE REQUEST of " : L"DDE advise data of ") + item + L" into table " + target,
-                     *table, altered);
+      SDdeReadLoss loss;
+      const bool ok = format == kXlTable ? XlTableToTable(*table, shell, data, loss)
+                                         : CsvToTable(*table, shell, data, loss);
+      LogDdeReadLoss(*shell, (request ? L"DDE REQUEST of " : L"DDE advise data of ") + item + L" into table " + target,
+                     *table, loss);
       return ok;
     }
     default:

@@ -26,7 +26,9 @@ void LogRefusedItem(CShell& shell, std::wstring_view statement, const CShellTabl
 
 void LogAlteredCell(CShell& shell, std::wstring_view statement, const CShellTable& table,
                     const SAlteredCell& altered) {
-  if (altered.Any())
+  if (altered.m_bRefused)
+    LogRefusedItem(shell, statement, table, altered.m_cell);
+  else if (altered.Any())
     LogCell(shell, statement, table, altered.m_cell,
             L"'" + altered.m_cell.m_strItem + L"' stored as " + altered.m_strStored);
 }

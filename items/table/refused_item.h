@@ -18,10 +18,12 @@ struct SRefusedItem {
 };
 
 // A cell that another program's data filled with another value than they
-// wrote: the field made it so.
+// wrote: the field made it so, or refused the item and the cell kept what
+// it held.
 struct SAlteredCell {
   SRefusedItem m_cell;       // the cell and the item as written
   std::wstring m_strStored;  // the cell's text
+  bool m_bRefused = false;   // the field did not take the item
   bool Any() const { return m_cell.Any(); }
 };
 
@@ -31,6 +33,7 @@ std::wstring TableCellName(const CShellTable& table, int row, int slot);
 // did not take; nothing when none was refused.
 void LogRefusedItem(CShell& shell, std::wstring_view statement, const CShellTable& table,
                     const SRefusedItem& refused);
-// The same for a cell stored otherwise: "row 0, field i: '1.7' stored as 1".
+// The same for a cell stored otherwise: "row 0, field i: '1.7' stored as 1";
+// a refused one as LogRefusedItem says it.
 void LogAlteredCell(CShell& shell, std::wstring_view statement, const CShellTable& table,
                     const SAlteredCell& altered);

@@ -18,6 +18,7 @@
 #include "platform/automation/automation_test_support.h"
 #include "platform/dde/dde_bus_name.h"
 #include "platform/dde/dde_client_conversation.h"
+#include "platform/memory/allocation_count.h"
 #include "platform/net/loopback_listener_test_support.h"
 
 namespace {
@@ -360,6 +361,103 @@ QByteArray XlTableOf(std::initializer_list<double> numbers) {
   data.append(static_cast<char>(bytes & 0xFF)).append(static_cast<char>(bytes >> 8));
   for (double number : numbers) data.append(reinterpret_cast<const char*>(&number), 8);
   return data;
+}
+
+const char kDdeTableLossMacro[] = R"([MACRO ddelosses #service]
+NEW DDECONV d '$#service' T
+NEW TABLE u 2
+SET u DEFINE 0 STRING s
+SET u DEFINE 1 NAME m
+NEW TABLE w 4
+SET w DEFINE 0 INTEGER a
+SET w DEFINE 1 INTEGER b
+SET w DEFINE 2 STRING c
+SET w DEFINE 3 STRING e
+d REQUEST names CSV u 10000
+WRITELOG 'names $RC: u[] <u[0,s]> <u[0,m]> <u[1,m]>'
+d REQUEST xlname XLTABLE u 10000
+WRITELOG 'xlname $RC: u[] <u[0,s]> <u[0,m]>'
+d REQUEST lines CSV w 10000
+WRITELOG 'lines $RC: w[] <w[0,e]> <w[1,c]> <w[1,e]> <w[2,a]>'
+d ADVISE names CSV u /H
+MSG LOOP
+WRITELOG 'advise: <u[0,s]> <u[0,m]>'
+EXIT 0
+)";
+
+// A NAME field takes only item names: the first cell of an exchange it
+// refuses is named as LOAD names one, in CSV and XlTable, for REQUEST and
+// advise data. CSV rows end at a bare LF too; the first row with fields
+// past the table's is named with how many it lost.
+TEST_F(LinkItems, DdeTableCellsAndFieldsTheTableRefusesAreNamed) {
+  if (!HasSessionBus()) GTEST_SKIP() << "no session bus";
+  platform::StartDdeClient();
+  // The table record, the text "a", the number 1.5.
+  const double fraction = 1.5;
+  QByteArray xlname("\x10\x00\x04\x00\x01\x00\x02\x00\x02\x00\x02\x00\x01" "a\x01\x00\x08\x00", 18);
+  xlname.append(reinterpret_cast<const char*>(&fraction), 8);
+  TableDdePartner partner(
+      L"losses" + std::to_wstring(getpid()),
+      {{QStringLiteral("names"), QByteArray("\"a\",\"a b\"\r\n\"b\",\"ok\"")},
+       {QStringLiteral("xlname"), xlname},
+       {QStringLiteral("lines"), QByteArray("\"1\",\"2\",\"a\",\"b\",\"LOST\"\n\"3\",\"4\",\"c\",\"d\"\n5,,,,x,y\n")}});
+  ASSERT_TRUE(partner.Registered());
+  CInterpreterFixture fixture;
+  ASSERT_TRUE(fixture.Load(kDdeTableLossMacro));
+  CShell* shell = fixture.Start();
+  shell->PostCommand(L"ddelosses " + partner.Service());
+  ServeUntilEnded(*shell);
+  const std::vector<std::wstring> expected = {
+      L"DDE REQUEST of names into table u: row 0, field m: the field does not take 'a b'",
+      L"names 0: 2 <a> <> <ok>",
+      L"DDE REQUEST of xlname into table u: row 0, field m: the field does not take '1.5'",
+      L"xlname 0: 1 <a> <>",
+      L"DDE REQUEST of lines into table w: row 0: 1 field past the table's 4 dropped",
+      L"lines 0: 3 <b> <c> <d> <5>",
+      L"DDE advise data of names into table u: row 0, field m: the field does not take 'a b'",
+      L"advise: <a> <>",
+  };
+  EXPECT_EQ(fixture.Lines(), expected);
+}
+
+const char kDdeRefusedRowsMacro[] = R"([MACRO dderows #service]
+NEW DDECONV d '$#service' T
+NEW TABLE v
+d REQUEST rows CSV v 10000
+WRITELOG 'CSV $RC: v[] rows <v[0]> <v[131071]>'
+NEW TABLE x
+d REQUEST blanks XLTABLE x 10000
+WRITELOG 'XlTable $RC: x[] rows'
+EXIT 0
+)";
+
+// A row the memory cannot hold ends the conversion: the rows before it
+// stay, the log names the table and the row, and the request keeps its code.
+TEST_F(LinkItems, DdeTableRowsTheMemoryRefusesEndTheConversion) {
+  if (!HasSessionBus()) GTEST_SKIP() << "no session bus";
+  platform::StartDdeClient();
+  QByteArray rows;
+  for (int i = 0; i < 140000; ++i) rows.append("x\n");
+  QByteArray blanks("\x10\x00\x04\x00\x01\x00\x01\x00", 8);
+  for (int i = 0; i < 3; ++i) blanks.append("\x05\x00\x02\x00\xff\xff", 6);
+  TableDdePartner partner(L"rows" + std::to_wstring(getpid()),
+                          {{QStringLiteral("rows"), rows}, {QStringLiteral("blanks"), blanks}});
+  ASSERT_TRUE(partner.Registered());
+  CInterpreterFixture fixture;
+  ASSERT_TRUE(fixture.Load(kDdeRefusedRowsMacro));
+  // The row list's room doubles: 131072 rows fit in 1 MiB, the next do not.
+  g_nLargestAllocation = std::size_t{1} << 20;
+  CShell* shell = fixture.Start();
+  shell->PostCommand(L"dderows " + partner.Service());
+  ServeUntilEnded(*shell);
+  g_nLargestAllocation = SIZE_MAX;
+  const std::vector<std::wstring> expected = {
+      L"DDE REQUEST of rows into table v: no memory for row 131072; the data from it on are dropped",
+      L"CSV 0: 131072 rows <x> <x>",
+      L"DDE REQUEST of blanks into table x: no memory for row 131072; the data from it on are dropped",
+      L"XlTable 0: 131072 rows",
+  };
+  EXPECT_EQ(fixture.Lines(), expected);
 }
 
 const char kDdeTableMacro[] = R"([MACRO ddetables #service]
