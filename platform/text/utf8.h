@@ -13,4 +13,8 @@ std::wstring FromUtf8(std::string_view bytes);
 // True when every byte belongs to a valid UTF-8 sequence.
 bool IsUtf8(std::string_view bytes);
 
+// The length of the sequence that a lead byte announces; 1 for ASCII and
+// for bytes that start no sequence.
+size_t Utf8SequenceLength(char lead);
+
 }  // namespace platform

@@ -26,8 +26,9 @@ class CTextFile {
   // program left on the file is finished first (or dropped with truncate),
   // and what a kill left of one that had not begun goes; log hears of
   // what stood beside a file that was no longer the switch's, now and at
-  // later writes.
-  bool Open(const std::wstring& path, bool truncate, SwitchLog log = {});
+  // later writes. The wait for the lock to do it is that of WhileLocked.
+  bool Open(const std::wstring& path, bool truncate, SwitchLog log = {},
+            const std::function<void()>& onLongLockWait = {});
   void Close();
   bool IsOpen() const { return m_nFile >= 0; }
   int GetDescriptor() const { return m_nFile; }
