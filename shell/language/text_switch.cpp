@@ -806,12 +806,16 @@ EPendingSwitch FinishPendingSwitch(CTextFile& file) {
 
 ETextRead ReadTextFileContent(int fd, const std::string& nativePath, std::string& bytes, const SwitchLog& log,
                               const std::function<void()>& onLongLockWait) {
-  // One line a load: what the finisher could not remove, the read finds
-  // again.
-  bool bTold = false;
-  const SwitchLog once = [&bTold, &log](std::wstring_view line) {
-    if (!bTold && log) log(line);
-    bTold = true;
+  // What the finisher could not remove, the read finds again: it tells
+  // only where the finisher told nothing (the finisher's line of what the
+  // switch changed comes with its line of what it could not remove).
+  bool bFinisherTold = false;
+  const SwitchLog finisherLog = [&bFinisherTold, &log](std::wstring_view line) {
+    if (log) log(line);
+    bFinisherTold = true;
+  };
+  const SwitchLog readLog = [&bFinisherTold, &log](std::wstring_view line) {
+    if (!bFinisherTold && log) log(line);
   };
   // One line of a wait too, be it for the finish or for the read.
   bool bWaitTold = false;
@@ -819,14 +823,14 @@ ETextRead ReadTextFileContent(int fd, const std::string& nativePath, std::string
     if (!bWaitTold && onLongLockWait) onLongLockWait();
     bWaitTold = true;
   };
-  if (SwitchLeftBeside(nativePath)) FinishPendingSwitchOf(nativePath, once, waitOnce);
+  if (SwitchLeftBeside(nativePath)) FinishPendingSwitchOf(nativePath, finisherLog, waitOnce);
   // The read lock waits for a running switch; while it is held none runs.
   ETextRead result = ETextRead::kFailed;
   WhileReadLocked(fd, [&] {
     if (Exists(SwitchCopyPath(nativePath))) {
-      result = ReadPendingText(fd, nativePath, bytes, once) ? ETextRead::kOk : ETextRead::kSwitchUnreadable;
+      result = ReadPendingText(fd, nativePath, bytes, readLog) ? ETextRead::kOk : ETextRead::kSwitchUnreadable;
     } else {
-      DropLeftoversWithoutCopy(nativePath, once);
+      DropLeftoversWithoutCopy(nativePath, readLog);
       result = ReadToEnd(fd, bytes) ? ETextRead::kOk : ETextRead::kFailed;
     }
     return result == ETextRead::kOk;

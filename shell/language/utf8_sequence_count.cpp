@@ -14,9 +14,9 @@ bool EightAscii(const char* bytes) {
   return (eight & 0x8080808080808080u) == 0;
 }
 
-bool AllContinuations(std::string_view bytes) {
-  return std::ranges::all_of(bytes, [](char c) { return (static_cast<unsigned char>(c) & 0xC0) == 0x80; });
-}
+bool IsContinuation(char c) { return (static_cast<unsigned char>(c) & 0xC0) == 0x80; }
+
+bool AllContinuations(std::string_view bytes) { return std::ranges::all_of(bytes, IsContinuation); }
 
 }  // namespace
 
@@ -46,7 +46,8 @@ void CUtf8SequenceCount::Feed(std::string_view bytes) {
     // Most of a text is ASCII: it is passed over eight bytes at a time.
     while (i + 8 <= bytes.size() && EightAscii(bytes.data() + i)) i += 8;
     const size_t length = i < bytes.size() ? platform::Utf8SequenceLength(bytes[i]) : 0;
-    if (length <= 1) {
+    // A windows-1252 letter is mostly followed by no continuation byte.
+    if (length <= 1 || (i + 1 < bytes.size() && !IsContinuation(bytes[i + 1]))) {
       ++i;
     } else if (i + length > bytes.size()) {
       if (AllContinuations(bytes.substr(i + 1))) {
