@@ -4,12 +4,16 @@
 // open(f, 'a').write of the same row in the same encoding (python_ratio =
 // ours / Python's, per row) and beside the same bytes under a lock taken by
 // fcntl's blocking wait (the writer's own lock tries at once and waits only
-// when another program holds it), and the switch of a large windows-1252 file to UTF-8
-// (its time, and how far it raised the program's peak memory).
+// when another program holds it), the switch of a large windows-1252 file to UTF-8
+// (its time, and how far it raised the program's peak memory), and the
+// finish of such a switch that a kill cut short.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <sys/resource.h>
+#include <sys/wait.h>
 #include <unistd.h>
+
+#include <csignal>
 
 #include <algorithm>
 #include <chrono>
@@ -23,6 +27,7 @@
 #include "shell/language/code_pages.h"
 #include "shell/language/text_encoding.h"
 #include "shell/language/text_file.h"
+#include "shell/language/text_switch.h"
 
 namespace {
 
@@ -166,18 +171,20 @@ long PeakKilobytes() {
 
 // A file of the given megabytes of windows-1252 rows, each with an accented
 // letter, switched by one row that windows-1252 cannot hold.
+void MakeLargeWindows1252File(const fs::path& path, size_t megabytes) {
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  std::string block;
+  for (int k = 0; block.size() < (size_t{1} << 20); ++k) block += "row " + std::to_string(k) + " caf\xE9 \r\n";
+  for (size_t m = 0; m < megabytes; ++m) out << block;
+}
+
 void BM_SwitchLargeFile(benchmark::State& state) {
   const fs::path path = ScratchFile("switch.txt");
   const size_t megabytes = static_cast<size_t>(state.range(0));
   long raised = 0;
   for (auto _ : state) {
     state.PauseTiming();
-    {
-      std::ofstream out(path, std::ios::binary | std::ios::trunc);
-      std::string block;
-      for (int k = 0; block.size() < (size_t{1} << 20); ++k) block += "row " + std::to_string(k) + " caf\xE9 \r\n";
-      for (size_t m = 0; m < megabytes; ++m) out << block;
-    }
+    MakeLargeWindows1252File(path, megabytes);
     CTextFile file;
     file.Open(path.wstring(), false);
     const long before = PeakKilobytes();
@@ -191,6 +198,41 @@ void BM_SwitchLargeFile(benchmark::State& state) {
   state.counters["peak_raised_MB"] = static_cast<double>(raised) / 1024;
 }
 BENCHMARK(BM_SwitchLargeFile)->Arg(150)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+ESwitchStep g_killStep{};
+bool KillAtStep(ESwitchStep step) {
+  if (step == g_killStep) ::raise(SIGKILL);
+  return true;
+}
+
+// The same switch, killed before its growth (the file holds the old text
+// under the pending mark) or as its rewrite begins (settled): the next open
+// of the file finishes it.
+void BM_FinishKilledSwitch(benchmark::State& state) {
+  const fs::path path = ScratchFile("killed.txt");
+  const size_t megabytes = static_cast<size_t>(state.range(0));
+  for (auto _ : state) {
+    state.PauseTiming();
+    MakeLargeWindows1252File(path, megabytes);
+    const pid_t child = ::fork();
+    if (child == 0) {
+      g_killStep = state.range(1) == 0 ? ESwitchStep::kGrowing : ESwitchStep::kRewriting;
+      SetSwitchStepHook(KillAtStep);
+      CTextFile file;
+      ::_exit(file.Open(path.wstring(), false) && WriteEncodedText(file, L"\u03A9\r\n") ? 0 : 1);
+    }
+    int status = 0;
+    if (child < 0 || ::waitpid(child, &status, 0) != child || !WIFSIGNALED(status)) {
+      state.SkipWithError("the switch was not killed");
+      break;
+    }
+    state.ResumeTiming();
+    CTextFile file;
+    benchmark::DoNotOptimize(file.Open(path.wstring(), false));
+  }
+  for (const fs::path& left : {path, fs::path(SwitchCopyPath(path.string()))}) fs::remove(left);
+}
+BENCHMARK(BM_FinishKilledSwitch)->Args({150, 0})->Args({150, 1})->Iterations(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 BENCHMARK_MAIN();

@@ -70,7 +70,8 @@ struct SWholeFileUnlock {
 
 CTextFile::~CTextFile() { Close(); }
 
-bool CTextFile::Open(const std::wstring& path, bool truncate, SwitchLog log) {
+bool CTextFile::Open(const std::wstring& path, bool truncate, SwitchLog log,
+                     const std::function<void()>& onLongLockWait) {
   Close();
   m_scan.Forget();
   m_strPath = platform::ToUtf8(path);
@@ -86,7 +87,7 @@ bool CTextFile::Open(const std::wstring& path, bool truncate, SwitchLog log) {
       else
         FinishPendingSwitch(*this);
       return true;
-    });
+    }, onLongLockWait);
   }
   return true;
 }

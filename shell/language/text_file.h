@@ -28,8 +28,10 @@ class CTextFile {
   // and what a kill left of one that had not begun goes; log hears of
   // what stood beside a file that was no longer the switch's, now and at
   // later writes, and of a row that went on behind a character another
-  // program left cut short.
-  bool Open(const std::wstring& path, bool truncate, SwitchLog log = {});
+  // program left cut short. The wait for the lock to do it is that of
+  // WhileLocked.
+  bool Open(const std::wstring& path, bool truncate, SwitchLog log = {},
+            const std::function<void()>& onLongLockWait = {});
   void Close();
   bool IsOpen() const { return m_nFile >= 0; }
   int GetDescriptor() const { return m_nFile; }

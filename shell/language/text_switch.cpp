@@ -20,6 +20,7 @@
 #include "shell/language/text_encoding.h"
 #include "shell/language/text_file.h"
 #include "shell/language/unmarked_text_scan.h"
+#include "shell/language/utf8_sequence_count.h"
 
 namespace {
 
@@ -397,36 +398,89 @@ BlockSink AppendTo(std::string& text) {
   };
 }
 
-bool MeasureCopy(const SSavedText& saved, CTextMeasure& measure) {
-  return ForEachBlock(saved.m_copy.Get(), static_cast<int64_t>(saved.m_nMarkSize), FeedTo(measure));
+// Where a switch left by another run is found, whether the file is still
+// the one it left is asked before a byte of it is written.
+enum class ECheck { kFileAsLeft, kNone };
+
+// Feeds the measure the copy's text. With fd, also tells whether the file
+// there holds every byte of the copy at its place, its first four bytes
+// being the pending mark instead where the switch wrote it: before the
+// region is settled the switch has written nothing else over the old
+// content. The comparison ends at the first difference (bInPlace false,
+// the measure unfinished). false (errno set) when a file cannot be read.
+bool MeasureCopy(const SSavedText& saved, CTextMeasure& measure, int fd, bool& bInPlace) {
+  bInPlace = true;
+  int64_t at = 0;
+  std::string inFile;
+  const bool ok = ForEachBlock(saved.m_copy.Get(), 0, [&](std::string_view block) {
+    if (fd >= 0) {
+      if (!ReadBlock(fd, at, block.size(), inFile)) return false;
+      size_t from = 0;
+      if (at == 0 && block.size() >= kSwitchSignature.size() && inFile.starts_with(kSwitchSignature))
+        from = kSwitchSignature.size();
+      bInPlace = inFile.size() == block.size() && block.substr(from) == std::string_view(inFile).substr(from);
+      if (!bInPlace) return false;
+    }
+    const size_t mark = at == 0 ? std::min(saved.m_nMarkSize, block.size()) : 0;
+    measure.Feed(block.substr(mark));
+    at += static_cast<int64_t>(block.size());
+    return true;
+  });
+  return ok || !bInPlace;
 }
 
 // Feeds the measure the text that the saved files hold, and opens the
 // saved appended bytes where they are (the region is then settled). The
 // least length of the file the switch left: the region's end once it is
-// settled, else the old length; -1 (errno set) on failure.
-int64_t MeasureSaved(const std::string& path, const SSavedText& saved, CTextMeasure& measure, CDescriptor& appended) {
-  if (!MeasureCopy(saved, measure)) return -1;
+// settled, else the old length; -1 (errno set) on failure. With
+// ECheck::kFileAsLeft and the region not settled, bInPlace tells whether
+// the file at fd still holds the copy (MeasureCopy); else it is true.
+int64_t MeasureSaved(const std::string& path, const SSavedText& saved, CTextMeasure& measure, CDescriptor& appended,
+                     int fd, ECheck check, bool& bInPlace) {
   appended.Reset(::open(AppendedCopyPath(path).c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW));
-  if (appended.Get() < 0) return errno == ENOENT ? saved.m_nOldSize : -1;
+  if (appended.Get() < 0 && errno != ENOENT) return -1;
+  const bool bSettled = appended.Get() >= 0;
+  if (!MeasureCopy(saved, measure, bSettled || check == ECheck::kNone ? -1 : fd, bInPlace)) return -1;
+  if (!bSettled) return saved.m_nOldSize;
   if (!ForEachBlock(appended.Get(), 0, FeedTo(measure))) return -1;
   return std::max(saved.m_nOldSize, measure.Needed());
 }
 
+// Whether the first bytes of a file of fewer old bytes than the pending
+// mark, which the switch never marks, are still those it left: the old
+// bytes, then up to where the mark would end the reservation's zeros and
+// what others appended into it (the first of the saved appended bytes).
+bool StartsAsLeftUnmarked(std::string_view start, const SSavedText& saved, int64_t regionEnd, int appendedFd) {
+  const size_t oldSize = static_cast<size_t>(saved.m_nOldSize);
+  std::string copy, appended;
+  if (!ReadBlock(saved.m_copy.Get(), 0, oldSize, copy) ||
+      !ReadBlock(appendedFd, 0, kSwitchSignature.size(), appended) || !start.starts_with(copy))
+    return false;
+  std::string others;
+  const size_t end = std::min<size_t>(start.size(), static_cast<size_t>(regionEnd));
+  for (size_t k = oldSize; k < end; ++k)
+    if (start[k] != '\0') others += start[k];
+  return appended.starts_with(others);
+}
+
 // Whether the file at fd is still the one the switch left, no shorter than
-// leastSize: marked, or, before its region is settled, starting as the
-// copy does (the mark comes after the copy). Else what stands beside it
-// is the leftovers of a switch that ended (the file marked UTF-8 and as
-// long) or stale. nullopt (errno set) when the files cannot be read.
-std::optional<EBeside> FoundBeside(int fd, const SSavedText& saved, bool bSettled, int64_t leastSize) {
-  std::string start, copyStart;
+// leastSize: before its region is settled, holding the copy (bInPlace);
+// after, marked (or, with fewer old bytes than the mark, starting as the
+// switch left it). Else what stands beside it is the leftovers of a switch
+// that ended (the file marked UTF-8 and as long) or stale. nullopt (errno
+// set) when the files cannot be read.
+std::optional<EBeside> FoundBeside(int fd, const SSavedText& saved, const CDescriptor& appended, int64_t leastSize,
+                                   bool bInPlace) {
+  std::string start;
   const int64_t size = SizeOf(fd);
-  if (size < 0 || !ReadBlock(fd, 0, kSwitchSignature.size(), start) ||
-      !ReadBlock(saved.m_copy.Get(), 0, kSwitchSignature.size(), copyStart))
-    return std::nullopt;
+  if (size < 0 || !ReadBlock(fd, 0, kSwitchSignature.size(), start)) return std::nullopt;
   if (size < leastSize) return EBeside::kStale;
-  if (start == kSwitchSignature || (!bSettled && start.starts_with(copyStart))) return EBeside::kPending;
-  return bSettled && start.starts_with(kUtf8Mark) ? EBeside::kEnded : EBeside::kStale;
+  if (appended.Get() < 0) return bInPlace ? EBeside::kPending : EBeside::kStale;
+  if (saved.m_nOldSize >= static_cast<int64_t>(kSwitchSignature.size())
+          ? start == kSwitchSignature
+          : StartsAsLeftUnmarked(start, saved, leastSize, appended.Get()))
+    return EBeside::kPending;
+  return start.starts_with(kUtf8Mark) ? EBeside::kEnded : EBeside::kStale;
 }
 
 // Scans the file on from the old content's end until the region from its
@@ -469,9 +523,10 @@ int64_t SettleRegion(int fd, int64_t oldSize, CTextMeasure& measure, const Block
 
 // Hands out the region's new content in blocks: the mark, the text of the
 // copy and of the appended bytes as UTF-8, and, where that is shorter than
-// the region, a line of blanks up to its end.
+// the region, a line of blanks up to its end. The sequences that would read
+// as UTF-8 in a text converted from windows-1252 go to pSequences.
 bool ProduceRegion(const SSavedText& saved, const BlockSource& appended, EKind kind, int64_t regionEnd,
-                   const BlockSink& put) {
+                   const BlockSink& put, CUtf8SequenceCount* pSequences = nullptr) {
   CUtf8Converter converter(kind);
   std::string out(kUtf8Mark);
   int64_t produced = 0;
@@ -486,6 +541,7 @@ bool ProduceRegion(const SSavedText& saved, const BlockSource& appended, EKind k
     if (out.size() > from) bLineEnded = IsLineEnd(out.back());
   };
   auto convert = [&](std::string_view bytes) {
+    if (pSequences && kind == EKind::kWindows1252) pSequences->Feed(bytes);
     const size_t from = out.size();
     converter.Convert(bytes, out);
     noteEnd(from);
@@ -504,7 +560,7 @@ bool ProduceRegion(const SSavedText& saved, const BlockSource& appended, EKind k
 // Writes the region's new content over it; the first bytes go last, so
 // that the signature stays until all else is on disk.
 bool RewriteRegion(CTextFile& file, const SSavedText& saved, const BlockSource& appended, EKind kind,
-                   int64_t regionEnd) {
+                   int64_t regionEnd, CUtf8SequenceCount& sequences) {
   const size_t headSize = kSwitchSignature.size();
   std::string head;
   int64_t at = 0;  // where the next block goes
@@ -517,7 +573,7 @@ bool RewriteRegion(CTextFile& file, const SSavedText& saved, const BlockSource& 
     at += static_cast<int64_t>(bytes.size());
     return Reach(ESwitchStep::kRewriting);
   };
-  if (!ProduceRegion(saved, appended, kind, regionEnd, put) || ::fdatasync(file.GetDescriptor()) != 0 ||
+  if (!ProduceRegion(saved, appended, kind, regionEnd, put, &sequences) || ::fdatasync(file.GetDescriptor()) != 0 ||
       !Reach(ESwitchStep::kRewritten))
     return false;
   return file.WriteAt(0, head) && ::fdatasync(file.GetDescriptor()) == 0;
@@ -596,18 +652,32 @@ void UndoSwitch(CTextFile& file, const SSavedText& saved) {
     DropPendingSwitch(file.GetNativePath());
 }
 
+// The line of a switch that read bytes that read as UTF-8 as windows-1252
+// letters, since the rest of the file reads so, and so changed them.
+void LogRewrittenSequences(const std::string& path, const CUtf8SequenceCount& sequences, const SwitchLog& log) {
+  if (sequences.GetCount() == 0 || !log) return;
+  const bool bOne = sequences.GetCount() == 1;
+  log(L"'" + platform::FromUtf8(path) + L"': the switch to UTF-8 read the file as windows-1252, and " +
+      std::to_wstring(sequences.GetCount()) +
+      (bOne ? L" byte sequence that reads as UTF-8 became the windows-1252 letters it stands for"
+            : L" byte sequences that read as UTF-8 became the windows-1252 letters they stand for") +
+      L", the first at byte " + std::to_wstring(sequences.GetFirst()));
+}
+
 // Takes a switch on from wherever it stands, its copy made; where the file
-// is no longer the one the switch left, drops the switch instead.
-bool FinishSwitch(CTextFile& file) {
+// is no longer the one the switch left (asked where another run left the
+// switch), drops the switch instead.
+bool FinishSwitch(CTextFile& file, ECheck check) {
   const std::string& path = file.GetNativePath();
   SSavedText saved;
   if (!OpenSavedText(path, saved)) return false;
   CTextMeasure measure(saved.m_bUtf16, saved.m_bBigEndian);
   CDescriptor appendedFile;
-  const int64_t leastSize = MeasureSaved(path, saved, measure, appendedFile);
+  bool bInPlace = true;
+  const int64_t leastSize = MeasureSaved(path, saved, measure, appendedFile, file.GetDescriptor(), check, bInPlace);
   if (leastSize < 0) return false;
   const bool bSettled = appendedFile.Get() >= 0;
-  const std::optional<EBeside> found = FoundBeside(file.GetDescriptor(), saved, bSettled, leastSize);
+  const std::optional<EBeside> found = FoundBeside(file.GetDescriptor(), saved, appendedFile, leastSize, bInPlace);
   if (!found) return false;
   if (*found != EBeside::kPending) {
     // Another program made the file what it is: its owner wanted it so.
@@ -624,7 +694,10 @@ bool FinishSwitch(CTextFile& file) {
   }
   // The measure now knows the whole text, and so its encoding.
   const int64_t regionEnd = std::max(saved.m_nOldSize, measure.Needed());
-  if (!RewriteRegion(file, saved, BlocksOfFile(appendedFile.Get()), measure.Kind(), regionEnd)) return false;
+  CUtf8SequenceCount sequences;
+  if (!RewriteRegion(file, saved, BlocksOfFile(appendedFile.Get()), measure.Kind(), regionEnd, sequences))
+    return false;
+  LogRewrittenSequences(path, sequences, file.GetSwitchLog());
   DropLeftovers(path, EBeside::kJustFinished, file.GetSwitchLog());
   return true;
 }
@@ -638,10 +711,11 @@ bool ReadPendingText(int fd, const std::string& path, std::string& bytes, const 
   if (!OpenSavedText(path, saved)) return false;
   CTextMeasure measure(saved.m_bUtf16, saved.m_bBigEndian);
   CDescriptor appendedFile;
-  const int64_t leastSize = MeasureSaved(path, saved, measure, appendedFile);
+  bool bInPlace = true;
+  const int64_t leastSize = MeasureSaved(path, saved, measure, appendedFile, fd, ECheck::kFileAsLeft, bInPlace);
   if (leastSize < 0) return false;
   const bool bSettled = appendedFile.Get() >= 0;
-  const std::optional<EBeside> found = FoundBeside(fd, saved, bSettled, leastSize);
+  const std::optional<EBeside> found = FoundBeside(fd, saved, appendedFile, leastSize, bInPlace);
   if (!found) return false;
   bytes.clear();
   if (*found != EBeside::kPending) {
@@ -682,10 +756,11 @@ bool ReadToEnd(int fd, std::string& bytes) {
 
 // Finishes, or undoes, a switch left on the file at the path, under its
 // write lock, where this program may write it.
-void FinishPendingSwitchOf(const std::string& nativePath, const SwitchLog& log) {
+void FinishPendingSwitchOf(const std::string& nativePath, const SwitchLog& log,
+                           const std::function<void()>& onLongLockWait) {
   if (!Exists(nativePath)) return;
   CTextFile file;  // opening it finishes the switch
-  file.Open(platform::FromUtf8(nativePath), false, log);
+  file.Open(platform::FromUtf8(nativePath), false, log, onLongLockWait);
 }
 
 }  // namespace
@@ -716,7 +791,7 @@ bool SwitchToUtf8(CTextFile& file) {
     DropPendingSwitch(file.GetNativePath());
     return false;
   }
-  return FinishSwitch(file);
+  return FinishSwitch(file, ECheck::kNone);
 }
 
 EPendingSwitch FinishPendingSwitch(CTextFile& file) {
@@ -726,30 +801,40 @@ EPendingSwitch FinishPendingSwitch(CTextFile& file) {
     DropLeftoversWithoutCopy(path, file.GetSwitchLog());
     return EPendingSwitch::kNone;
   }
-  return FinishSwitch(file) ? EPendingSwitch::kFinished : EPendingSwitch::kFailed;
+  return FinishSwitch(file, ECheck::kFileAsLeft) ? EPendingSwitch::kFinished : EPendingSwitch::kFailed;
 }
 
 ETextRead ReadTextFileContent(int fd, const std::string& nativePath, std::string& bytes, const SwitchLog& log,
                               const std::function<void()>& onLongLockWait) {
-  // One line a load: what the finisher could not remove, the read finds
-  // again.
-  bool bTold = false;
-  const SwitchLog once = [&bTold, &log](std::wstring_view line) {
-    if (!bTold && log) log(line);
-    bTold = true;
+  // What the finisher could not remove, the read finds again: it tells
+  // only where the finisher told nothing (the finisher's line of what the
+  // switch changed comes with its line of what it could not remove).
+  bool bFinisherTold = false;
+  const SwitchLog finisherLog = [&bFinisherTold, &log](std::wstring_view line) {
+    if (log) log(line);
+    bFinisherTold = true;
   };
-  if (SwitchLeftBeside(nativePath)) FinishPendingSwitchOf(nativePath, once);
+  const SwitchLog readLog = [&bFinisherTold, &log](std::wstring_view line) {
+    if (!bFinisherTold && log) log(line);
+  };
+  // One line of a wait too, be it for the finish or for the read.
+  bool bWaitTold = false;
+  const std::function<void()> waitOnce = [&bWaitTold, &onLongLockWait] {
+    if (!bWaitTold && onLongLockWait) onLongLockWait();
+    bWaitTold = true;
+  };
+  if (SwitchLeftBeside(nativePath)) FinishPendingSwitchOf(nativePath, finisherLog, waitOnce);
   // The read lock waits for a running switch; while it is held none runs.
   ETextRead result = ETextRead::kFailed;
   WhileReadLocked(fd, [&] {
     if (Exists(SwitchCopyPath(nativePath))) {
-      result = ReadPendingText(fd, nativePath, bytes, once) ? ETextRead::kOk : ETextRead::kSwitchUnreadable;
+      result = ReadPendingText(fd, nativePath, bytes, readLog) ? ETextRead::kOk : ETextRead::kSwitchUnreadable;
     } else {
-      DropLeftoversWithoutCopy(nativePath, once);
+      DropLeftoversWithoutCopy(nativePath, readLog);
       result = ReadToEnd(fd, bytes) ? ETextRead::kOk : ETextRead::kFailed;
     }
     return result == ETextRead::kOk;
-  }, onLongLockWait);
+  }, waitOnce);
   return result;
 }
 

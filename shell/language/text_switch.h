@@ -31,12 +31,18 @@ class CTextFile;
 // so that it joins no row); without it, it scans on from the old length,
 // zero bytes being reservation and others appended text. All of it runs
 // under the file's lock, and the copies take the file's permissions.
-// A switch is finished, or read from the saved files, only while the file
-// is still the one it left: marked and reaching the region's end once the
-// appended bytes are saved; before that, marked or starting as the copy
-// does, and no shorter than the copy. A file that another program replaced
-// or cut since, or one whose switch had ended, is used as it is, and what
-// stands beside it goes, with a line in the log.
+// A switch that another run left is finished, or read from the saved
+// files, only while the file is still the one it left, which is asked
+// before a byte of it is written: before the appended bytes are saved,
+// every byte of the copy at its place (the first four may be the mark) and
+// no shorter; after, marked (a file of fewer bytes than the mark: its old
+// bytes, then zeros or what others appended) and reaching the region's
+// end. A file that another program replaced or cut since, or one whose
+// switch had ended, is used as it is, and what stands beside it goes, with
+// a line in the log.
+// A file that reads as windows-1252 keeps doing so: sequences in it that
+// read as UTF-8 become the windows-1252 letters they stand for, and the
+// log hears how many and where the first stood.
 // A step before the rewrite that fails (no room for the growth) undoes the
 // switch: the first bytes come back from the copy, the reservation that
 // ends the file is cut (one that another program's bytes stand behind is

@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <poll.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -19,6 +20,7 @@
 #include "platform/files/error_text.h"
 #include "platform/process/unprivileged_child_test_support.h"
 #include "platform/text/utf8.h"
+#include "shell/language/code_pages.h"
 #include "shell/language/log_capture_test_support.h"
 #include "shell/language/source_lines.h"
 #include "shell/language/source_path.h"
@@ -570,6 +572,177 @@ TEST_F(TextSwitchFailureTest, CopiesBesideAFileReplacedSinceGo) {
       EXPECT_EQ(logged.m_lines, std::vector<std::wstring>{line});
     }
   }
+}
+
+// A file that another program wrote again in place since the kill, keeping
+// its first bytes (a CSV keeps its header line), as long as the copy or
+// longer, with or without the pending mark: the copy does not stand in it
+// at its place, so a load or the next writer takes the file as it is, and
+// the copies go with a line in the log.
+TEST_F(TextSwitchFailureTest, AFileRewrittenWithTheSameStartIsNotTheSwitchs) {
+  const std::string old = "writer;seq;text\nold;0;caf\xE9\n";
+  const std::string text = "writer;seq;text\nnew;0;edited row\nnew;1;added row\n";
+  const std::wstring line = L"'" + platform::FromUtf8(m_path.string()) +
+                            L"': the copies of a switch to UTF-8 beside a file replaced since are removed";
+  for (const bool bMarked : {false, true}) {
+    for (const bool bWriter : {false, true}) {
+      SCOPED_TRACE(testing::Message() << "marked " << bMarked << " writer " << bWriter);
+      const std::string now = bMarked ? std::string(kSwitchSignature) + text.substr(kSwitchSignature.size()) : text;
+      std::ofstream(SwitchCopyPath(m_path.string()), std::ios::binary) << old;
+      std::ofstream(m_path, std::ios::binary) << now;
+      SLogged logged;
+      if (bWriter) {
+        CTextFile file;
+        ASSERT_TRUE(file.Open(m_path.wstring(), false, logged.Log()));
+        EXPECT_TRUE(WriteEncodedText(file, L"next;0;row\n"));
+        EXPECT_EQ(Content(), now + "next;0;row\n");
+      } else {
+        std::string bytes;
+        ASSERT_EQ(ReadWholeFile(m_path.wstring(), bytes, logged.Log()), EReadResult::kOk);
+        EXPECT_EQ(bytes, now);
+        EXPECT_EQ(Content(), now);
+      }
+      EXPECT_EQ(FilesInFolder(), 1);
+      EXPECT_EQ(logged.m_lines, std::vector<std::wstring>{line});
+    }
+  }
+}
+
+// A switch killed before its growth, whose file another program only
+// appended to since, is finished by a load or the next writer: every old
+// row once, and the appended row, all of it UTF-8.
+TEST_F(TextSwitchFailureTest, AKilledSwitchOfAFileOnlyAppendedToIsFinished) {
+  for (const SKillPoint& point : {SKillPoint{ESwitchStep::kCopied, 1}, SKillPoint{ESwitchStep::kMarked, 1}}) {
+    for (const bool bWriter : {false, true}) {
+      SCOPED_TRACE(testing::Message() << "step " << static_cast<int>(point.step) << " writer " << bWriter);
+      CreateOldRows();
+      ASSERT_NO_FATAL_FAILURE(KillSwitchAt(point));
+      std::ofstream(m_path, std::ios::binary | std::ios::app) << "appended \xE9\r\n";
+      SLogged logged;
+      if (bWriter) {
+        CTextFile file;
+        ASSERT_TRUE(file.Open(m_path.wstring(), false, logged.Log()));
+      } else {
+        std::string bytes;
+        ASSERT_EQ(ReadWholeFile(m_path.wstring(), bytes, logged.Log()), EReadResult::kOk);
+        EXPECT_TRUE(Same(bytes, Content()));
+      }
+      EXPECT_EQ(CheckOldRows(), (std::map<std::string, int>{{"appended \xC3\xA9", 1}}));
+      EXPECT_EQ(logged.m_lines, std::vector<std::wstring>{});
+    }
+  }
+}
+
+// A file of fewer bytes than the pending mark gets none: a switch of it
+// killed at any step is finished all the same, and nothing of the
+// reservation stays in it.
+TEST_F(TextSwitchFailureTest, AKilledSwitchOfATwoByteFileIsFinished) {
+  for (const SKillPoint& point : {SKillPoint{ESwitchStep::kCopied, 1}, SKillPoint{ESwitchStep::kGrowing, 1},
+                                  SKillPoint{ESwitchStep::kRewriting, 1}, SKillPoint{ESwitchStep::kRewritten, 1}}) {
+    for (const bool bWriter : {false, true}) {
+      SCOPED_TRACE(testing::Message() << "step " << static_cast<int>(point.step) << " writer " << bWriter);
+      std::ofstream(m_path, std::ios::binary) << "\xE9\n";
+      ASSERT_NO_FATAL_FAILURE(KillSwitchAt(point));
+      SLogged logged;
+      if (bWriter) {
+        CTextFile file;
+        ASSERT_TRUE(file.Open(m_path.wstring(), false, logged.Log()));
+        EXPECT_TRUE(WriteEncodedText(file, L"next\n"));
+        EXPECT_EQ(Content(), "\xEF\xBB\xBF\xC3\xA9\nnext\n");
+      } else {
+        std::string bytes;
+        ASSERT_EQ(ReadWholeFile(m_path.wstring(), bytes, logged.Log()), EReadResult::kOk);
+        EXPECT_EQ(bytes, "\xEF\xBB\xBF\xC3\xA9\n");
+        EXPECT_EQ(Content(), bytes);
+      }
+      EXPECT_EQ(FilesInFolder(), 1);
+      EXPECT_EQ(logged.m_lines, std::vector<std::wstring>{});
+    }
+  }
+}
+
+// A file that reads as windows-1252 (a lone é breaks UTF-8) but holds
+// sequences that read as UTF-8 (another program's é, a euro sign): the
+// switch reads them as windows-1252 letters, so their bytes change, and it
+// says so in one line: how many, and where the first stood. The writer's
+// own switch says it, and so does the finish of one a kill left.
+TEST_F(TextSwitchFailureTest, ASwitchThatRewritesUtf8SequencesSaysSo) {
+  struct SCase {
+    std::string old;
+    std::vector<std::wstring> lines;
+  } cases[] = {
+      {"caf\xE9\npy caf\xC3\xA9 \xE2\x82\xAC\n",
+       {L"the switch to UTF-8 read the file as windows-1252, and 2 byte sequences that read as UTF-8 became the "
+        L"windows-1252 letters they stand for, the first at byte 11"}},
+      {"\xC3\xA9 caf\xE9\n",
+       {L"the switch to UTF-8 read the file as windows-1252, and 1 byte sequence that reads as UTF-8 became the "
+        L"windows-1252 letters it stands for, the first at byte 0"}},
+      {"caf\xE9 \xC3\n", {}},
+  };
+  for (const SCase& c : cases) {
+    for (const bool bKilled : {false, true}) {
+      SCOPED_TRACE(testing::Message() << c.old << " killed " << bKilled);
+      std::ofstream(m_path, std::ios::binary) << c.old;
+      SLogged logged;
+      if (bKilled) {
+        ASSERT_NO_FATAL_FAILURE(KillSwitchAt({ESwitchStep::kGrowing, 1}));
+        std::string bytes;
+        ASSERT_EQ(ReadWholeFile(m_path.wstring(), bytes, logged.Log()), EReadResult::kOk);
+      } else {
+        CTextFile file;
+        ASSERT_TRUE(file.Open(m_path.wstring(), false, logged.Log()));
+        EXPECT_TRUE(AppendNewRow(file));
+      }
+      EXPECT_TRUE(Content().starts_with("\xEF\xBB\xBF" + platform::ToUtf8(DecodeWindows1252(c.old))));
+      std::vector<std::wstring> expected;
+      for (const std::wstring& line : c.lines) expected.push_back(L"'" + platform::FromUtf8(m_path.string()) + L"': " + line);
+      EXPECT_EQ(logged.m_lines, expected);
+      EXPECT_EQ(FilesInFolder(), 1);
+    }
+  }
+}
+
+// A load that must first finish a switch a kill left, while another
+// program holds the file's lock (fcntl), says that it waits once the wait
+// has lasted a second, as every load does, and finishes the switch when
+// the lock goes (here: once the load has said so).
+TEST_F(TextSwitchFailureTest, ALoadThatWaitsToFinishASwitchSaysSo) {
+  std::ofstream(m_path, std::ios::binary) << "caf\xE9\r\n";
+  ASSERT_NO_FATAL_FAILURE(KillSwitchAt({ESwitchStep::kGrowing, 1}));
+  int ready[2], release[2];
+  ASSERT_EQ(::pipe(ready), 0);
+  ASSERT_EQ(::pipe(release), 0);
+  const pid_t holder = ::fork();
+  ASSERT_GE(holder, 0);
+  if (holder == 0) {
+    const int fd = ::open(m_path.c_str(), O_RDWR);
+    struct flock whole {};
+    whole.l_type = F_WRLCK;
+    whole.l_whence = SEEK_SET;
+    char byte = 'r';
+    if (fd < 0 || ::fcntl(fd, F_SETLK, &whole) != 0 || ::write(ready[1], &byte, 1) != 1) ::_exit(1);
+    // Held until the load has told of its wait; a load that never tells
+    // gets the lock after a while, and the test fails.
+    pollfd told{release[0], POLLIN, 0};
+    ::poll(&told, 1, 15000);
+    ::_exit(0);
+  }
+  char byte = 0;
+  ASSERT_EQ(::read(ready[0], &byte, 1), 1);
+  int waits = 0;
+  std::string bytes;
+  EXPECT_EQ(ReadWholeFile(m_path.wstring(), bytes, {}, [&] {
+              ++waits;
+              EXPECT_EQ(::write(release[1], "x", 1), 1);
+            }),
+            EReadResult::kOk);
+  int status = 0;
+  ASSERT_EQ(::waitpid(holder, &status, 0), holder);
+  for (const int fd : {ready[0], ready[1], release[0], release[1]}) ::close(fd);
+  EXPECT_EQ(waits, 1);
+  EXPECT_EQ(bytes, "\xEF\xBB\xBF" "caf\xC3\xA9\r\n");
+  EXPECT_EQ(Content(), bytes);
+  EXPECT_EQ(FilesInFolder(), 1);
 }
 
 // Through a user who may write the file but not its folder: the load that
