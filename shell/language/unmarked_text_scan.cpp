@@ -8,18 +8,11 @@ namespace {
 
 bool IsAscii(char c) { return static_cast<unsigned char>(c) < 0x80; }
 
-// The length of the sequence that a lead byte announces; 1 for ASCII and
-// for bytes that start no sequence (UTF-8 validation refuses them).
-size_t SequenceLength(char lead) {
-  const auto b = static_cast<unsigned char>(lead);
-  return (b & 0xE0) == 0xC0 ? 2 : (b & 0xF0) == 0xE0 ? 3 : (b & 0xF8) == 0xF0 ? 4 : 1;
-}
-
 // Whether the start of a sequence is valid, or more bytes can make it so:
 // it is valid with the lowest or with the highest continuation bytes behind
 // it (the bounds that some lead bytes set to their second byte lie between).
 bool CanComplete(std::string_view start) {
-  const size_t missing = SequenceLength(start[0]) - start.size();
+  const size_t missing = platform::Utf8SequenceLength(start[0]) - start.size();
   return platform::IsUtf8(std::string(start) + std::string(missing, '\x80')) ||
          platform::IsUtf8(std::string(start) + std::string(missing, '\xBF'));
 }
@@ -30,7 +23,7 @@ size_t CutSequenceStart(std::string_view bytes) {
   for (size_t back = 1; back <= std::min<size_t>(3, bytes.size()); ++back) {
     const size_t at = bytes.size() - back;
     if ((static_cast<unsigned char>(bytes[at]) & 0xC0) == 0x80) continue;  // a continuation byte
-    return SequenceLength(bytes[at]) > back && CanComplete(bytes.substr(at)) ? at : bytes.size();
+    return platform::Utf8SequenceLength(bytes[at]) > back && CanComplete(bytes.substr(at)) ? at : bytes.size();
   }
   return bytes.size();
 }
@@ -40,11 +33,11 @@ size_t CutSequenceStart(std::string_view bytes) {
 void CUnmarkedTextScan::Feed(std::string_view bytes) {
   if (!m_bValid || bytes.empty()) return;
   if (!m_strCut.empty()) {
-    const size_t take = std::min(SequenceLength(m_strCut[0]) - m_strCut.size(), bytes.size());
+    const size_t take = std::min(platform::Utf8SequenceLength(m_strCut[0]) - m_strCut.size(), bytes.size());
     m_strCut += bytes.substr(0, take);
     bytes.remove_prefix(take);
     m_bValid = CanComplete(m_strCut);
-    if (!m_bValid || m_strCut.size() < SequenceLength(m_strCut[0])) return;
+    if (!m_bValid || m_strCut.size() < platform::Utf8SequenceLength(m_strCut[0])) return;
     m_strCut.clear();
     m_bNonAscii = true;
   }
