@@ -4,13 +4,15 @@ file (a load, a WRITE) ends zeq with status 143, and no statement behind the
 wait runs: the output file that the next statements would write stays as it
 was, and so does the locked file.
 Usage: end_during_lock_wait_test.py ZEQ [rounds]"""
-import fcntl
 import os
 import signal
-import subprocess
 import sys
 import tempfile
-import time
+
+# The shared module is imported without leaving its bytecode in the tree.
+sys.dont_write_bytecode = True
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "support"))
+from lock_wait_run import check, failures, read, run_against_lock  # noqa: E402
 
 MACRO = """[MACRO load #held #out]
 NEW FILE r '$#held' /T
@@ -27,29 +29,6 @@ WRITE o 'ran on after the write' /N
 WAITERS = {"load": "NEW FILE", "write": "WRITE to f"}
 BEFORE = b"before\r\n"
 OUT = b"the output as it was\r\n"
-failures = []
-
-
-def check(condition, what):
-    if not condition:
-        failures.append(what)
-        print("FAIL: " + what)
-
-
-def read(path):
-    with open(path, "rb") as f:
-        return f.read()
-
-
-def wait_until(test, seconds):
-    """True as soon as test() holds, false when the time is up."""
-    end = time.monotonic() + seconds
-    while time.monotonic() < end:
-        if test():
-            return True
-        time.sleep(0.05)
-    return test()
-
 
 def end_during_wait(zeq, folder, macro, kind, round_):
     name = os.path.join(folder, "%s-%d" % (kind, round_))
@@ -59,22 +38,8 @@ def end_during_wait(zeq, folder, macro, kind, round_):
     with open(held_path, "wb") as held:
         held.write(BEFORE)
         held.flush()
-        fcntl.lockf(held, fcntl.LOCK_EX)
-        with open(log_path, "wb") as log:
-            run = subprocess.Popen([zeq, macro, kind, held_path, out_path], stdout=log, stderr=log)
-        try:
-            logged = lambda: read(log_path).decode("utf-8", "replace")
-            waits = "%s: waits for another program's lock on '%s'" % (WAITERS[kind], held_path)
-            check(wait_until(lambda: waits in logged(), 60), "%s: no line of the wait: %r" % (kind, logged()))
-            run.send_signal(signal.SIGTERM)
-            try:
-                status = run.wait(timeout=30)
-            except subprocess.TimeoutExpired:
-                status = None
-        finally:
-            if run.poll() is None:
-                run.kill()
-                run.wait()
+        status, _ = run_against_lock([zeq, macro, kind, held_path, out_path], held, log_path, WAITERS[kind],
+                                     release=False)
     what = "%s, round %d" % (kind, round_)
     check(status == 128 + signal.SIGTERM, "%s: status %s" % (what, status))
     check(read(out_path) == OUT, "%s: the output file holds %r" % (what, read(out_path)))

@@ -9,7 +9,6 @@ file, a section file and a macro source waits and says so alike. A WRITE and a S
 cross the file-size limit answer 7 and 236 and leave the file as long as it
 was, so that the next row, written once there is room, stands whole.
 Usage: text_file_writers_test.py ZEQ"""
-import fcntl
 import os
 import re
 import resource
@@ -17,7 +16,11 @@ import signal
 import subprocess
 import sys
 import tempfile
-import time
+
+# The shared module is imported without leaving its bytecode in the tree.
+sys.dont_write_bytecode = True
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "support"))
+from lock_wait_run import check, failures, read, run_against_lock, wait_line  # noqa: E402
 
 MACRO = """[MACRO writes #path #who #n]
 NEW FILE f '$#path' /T /A
@@ -66,29 +69,6 @@ WRITELOG 'next: RC $RC'
 """
 
 ROWS = 10000
-failures = []
-
-
-def check(condition, what):
-    if not condition:
-        failures.append(what)
-        print("FAIL: " + what)
-
-
-def wait_until(test, seconds):
-    """True as soon as test() holds, false when the time is up."""
-    end = time.monotonic() + seconds
-    while time.monotonic() < end:
-        if test():
-            return True
-        time.sleep(0.05)
-    return test()
-
-
-def read(path):
-    with open(path, "rb") as f:
-        return f.read()
-
 
 def two_writers(zeq, folder, macro):
     path = os.path.join(folder, "shared.txt")
@@ -118,32 +98,14 @@ def held_lock(zeq, folder, macro, kind, release):
     with open(path, "a", newline="") as held:
         held.write(before)
         held.flush()
-        fcntl.lockf(held, fcntl.LOCK_EX)
-        log_path = path + ".log"
-        with open(log_path, "wb") as log, open(path + ".err", "wb") as err:
-            run = subprocess.Popen([zeq, macro, kind, path], stdout=log, stderr=err)
-        try:
-            logged = lambda: read(log_path).decode("utf-8", "replace")
-            waits = "%s: waits for another program's lock on '%s'" % (WAITERS[kind], path)
-            check(wait_until(lambda: waits in logged(), 60), "%s: no line of the wait: %r" % (kind, logged()))
-            if release:
-                fcntl.lockf(held, fcntl.LOCK_UN)
-            else:
-                run.send_signal(signal.SIGTERM)
-            try:
-                status = run.wait(timeout=30)
-            except subprocess.TimeoutExpired:
-                status = None
-        finally:
-            if run.poll() is None:
-                run.kill()
-                run.wait()
-    check(logged().count(waits) == 1, "%s: the wait said more than once: %r" % (kind, logged()))
+        status, logged = run_against_lock([zeq, macro, kind, path], held, path + ".log", WAITERS[kind], release,
+                                          err_path=path + ".err")
+    check(logged.count(wait_line(WAITERS[kind], path)) == 1, "%s: the wait said more than once: %r" % (kind, logged))
     text = read(path)
     errors = read(path + ".err").decode("utf-8", "replace")
     if release:
         check(status == 0, "%s after the lock went: status %s" % (kind, status))
-        check(kind + ": RC 0" in logged(), "%s: %r" % (kind, logged()))
+        check(kind + ": RC 0" in logged, "%s: %r" % (kind, logged))
         rows = {"write": 2, "save": 3}.get(kind, before.count("\r\n"))
         check(text.count(b"\r\n") == rows, "%s: file %r" % (kind, text))
         return
