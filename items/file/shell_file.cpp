@@ -193,10 +193,17 @@ void CShellFile::OpenText(const std::wstring& path, int& rc) {
     rc = m_nFile < 0 ? FileErrorToRC(errno) : ReadDecodedText(m_nFile, native, m_strText, GetShell());
     opened = rc == 0;
   } else if (!native.empty() && (access == kWrite || access == kAppend)) {
-    // The item may move to another shell while the file is open.
-    opened = m_textFile.Open(platform::FromUtf8(native), access == kWrite, [this](std::wstring_view line) {
-      if (CShell* pShell = GetShell()) pShell->LogLine(line);
-    });
+    // The item may move to another shell while the file is open. A switch
+    // a kill left is finished under the file's lock, whose wait is told as
+    // a load's is.
+    opened = m_textFile.Open(
+        platform::FromUtf8(native), access == kWrite,
+        [this](std::wstring_view line) {
+          if (CShell* pShell = GetShell()) pShell->LogLine(line);
+        },
+        [this, &native] {
+          if (CShell* pShell = GetShell()) LogLockWait(*pShell, L"NEW FILE", platform::FromUtf8(native));
+        });
     if (!opened) rc = FileErrorToRC(errno);
   }
   if (!opened || !ReadFileInfo(path)) {

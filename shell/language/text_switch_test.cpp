@@ -702,47 +702,55 @@ TEST_F(TextSwitchFailureTest, ASwitchThatRewritesUtf8SequencesSaysSo) {
   }
 }
 
-// A load that must first finish a switch a kill left, while another
-// program holds the file's lock (fcntl), says that it waits once the wait
-// has lasted a second, as every load does, and finishes the switch when
-// the lock goes (here: once the load has said so).
-TEST_F(TextSwitchFailureTest, ALoadThatWaitsToFinishASwitchSaysSo) {
-  std::ofstream(m_path, std::ios::binary) << "caf\xE9\r\n";
-  ASSERT_NO_FATAL_FAILURE(KillSwitchAt({ESwitchStep::kGrowing, 1}));
-  int ready[2], release[2];
-  ASSERT_EQ(::pipe(ready), 0);
-  ASSERT_EQ(::pipe(release), 0);
-  const pid_t holder = ::fork();
-  ASSERT_GE(holder, 0);
-  if (holder == 0) {
-    const int fd = ::open(m_path.c_str(), O_RDWR);
-    struct flock whole {};
-    whole.l_type = F_WRLCK;
-    whole.l_whence = SEEK_SET;
-    char byte = 'r';
-    if (fd < 0 || ::fcntl(fd, F_SETLK, &whole) != 0 || ::write(ready[1], &byte, 1) != 1) ::_exit(1);
-    // Held until the load has told of its wait; a load that never tells
-    // gets the lock after a while, and the test fails.
-    pollfd told{release[0], POLLIN, 0};
-    ::poll(&told, 1, 15000);
-    ::_exit(0);
+// A load or a writer's open that must first finish a switch a kill left,
+// while another program holds the file's lock (fcntl), says that it waits
+// once the wait has lasted a second, as every load does, and finishes the
+// switch when the lock goes (here: once it has said so).
+TEST_F(TextSwitchFailureTest, AWaitToFinishASwitchIsTold) {
+  for (const bool bWriter : {false, true}) {
+    SCOPED_TRACE(testing::Message() << "writer " << bWriter);
+    std::ofstream(m_path, std::ios::binary) << "caf\xE9\r\n";
+    ASSERT_NO_FATAL_FAILURE(KillSwitchAt({ESwitchStep::kGrowing, 1}));
+    int ready[2], release[2];
+    ASSERT_EQ(::pipe(ready), 0);
+    ASSERT_EQ(::pipe(release), 0);
+    const pid_t holder = ::fork();
+    ASSERT_GE(holder, 0);
+    if (holder == 0) {
+      const int fd = ::open(m_path.c_str(), O_RDWR);
+      struct flock whole {};
+      whole.l_type = F_WRLCK;
+      whole.l_whence = SEEK_SET;
+      char byte = 'r';
+      if (fd < 0 || ::fcntl(fd, F_SETLK, &whole) != 0 || ::write(ready[1], &byte, 1) != 1) ::_exit(1);
+      // Held until the wait is told; one never told gets the lock after a
+      // while, and the test fails.
+      pollfd told{release[0], POLLIN, 0};
+      ::poll(&told, 1, 15000);
+      ::_exit(0);
+    }
+    char byte = 0;
+    ASSERT_EQ(::read(ready[0], &byte, 1), 1);
+    int waits = 0;
+    const auto told = [&] {
+      ++waits;
+      EXPECT_EQ(::write(release[1], "x", 1), 1);
+    };
+    std::string bytes;
+    if (bWriter) {
+      CTextFile file;
+      EXPECT_TRUE(file.Open(m_path.wstring(), false, {}, told));
+    } else {
+      EXPECT_EQ(ReadWholeFile(m_path.wstring(), bytes, {}, told), EReadResult::kOk);
+      EXPECT_EQ(bytes, "\xEF\xBB\xBF" "caf\xC3\xA9\r\n");
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(holder, &status, 0), holder);
+    for (const int fd : {ready[0], ready[1], release[0], release[1]}) ::close(fd);
+    EXPECT_EQ(waits, 1);
+    EXPECT_EQ(Content(), "\xEF\xBB\xBF" "caf\xC3\xA9\r\n");
+    EXPECT_EQ(FilesInFolder(), 1);
   }
-  char byte = 0;
-  ASSERT_EQ(::read(ready[0], &byte, 1), 1);
-  int waits = 0;
-  std::string bytes;
-  EXPECT_EQ(ReadWholeFile(m_path.wstring(), bytes, {}, [&] {
-              ++waits;
-              EXPECT_EQ(::write(release[1], "x", 1), 1);
-            }),
-            EReadResult::kOk);
-  int status = 0;
-  ASSERT_EQ(::waitpid(holder, &status, 0), holder);
-  for (const int fd : {ready[0], ready[1], release[0], release[1]}) ::close(fd);
-  EXPECT_EQ(waits, 1);
-  EXPECT_EQ(bytes, "\xEF\xBB\xBF" "caf\xC3\xA9\r\n");
-  EXPECT_EQ(Content(), bytes);
-  EXPECT_EQ(FilesInFolder(), 1);
 }
 
 // Through a user who may write the file but not its folder: the load that
