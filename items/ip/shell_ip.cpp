@@ -169,7 +169,7 @@ int32_t CShellIP::Finish(CShell& shell, std::wstring& problem) {
   return SendRest(&shell, problem) ? 0 : rc::kNotExecuted;
 }
 
-bool CShellIP::ReceiveInto(CShellTable& table, int32_t field, uint32_t options) {
+bool CShellIP::ReceiveInto(const CShell& shell, CShellTable& table, int32_t field, uint32_t options) {
   std::wstring error;
   bool ok = false;
   size_t awaited = 0;  // the length of a message not all there, when it is at the front
@@ -181,12 +181,12 @@ bool CShellIP::ReceiveInto(CShellTable& table, int32_t field, uint32_t options) 
     const std::string_view data = ReceivedData(joined);
     size_t consumed = 0;
     try {
-      ok = m_framing.Read(data, table, field, alone ? options & ~CIpFraming::kAll : options, consumed, error);
+      ok = m_framing.Read(data, table, field, alone ? options & ~CIpFraming::kAll : options, consumed, error,
+                          [&shell] { return shell.IsStopping(); });
     } catch (...) {
       if (!platform::IsOutOfMemory()) throw;
       // The messages read before it leave; the one whose rows found no
-      // memory stays as it came (one block, for RECEIVE /C to free, when
-      // it had its room made).
+      // memory stays as it came, for RECEIVE /C to free whole.
       ConsumeReceived(consumed);
       RefuseRows();
       ResumeReceiving();
@@ -194,6 +194,8 @@ bool CShellIP::ReceiveInto(CShellTable& table, int32_t field, uint32_t options) 
     }
     if (!ok && m_framing.AwaitedBytes() != 0) awaited = m_framing.AwaitedBytes() - consumed;
     ConsumeReceived(consumed);
+    // Told to end in the midst of a message: it stays, and nobody reads an error.
+    if (!ok && error.empty()) return false;
     if (!ok || !alone || !(options & CIpFraming::kAll) || m_received.empty()) break;
   }
   // A message longer than the limit gets its room now, under the statement,
@@ -224,8 +226,8 @@ std::string_view CShellIP::ReceivedData(std::string& joined) const {
 void CShellIP::RefuseRows() {
   // A macro that asks again at every message learns it each time; the log
   // names the message once.
-  if (!m_bRowsRefused) {
-    m_bRowsRefused = true;
+  if (m_nRowsRefused == 0) {
+    m_nRowsRefused = m_framing.MessageLength();
     if (CShell* shell = GetShell())
       shell->LogLine(L"IP " + Name() + L" RECEIVE: no memory for the rows of a message of " +
                      std::to_wstring(m_framing.MessageLength()) + L" bytes; it stays received");
@@ -235,7 +237,7 @@ void CShellIP::RefuseRows() {
 
 void CShellIP::ForgetFront() {
   m_nReserved = 0;
-  m_bRowsRefused = false;
+  m_nRowsRefused = 0;
 }
 
 void CShellIP::ConsumeReceived(size_t bytes) {
@@ -278,7 +280,12 @@ bool CShellIP::ReserveMessage(size_t length) {
 }
 
 void CShellIP::RemoveFirstBuffer() {
-  if (!m_received.empty()) m_received.pop_front();
+  // A refused message leaves whole: what is left of it would be read as a
+  // message of its own.
+  if (m_nRowsRefused != 0)
+    ConsumeReceived(m_nRowsRefused);
+  else if (!m_received.empty())
+    m_received.pop_front();
   ForgetFront();
   ResumeReceiving();
 }
