@@ -485,7 +485,8 @@ TEST(IpItemPeers, AMessageWhoseRowsTheMemoryCannotHoldStaysForRemoval) {
 
 // A message of many short rows arrives in several blocks, then one more;
 // once c's peer says that memory is short, RECEIVE reads the first twice,
-// tells each ERROR, frees it with one /C and reads the one behind it.
+// tells each ERROR that came before c's SEND, frees it with one /C and reads
+// the one behind it.
 const char kShortRowsMacro[] = "[MACRO shortrows #port #control #part #length]\n"
                                "NEW IP c 127.0.0.1 0 127.0.0.1 $#control 1000\n"
                                "NEW IP i 127.0.0.1 0 127.0.0.1 $#port 1000\n"
@@ -504,9 +505,12 @@ const char kShortRowsMacro[] = "[MACRO shortrows #port #control #part #length]\n
                                "  x := i RECEIVE r * * * /H\n"
                                "  WRITELOG 'refused: $x i[!EMSG], r[] rows'\n"
                                "END\n"
-                               "FOR #k := 0 TO $#k < 2 STEP #k := EVAL $#k + 1\n"
+                               "c SEND mark * * *\n"
+                               "WHILE '$(WORD 1 $#MSG) $(WORD 2 $#MSG)' != 'c SEND'\n"
                                "  MSG LOOP\n"
-                               "  WRITELOG '$#MSG'\n"
+                               "  IF '$(WORD 1 $#MSG) $(WORD 2 $#MSG)' == 'i ERROR' THEN\n"
+                               "    WRITELOG '$#MSG'\n"
+                               "  END\n"
                                "END\n"
                                "i RECEIVE /C\n"
                                "x := i RECEIVE r * * * /H\n"
