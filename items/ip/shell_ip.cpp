@@ -25,6 +25,12 @@ constexpr size_t kMaxPending = 64u << 20;
 constexpr wchar_t kClosedByPeer[] = L"connection closed by the peer";
 // The one text of an allocation that failed.
 constexpr wchar_t kNoMemory[] = L"Could not allocate enough memory";
+// Memory held while a RECEIVE stores rows and given back when one finds
+// none: rows that took all there was would leave none for the refusal's
+// texts, the log's thread and the statements after it. It is larger than
+// any block the C library keeps in its heaps, so that it goes back to the
+// system, for every thread; never written, it costs no pages.
+constexpr size_t kRefusalRoom = size_t{33} << 20;
 
 std::string Narrow(const std::wstring& text) { return platform::ToUtf8(text); }
 std::wstring Wide(const std::string& text) { return platform::FromUtf8(text); }
@@ -180,11 +186,13 @@ bool CShellIP::ReceiveInto(const CShell& shell, CShellTable& table, int32_t fiel
     std::string joined;
     const std::string_view data = ReceivedData(joined);
     size_t consumed = 0;
+    std::unique_ptr<char[]> room(new (std::nothrow) char[kRefusalRoom]);
     try {
       ok = m_framing.Read(data, table, field, alone ? options & ~CIpFraming::kAll : options, consumed, error,
                           [&shell] { return shell.IsStopping(); });
     } catch (...) {
       if (!platform::IsOutOfMemory()) throw;
+      room.reset();
       // The messages read before it leave; the one whose rows found no
       // memory stays as it came, for RECEIVE /C to free whole.
       ConsumeReceived(consumed);
