@@ -29,8 +29,10 @@ constexpr wchar_t kNoMemory[] = L"Could not allocate enough memory";
 // none: rows that took all there was would leave none for the refusal's
 // texts, the log's thread and the statements after it. It is larger than
 // any block the C library keeps in its heaps, so that it goes back to the
-// system, for every thread; never written, it costs no pages.
+// system, for every thread; never written, it costs no pages. Held only
+// for received data of a size whose rows could take much memory.
 constexpr size_t kRefusalRoom = size_t{33} << 20;
+constexpr size_t kRoomFrom = size_t{1} << 20;
 
 std::string Narrow(const std::wstring& text) { return platform::ToUtf8(text); }
 std::wstring Wide(const std::string& text) { return platform::FromUtf8(text); }
@@ -186,7 +188,7 @@ bool CShellIP::ReceiveInto(const CShell& shell, CShellTable& table, int32_t fiel
     std::string joined;
     const std::string_view data = ReceivedData(joined);
     size_t consumed = 0;
-    std::unique_ptr<char[]> room(new (std::nothrow) char[kRefusalRoom]);
+    std::unique_ptr<char[]> room(data.size() >= kRoomFrom ? new (std::nothrow) char[kRefusalRoom] : nullptr);
     try {
       ok = m_framing.Read(data, table, field, alone ? options & ~CIpFraming::kAll : options, consumed, error,
                           [&shell] { return shell.IsStopping(); });
