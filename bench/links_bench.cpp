@@ -1,7 +1,7 @@
 // External links: IP text frames from an item to a loopback peer (the
 // sender's shell taking its SEND message after each one), frames with a
-// header from a peer into an item (many short ones, and one larger than the
-// receive limit), and the round trip of a DDE REQUEST through the session
+// header from a peer into an item (many short ones, one of many short rows,
+// and one larger than the receive limit), and the round trip of a DDE REQUEST through the session
 // bus.
 #include <benchmark/benchmark.h>
 #include <sys/socket.h>
@@ -100,6 +100,22 @@ WRITELOG 'rows $#k'
 EXIT 0
 )";
 
+// One message that has all come, read by one RECEIVE.
+const char kRowsReceiver[] = R"([MACRO rowsreceiver #port #length]
+NEW IP i 127.0.0.1 0 127.0.0.1 $#port 1000
+NEW TABLE r
+#total := 0
+WHILE $#total < $#length
+  MSG LOOP
+  IF '$(WORD 2 $#MSG)' == 'RECEIVE' THEN
+    #total := EVAL $#total + $(WORD 3 $#MSG)
+  END
+END
+i RECEIVE r * * * /H
+WRITELOG 'rows $RC r[]'
+EXIT 0
+)";
+
 // One message longer than the receive limit: a first RECEIVE once the limit
 // is reached raises it to the message's length, a second reads it whole.
 const char kLongReceiver[] = R"([MACRO longreceiver #port #length]
@@ -178,6 +194,27 @@ void IpFramesReceived(benchmark::State& state) {
                          benchmark::Counter::kIsRate);
 }
 BENCHMARK(IpFramesReceived)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+
+// One message of two million rows of three characters: the time is mostly
+// the rows' way into the table.
+void IpShortRowsReceived(benchmark::State& state) {
+  constexpr int kRows = 2000000;
+  std::string body;
+  body.reserve(size_t{4} * kRows);
+  for (int i = 0; i < kRows; ++i) body += "row\n";
+  const std::string frame = HeaderFrame(body);
+  for (auto _ : state) {
+    SourcePeer peer(frame);
+    CInterpreterFixture fixture;
+    fixture.Load(kRowsReceiver);
+    const auto lines =
+        fixture.Run(L"rowsreceiver " + std::to_wstring(peer.Port()) + L" " + std::to_wstring(frame.size()));
+    if (lines != std::vector<std::wstring>{L"rows 0 " + std::to_wstring(kRows)}) state.SkipWithError("rows lost");
+  }
+  state.counters["rows_per_second"] = benchmark::Counter(
+      static_cast<double>(kRows) * static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+}
+BENCHMARK(IpShortRowsReceived)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 
 // One value, then zero bytes: the text ends early, so the time is the
 // message's way in, not its rows.

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <new>
 
 #include "items/table/shell_table.h"
 #include "items/table/table_field.h"
@@ -46,6 +47,21 @@ bool HoldsTexts(const CShellTable& table, int32_t field) {
 }
 
 bool ValidWidth(int32_t width) { return width == 1 || width == 2 || width == 4; }
+
+// A row the table cannot take is memory refused, as a cell's text that
+// finds none is: the message's rows are refused at once, not row after row.
+int32_t AppendRow(CShellTable& table) {
+  int32_t row = 0;
+  if (!table.AppendRows(row, 1)) throw std::bad_alloc();
+  return row;
+}
+
+// Whether the read is to end: asked once every so many rows, so that a
+// message of millions of rows ends soon after its shell is told to end.
+bool Stopped(size_t row, const std::function<bool()>& stopped) {
+  constexpr size_t kRowsBetweenAsks = 4096;
+  return row % kRowsBetweenAsks == kRowsBetweenAsks - 1 && stopped && stopped();
+}
 
 }  // namespace
 
@@ -188,9 +204,7 @@ bool CIpFraming::StoreText(CShellTable& table, int32_t field, const std::wstring
     error = L"Receive: invalid field type";
     return false;
   }
-  int32_t row = 0;
-  table.AppendRows(row, 1);
-  table.SetCellText(row, field, text, nullptr);
+  table.SetCellText(AppendRow(table), field, text, nullptr);
   return true;
 }
 
@@ -201,8 +215,7 @@ bool CIpFraming::StoreInteger(CShellTable& table, int32_t field, uint32_t option
     error = L"Receive: invalid field type";
     return false;
   }
-  int32_t row = 0;
-  table.AppendRows(row, 1);
+  const int32_t row = AppendRow(table);
   if (number) {
     table.SetCellNumber(row, field, static_cast<double>(value), nullptr);
     return true;
@@ -217,7 +230,7 @@ bool CIpFraming::StoreInteger(CShellTable& table, int32_t field, uint32_t option
 }
 
 bool CIpFraming::ReadOne(std::string_view data, CShellTable& table, int32_t field, uint32_t options,
-                         size_t& consumed, std::wstring& error) {
+                         size_t& consumed, std::wstring& error, const std::function<bool()>& stopped) {
   bool text = true;
   size_t begin = 0;
   size_t length = data.size();
@@ -265,7 +278,8 @@ bool CIpFraming::ReadOne(std::string_view data, CShellTable& table, int32_t fiel
       error = L"Receive: incomplete message";
       return false;
     }
-    for (size_t at = m_start.size(); at + m_nWidth <= last; at += m_nWidth) {
+    for (size_t at = m_start.size(), row = 0; at + m_nWidth <= last; at += m_nWidth, ++row) {
+      if (Stopped(row, stopped)) return false;
       const uint32_t raw = GetLE(message, at, m_nWidth);
       int64_t value = 0;
       if (m_nWidth == 1)
@@ -294,8 +308,8 @@ bool CIpFraming::ReadOne(std::string_view data, CShellTable& table, int32_t fiel
   }
   body = body.substr(0, bodyEnd);
   const std::string separator = OrZeroByte(m_separator);
-  size_t at = 0;
-  while (at < body.size()) {
+  for (size_t at = 0, row = 0; at < body.size(); ++row) {
+    if (Stopped(row, stopped)) return false;
     size_t next = body.find(separator, at);
     if (next == std::string_view::npos) next = body.size();
     if (!StoreText(table, field, DecodeWindows1252(body.substr(at, next - at)), error)) return false;
@@ -305,16 +319,17 @@ bool CIpFraming::ReadOne(std::string_view data, CShellTable& table, int32_t fiel
 }
 
 bool CIpFraming::Read(std::string_view data, CShellTable& table, int32_t field, uint32_t options, size_t& consumed,
-                      std::wstring& error) {
+                      std::wstring& error, const std::function<bool()>& stopped) {
   consumed = 0;
   m_nAwaited = 0;
+  error.clear();
   if (data.empty()) {
     error = L"Receive: no data to receive";
     return false;
   }
   do {
     m_nLength = 0;
-    if (!ReadOne(data.substr(consumed), table, field, options, m_nLength, error)) {
+    if (!ReadOne(data.substr(consumed), table, field, options, m_nLength, error, stopped)) {
       if (m_nAwaited != 0) m_nAwaited += consumed;
       return false;
     }

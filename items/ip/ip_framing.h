@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -35,12 +36,14 @@ class CIpFraming {
   // (it went as "?"), in the message's order; 0 when there was none.
   wchar_t LostCharacter() const { return m_cLost; }
   // Reads the message(s) at the front of `data` into new rows of `table`;
-  // `consumed` tells how many bytes were read, also when an allocation
-  // throws: those of the messages read whole before. False with the error
-  // text(s) (several joined by LF when a header failed); rows already
-  // appended stay.
+  // `consumed` tells how many bytes were read, also when memory runs out
+  // (std::bad_alloc, also for a row the table cannot take): those of the
+  // messages read whole before. False with the error text(s) (several
+  // joined by LF when a header failed); rows already appended stay. Between
+  // rows it asks `stopped` now and then: when that says yes, the read ends
+  // false with no error text and the message it was at unread.
   bool Read(std::string_view data, CShellTable& table, int32_t field, uint32_t options, size_t& consumed,
-            std::wstring& error);
+            std::wstring& error, const std::function<bool()>& stopped = {});
 
   // After a Read that stopped at a message that has not all arrived (its
   // header included): how many bytes the data must hold before it can be
@@ -59,7 +62,7 @@ class CIpFraming {
   // data hold) and nothing else is read.
   bool ReadHeader(std::string_view data, bool& text, size_t& length, std::wstring& error);
   bool ReadOne(std::string_view data, CShellTable& table, int32_t field, uint32_t options, size_t& consumed,
-               std::wstring& error);
+               std::wstring& error, const std::function<bool()>& stopped);
   bool StoreText(CShellTable& table, int32_t field, const std::wstring& text, std::wstring& error) const;
   bool StoreInteger(CShellTable& table, int32_t field, uint32_t options, int64_t value, std::wstring& error) const;
 

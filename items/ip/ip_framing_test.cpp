@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <new>
+
 #include "items/table/table_row.h"
 #include "items/table/table_test_support.h"
 
@@ -213,6 +215,51 @@ TEST(IpFraming, AllReadsEveryMessageOtherwiseTheFirstWaits) {
   ASSERT_TRUE(framing.Read(data, *all, 0, CIpFraming::kAll, consumed, error));
   EXPECT_EQ(Column(*all, 0), L"a|b|c");
   EXPECT_EQ(consumed, data.size());
+}
+
+// A row the table cannot take (here: one a snapshot holds still) is memory
+// refused for text and integer messages alike, at once; the messages read
+// whole before count as consumed.
+TEST(IpFraming, ARowTheTableCannotTakeRefusesTheMessage) {
+  CIpFraming framing;
+  framing.SetDelimiters(L"*", L"*", L"*");
+  const std::string text = Build(framing, *PlainTable({L"a", L"b"}), CIpFraming::kHeader);
+  framing.SetValueWidth(2);
+  const std::string integers = Build(framing, *PlainTable({L"1", L"2"}), CIpFraming::kHeader | CIpFraming::kTyped);
+  for (const std::string* message : {&text, &integers}) {
+    auto table = PlainTable({L"kept"});
+    table->Lock(static_cast<LockOwner>(1), true);
+    size_t consumed = 1;
+    std::wstring error;
+    EXPECT_THROW(framing.Read(*message, *table, 0, CIpFraming::kHeader, consumed, error), std::bad_alloc);
+    EXPECT_EQ(consumed, 0u);
+    EXPECT_EQ(framing.MessageLength(), message->size());
+    EXPECT_EQ(Column(*table, 0), L"kept");
+    table->Unlock(false);
+  }
+}
+
+// Asked between rows, a stop ends the read with no error and the message
+// unread; a message of fewer rows than come between two asks is read whole.
+TEST(IpFraming, AStopEndsTheReadBetweenRowsAndLeavesTheMessage) {
+  CIpFraming framing;
+  framing.SetDelimiters(L"*", L"*", L"*");
+  std::string rows;
+  for (int i = 0; i < 10000; ++i) rows += "r\n";
+  int asked = 0;
+  const auto stopped = [&asked] { return ++asked > 0; };
+  auto table = PlainTable({});
+  size_t consumed = 1;
+  std::wstring error = L"before";
+  const std::string small("a\nb\n\0", 5);
+  ASSERT_TRUE(framing.Read(small + rows + '\0', *table, 0, 0, consumed, error, stopped));
+  EXPECT_EQ(consumed, small.size());
+  EXPECT_EQ(asked, 0);
+  EXPECT_FALSE(framing.Read(small + rows + '\0', *table, 0, CIpFraming::kAll, consumed, error, stopped));
+  EXPECT_EQ(asked, 1);
+  EXPECT_EQ(error, L"");
+  EXPECT_EQ(consumed, small.size());
+  EXPECT_LE(table->GetRowCount(), 2 + 2 + 4096);  // both small messages, then a stop soon
 }
 
 TEST(IpFraming, BrokenInputIsRefusedWithoutReadingPastTheData) {

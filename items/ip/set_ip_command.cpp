@@ -114,7 +114,7 @@ int32_t ReceiveCommand(CShell& shell, std::span<const CommandWord> words, std::s
   if (field < 0) return code;
   table->SetRanged(0);
   table->ModifyAllRows(-1);
-  return ip.ReceiveInto(*table, field, framing) ? 0 : rc::kNotExecuted;
+  return ip.ReceiveInto(shell, *table, field, framing) ? 0 : rc::kNotExecuted;
 }
 
 using IpSubCommands =

@@ -25,6 +25,14 @@ constexpr size_t kMaxPending = 64u << 20;
 constexpr wchar_t kClosedByPeer[] = L"connection closed by the peer";
 // The one text of an allocation that failed.
 constexpr wchar_t kNoMemory[] = L"Could not allocate enough memory";
+// Memory held while a RECEIVE stores rows and given back when one finds
+// none: rows that took all there was would leave none for the refusal's
+// texts, the log's thread and the statements after it. It is larger than
+// any block the C library keeps in its heaps, so that it goes back to the
+// system, for every thread; never written, it costs no pages. Held only
+// for received data of a size whose rows could take much memory.
+constexpr size_t kRefusalRoom = size_t{33} << 20;
+constexpr size_t kRoomFrom = size_t{1} << 20;
 
 std::string Narrow(const std::wstring& text) { return platform::ToUtf8(text); }
 std::wstring Wide(const std::string& text) { return platform::FromUtf8(text); }
@@ -169,7 +177,7 @@ int32_t CShellIP::Finish(CShell& shell, std::wstring& problem) {
   return SendRest(&shell, problem) ? 0 : rc::kNotExecuted;
 }
 
-bool CShellIP::ReceiveInto(CShellTable& table, int32_t field, uint32_t options) {
+bool CShellIP::ReceiveInto(const CShell& shell, CShellTable& table, int32_t field, uint32_t options) {
   std::wstring error;
   bool ok = false;
   size_t awaited = 0;  // the length of a message not all there, when it is at the front
@@ -180,13 +188,15 @@ bool CShellIP::ReceiveInto(CShellTable& table, int32_t field, uint32_t options) 
     std::string joined;
     const std::string_view data = ReceivedData(joined);
     size_t consumed = 0;
+    std::unique_ptr<char[]> room(data.size() >= kRoomFrom ? new (std::nothrow) char[kRefusalRoom] : nullptr);
     try {
-      ok = m_framing.Read(data, table, field, alone ? options & ~CIpFraming::kAll : options, consumed, error);
+      ok = m_framing.Read(data, table, field, alone ? options & ~CIpFraming::kAll : options, consumed, error,
+                          [&shell] { return shell.IsStopping(); });
     } catch (...) {
       if (!platform::IsOutOfMemory()) throw;
+      room.reset();
       // The messages read before it leave; the one whose rows found no
-      // memory stays as it came (one block, for RECEIVE /C to free, when
-      // it had its room made).
+      // memory stays as it came, for RECEIVE /C to free whole.
       ConsumeReceived(consumed);
       RefuseRows();
       ResumeReceiving();
@@ -194,6 +204,8 @@ bool CShellIP::ReceiveInto(CShellTable& table, int32_t field, uint32_t options) 
     }
     if (!ok && m_framing.AwaitedBytes() != 0) awaited = m_framing.AwaitedBytes() - consumed;
     ConsumeReceived(consumed);
+    // Told to end in the midst of a message: it stays, and nobody reads an error.
+    if (!ok && error.empty()) return false;
     if (!ok || !alone || !(options & CIpFraming::kAll) || m_received.empty()) break;
   }
   // A message longer than the limit gets its room now, under the statement,
@@ -224,8 +236,8 @@ std::string_view CShellIP::ReceivedData(std::string& joined) const {
 void CShellIP::RefuseRows() {
   // A macro that asks again at every message learns it each time; the log
   // names the message once.
-  if (!m_bRowsRefused) {
-    m_bRowsRefused = true;
+  if (m_nRowsRefused == 0) {
+    m_nRowsRefused = m_framing.MessageLength();
     if (CShell* shell = GetShell())
       shell->LogLine(L"IP " + Name() + L" RECEIVE: no memory for the rows of a message of " +
                      std::to_wstring(m_framing.MessageLength()) + L" bytes; it stays received");
@@ -235,7 +247,7 @@ void CShellIP::RefuseRows() {
 
 void CShellIP::ForgetFront() {
   m_nReserved = 0;
-  m_bRowsRefused = false;
+  m_nRowsRefused = 0;
 }
 
 void CShellIP::ConsumeReceived(size_t bytes) {
@@ -278,7 +290,12 @@ bool CShellIP::ReserveMessage(size_t length) {
 }
 
 void CShellIP::RemoveFirstBuffer() {
-  if (!m_received.empty()) m_received.pop_front();
+  // A refused message leaves whole: what is left of it would be read as a
+  // message of its own.
+  if (m_nRowsRefused != 0)
+    ConsumeReceived(m_nRowsRefused);
+  else if (!m_received.empty())
+    m_received.pop_front();
   ForgetFront();
   ResumeReceiving();
 }

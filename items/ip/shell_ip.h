@@ -32,8 +32,12 @@ class CShellIP : public CItem, public CShellItem, public CIpView {
   // the item's error) when some of it could not.
   bool Reset();
   // SEND and RECEIVE (CIpFraming options); false after reporting the error.
+  // A RECEIVE ends early, unreported, when `shell`, which runs it, is told
+  // to end.
   bool Send(const CShellTable& table, int32_t field, uint32_t options, bool blocking);
-  bool ReceiveInto(CShellTable& table, int32_t field, uint32_t options);
+  bool ReceiveInto(const CShell& shell, CShellTable& table, int32_t field, uint32_t options);
+  // RECEIVE /C: the oldest received block, or the whole message at the
+  // front when memory refused its rows, in however many blocks it came.
   void RemoveFirstBuffer();
   void RemoveAllBuffers();
   CIpFraming& Framing() { return m_framing; }
@@ -122,7 +126,9 @@ class CShellIP : public CItem, public CShellItem, public CIpView {
   // room, filled by what arrives until it is whole.
   size_t m_nReserved = 0;
   size_t m_nDropLeft = 0;              // bytes of a refused message still to arrive
-  bool m_bRowsRefused = false;         // the log has named the message at the front as too large for rows
+  // Not 0: the length of the message at the front whose rows memory
+  // refused; the log has named it.
+  size_t m_nRowsRefused = 0;
   bool m_bReceivingPaused = false;     // the limit was reached; the rest waits in the socket
   // Messages of sends without W that the socket could not take whole, oldest
   // first; later sends queue behind them so that no message is cut.

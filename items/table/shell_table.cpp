@@ -411,9 +411,15 @@ void CShellTable::ModifyAllRows(int operation) {
   Guard lock(m_cs);
   if (operation < 0) {
     if (m_pSnapshot) return;
-    std::vector<bool> remove(static_cast<size_t>(m_nRows), false);
-    for (int32_t r = 0; r < m_nRows; ++r) remove[static_cast<size_t>(r)] = !m_bRanged || m_tags[static_cast<size_t>(r)];
-    RemoveRows(remove);
+    if (m_bRanged) {
+      std::vector<bool> remove(static_cast<size_t>(m_nRows), false);
+      for (int32_t r = 0; r < m_nRows; ++r) remove[static_cast<size_t>(r)] = m_tags[static_cast<size_t>(r)];
+      RemoveRows(remove);
+    } else {
+      // Every row goes, freed where it stands: a table whose rows took all
+      // the memory there was can still be emptied.
+      m_nRows = 0;
+    }
     if (m_nRows == 0) {
       std::vector<std::unique_ptr<STableCell[]>>().swap(m_cells);
       std::vector<bool>().swap(m_tags);

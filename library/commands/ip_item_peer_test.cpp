@@ -483,6 +483,92 @@ TEST(IpItemPeers, AMessageWhoseRowsTheMemoryCannotHoldStaysForRemoval) {
   EXPECT_EQ(lines, expected);
 }
 
+// A message of many short rows arrives in several blocks, then one more;
+// once c's peer says that memory is short, RECEIVE reads the first twice,
+// tells each ERROR that came before c's SEND, frees it with one /C and reads
+// the one behind it.
+const char kShortRowsMacro[] = "[MACRO shortrows #port #control #part #length]\n"
+                               "NEW IP c 127.0.0.1 0 127.0.0.1 $#control 1000\n"
+                               "NEW IP i 127.0.0.1 0 127.0.0.1 $#port 1000\n"
+                               "NEW TABLE r\n"
+                               "#total := 0\n"
+                               "WHILE $#total < $#part\n" ZEQ_COUNT_RECEIVED
+                               "END\n"
+                               "WRITELOG 'a part came'\n"
+                               "WHILE $#total < $#length\n" ZEQ_COUNT_RECEIVED
+                               "END\n"
+                               "WRITELOG 'in several blocks: $(EVAL i[!NBUF] > 1)'\n"
+                               "WHILE '$(WORD 1 $#MSG) $(WORD 2 $#MSG)' != 'c RECEIVE'\n"
+                               "  MSG LOOP\n"
+                               "END\n"
+                               "FOR #k := 0 TO $#k < 2 STEP #k := EVAL $#k + 1\n"
+                               "  x := i RECEIVE r * * * /H\n"
+                               "  WRITELOG 'refused: $x i[!EMSG], r[] rows'\n"
+                               "END\n"
+                               "c SEND mark * * *\n"
+                               "WHILE '$(WORD 1 $#MSG) $(WORD 2 $#MSG)' != 'c SEND'\n"
+                               "  MSG LOOP\n"
+                               "  IF '$(WORD 1 $#MSG) $(WORD 2 $#MSG)' == 'i ERROR' THEN\n"
+                               "    WRITELOG '$#MSG'\n"
+                               "  END\n"
+                               "END\n"
+                               "i RECEIVE /C\n"
+                               "x := i RECEIVE r * * * /H\n"
+                               "WRITELOG 'next: $x r[] <r[0]>, i[!NBUF] buffers'\n"
+                               "EXIT 0\n";
+
+// A row the table cannot take refuses the message's rows at once, as a row
+// whose text finds no memory does: 7, the item's error, one line in the log,
+// the rows taken before stay in the table, and the message stays, all its
+// blocks, until one RECEIVE /C frees it.
+TEST(IpItemPeers, AMessageOfShortRowsTheTableCannotTakeIsRefusedAndFreedWhole) {
+  // 1.5 million rows of "r": 3 MiB, which the cap lets RECEIVE join.
+  const std::string message = TextMessage([] {
+    std::string rows;
+    for (int i = 0; i < 1536 * 1024; ++i) rows += "r\n";
+    return rows;
+  }());
+  const std::string next = TextMessage("ok\n");
+  constexpr size_t kCap = size_t{4} << 20;
+  CInterpreterFixture fixture;
+  Peer sender([&](int client) {
+    WriteAll(client, std::string_view(message).substr(0, size_t{1} << 20));
+    fixture.WaitForLines(1);
+    WriteAll(client, std::string_view(message).substr(size_t{1} << 20));
+    WriteAll(client, next);
+    ReadToEnd(client);
+  });
+  // Memory is short only once all has come: no arrival is read into a block
+  // the cap refuses.
+  Peer control([&](int client) {
+    fixture.WaitForLines(2);
+    g_nLargestAllocation = kCap;
+    WriteAll(client, std::string("go\0", 3));
+    ReadToEnd(client);
+  });
+  ASSERT_TRUE(fixture.Load(kShortRowsMacro));
+  const std::vector<std::wstring> lines =
+      fixture.Run(L"shortrows " + sender.Port() + L" " + control.Port() + L" " + std::to_wstring(size_t{1} << 20) +
+                  L" " + std::to_wstring(message.size() + next.size()));
+  g_nLargestAllocation = SIZE_MAX;
+  // The rows whose pointers fit in the cap; the table's room for the next
+  // one would double it.
+  const std::wstring refused =
+      L"refused: 7 Could not allocate enough memory, " + std::to_wstring(kCap / sizeof(void*)) + L" rows";
+  const std::wstring error = L"IP i ERROR Could not allocate enough memory";
+  const std::vector<std::wstring> expected = {
+      L"a part came",
+      L"in several blocks: 1",
+      L"IP i RECEIVE: no memory for the rows of a message of " + std::to_wstring(message.size()) +
+          L" bytes; it stays received",
+      refused,
+      refused,
+      error,
+      error,
+      L"next: 0 1 <ok>, 0 buffers"};
+  EXPECT_EQ(lines, expected);
+}
+
 // What arrives on i while the test keeps memory short, then, once c's peer
 // says that it is no longer, what RECEIVE finds.
 const char kShortMemoryMacro[] = "[MACRO shortmemory #port #control]\n"
