@@ -414,11 +414,14 @@ TEST(IpItemPeers, AMessageTheMemoryCannotHoldIsRefusedAndTheNextOneIsRead) {
       {"cut short", size_t{1} << 20, {said, L"long: 7 Could not allocate enough memory", L"next: 7 0 rows"}},
   };
   for (const auto& c : cases) {
+    CInterpreterFixture fixture;
     Peer peer([&](int client) {
       WriteAll(client, std::string_view(message).substr(0, c.sent));
       if (c.sent == message.size()) WriteAll(client, TextMessage("ok\n"));
+      // The close, an error of the item too, comes once the refusal's text
+      // is logged: before, it could take the place of that text in EMSG.
+      fixture.WaitForLines(2);
     });
-    CInterpreterFixture fixture;
     ASSERT_TRUE(fixture.Load(kRefusedMessageMacro));
     // Less than the message, more than the limit's worth of arrivals.
     g_nLargestAllocation = std::size_t{80} << 20;
