@@ -1,17 +1,28 @@
 # The worked examples of docs/macro-primer.md are the macros the macro tests
 # run: each code block that follows a line "<!-- tests/macros/FILE -->" must
 # stand word for word in that file. Called by CTest with -D SOURCE_DIR=...
+# A CMake list splits at ';' outside square brackets: both are replaced
+# before the examples become a list, in the primer and in the tests alike.
+macro(hide_list_characters text)
+  string(REPLACE ";" "<semicolon>" ${text} "${${text}}")
+  string(REPLACE "[" "<open>" ${text} "${${text}}")
+  string(REPLACE "]" "<close>" ${text} "${${text}}")
+endmacro()
 file(READ ${SOURCE_DIR}/docs/macro-primer.md primer)
+hide_list_characters(primer)
+string(REGEX MATCHALL "<!-- tests/macros/[^ ]+ -->\n" markers "${primer}")
 string(REGEX MATCHALL "<!-- tests/macros/[^ ]+ -->\n```\n[^`]*```" examples "${primer}")
+list(LENGTH markers marked)
 list(LENGTH examples count)
-if(count EQUAL 0)
-  message(FATAL_ERROR "no worked example names its macro test")
+if(count EQUAL 0 OR NOT count EQUAL marked)
+  message(FATAL_ERROR "${marked} worked examples name their macro tests, ${count} of them stand in a plain code block")
 endif()
 foreach(example IN LISTS examples)
   string(REGEX MATCH "^<!-- (tests/macros/[^ ]+) -->\n```\n(.*)```$" _ "${example}")
   set(path ${CMAKE_MATCH_1})
   set(code "${CMAKE_MATCH_2}")
   file(READ ${SOURCE_DIR}/${path} test)
+  hide_list_characters(test)
   string(FIND "${test}" "${code}" at)
   if(at EQUAL -1)
     message(FATAL_ERROR "the example of ${path} in docs/macro-primer.md differs from the test:\n${code}")

@@ -7,11 +7,11 @@
 include(${CMAKE_CURRENT_LIST_DIR}/support/headless_run.cmake)
 zeq_temp_folder(primer-failures dir)
 
-# The files: a 250 Hz sine of amplitude 0.5, 100 samples and 0.5 s at
-# 8000 Hz and 0.5 s at 22050 Hz, 48000 Hz and 6000 Hz, and a header
-# without samples.
+# The files: a 250 Hz sine of amplitude 0.5, 1, 2 and 100 samples and
+# 0.5 s at 8000 Hz and 0.5 s at 22050 Hz, 48000 Hz and 6000 Hz, and a
+# header without samples.
 file(WRITE ${dir}/make.zeq "[MACRO main]\n"
-     "sine empty.wav 8000 0\nsine short.wav 8000 100\nsine half.wav 8000 4000\nsine odd_rate.wav 22050 11025\n"
+     "sine empty.wav 8000 0\nsine one.wav 8000 1\nsine two.wav 8000 2\nsine short.wav 8000 100\nsine half.wav 8000 4000\nsine odd_rate.wav 22050 11025\n"
      "sine half48k.wav 48000 24000\nsine low_rate.wav 6000 3000\n"
      "[MACRO sine #wav #rate #n]\n"
      "LOAD SOUNDFILE '$#wav' $#rate 1 PCM16 wave /C\n"
@@ -49,6 +49,8 @@ expect(primer_first_macro.mac main 1 "shorter than one block of 0.1 s" short.wav
 expect(primer_first_macro.mac main 0 "5 blocks, the last at 0.4 s with rms 0.3535[0-9]*" half.wav out.txt)
 expect(primer_first_macro.mac main 1 "cannot write: [^\n]+" half.wav no_such/out.txt)
 expect(primer_whole_file.mac wholefile 1 "${no_frames}" empty.wav)
+expect(primer_whole_file.mac wholefile 1 "shorter than 2 samples" one.wav)
+expect(primer_whole_file.mac wholefile 0 "peak 0.0975[0-9]* at sample 1, trough 0" two.wav)
 expect(primer_whole_file.mac wholefile 0 "peak 0.5 at sample 8, trough -0.5" short.wav)
 expect(primer_level_spectrum.mac levels 1 "${no_frames}" empty.wav)
 expect(primer_level_spectrum.mac levels 1 "shorter than one frame of 256 samples" short.wav)
