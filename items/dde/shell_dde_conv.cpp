@@ -84,7 +84,8 @@ bool CShellDDEConv::Advise(const std::wstring& item, int32_t format, const std::
 bool CShellDDEConv::StopAdvise(const std::wstring& item) {
   auto stop = [this](size_t i) {
     const SAdvise& a = m_advises[i];
-    if (!m_pConversation || !m_pConversation->Unadvise(a.m_strItem, DdeFormatName(a.m_nFormat))) return false;
+    if (!m_pConversation || !m_pConversation->Unadvise(a.m_strItem, DdeFormatName(a.m_nFormat), !a.m_strTarget.empty()))
+      return false;
     std::lock_guard lock(m_advisesLock);
     m_advises.erase(m_advises.begin() + static_cast<ptrdiff_t>(i));
     return true;
