@@ -168,6 +168,57 @@ TEST_F(DdeTransport, AdviseLoopsSendHotDataAndWarmNotices) {
   EXPECT_EQ(warm.updates, L"X=-;");
 }
 
+// A client of the server on a bus connection of its own, which starts the
+// loops it is told to and writes down the updates that come.
+class RawClient : public QObject {
+  Q_OBJECT
+
+ public:
+  explicit RawClient(const std::wstring& service)
+      : m_bus(QDBusConnection::connectToBus(QDBusConnection::SessionBus, QStringLiteral("zeq-raw-client"))),
+        m_service(QString::fromStdString(DdeBusName(service))) {
+    m_bus.connect(QString(), kDdeObjectPath, kDdeInterface, "AdviseData", this, SLOT(OnAdviseData(QDBusMessage)));
+  }
+  ~RawClient() override { QDBusConnection::disconnectFromBus(m_bus.name()); }
+
+  // The answer's first argument, or an invalid value.
+  QVariant Call(const char* method, const QList<QVariant>& args) {
+    QDBusMessage call = QDBusMessage::createMethodCall(m_service, kDdeObjectPath, kDdeInterface, method);
+    call.setArguments(args);
+    const QDBusMessage answer = m_bus.call(call);
+    return answer.arguments().isEmpty() ? QVariant() : answer.arguments()[0];
+  }
+
+  std::wstring updates;
+
+ public slots:
+  void OnAdviseData(const QDBusMessage& message) {
+    const QList<QVariant> args = message.arguments();
+    updates += args[1].toString().toStdWString() + L"=" +
+               (args[3].toBool() ? QString::fromLatin1(args[4].toByteArray()).toStdWString() : L"-") + L";";
+  }
+
+ private:
+  QDBusConnection m_bus;
+  QString m_service;
+};
+
+// The server serves each advise loop once, with the data when it is hot,
+// also where one client has several loops on one item and format.
+TEST_F(DdeTransport, TheServerSendsAnUpdatePerLoop) {
+  RawClient client(Service(L"ZeqTest"));
+  InWorker([&] {
+    const QVariant id = client.Call("Connect", {QStringLiteral("T")});
+    ASSERT_TRUE(id.isValid());
+    for (const auto& [item, hot] : {std::pair{"x", true}, {"X", false}, {"x", false}})
+      EXPECT_TRUE(client.Call("Advise", {id, QString::fromLatin1(item), QStringLiteral("TEXT"), hot}).toBool());
+  });
+  m_server.value = "v";
+  m_endpoint.PostAdvise(L"T", L"x");
+  EXPECT_TRUE(ServeUntil([&] { return std::count(client.updates.begin(), client.updates.end(), L';') >= 3; }));
+  EXPECT_EQ(client.updates, L"x=v;X=-;x=-;");
+}
+
 TEST_F(DdeTransport, StoppingTheServerEndsItsConversations) {
   Listener listener;
   DdeClientConversation conversation(&listener);
@@ -517,3 +568,5 @@ TEST_F(DdeTransport, AConversationEndedAsItOpensIsToldSo) {
 
 }  // namespace
 }  // namespace platform
+
+#include "dde_transport_test.moc"
