@@ -7,6 +7,7 @@
 #include <QDBusVirtualObject>
 #include <QThread>
 #include <QTimer>
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>

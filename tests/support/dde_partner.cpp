@@ -13,6 +13,7 @@
 #include <QDBusConnection>
 #include <QDBusMessage>
 #include <QDBusVirtualObject>
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <vector>
