@@ -282,6 +282,55 @@ void DdeRequestRoundTrip(benchmark::State& state) {
       benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 
+// Counts the updates a conversation hears.
+class UpdateCounter : public platform::DdeClientListener {
+ public:
+  void OnAdviseData(const std::wstring&, const std::wstring&, bool, const std::string&) override { ++updates; }
+  void OnDisconnected() override {}
+  std::atomic<int> updates{0};
+};
+
+// DDE advise updates to a client's two hot loops on one item: the server
+// posts them in this (the GUI) thread; each crosses the bus daemon to the
+// client's connection and is routed to its conversation here.
+void DdeAdviseUpdates(benchmark::State& state) {
+  platform::StartDdeClient();
+  AnsweringServer handler;
+  platform::DdeServerEndpoint endpoint;
+  std::wstring error;
+  const std::wstring service = L"zeqbenchadvise" + std::to_wstring(getpid());
+  if (!endpoint.Start(service, &handler, error)) {
+    state.SkipWithError("the bench service name is taken");
+    return;
+  }
+  UpdateCounter counter;
+  platform::DdeClientConversation conversation(&counter);
+  std::atomic<bool> done{false};
+  bool ready = false;
+  std::thread client([&] {
+    std::wstring status;
+    ready = conversation.Connect(service, L"T", status) && conversation.Advise(L"x", L"TEXT", true) &&
+            conversation.Advise(L"x", L"TEXT", true);
+    done = true;
+    QMetaObject::invokeMethod(QCoreApplication::instance(), [] {});
+  });
+  while (!done) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+  client.join();
+  if (!ready) {
+    state.SkipWithError("the advise loops did not start");
+    return;
+  }
+  constexpr int kUpdates = 2000;
+  for (auto _ : state) {
+    counter.updates = 0;
+    for (int i = 0; i < kUpdates; ++i) endpoint.PostAdvise(L"T", L"x");
+    while (counter.updates < kUpdates) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 100);
+  }
+  state.counters["ms_per_update"] = benchmark::Counter(
+      static_cast<double>(kUpdates) * static_cast<double>(state.iterations()),
+      benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -294,8 +343,12 @@ int main(int argc, char** argv) {
         ->Unit(benchmark::kMillisecond)
         ->Iterations(3)
         ->UseRealTime();
+    benchmark::RegisterBenchmark("DdeAdviseUpdates", DdeAdviseUpdates)
+        ->Unit(benchmark::kMillisecond)
+        ->Iterations(3)
+        ->UseRealTime();
   } else {
-    std::fprintf(stderr, "DdeRequestRoundTrip skipped: no session bus (run under dbus-run-session)\n");
+    std::fprintf(stderr, "the DDE cases skipped: no session bus (run under dbus-run-session)\n");
   }
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();

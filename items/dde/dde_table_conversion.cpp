@@ -378,6 +378,8 @@ bool XlTableToTable(CShellTable& table, CShell* shell, const std::string& data, 
   CItemLockGuard lock(shell, &table);
   ClearRows(table);
   if (data.size() < 4 || GetU16(data, 0) != kRecordTable) return false;
+  if (GetU16(data, 2) >= 4 && data.size() >= 8 && GetU16(data, 6) != table.GetFieldCount(false))
+    loss.m_nDataColumns = GetU16(data, 6);
 
   CellStore store(table, loss);
   size_t at = 4 + GetU16(data, 2);
@@ -464,4 +466,7 @@ void LogDdeReadLoss(CShell& shell, std::wstring_view statement, const CShellTabl
   if (loss.m_nRefusedRow >= 0)
     shell.LogLine(head + L"no memory for row " + std::to_wstring(loss.m_nRefusedRow) +
                   L"; the data from it on are dropped");
+  if (loss.m_nDataColumns >= 0)
+    shell.LogLine(head + L"the XlTable data have " + std::to_wstring(loss.m_nDataColumns) + L" columns, the table " +
+                  std::to_wstring(table.GetFieldCount(false)) + L" fields: rows wrap at the table's width");
 }

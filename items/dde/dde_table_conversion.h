@@ -37,6 +37,9 @@ struct SDdeReadLoss {
   int32_t m_nWideRow = -1;       // a CSV row with fields beyond the table's slots,
   int32_t m_nDroppedFields = 0;  // and how many of them held something
   int32_t m_nRefusedRow = -1;    // the row memory refused: the data from it on are dropped
+  // The column count of an XlTable's table record where it differs from the
+  // table's field count: rows wrap at the table's width all the same.
+  int32_t m_nDataColumns = -1;
 };
 
 // The records of the table; false when it has no entry.

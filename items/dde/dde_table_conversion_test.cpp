@@ -86,6 +86,34 @@ TEST(DdeTableConversion, XlTableReaderStoresEachKindByFieldType) {
   EXPECT_EQ(altered.m_strStored, L"2");
 }
 
+// Rows wrap at the table's width whatever the table record says; a record
+// of another width than the table's fields is told.
+TEST(DdeTableConversion, XlTableReaderTellsATableRecordOfAnotherWidth) {
+  auto size = [](uint16_t rows, uint16_t columns) {
+    return Record(0x10, std::string{static_cast<char>(rows), 0, static_cast<char>(columns), 0});
+  };
+  std::string numbers;
+  for (double v : {1, 2, 3, 4, 11, 12, 13, 14, 21, 22, 23, 24}) numbers += Number(v);
+  const struct {
+    const char* what;
+    std::string data;
+    const wchar_t* first;  // the first field's column
+    int32_t columns;       // what the loss names, -1 nothing
+  } cases[] = {
+      {"3 x 4", size(3, 4) + Record(1, numbers), L"1|4|13|22", 4},
+      {"4 x 3", size(4, 3) + Record(1, numbers), L"1|4|13|22", -1},
+      {"2 x 2", size(2, 2) + Record(1, numbers.substr(0, 32)), L"1|4", 2},
+      {"no size", Record(0x10, "") + Record(1, numbers.substr(0, 24)), L"1", -1},
+  };
+  for (const auto& c : cases) {
+    auto table = MakeTable({{kFieldNum, L"a"}, {kFieldNum, L"b"}, {kFieldNum, L"c"}});
+    SDdeReadLoss loss;
+    ASSERT_TRUE(XlTableToTable(*table, nullptr, c.data, loss)) << c.what;
+    EXPECT_EQ(Column(*table, 0), c.first) << c.what;
+    EXPECT_EQ(loss.m_nDataColumns, c.columns) << c.what;
+  }
+}
+
 TEST(DdeTableConversion, XlTableReaderRefusesDataWithoutTableRecord) {
   auto table = MakeTable({{kFieldNum, L"x"}});
   SDdeReadLoss loss;

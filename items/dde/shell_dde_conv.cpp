@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cwchar>
+#include <utility>
 
 #include "items/dde/dde_formats.h"
 #include "items/dde/dde_table_conversion.h"
@@ -69,7 +70,7 @@ bool CShellDDEConv::Request(const std::wstring& item, int32_t format, const std:
   if (!m_pConversation || item.empty() || target.empty()) return false;
   std::string data;
   const bool ok = m_pConversation->Request(item, DdeFormatName(format), timeout, data);
-  Store(format, item, target, data, true);
+  Store(format, item, target, data, nullptr);
   return ok;
 }
 
@@ -84,7 +85,8 @@ bool CShellDDEConv::Advise(const std::wstring& item, int32_t format, const std::
 bool CShellDDEConv::StopAdvise(const std::wstring& item) {
   auto stop = [this](size_t i) {
     const SAdvise& a = m_advises[i];
-    if (!m_pConversation || !m_pConversation->Unadvise(a.m_strItem, DdeFormatName(a.m_nFormat))) return false;
+    if (!m_pConversation || !m_pConversation->Unadvise(a.m_strItem, DdeFormatName(a.m_nFormat), !a.m_strTarget.empty()))
+      return false;
     std::lock_guard lock(m_advisesLock);
     m_advises.erase(m_advises.begin() + static_cast<ptrdiff_t>(i));
     return true;
@@ -129,12 +131,13 @@ bool CShellDDEConv::OnAdviseData(const std::wstring& item, int32_t format, int32
   const int32_t n = FindAdvise(item, format, loop);
   if (!hasData) return true;
   if (n < 0) return false;
-  const SAdvise& advise = m_advises[static_cast<size_t>(n)];
-  return advise.m_strTarget.empty() || Store(advise.m_nFormat, item, advise.m_strTarget, data, false);
+  SAdvise& advise = m_advises[static_cast<size_t>(n)];
+  return advise.m_strTarget.empty() || Store(advise.m_nFormat, item, advise.m_strTarget, data, &advise);
 }
 
 bool CShellDDEConv::Store(int32_t format, const std::wstring& item, const std::wstring& target,
-                          const std::string& data, bool request) {
+                          const std::string& data, SAdvise* loop) {
+  const bool request = !loop;
   CShell* shell = Owner();
   if (!shell) return false;
   switch (format) {
@@ -152,6 +155,7 @@ bool CShellDDEConv::Store(int32_t format, const std::wstring& item, const std::w
       SDdeReadLoss loss;
       const bool ok = format == kXlTable ? XlTableToTable(*table, shell, data, loss)
                                          : CsvToTable(*table, shell, data, loss);
+      if (loop && loss.m_nDataColumns >= 0 && std::exchange(loop->m_bWidthNamed, true)) loss.m_nDataColumns = -1;
       LogDdeReadLoss(*shell, (request ? L"DDE REQUEST of " : L"DDE advise data of ") + item + L" into table " + target,
                      *table, loss);
       return ok;

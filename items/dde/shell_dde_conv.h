@@ -26,6 +26,7 @@ class CShellDDEConv : public CItem, public CShellItem, public CDdeConvView, publ
     std::wstring m_strItem;
     int32_t m_nFormat = kText;
     std::wstring m_strTarget;  // variable or TABLE item of a hot link; empty for a warm one
+    bool m_bWidthNamed = false;  // the log named an XlTable of another width than the target's
   };
 
   explicit CShellDDEConv(CShell* shell);
@@ -76,9 +77,11 @@ class CShellDDEConv : public CItem, public CShellItem, public CDdeConvView, publ
                     const std::string& data) override;
   void OnDisconnected() override;
   // Stores received bytes by format into a variable or a TABLE item; the
-  // log names the first table cell not stored as the data wrote it.
+  // log names the first table cell not stored as the data wrote it, and an
+  // XlTable of another width than the table, once per advise loop (`loop`;
+  // null for a request).
   bool Store(int32_t format, const std::wstring& item, const std::wstring& target, const std::string& data,
-             bool request);
+             SAdvise* loop);
   CShell* Owner() const { return GetShell(); }
   // How many entries an update of the item in the format feeds; from any thread.
   int32_t CountLoops(const std::wstring& item, int32_t format) const;

@@ -10,6 +10,7 @@
 #include <QThread>
 #include <map>
 #include <mutex>
+#include <vector>
 
 #include "platform/dde/bus_call.h"
 #include "platform/dde/dde_bus_name.h"
@@ -55,9 +56,30 @@ class DdeClientRouter : public QObject {
     });
   }
 
-  void Add(const std::string& server, uint32_t id, DdeClientConversation* conversation) {
+  // Keeps what the server sends before its answer to a connect has reached
+  // the connecting thread, so that a conversation it ends at once is told:
+  // call before the connect; then Add with the answer, or Forget.
+  uint64_t Expect(const std::string& server) {
     std::lock_guard lock(m_mutex);
+    m_expected[++m_nLastExpected].server = server;
+    return m_nLastExpected;
+  }
+
+  void Forget(uint64_t expected) {
+    std::lock_guard lock(m_mutex);
+    m_expected.erase(expected);
+  }
+
+  // Registers the conversation and tells it what came for it while it was
+  // expected; what came for other conversations is dropped.
+  void Add(uint64_t expected, uint32_t id, DdeClientConversation* conversation) {
+    std::lock_guard lock(m_mutex);
+    Expected early = std::move(m_expected.at(expected));
+    m_expected.erase(expected);
+    const std::string& server = early.server;
     m_conversations[{server, id}] = conversation;
+    for (const Notice& notice : early.notices)
+      if (notice.id == id) Tell(m_conversations.find({server, id}), notice);
     QMetaObject::invokeMethod(this, [this, name = QString::fromStdString(server)] {
       if (m_watcher->connection().name().isEmpty()) m_watcher->setConnection(ClientBus());
       // A watched server's leaving is still to be told, if it left.
@@ -78,13 +100,13 @@ class DdeClientRouter : public QObject {
   void OnAdviseData(const QDBusMessage& message) {
     const QList<QVariant> args = message.arguments();
     if (!MatchArgs(args, "ussbay")) return;
-    Route(message.service().toStdString(), args[0].toUInt(), false, args[1].toString().toStdWString(),
-          args[2].toString().toStdWString(), args[3].toBool(), ToBytes(args[4]));
+    Route(message.service().toStdString(), {args[0].toUInt(), false, args[1].toString().toStdWString(),
+                                            args[2].toString().toStdWString(), args[3].toBool(), ToBytes(args[4])});
   }
 
   void OnDisconnected(const QDBusMessage& message) {
     const QList<QVariant> args = message.arguments();
-    if (MatchArgs(args, "u")) Route(message.service().toStdString(), args[0].toUInt(), true, {}, {}, false, {});
+    if (MatchArgs(args, "u")) Route(message.service().toStdString(), {args[0].toUInt(), true, {}, {}, false, {}});
   }
 
  private:
@@ -97,14 +119,35 @@ class DdeClientRouter : public QObject {
     });
   }
 
-  void Route(const std::string& server, uint32_t id, bool disconnected, const std::wstring& item,
-             const std::wstring& format, bool hasData, const std::string& data) {
+  // A server's signal for one of its conversations.
+  struct Notice {
+    uint32_t id;
+    bool disconnected;
+    std::wstring item;
+    std::wstring format;
+    bool hasData;
+    std::string data;
+  };
+  // What a server sent while a connect to it waited for its answer.
+  struct Expected {
+    std::string server;
+    std::vector<Notice> notices;
+  };
+  using Conversations = std::map<std::pair<std::string, uint32_t>, DdeClientConversation*>;
+
+  void Route(const std::string& server, const Notice& notice) {
     std::lock_guard lock(m_mutex);
-    auto it = m_conversations.find({server, id});
-    if (it == m_conversations.end()) return;
+    auto it = m_conversations.find({server, notice.id});
+    if (it != m_conversations.end()) return Tell(it, notice);
+    for (auto& [key, expected] : m_expected)
+      if (expected.server == server) expected.notices.push_back(notice);
+  }
+
+  // With the mutex held.
+  void Tell(Conversations::iterator it, const Notice& notice) {
     DdeClientConversation* conversation = it->second;
-    if (disconnected) m_conversations.erase(it);
-    conversation->Deliver(disconnected, item, format, hasData, data);
+    if (notice.disconnected) m_conversations.erase(it);
+    conversation->Deliver(notice.disconnected, notice.item, notice.format, notice.hasData, notice.data);
   }
 
   void ServerLeft(const std::string& server) {
@@ -123,7 +166,9 @@ class DdeClientRouter : public QObject {
 
   std::once_flag m_listening;
   std::mutex m_mutex;  // guards the conversations; held while one is told, so it cannot go meanwhile
-  std::map<std::pair<std::string, uint32_t>, DdeClientConversation*> m_conversations;
+  Conversations m_conversations;
+  std::map<uint64_t, Expected> m_expected;  // the connects waiting for their answer
+  uint64_t m_nLastExpected = 0;
   QDBusServiceWatcher* m_watcher;
 };
 
@@ -184,17 +229,21 @@ bool DdeClientConversation::Connect(const std::wstring& service, const std::wstr
   DdeClientRouter::Instance()->Listen();
   const QString name = QString::fromStdString(DdeBusName(service));
   const auto owner = bus.isConnected() ? bus.interface()->serviceOwner(name) : QDBusReply<QString>();
+  const std::string server = owner.isValid() ? owner.value().toStdString() : std::string();
+  // The server may end the conversation as soon as it answers: its signal
+  // is kept from before the call.
+  const uint64_t expected = DdeClientRouter::Instance()->Expect(server);
   const QDBusMessage answer =
-      owner.isValid() ? Call(owner.value().toStdString(), "Connect", {Q(topic)}, kDefaultTimeout, m_failure)
-                      : QDBusMessage();
+      owner.isValid() ? Call(server, "Connect", {Q(topic)}, kDefaultTimeout, m_failure) : QDBusMessage();
   if (!Answered(answer, "u", m_failure)) {
+    DdeClientRouter::Instance()->Forget(expected);
     status = L"Failed to connect to " + service + L"|" + topic + L". Error " +
              (bus.isConnected() ? std::to_wstring(static_cast<int>(bus.lastError().type())) : L"0");
     return false;
   }
-  m_serverName = owner.value().toStdString();
+  m_serverName = server;
   m_nConversation = answer.arguments()[0].toUInt();
-  DdeClientRouter::Instance()->Add(m_serverName, m_nConversation, this);
+  DdeClientRouter::Instance()->Add(expected, m_nConversation, this);
   return true;
 }
 
@@ -211,6 +260,7 @@ bool DdeClientConversation::Disconnect() {
     ClientBus().send(call);
   }
   m_serverName.clear();
+  m_loops.clear();
   m_bEnded = false;
   return true;
 }
@@ -239,11 +289,49 @@ bool DdeClientConversation::Request(const std::wstring& item, const std::wstring
 }
 
 bool DdeClientConversation::Advise(const std::wstring& item, const std::wstring& format, bool hot) {
+  auto it = m_loops.find({item, format});
+  if (it == m_loops.end()) {
+    if (!AdviseServer(item, format, hot)) return false;
+    it = m_loops.emplace(std::pair(item, format), SharedLoop{}).first;
+  } else if (hot && it->second.hot == 0 && !Restart(item, format, true)) {
+    return false;
+  }
+  ++(hot ? it->second.hot : it->second.warm);
+  return true;
+}
+
+bool DdeClientConversation::Unadvise(const std::wstring& item, const std::wstring& format, bool hot) {
+  auto it = m_loops.find({item, format});
+  if (it == m_loops.end() || (hot ? it->second.hot : it->second.warm) == 0) {
+    m_failure = L"no such advise loop";
+    return false;
+  }
+  SharedLoop& loops = it->second;
+  if (loops.hot + loops.warm == 1) {
+    if (!UnadviseServer(item, format)) return false;
+    m_loops.erase(it);
+    return true;
+  }
+  if (hot && loops.hot == 1 && !Restart(item, format, false)) return false;
+  --(hot ? loops.hot : loops.warm);
+  return true;
+}
+
+bool DdeClientConversation::Restart(const std::wstring& item, const std::wstring& format, bool hot) {
+  if (!UnadviseServer(item, format)) return false;
+  if (AdviseServer(item, format, hot)) return true;
+  const std::wstring refusal = m_failure;
+  AdviseServer(item, format, !hot);
+  m_failure = refusal;
+  return false;
+}
+
+bool DdeClientConversation::AdviseServer(const std::wstring& item, const std::wstring& format, bool hot) {
   return CallForBool(m_serverName, "Advise", {QVariant::fromValue(m_nConversation), Q(item), Q(format), hot},
                      m_failure);
 }
 
-bool DdeClientConversation::Unadvise(const std::wstring& item, const std::wstring& format) {
+bool DdeClientConversation::UnadviseServer(const std::wstring& item, const std::wstring& format) {
   return CallForBool(m_serverName, "Unadvise", {QVariant::fromValue(m_nConversation), Q(item), Q(format)}, m_failure);
 }
 

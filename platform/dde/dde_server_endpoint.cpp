@@ -108,26 +108,18 @@ class DdeServerEndpoint::Object : public QDBusVirtualObject {
     return true;
   }
 
-  // A client's loops on one item (as it wrote it) and format share one
-  // update, with the data when one of them wants them: the client tells
-  // its loops apart itself.
+  // One update for each loop on the topic and item, with the data when
+  // the loop is hot.
   void Advise(const std::wstring& topic, const std::wstring& item) {
-    const std::vector<AdviseLoop> loops(m_loops);
-    for (auto loop = loops.begin(); loop != loops.end(); ++loop) {
-      const Conversation* conversation = Find(loop->conversation);
-      if (!conversation || !SameName(conversation->topic, topic) || !SameName(loop->item, item)) continue;
-      auto sameLink = [&](const AdviseLoop& other) {
-        return other.conversation == loop->conversation && other.item == loop->item && other.format == loop->format;
-      };
-      if (std::any_of(loops.begin(), loop, sameLink)) continue;
-      const bool withData =
-          std::any_of(loop, loops.end(), [&](const AdviseLoop& other) { return other.withData && sameLink(other); });
+    for (const AdviseLoop& loop : std::vector<AdviseLoop>(m_loops)) {
+      const Conversation* conversation = Find(loop.conversation);
+      if (!conversation || !SameName(conversation->topic, topic) || !SameName(loop.item, item)) continue;
       std::string data;
       bool hasData = false;
-      if (withData) hasData = m_handler->OnRequest(loop->conversation, topic, loop->item, loop->format, data);
+      if (loop.withData) hasData = m_handler->OnRequest(loop.conversation, topic, loop.item, loop.format, data);
       QDBusMessage signal = QDBusMessage::createTargetedSignal(conversation->client, kDdeObjectPath, kDdeInterface,
                                                                "AdviseData");
-      signal << loop->conversation << QString::fromStdWString(loop->item) << QString::fromStdWString(loop->format)
+      signal << loop.conversation << QString::fromStdWString(loop.item) << QString::fromStdWString(loop.format)
              << hasData << FromBytes(data);
       m_connection.send(signal);
     }

@@ -6,10 +6,15 @@
 #include <QDBusMessage>
 #include <QDBusVirtualObject>
 #include <QThread>
+#include <QTimer>
+#include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <functional>
+#include <mutex>
 #include <thread>
+#include <vector>
 #include <unistd.h>
 
 #include "platform/dde/dde_bus_name.h"
@@ -156,12 +161,63 @@ TEST_F(DdeTransport, AdviseLoopsSendHotDataAndWarmNotices) {
   EXPECT_EQ(warm.updates, L"X=-;");
   // A poke serves the loops too; a stopped loop hears nothing more.
   InWorker([&] {
-    EXPECT_TRUE(b.Unadvise(L"x", L"text"));
-    EXPECT_FALSE(b.Unadvise(L"x", L"TEXT"));
+    EXPECT_TRUE(b.Unadvise(L"X", L"TEXT", false));
+    EXPECT_FALSE(b.Unadvise(L"X", L"TEXT", false));
     EXPECT_TRUE(b.Poke(L"x", L"TEXT", "v2"));
   });
   EXPECT_TRUE(ServeUntil([&] { return hot.updates == L"x=v1;x=v2;"; }));
   EXPECT_EQ(warm.updates, L"X=-;");
+}
+
+// A client of the server on a bus connection of its own, which starts the
+// loops it is told to and writes down the updates that come.
+class RawClient : public QObject {
+  Q_OBJECT
+
+ public:
+  explicit RawClient(const std::wstring& service)
+      : m_bus(QDBusConnection::connectToBus(QDBusConnection::SessionBus, QStringLiteral("zeq-raw-client"))),
+        m_service(QString::fromStdString(DdeBusName(service))) {
+    m_bus.connect(QString(), kDdeObjectPath, kDdeInterface, "AdviseData", this, SLOT(OnAdviseData(QDBusMessage)));
+  }
+  ~RawClient() override { QDBusConnection::disconnectFromBus(m_bus.name()); }
+
+  // The answer's first argument, or an invalid value.
+  QVariant Call(const char* method, const QList<QVariant>& args) {
+    QDBusMessage call = QDBusMessage::createMethodCall(m_service, kDdeObjectPath, kDdeInterface, method);
+    call.setArguments(args);
+    const QDBusMessage answer = m_bus.call(call);
+    return answer.arguments().isEmpty() ? QVariant() : answer.arguments()[0];
+  }
+
+  std::wstring updates;
+
+ public slots:
+  void OnAdviseData(const QDBusMessage& message) {
+    const QList<QVariant> args = message.arguments();
+    updates += args[1].toString().toStdWString() + L"=" +
+               (args[3].toBool() ? QString::fromLatin1(args[4].toByteArray()).toStdWString() : L"-") + L";";
+  }
+
+ private:
+  QDBusConnection m_bus;
+  QString m_service;
+};
+
+// The server serves each advise loop once, with the data when it is hot,
+// also where one client has several loops on one item and format.
+TEST_F(DdeTransport, TheServerSendsAnUpdatePerLoop) {
+  RawClient client(Service(L"ZeqTest"));
+  InWorker([&] {
+    const QVariant id = client.Call("Connect", {QStringLiteral("T")});
+    ASSERT_TRUE(id.isValid());
+    for (const auto& [item, hot] : {std::pair{"x", true}, {"X", false}, {"x", false}})
+      EXPECT_TRUE(client.Call("Advise", {id, QString::fromLatin1(item), QStringLiteral("TEXT"), hot}).toBool());
+  });
+  m_server.value = "v";
+  m_endpoint.PostAdvise(L"T", L"x");
+  EXPECT_TRUE(ServeUntil([&] { return std::count(client.updates.begin(), client.updates.end(), L';') >= 3; }));
+  EXPECT_EQ(client.updates, L"x=v;X=-;x=-;");
 }
 
 TEST_F(DdeTransport, StoppingTheServerEndsItsConversations) {
@@ -286,5 +342,232 @@ TEST_F(DdeTransport, AClientGoneBeforeTheServerWatchesItEndsItsConversations) {
   EXPECT_TRUE(ServeUntil([&] { return m_server.connects == 1 && m_server.disconnects == 1; }));
 }
 
+// A partner on a bus connection of its own that counts its advise loops one
+// way or the other: an update per loop it was asked for, or one per item
+// and format of each conversation. It logs what it was asked and may refuse
+// hot loops.
+class CountingPartner : public QDBusVirtualObject {
+ public:
+  CountingPartner(QString connectionName, bool updatePerLoop)
+      : m_connectionName(std::move(connectionName)), m_bPerLoop(updatePerLoop) {}
+
+  QString introspect(const QString&) const override { return {}; }
+  bool handleMessage(const QDBusMessage& message, const QDBusConnection& connection) override {
+    const QList<QVariant> args = message.arguments();
+    QVariant answer;
+    if (message.member() == QLatin1String("Connect")) {
+      m_client = message.service();
+      answer = QVariant::fromValue(1u);
+    } else if (message.member() == QLatin1String("Advise")) {
+      const Loop loop{args[1].toString(), args[2].toString(), args[3].toBool()};
+      calls += "+" + loop.item.toStdString() + (loop.hot ? " hot" : " warm");
+      const bool refused = loop.hot && refuseHot;
+      calls += refused ? " refused;" : ";";
+      if (!refused) m_loops.push_back(loop);
+      answer = !refused;
+    } else if (message.member() == QLatin1String("Unadvise")) {
+      calls += "-" + args[1].toString().toStdString() + ";";
+      auto it = std::find_if(m_loops.begin(), m_loops.end(), [&](const Loop& loop) {
+        return loop.item == args[1].toString() && loop.format == args[2].toString();
+      });
+      answer = it != m_loops.end();
+      if (it != m_loops.end()) m_loops.erase(it);
+    } else {
+      return false;
+    }
+    return connection.send(message.createReply(answer));
+  }
+
+  // Serves the loops on the item with `data`, then sends an update of the
+  // item "end" that no loop asked for: once it has come, all before it have.
+  void Update(const QString& item, const QByteArray& data) {
+    std::vector<Loop> sent;
+    for (const Loop& loop : m_loops) {
+      if (loop.item != item) continue;
+      auto same = std::find_if(sent.begin(), sent.end(), [&](const Loop& s) { return s.format == loop.format; });
+      if (!m_bPerLoop && same != sent.end()) {
+        same->hot = same->hot || loop.hot;
+        continue;
+      }
+      sent.push_back(loop);
+    }
+    for (const Loop& loop : sent) Send(loop.item, loop.format, loop.hot, loop.hot ? data : QByteArray());
+    Send(QStringLiteral("end"), QStringLiteral("TEXT"), false, {});
+  }
+
+  std::string calls;
+  bool refuseHot = false;
+
+ private:
+  struct Loop {
+    QString item;
+    QString format;
+    bool hot;
+  };
+  void Send(const QString& item, const QString& format, bool hasData, const QByteArray& data) {
+    QDBusMessage signal = QDBusMessage::createTargetedSignal(m_client, kDdeObjectPath, kDdeInterface, "AdviseData");
+    signal << QVariant::fromValue(1u) << item << format << hasData << data;
+    QDBusConnection(m_connectionName).send(signal);
+  }
+
+  QString m_connectionName;
+  bool m_bPerLoop;
+  QString m_client;
+  std::vector<Loop> m_loops;
+};
+
+// The loops of a conversation on one item and format share one loop of the
+// partner, hot while any of them is hot, so that each update comes once
+// whichever way the partner counts.
+TEST_F(DdeTransport, LoopsOnOneItemAndFormatShareOnePartnerLoop) {
+  for (const bool perLoop : {true, false}) {
+    SCOPED_TRACE(perLoop ? "an update per loop" : "an update per item and format");
+    const QString connectionName = QStringLiteral("zeq-counting-partner");
+    CountingPartner partner(connectionName, perLoop);
+    {
+      QDBusConnection bus = QDBusConnection::connectToBus(QDBusConnection::SessionBus, connectionName);
+      ASSERT_TRUE(bus.registerVirtualObject(kDdeObjectPath, &partner));
+      ASSERT_TRUE(bus.registerService(QString::fromStdString(DdeBusName(Service(L"Counting")))));
+    }
+    Listener listener;
+    DdeClientConversation conversation(&listener);
+    // What the partner was asked, and what came of one update, after each step.
+    auto step = [&](const std::function<void()>& work, const char* calls, const wchar_t* updates) {
+      partner.calls.clear();
+      listener.updates.clear();
+      InWorker(work);
+      EXPECT_EQ(partner.calls, calls);
+      partner.Update(QStringLiteral("x"), "v");
+      EXPECT_TRUE(ServeUntil([&] { return listener.updates.ends_with(L"end=-;"); }));
+      EXPECT_EQ(listener.updates, updates);
+    };
+    step([&] {
+      std::wstring status;
+      ASSERT_TRUE(conversation.Connect(Service(L"Counting"), L"T", status));
+      EXPECT_TRUE(conversation.Advise(L"x", L"TEXT", false));
+      EXPECT_TRUE(conversation.Advise(L"x", L"TEXT", false));
+    }, "+x warm;", L"x=-;end=-;");
+    // A hot loop the partner refuses fails alone: the warm ones go on.
+    partner.refuseHot = true;
+    step([&] { EXPECT_FALSE(conversation.Advise(L"x", L"TEXT", true)); }, "-x;+x hot refused;+x warm;",
+         L"x=-;end=-;");
+    partner.refuseHot = false;
+    step([&] {
+      EXPECT_TRUE(conversation.Advise(L"x", L"TEXT", true));
+      EXPECT_TRUE(conversation.Advise(L"x", L"TEXT", true));
+    }, "-x;+x hot;", L"x=v;end=-;");
+    step([&] {
+      EXPECT_TRUE(conversation.Unadvise(L"x", L"TEXT", true));
+      EXPECT_TRUE(conversation.Unadvise(L"x", L"TEXT", false));
+    }, "", L"x=v;end=-;");
+    // The last hot loop leaves the warm one a warm loop of the partner.
+    step([&] {
+      EXPECT_TRUE(conversation.Unadvise(L"x", L"TEXT", true));
+      EXPECT_FALSE(conversation.Unadvise(L"x", L"TEXT", true));
+    }, "-x;+x warm;", L"x=-;end=-;");
+    step([&] {
+      EXPECT_TRUE(conversation.Unadvise(L"x", L"TEXT", false));
+      EXPECT_FALSE(conversation.Unadvise(L"x", L"TEXT", false));
+    }, "-x;", L"end=-;");
+    InWorker([&] { conversation.Disconnect(); });
+    QDBusConnection::disconnectFromBus(connectionName);
+  }
+}
+
+// A partner that ends a conversation as it opens it: its Disconnected
+// signal reaches the client's router, which serves the bus in this thread,
+// before the connecting thread has the answer, because the partner answers
+// only once this thread has taken a signal it sent after that one.
+class EarlyEndingPartner : public QDBusVirtualObject {
+ public:
+  QString introspect(const QString&) const override { return {}; }
+  bool handleMessage(const QDBusMessage& message, const QDBusConnection& connection) override {
+    if (message.member() != QLatin1String("Connect")) return false;
+    if (endedId != 0) {
+      QDBusMessage ended =
+          QDBusMessage::createTargetedSignal(message.service(), kDdeObjectPath, kDdeInterface, "Disconnected");
+      ended << QVariant::fromValue(endedId.load());
+      connection.send(ended);
+      connection.send(QDBusMessage::createTargetedSignal(message.service(), QStringLiteral("/test"),
+                                                         QStringLiteral("org.zeq.Test"), QStringLiteral("Ping")));
+      std::unique_lock lock(m_mutex);
+      m_pinged.wait_for(lock, std::chrono::seconds(10), [this] { return m_bPinged; });
+      m_bPinged = false;
+    }
+    return connection.send(answerId != 0 ? message.createReply(QVariant::fromValue(answerId.load()))
+                                         : message.createErrorReply(QDBusError::AccessDenied, "refused"));
+  }
+  void Pinged() {
+    std::lock_guard lock(m_mutex);
+    m_bPinged = true;
+    m_pinged.notify_all();
+  }
+
+  std::atomic<uint32_t> endedId{0};  // the conversation it ends at once; 0 none
+  std::atomic<uint32_t> answerId{0};  // the conversation it opens; 0 refuses
+
+ private:
+  std::mutex m_mutex;
+  std::condition_variable m_pinged;
+  bool m_bPinged = false;
+};
+
+TEST_F(DdeTransport, AConversationEndedAsItOpensIsToldSo) {
+  struct ServerThread {
+    QThread thread;
+    EarlyEndingPartner partner;
+    ServerThread() {
+      partner.moveToThread(&thread);
+      thread.start();
+    }
+    ~ServerThread() {
+      thread.quit();
+      thread.wait();
+    }
+  } serverThread;
+  EarlyEndingPartner& partner = serverThread.partner;
+  const QString connectionName = QStringLiteral("zeq-early-ending-server");
+  {
+    QDBusConnection bus = QDBusConnection::connectToBus(QDBusConnection::SessionBus, connectionName);
+    ASSERT_TRUE(bus.registerVirtualObject(kDdeObjectPath, &partner));
+    ASSERT_TRUE(bus.registerService(QString::fromStdString(DdeBusName(Service(L"EarlyEnding")))));
+  }
+  // The ping comes on the client's own connection, after the partner's
+  // Disconnected signal; the timer takes it in this thread.
+  QTimer ping;
+  ping.setSingleShot(true);
+  ping.setInterval(0);
+  QObject::connect(&ping, &QTimer::timeout, [&] { partner.Pinged(); });
+  ASSERT_TRUE(QDBusConnection::connectToBus(QDBusConnection::SessionBus, QStringLiteral("zeq-dde-client"))
+                  .connect(QString(), QStringLiteral("/test"), QStringLiteral("org.zeq.Test"), QStringLiteral("Ping"),
+                           &ping, SLOT(start())));
+  struct Case {
+    const char* name;
+    uint32_t endedId;
+    uint32_t answerId;
+    bool connects;
+    int told;
+  } cases[] = {{"its own conversation ended", 7, 7, true, 1},
+               {"another conversation ended", 8, 7, true, 0},
+               {"the connect refused", 7, 0, false, 0},
+               {"then a connect that nothing ends", 0, 7, true, 0}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    partner.endedId = c.endedId;
+    partner.answerId = c.answerId;
+    Listener listener;
+    DdeClientConversation conversation(&listener);
+    InWorker([&] {
+      std::wstring status;
+      EXPECT_EQ(conversation.Connect(Service(L"EarlyEnding"), L"T", status), c.connects);
+    });
+    EXPECT_EQ(listener.disconnected, c.told);
+    EXPECT_EQ(conversation.IsConnected(), c.connects && c.told == 0);
+  }
+  QDBusConnection::disconnectFromBus(connectionName);
+}
+
 }  // namespace
 }  // namespace platform
+
+#include "dde_transport_test.moc"
