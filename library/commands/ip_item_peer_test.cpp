@@ -7,6 +7,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstdint>
+#include <future>
 #include <string>
 #include <string_view>
 #include <thread>
@@ -624,6 +625,71 @@ TEST(IpItemPeers, AMessageOfShortRowsTheTableCannotTakeIsRefusedAndFreedWhole) {
                                                 L"next: 0 1 <ok>, 0 buffers"};
     EXPECT_EQ(lines, expected) << c.name;
   }
+}
+
+// Part of a message has come in several blocks; once c's peer says that
+// memory is short, RECEIVE is refused, /C frees it, c tells its peer that
+// the refusal is over, and the next message is read.
+const char kJoinPartMacro[] = "[MACRO joinpart #port #control #part]\n"
+                              "NEW IP c 127.0.0.1 0 127.0.0.1 $#control 1000\n"
+                              "NEW IP i 127.0.0.1 0 127.0.0.1 $#port 1000\n"
+                              "NEW TABLE r\n"
+                              "#total := 0\n"
+                              "WHILE $#total < $#part\n" ZEQ_COUNT_RECEIVED
+                              "END\n"
+                              "WRITELOG 'in several blocks: $(EVAL i[!NBUF] > 1)'\n"
+                              "WHILE '$(WORD 1 $#MSG) $(WORD 2 $#MSG)' != 'c RECEIVE'\n"
+                              "  MSG LOOP\n"
+                              "END\n"
+                              "x := i RECEIVE r * * * /H\n"
+                              "WRITELOG 'refused: $x i[!EMSG], r[] rows'\n"
+                              "i RECEIVE /C\n"
+                              "WRITELOG 'freed: i[!NBUF] buffers'\n"
+                              "c SEND over * * *\n"
+                              "WHILE '$(WORD 1 $#MSG) $(WORD 2 $#MSG)' != 'i RECEIVE'\n"
+                              "  MSG LOOP\n"
+                              "END\n"
+                              "i RECEIVE r * * * /H\n"
+                              "WRITELOG 'next: $RC r[] <r[0]>, i[!NBUF] buffers'\n"
+                              "EXIT 0\n";
+
+// Memory that cannot join the blocks of a message that has not all come
+// refuses it as well: /C frees what came, and what is still to come of it
+// is dropped as it arrives, so that the message behind it is read.
+TEST(IpItemPeers, AMessageWhoseBlocksCannotBeJoinedBeforeItHasAllComeIsFreedWhole) {
+  const std::string message = TextMessage(std::string(size_t{3} << 20, 'x') + "\n");
+  constexpr size_t kPart = size_t{1} << 20;
+  std::promise<void> over;
+  CInterpreterFixture fixture;
+  Peer sender([&](int client) {
+    WriteAll(client, std::string_view(message).substr(0, kPart));
+    over.get_future().wait();
+    WriteAll(client, std::string_view(message).substr(kPart));
+    WriteAll(client, TextMessage("ok\n"));
+    ReadToEnd(client);
+  });
+  // Memory is short from the first line until the macro says that the
+  // refused message is freed: no arrival comes in between.
+  Peer control([&](int client) {
+    fixture.WaitForLines(1);
+    g_nLargestAllocation = kPart / 2;
+    WriteAll(client, std::string("go\0", 3));
+    char said[8];
+    [[maybe_unused]] const ssize_t n = read(client, said, sizeof said);
+    g_nLargestAllocation = SIZE_MAX;
+    over.set_value();
+    ReadToEnd(client);
+  });
+  ASSERT_TRUE(fixture.Load(kJoinPartMacro));
+  const std::vector<std::wstring> lines = fixture.Run(L"joinpart " + sender.Port() + L" " + control.Port() + L" " +
+                                                      std::to_wstring(kPart));
+  g_nLargestAllocation = SIZE_MAX;
+  const std::vector<std::wstring> expected = {
+      L"in several blocks: 1",
+      L"IP i RECEIVE: no memory to join the blocks of a message of " + std::to_wstring(message.size()) +
+          L" bytes; it stays received",
+      L"refused: 7 Could not allocate enough memory, 0 rows", L"freed: 0 buffers", L"next: 0 1 <ok>, 0 buffers"};
+  EXPECT_EQ(lines, expected);
 }
 
 // What arrives on i while the test keeps memory short, then, once c's peer
