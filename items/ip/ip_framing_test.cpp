@@ -55,7 +55,8 @@ TEST(IpFraming, IntegersOutsideTheWidthGoAsTheirLowBytesAndTheFirstIsNamed) {
     std::string bytes;  // the values' bytes
     const wchar_t* note;
   } cases[] = {
-      {1, {L"-128", L"255", L"300", L"70000"}, Bytes({0x80, 0xFF, 0x2C, 0x70}), L"300 does not fit in 1 byte and went as 2C"},
+      {1, {L"-128", L"255", L"300", L"70000"}, Bytes({0x80, 0xFF, 0x2C, 0x70}),
+       L"300 does not fit in 1 byte and went as 2C"},
       {1, {L"-129"}, Bytes({0x7F}), L"-129 does not fit in 1 byte and went as 7F"},
       {2, {L"65535", L"-32768", L"70000", L"-40000"}, Bytes({0xFF, 0xFF, 0, 0x80, 0x70, 0x11, 0xC0, 0x63}),
        L"70000 does not fit in 2 bytes and went as 70 11"},

@@ -263,14 +263,14 @@ void CShellIP::RefuseRows() {
 
 void CShellIP::RefuseJoin(uint32_t options) {
   // A header names the message to free; its few bytes need no join.
-  const size_t length = (options & CIpFraming::kHeader)
-                            ? m_framing.AnnouncedLength(FrontBytes(CIpFraming::kLongestHeader))
-                            : 0;
-  NoteRefusedFront(length, length != 0 ? L"no memory to join the blocks of a message of " +
-                                             std::to_wstring(length) + L" bytes; it stays received"
-                                       : L"no memory to join the " + std::to_wstring(ReceivedBytes()) +
-                                             L" bytes received in " + std::to_wstring(m_received.size()) +
-                                             L" blocks; they stay received");
+  const size_t length =
+      (options & CIpFraming::kHeader) ? m_framing.AnnouncedLength(FrontBytes(CIpFraming::kLongestHeader)) : 0;
+  if (length != 0)
+    NoteRefusedFront(length, L"no memory to join the blocks of a message of " + std::to_wstring(length) +
+                                 L" bytes; it stays received");
+  else
+    NoteRefusedFront(0, L"no memory to join the " + std::to_wstring(ReceivedBytes()) + L" bytes received in " +
+                            std::to_wstring(m_received.size()) + L" blocks; they stay received");
   ReportError(kNoMemory, kOwnError);
 }
 
