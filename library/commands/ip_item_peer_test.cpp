@@ -628,68 +628,100 @@ TEST(IpItemPeers, AMessageOfShortRowsTheTableCannotTakeIsRefusedAndFreedWhole) {
 }
 
 // Part of a message has come in several blocks; once c's peer says that
-// memory is short, RECEIVE is refused, /C frees it, c tells its peer that
-// the refusal is over, and the next message is read.
-const char kJoinPartMacro[] = "[MACRO joinpart #port #control #part]\n"
+// memory is short, RECEIVE (/H when #header is H) is refused twice, /C
+// frees, c tells its peer that the refusal is over, and with /H the next
+// message is read.
+const char kJoinPartMacro[] = "[MACRO joinpart #port #control #part #header]\n"
                               "NEW IP c 127.0.0.1 0 127.0.0.1 $#control 1000\n"
                               "NEW IP i 127.0.0.1 0 127.0.0.1 $#port 1000\n"
                               "NEW TABLE r\n"
                               "#total := 0\n"
                               "WHILE $#total < $#part\n" ZEQ_COUNT_RECEIVED
                               "END\n"
-                              "WRITELOG 'in several blocks: $(EVAL i[!NBUF] > 1)'\n"
+                              "#blocks := i[!NBUF]\n"
+                              "WRITELOG 'in several blocks: $(EVAL $#blocks > 1)'\n"
                               "WHILE '$(WORD 1 $#MSG) $(WORD 2 $#MSG)' != 'c RECEIVE'\n"
                               "  MSG LOOP\n"
                               "END\n"
-                              "x := i RECEIVE r * * * /H\n"
-                              "WRITELOG 'refused: $x i[!EMSG], r[] rows'\n"
-                              "i RECEIVE /C\n"
-                              "WRITELOG 'freed: i[!NBUF] buffers'\n"
-                              "c SEND over * * *\n"
-                              "WHILE '$(WORD 1 $#MSG) $(WORD 2 $#MSG)' != 'i RECEIVE'\n"
-                              "  MSG LOOP\n"
+                              "FOR #k := 0 TO $#k < 2 STEP #k := EVAL $#k + 1\n"
+                              "  IF '$#header' == 'H' THEN\n"
+                              "    x := i RECEIVE r * * * /H\n"
+                              "  ELSE\n"
+                              "    x := i RECEIVE r * * *\n"
+                              "  END\n"
+                              "  WRITELOG 'refused: $x i[!EMSG], r[] rows'\n"
                               "END\n"
-                              "i RECEIVE r * * * /H\n"
-                              "WRITELOG 'next: $RC r[] <r[0]>, i[!NBUF] buffers'\n"
+                              "i RECEIVE /C\n"
+                              "WRITELOG 'freed: all $(EVAL i[!NBUF] == 0), one $(EVAL $#blocks - i[!NBUF] == 1)'\n"
+                              "c SEND over * * *\n"
+                              "IF '$#header' == 'H' THEN\n"
+                              "  WHILE '$(WORD 1 $#MSG) $(WORD 2 $#MSG)' != 'i RECEIVE'\n"
+                              "    MSG LOOP\n"
+                              "  END\n"
+                              "  i RECEIVE r * * * /H\n"
+                              "  WRITELOG 'next: $RC r[] <r[0]>, i[!NBUF] buffers'\n"
+                              "END\n"
+                              "WRITELOG 'blocks: $#blocks'\n"
                               "EXIT 0\n";
 
 // Memory that cannot join the blocks of a message that has not all come
-// refuses it as well: /C frees what came, and what is still to come of it
-// is dropped as it arrives, so that the message behind it is read.
-TEST(IpItemPeers, AMessageWhoseBlocksCannotBeJoinedBeforeItHasAllComeIsFreedWhole) {
-  const std::string message = TextMessage(std::string(size_t{3} << 20, 'x') + "\n");
+// refuses it as well, and the log names it once. With a header, /C frees
+// what came, and what is still to come of it is dropped as it arrives, so
+// that the message behind it is read; without, /C frees one block.
+TEST(IpItemPeers, AMessageWhoseBlocksCannotBeJoinedBeforeItHasAllComeIsRefused) {
   constexpr size_t kPart = size_t{1} << 20;
-  std::promise<void> over;
-  CInterpreterFixture fixture;
-  Peer sender([&](int client) {
-    WriteAll(client, std::string_view(message).substr(0, kPart));
-    over.get_future().wait();
-    WriteAll(client, std::string_view(message).substr(kPart));
-    WriteAll(client, TextMessage("ok\n"));
-    ReadToEnd(client);
-  });
-  // Memory is short from the first line until the macro says that the
-  // refused message is freed: no arrival comes in between.
-  Peer control([&](int client) {
-    fixture.WaitForLines(1);
-    g_nLargestAllocation = kPart / 2;
-    WriteAll(client, std::string("go\0", 3));
-    char said[8];
-    [[maybe_unused]] const ssize_t n = read(client, said, sizeof said);
+  const std::string body = std::string(size_t{3} << 20, 'x') + "\n";
+  const std::string withHeader = TextMessage(body);
+  const std::wstring refused = L"refused: 7 Could not allocate enough memory, 0 rows";
+  const struct {
+    const wchar_t* header;
+    std::string message;
+    std::wstring said;  // the log line, "#" for the count of blocks
+    std::vector<std::wstring> after;
+  } cases[] = {
+      {L"H", withHeader,
+       L"no memory to join the blocks of a message of " + std::to_wstring(withHeader.size()) +
+           L" bytes; it stays received",
+       {L"freed: all 1, one 0", L"next: 0 1 <ok>, 0 buffers"}},
+      {L"-", body + '\0',
+       L"no memory to join the " + std::to_wstring(kPart) + L" bytes received in # blocks; they stay received",
+       {L"freed: all 0, one 1"}},
+  };
+  for (const auto& c : cases) {
+    std::promise<void> over;
+    CInterpreterFixture fixture;
+    Peer sender([&](int client) {
+      WriteAll(client, std::string_view(c.message).substr(0, kPart));
+      over.get_future().wait();
+      WriteAll(client, std::string_view(c.message).substr(kPart));
+      WriteAll(client, TextMessage("ok\n"));
+      ReadToEnd(client);
+    });
+    // Memory is short from the first line until the macro says that the
+    // refused message is freed: no arrival comes in between.
+    Peer control([&](int client) {
+      fixture.WaitForLines(1);
+      g_nLargestAllocation = kPart / 2;
+      WriteAll(client, std::string("go\0", 3));
+      char said[8];
+      [[maybe_unused]] const ssize_t n = read(client, said, sizeof said);
+      g_nLargestAllocation = SIZE_MAX;
+      over.set_value();
+      ReadToEnd(client);
+    });
+    ASSERT_TRUE(fixture.Load(kJoinPartMacro));
+    std::vector<std::wstring> lines = fixture.Run(L"joinpart " + sender.Port() + L" " + control.Port() + L" " +
+                                                  std::to_wstring(kPart) + L" " + c.header);
     g_nLargestAllocation = SIZE_MAX;
-    over.set_value();
-    ReadToEnd(client);
-  });
-  ASSERT_TRUE(fixture.Load(kJoinPartMacro));
-  const std::vector<std::wstring> lines = fixture.Run(L"joinpart " + sender.Port() + L" " + control.Port() + L" " +
-                                                      std::to_wstring(kPart));
-  g_nLargestAllocation = SIZE_MAX;
-  const std::vector<std::wstring> expected = {
-      L"in several blocks: 1",
-      L"IP i RECEIVE: no memory to join the blocks of a message of " + std::to_wstring(message.size()) +
-          L" bytes; it stays received",
-      L"refused: 7 Could not allocate enough memory, 0 rows", L"freed: 0 buffers", L"next: 0 1 <ok>, 0 buffers"};
-  EXPECT_EQ(lines, expected);
+    ASSERT_FALSE(lines.empty());
+    const std::wstring blocks = lines.back().substr(lines.back().find(L' ') + 1);
+    lines.pop_back();
+    std::wstring said = c.said;
+    if (const size_t at = said.find(L'#'); at != std::wstring::npos) said.replace(at, 1, blocks);
+    std::vector<std::wstring> expected = {L"in several blocks: 1", L"IP i RECEIVE: " + said, refused, refused};
+    expected.insert(expected.end(), c.after.begin(), c.after.end());
+    EXPECT_EQ(lines, expected) << c.header;
+  }
 }
 
 // What arrives on i while the test keeps memory short, then, once c's peer
