@@ -28,6 +28,12 @@ int32_t SaturateInt32(double value) {
   return static_cast<int32_t>(value);  // toward zero
 }
 
+// Whether the integer element of `kind` (1: 16-bit, 2: 32-bit) holds the
+// value cut toward zero.
+bool FitsElement(double value, int kind) {
+  return kind == 1 ? value > -32769.0 && value < 65536.0 : value > -2147483649.0 && value < 2147483648.0;
+}
+
 int KindOfTypeWord(uint32_t word) {
   switch (word & 0xFFF) {
     case 0x102: return 1;
@@ -287,9 +293,11 @@ bool CBinaryVectorFile::WriteRecordData(const double* values) {
     if (m_nKind == 1) {
       auto low = static_cast<int16_t>(static_cast<uint16_t>(static_cast<uint32_t>(SaturateInt32(values[i])) & 0xFFFF));
       std::memcpy(out + 2 * i, &low, 2);
+      if (!m_cut && !FitsElement(values[i], 1)) m_cut = SCutValue{values[i], static_cast<double>(low), 16};
     } else if (m_nKind == 2) {
       int32_t v = SaturateInt32(values[i]);
       std::memcpy(out + 4 * i, &v, 4);
+      if (!m_cut && !FitsElement(values[i], 2)) m_cut = SCutValue{values[i], static_cast<double>(v), 32};
     } else {
       auto v = static_cast<float>(values[i]);
       std::memcpy(out + 4 * i, &v, 4);

@@ -2,7 +2,9 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
+#include <utility>
 
 class CNumMatrix;
 
@@ -90,6 +92,18 @@ class CBinaryVectorFile {
   int GetError() const { return m_nError; }
   uint32_t GetTypeWord() const { return m_aHeader[0]; }
 
+  // A value an integer element could not hold: NaN, or one outside the
+  // element's range (for a 16-bit element outside both its signed and its
+  // unsigned range), and the value that went in its place. A fraction cut
+  // toward zero is none.
+  struct SCutValue {
+    double m_value = 0;
+    double m_stored = 0;
+    int m_nBits = 0;  // of the element
+  };
+  // The first such value written since the last call; clears it.
+  std::optional<SCutValue> TakeCutValue() { return std::exchange(m_cut, std::nullopt); }
+
   // The records a matrix holds for this file's dimension, -1 when its shape
   // does not fit (a dimension of 1 also takes a column of records).
   int RecordsInMatrix(const CNumMatrix& matrix) const;
@@ -124,4 +138,5 @@ class CBinaryVectorFile {
   int32_t m_nDimension = 0;
   int32_t m_nCount = 0;
   uint32_t m_aHeader[3] = {0, 0, 0};
+  std::optional<SCutValue> m_cut;
 };

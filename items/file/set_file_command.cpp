@@ -5,8 +5,10 @@
 #include "items/file/shell_file.h"
 #include "platform/text/utf8.h"
 #include "shell/core/return_codes.h"
+#include "shell/core/shell.h"
 #include "shell/values/num_matrix.h"
 #include "shell/values/number_parser.h"
+#include "shell/values/number_text.h"
 
 namespace {
 
@@ -87,8 +89,19 @@ bool BlockIndex(const CArguments& args, int& block) {
   return !args.Has(2) || ParseInteger(args.Get(2), block);
 }
 
-int BinaryTransfer(const CArguments& args, std::span<const OptionEntry> options, CShellFile* file,
-                   CFileCommandItems* items, bool save) {
+// One line in the log for the first value a SAVE's integer elements could
+// not hold; it went saturated or as its low bytes.
+void LogCutValue(const SFileCommand& c, const CBinaryVectorFile::SCutValue& cut) {
+  if (!c.m_pShell) return;
+  c.m_pShell->LogLine(L"FILE " + c.m_words[0].m_strText + L" SAVE to '" + c.m_file.GetPath() + L"': " +
+                      FormatNumber(cut.m_value) + L" does not fit a " + std::to_wstring(cut.m_nBits) +
+                      L"-bit integer element and went as " + FormatNumber(cut.m_stored));
+}
+
+int BinaryTransfer(const SFileCommand& c, bool save) {
+  const CArguments& args = c.m_args;
+  CShellFile* file = &c.m_file;
+  CFileCommandItems* items = c.m_pItems;
   bool noSource = save && args.Raw(1) == L"*";
   if (!noSource && !(items && items->ItemExists(args.Raw(1))))
     return args.Code(rc::kThirdArgumentInvalid, rc::kThirdArgumentInvalidSoft);
@@ -102,21 +115,26 @@ int BinaryTransfer(const CArguments& args, std::span<const OptionEntry> options,
   }
   if (!noSource && (rc = items->GetItemMatrix(args.Raw(1), matrix)) != 0) return rc;
   int kind = 3;  // the letter's position: 16-bit, 32-bit integer, float, double
-  FindOptionIndex(options, L"1234", kind);
-  if (file->SaveBinary(noSource ? nullptr : &matrix, block, kind + 1, rc)) return 0;
+  FindOptionIndex(c.m_options, L"1234", kind);
+  std::optional<CBinaryVectorFile::SCutValue> cut;
+  if (file->SaveBinary(noSource ? nullptr : &matrix, block, kind + 1, rc, &cut)) {
+    if (cut) LogCutValue(c, *cut);
+    return 0;
+  }
   rc = rc ? rc : rc::kBinaryWriteError;
   return args.IsSoft() ? ToSoftRC(rc, rc::kSaveFailed) : rc;
 }
 
-int LoadSaveCommand(const CArguments& args, std::span<const OptionEntry> options, CShellFile* file,
-                    CFileCommandItems* items, bool save) {
+int LoadSaveCommand(const SFileCommand& c, bool save) {
+  const CArguments& args = c.m_args;
+  CShellFile* file = &c.m_file;
   if (!args.IsWritten(1)) return args.Code(rc::kTooFewArguments, rc::kTooFewArgumentsSoft);
   switch (file->GetType()) {
     case CShellFile::kText:
     case CShellFile::kSection:
-      return TableTransfer(args, file, items, save);
+      return TableTransfer(args, file, c.m_pItems, save);
     case CShellFile::kBinary:
-      return BinaryTransfer(args, options, file, items, save);
+      return BinaryTransfer(c, save);
     default:
       return rc::kFileOfKnownKindExpected;
   }
@@ -179,7 +197,7 @@ int NextCommand(SFileCommand& c) {
 
 template <bool bSave>
 int LoadOrSaveCommand(SFileCommand& c) {
-  return c.IsXml() ? c.RunXml() : LoadSaveCommand(c.m_args, c.m_options, &c.m_file, c.m_pItems, bSave);
+  return c.IsXml() ? c.RunXml() : LoadSaveCommand(c, bSave);
 }
 
 int ListFileCommand(SFileCommand& c) { return ListCommand(c.m_args, &c.m_file, c.m_pItems); }

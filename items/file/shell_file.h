@@ -4,6 +4,7 @@
 #include <ctime>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <span>
 #include <utility>
 #include <string>
@@ -146,7 +147,9 @@ class CShellFile : public CItem, public CShellItem, public CVectorRecordReader {
   bool LoadBinary(CNumMatrix& matrix, int block, int& rc);
   // With a source: appends a block (block < 0) or overwrites block n of the
   // same shape. Without: empties the file (block < 0) or deletes block n.
-  bool SaveBinary(const CNumMatrix* source, int block, int kind, int& rc);
+  // `cut` receives the first value an integer element could not hold.
+  bool SaveBinary(const CNumMatrix* source, int block, int kind, int& rc,
+                  std::optional<CBinaryVectorFile::SCutValue>* cut = nullptr);
 
   // XML items: loads the document from, or saves it to, the path (the
   // item's own path when empty).

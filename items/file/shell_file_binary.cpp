@@ -96,7 +96,8 @@ bool CShellFile::AppendBlock(const CNumMatrix& source, int kind) {
   return false;
 }
 
-bool CShellFile::SaveBinary(const CNumMatrix* source, int block, int kind, int& rc) {
+bool CShellFile::SaveBinary(const CNumMatrix* source, int block, int kind, int& rc,
+                            std::optional<CBinaryVectorFile::SCutValue>* cut) {
   Guard guard(m_guard);
   rc = 0;
   if ((m_nType & kTypeMask) != kBinary) {
@@ -104,6 +105,7 @@ bool CShellFile::SaveBinary(const CNumMatrix* source, int block, int kind, int& 
     return false;
   }
   CBinaryVectorFile& file = m_vectorFile;
+  file.TakeCutValue();
   if (!file.IsFixed()) file.Rewind();
   m_nBinInfo = -1;
   bool ok = false;
@@ -119,5 +121,6 @@ bool CShellFile::SaveBinary(const CNumMatrix* source, int block, int kind, int& 
     if (!ok) rc = rc::kBinaryWriteError;
   }
   if (ok) m_nBinInfo = block;
+  if (ok && cut) *cut = file.TakeCutValue();
   return ok;
 }

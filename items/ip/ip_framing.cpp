@@ -48,6 +48,13 @@ bool HoldsTexts(const CShellTable& table, int32_t field) {
 
 bool ValidWidth(int32_t width) { return width == 1 || width == 2 || width == 4; }
 
+// Whether a value keeps its meaning in the width, read signed or unsigned.
+bool FitsWidth(int32_t value, int32_t width) {
+  if (width >= 4) return true;
+  const int64_t values = int64_t{1} << (8 * width);
+  return value >= -values / 2 && value < values;
+}
+
 // A row the table cannot take is memory refused, as a cell's text that
 // finds none is: the message's rows are refused at once, not row after row.
 int32_t AppendRow(CShellTable& table) {
@@ -81,6 +88,7 @@ bool CIpFraming::Build(const CShellTable& table, int32_t field, uint32_t options
                        std::wstring& error) {
   message.clear();
   m_cLost = m_cStartLost;
+  m_bCut = false;
   auto noteLost = [this](wchar_t c) {
     if (!m_cLost) m_cLost = c;
   };
@@ -122,7 +130,13 @@ bool CIpFraming::Build(const CShellTable& table, int32_t field, uint32_t options
       error = L"Send: invalid number";
       return false;
     }
+    // The low bytes go, as peers that rely on the wrap expect; the first
+    // value they change is named.
     PutLE(body, static_cast<uint32_t>(value), m_nWidth);
+    if (!m_bCut && !FitsWidth(value, m_nWidth)) {
+      m_bCut = true;
+      m_nCut = value;
+    }
   }
   if (text) {
     body += m_end;
@@ -143,6 +157,31 @@ bool CIpFraming::Build(const CShellTable& table, int32_t field, uint32_t options
   }
   message += body;
   return true;
+}
+
+std::wstring CIpFraming::CutValueNote() const {
+  if (!m_bCut) return {};
+  std::wstring note = std::to_wstring(m_nCut) + L" does not fit in " + std::to_wstring(m_nWidth) +
+                      (m_nWidth == 1 ? L" byte" : L" bytes") + L" and went as";
+  for (int i = 0; i < m_nWidth; ++i) {
+    wchar_t hex[4];
+    std::swprintf(hex, 4, L" %02X", (static_cast<uint32_t>(m_nCut) >> (8 * i)) & 0xFF);
+    note += hex;
+  }
+  return note;
+}
+
+size_t CIpFraming::AnnouncedLength(std::string_view data) const {
+  // Until its lengths and kind, and then all of it, are there, a header
+  // announces nothing.
+  constexpr size_t kLengthsAndKind = 10;
+  if (data.size() < kLengthsAndKind || data.size() < GetLE(data, 0, 4)) return 0;
+  CIpFraming probe(*this);
+  bool text = true;
+  size_t length = 0;
+  std::wstring error;
+  if (!probe.ReadHeader(data, text, length, error)) return 0;
+  return probe.HeaderSize(kHeader, text) <= length ? length : 0;
 }
 
 bool CIpFraming::ReadHeader(std::string_view data, bool& text, size_t& length, std::wstring& error) {
@@ -274,8 +313,10 @@ bool CIpFraming::ReadOne(std::string_view data, CShellTable& table, int32_t fiel
     consumed = length;
     const size_t last = message.size() - end.size();
     if ((last - m_start.size()) % static_cast<size_t>(m_nWidth) != 0) {
-      // The last value is cut short: the message is not all there.
-      error = L"Receive: incomplete message";
+      // All its bytes came, but its last value is cut short: no later
+      // arrival mends it.
+      m_bValuesCut = true;
+      error = L"Receive: data invalid - value bytes not whole values of the width";
       return false;
     }
     for (size_t at = m_start.size(), row = 0; at + m_nWidth <= last; at += m_nWidth, ++row) {
@@ -322,6 +363,7 @@ bool CIpFraming::Read(std::string_view data, CShellTable& table, int32_t field, 
                       std::wstring& error, const std::function<bool()>& stopped) {
   consumed = 0;
   m_nAwaited = 0;
+  m_bValuesCut = false;
   error.clear();
   if (data.empty()) {
     error = L"Receive: no data to receive";

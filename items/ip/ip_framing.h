@@ -35,6 +35,10 @@ class CIpFraming {
   // The first character of the last message built that windows-1252 lacks
   // (it went as "?"), in the message's order; 0 when there was none.
   wchar_t LostCharacter() const { return m_cLost; }
+  // The first integer of the last message built that its width cannot hold
+  // signed or unsigned (its low bytes went): what it was and the bytes it
+  // went as; empty when there was none.
+  std::wstring CutValueNote() const;
   // Reads the message(s) at the front of `data` into new rows of `table`;
   // `consumed` tells how many bytes were read, also when memory runs out
   // (std::bad_alloc, also for a row the table cannot take): those of the
@@ -52,6 +56,17 @@ class CIpFraming {
   // The length of the message whose rows a Read stored last, its header
   // included: the one it was at when memory ran out while storing them.
   size_t MessageLength() const { return m_nLength; }
+  // After a Read that failed at a message that came whole but whose value
+  // bytes are not whole values of its width: true, and MessageLength() is
+  // the length its header gave.
+  bool ValuesCutShort() const { return m_bValuesCut; }
+  // The length the header at the front of `data` gives its message when
+  // that header is whole and sound for the current delimiters; else 0.
+  // Changes nothing.
+  size_t AnnouncedLength(std::string_view data) const;
+  // The most bytes a header takes: its fixed fields and three delimiters of
+  // 255 bytes.
+  static constexpr size_t kLongestHeader = 13 + 3 * 255;
 
   // The header length for the current delimiters, 0 without kHeader.
   size_t HeaderSize(uint32_t options, bool text) const;
@@ -72,7 +87,10 @@ class CIpFraming {
   // The first character of each delimiter word that windows-1252 lacks.
   wchar_t m_cStartLost = 0, m_cSeparatorLost = 0, m_cEndLost = 0;
   wchar_t m_cLost = 0;
+  bool m_bCut = false;  // the last message built holds m_nCut's low bytes
+  int32_t m_nCut = 0;
   int32_t m_nWidth = 1;
   size_t m_nAwaited = 0;
   size_t m_nLength = 0;
+  bool m_bValuesCut = false;
 };

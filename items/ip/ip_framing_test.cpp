@@ -46,6 +46,36 @@ TEST(IpFraming, IntegerMessageOfTwoByteValues) {
             Bytes({13, 0, 0, 0, 18, 0, 0, 0, 2, 0, 0, 1, 0, 1, 0, 0xFE, 0xFF, 0}));
 }
 
+// Each value goes as its low bytes; the first that the width holds neither
+// signed nor unsigned is named with the bytes it went as.
+TEST(IpFraming, IntegersOutsideTheWidthGoAsTheirLowBytesAndTheFirstIsNamed) {
+  const struct {
+    int32_t width;
+    std::initializer_list<const wchar_t*> values;
+    std::string bytes;  // the values' bytes
+    const wchar_t* note;
+  } cases[] = {
+      {1, {L"-128", L"255", L"300", L"70000"}, Bytes({0x80, 0xFF, 0x2C, 0x70}),
+       L"300 does not fit in 1 byte and went as 2C"},
+      {1, {L"-129"}, Bytes({0x7F}), L"-129 does not fit in 1 byte and went as 7F"},
+      {2, {L"65535", L"-32768", L"70000", L"-40000"}, Bytes({0xFF, 0xFF, 0, 0x80, 0x70, 0x11, 0xC0, 0x63}),
+       L"70000 does not fit in 2 bytes and went as 70 11"},
+      {2, {L"-40000"}, Bytes({0xC0, 0x63}), L"-40000 does not fit in 2 bytes and went as C0 63"},
+      {4, {L"2147483647", L"-2147483648"}, Bytes({0xFF, 0xFF, 0xFF, 0x7F, 0, 0, 0, 0x80}), L""},
+  };
+  for (const auto& c : cases) {
+    CIpFraming framing;
+    framing.SetDelimiters(L"*", L"*", L"*");
+    framing.SetValueWidth(c.width);
+    const std::string message = Build(framing, *PlainTable(c.values), CIpFraming::kHeader | CIpFraming::kTyped);
+    EXPECT_EQ(message.substr(13, c.bytes.size()), c.bytes) << c.width;
+    EXPECT_EQ(framing.CutValueNote(), c.note);
+    // The next message starts afresh.
+    Build(framing, *PlainTable({L"1"}), CIpFraming::kHeader | CIpFraming::kTyped);
+    EXPECT_EQ(framing.CutValueNote(), L"");
+  }
+}
+
 TEST(IpFraming, SendRefusals) {
   CIpFraming framing;
   std::string message;
@@ -275,15 +305,62 @@ TEST(IpFraming, BrokenInputIsRefusedWithoutReadingPastTheData) {
   const std::string headers[] = {Bytes({14, 0, 0, 0}), Bytes({14, 0, 0, 0, 200, 0, 0, 0, 0, 0, 1, '<', 1, '\n'}),
                                  Bytes({12, 0, 0, 0, 5, 0, 0, 0, 7, 0, 1, '<'})};
   for (const std::string& h : headers) EXPECT_FALSE(framing.Read(h, *table, 0, CIpFraming::kHeader, consumed, error));
-  // Seven bytes of values at width 4: the last value is cut, and the message
-  // waits whole as an incomplete one does.
+}
+
+// Seven bytes of values at width 4, all there: the last value is cut, which
+// no later arrival mends. The message stays, named by its length, behind
+// the messages read before it.
+TEST(IpFraming, AWholeMessageWhoseValuesDoNotFitItsWidthIsNotIncomplete) {
   CIpFraming integers;
   integers.SetDelimiters(L"*", L"*", L"*");
+  const std::string before = Build(integers, *PlainTable({L"a"}), CIpFraming::kHeader);
   const std::string cut = Bytes({13, 0, 0, 0, 21, 0, 0, 0, 4, 0, 0, 1, 0, 1, 0, 0, 0, 2, 0, 0, 0});
-  EXPECT_FALSE(integers.Read(cut, *table, 0, CIpFraming::kHeader, consumed, error));
+  for (uint32_t all : {0u, uint32_t{CIpFraming::kAll}}) {
+    const std::string data = (all ? before : std::string()) + cut + before;
+    auto table = PlainTable({});
+    size_t consumed = 0;
+    std::wstring error;
+    EXPECT_FALSE(integers.Read(data, *table, 0, CIpFraming::kHeader | all, consumed, error));
+    EXPECT_EQ(error, L"Receive: data invalid - value bytes not whole values of the width");
+    EXPECT_TRUE(integers.ValuesCutShort());
+    EXPECT_EQ(integers.MessageLength(), cut.size());
+    EXPECT_EQ(integers.AwaitedBytes(), 0u);
+    EXPECT_EQ(consumed, all ? before.size() : 0u);
+    EXPECT_EQ(table->GetRowCount(), all ? 1 : 0);
+  }
+  // Other faults are no such message.
+  auto table = PlainTable({});
+  size_t consumed = 0;
+  std::wstring error;
+  EXPECT_FALSE(integers.Read(cut.substr(0, 20), *table, 0, CIpFraming::kHeader, consumed, error));
   EXPECT_EQ(error, L"Receive: incomplete message");
-  EXPECT_EQ(consumed, 0u);
-  EXPECT_EQ(table->GetRowCount(), 0);
+  EXPECT_FALSE(integers.ValuesCutShort());
+}
+
+// A header at the front tells its message's length, once it is whole and
+// sound; asking reads nothing and leaves the delimiters.
+TEST(IpFraming, TheLengthAWholeHeaderAnnounces) {
+  CIpFraming sender;
+  sender.SetDelimiters(L"<", L";", L">");
+  const std::string message = Build(sender, *PlainTable({L"a", L"b"}), CIpFraming::kHeader);
+  CIpFraming receiver;
+  receiver.SetDelimiters(L"[", L",", L"]");
+  const struct {
+    std::string data;
+    size_t length;
+  } cases[] = {{message, message.size()},
+               {message.substr(0, 16), message.size()},
+               {message.substr(0, 15), 0},
+               {message.substr(0, 9), 0},
+               {Bytes({16, 0, 0, 0, 40, 0, 0, 0, 0, 0, 1, '<', 1, ';', 1, '>'}), 40},
+               {Bytes({17, 0, 0, 0, 40, 0, 0, 0, 0, 0, 1, '<', 1, ';', 2, '>', '>'}), 0},
+               {Bytes({16, 0, 0, 0, 10, 0, 0, 0, 0, 0, 1, '<', 1, ';', 1, '>'}), 0}};
+  for (const auto& c : cases) EXPECT_EQ(receiver.AnnouncedLength(c.data), c.length) << c.data.size();
+  auto table = PlainTable({});
+  size_t consumed = 0;
+  std::wstring error;
+  ASSERT_TRUE(receiver.Read(std::string("[x,]\0", 5), *table, 0, 0, consumed, error));
+  EXPECT_EQ(Column(*table, 0), L"x");
 }
 
 }  // namespace

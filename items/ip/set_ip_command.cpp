@@ -86,6 +86,9 @@ int32_t SendCommand(CShell& shell, std::span<const CommandWord> words, std::span
   // Texts travel in windows-1252: a character it lacks goes as "?".
   if (const wchar_t lost = ip.Framing().LostCharacter())
     shell.LogLine(L"IP " + text(0) + L" SEND: " + LostWindows1252Note(lost));
+  // Integers go as their low bytes: one the width cannot hold is named.
+  if (const std::wstring cut = ip.Framing().CutValueNote(); !cut.empty())
+    shell.LogLine(L"IP " + text(0) + L" SEND: " + cut);
   return 0;
 }
 

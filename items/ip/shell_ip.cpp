@@ -186,7 +186,15 @@ bool CShellIP::ReceiveInto(const CShell& shell, CShellTable& table, int32_t fiel
     // own; with A those behind it follow.
     const bool alone = m_nReserved != 0 && m_received.front().size() == m_nReserved;
     std::string joined;
-    const std::string_view data = ReceivedData(joined);
+    std::string_view data;
+    try {
+      data = ReceivedData(joined);
+    } catch (...) {
+      if (!platform::IsOutOfMemory()) throw;
+      RefuseJoin(options);
+      ResumeReceiving();
+      return false;
+    }
     size_t consumed = 0;
     std::unique_ptr<char[]> room(data.size() >= kRoomFrom ? new (std::nothrow) char[kRefusalRoom] : nullptr);
     try {
@@ -204,6 +212,10 @@ bool CShellIP::ReceiveInto(const CShell& shell, CShellTable& table, int32_t fiel
     }
     if (!ok && m_framing.AwaitedBytes() != 0) awaited = m_framing.AwaitedBytes() - consumed;
     ConsumeReceived(consumed);
+    if (!ok && m_framing.ValuesCutShort())
+      NoteRefusedFront(m_framing.MessageLength(),
+                       L"the values of a message of " + std::to_wstring(m_framing.MessageLength()) +
+                           L" bytes are not whole values of its width; it stays received");
     // Told to end in the midst of a message: it stays, and nobody reads an error.
     if (!ok && error.empty()) return false;
     if (!ok || !alone || !(options & CIpFraming::kAll) || m_received.empty()) break;
@@ -233,21 +245,46 @@ std::string_view CShellIP::ReceivedData(std::string& joined) const {
   return joined;
 }
 
-void CShellIP::RefuseRows() {
+void CShellIP::NoteRefusedFront(size_t length, const std::wstring& line) {
+  m_nFrontRefused = length;
   // A macro that asks again at every message learns it each time; the log
   // names the message once.
-  if (m_nRowsRefused == 0) {
-    m_nRowsRefused = m_framing.MessageLength();
-    if (CShell* shell = GetShell())
-      shell->LogLine(L"IP " + Name() + L" RECEIVE: no memory for the rows of a message of " +
-                     std::to_wstring(m_framing.MessageLength()) + L" bytes; it stays received");
-  }
+  if (m_bFrontNamed) return;
+  m_bFrontNamed = true;
+  if (CShell* shell = GetShell()) shell->LogLine(L"IP " + Name() + L" RECEIVE: " + line);
+}
+
+void CShellIP::RefuseRows() {
+  NoteRefusedFront(m_framing.MessageLength(), L"no memory for the rows of a message of " +
+                                                  std::to_wstring(m_framing.MessageLength()) +
+                                                  L" bytes; it stays received");
   ReportError(kNoMemory, kOwnError);
+}
+
+void CShellIP::RefuseJoin(uint32_t options) {
+  // A header names the message to free; its few bytes need no join.
+  const size_t length =
+      (options & CIpFraming::kHeader) ? m_framing.AnnouncedLength(FrontBytes(CIpFraming::kLongestHeader)) : 0;
+  if (length != 0)
+    NoteRefusedFront(length, L"no memory to join the blocks of a message of " + std::to_wstring(length) +
+                                 L" bytes; it stays received");
+  else
+    NoteRefusedFront(0, L"no memory to join the " + std::to_wstring(ReceivedBytes()) + L" bytes received in " +
+                            std::to_wstring(m_received.size()) + L" blocks; they stay received");
+  ReportError(kNoMemory, kOwnError);
+}
+
+std::string CShellIP::FrontBytes(size_t bytes) const {
+  std::string front;
+  for (auto block = m_received.begin(); block != m_received.end() && front.size() < bytes; ++block)
+    front.append(*block, 0, bytes - front.size());
+  return front;
 }
 
 void CShellIP::ForgetFront() {
   m_nReserved = 0;
-  m_nRowsRefused = 0;
+  m_nFrontRefused = 0;
+  m_bFrontNamed = false;
 }
 
 void CShellIP::ConsumeReceived(size_t bytes) {
@@ -292,9 +329,11 @@ bool CShellIP::ReserveMessage(size_t length) {
 void CShellIP::RemoveFirstBuffer() {
   // A refused message leaves whole: what is left of it would be read as a
   // message of its own.
-  if (m_nRowsRefused != 0)
-    ConsumeReceived(m_nRowsRefused);
-  else if (!m_received.empty())
+  if (m_nFrontRefused != 0) {
+    const size_t length = m_nFrontRefused, received = ReceivedBytes();
+    ConsumeReceived(std::min(length, received));
+    if (length > received) m_nDropLeft = length - received;
+  } else if (!m_received.empty())
     m_received.pop_front();
   ForgetFront();
   ResumeReceiving();

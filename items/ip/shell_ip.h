@@ -37,7 +37,9 @@ class CShellIP : public CItem, public CShellItem, public CIpView {
   bool Send(const CShellTable& table, int32_t field, uint32_t options, bool blocking);
   bool ReceiveInto(const CShell& shell, CShellTable& table, int32_t field, uint32_t options);
   // RECEIVE /C: the oldest received block, or the whole message at the
-  // front when memory refused its rows, in however many blocks it came.
+  // front, in however many blocks it came, when memory refused its rows or
+  // the join of its blocks, or its values do not fit its width; what has
+  // not yet come of it is dropped as it arrives.
   void RemoveFirstBuffer();
   void RemoveAllBuffers();
   CIpFraming& Framing() { return m_framing; }
@@ -82,6 +84,14 @@ class CShellIP : public CItem, public CShellItem, public CIpView {
   // The message at the front came whole, but memory refused its rows: the
   // item's error, and a line in the log the first time.
   void RefuseRows();
+  // Memory refused joining the received blocks: the item's error, and a
+  // line in the log the first time; with a header, /C frees the message.
+  void RefuseJoin(uint32_t options);
+  // Notes that /C frees the message at the front by `length` (0: one
+  // block) and, the first time for that message, logs `line`.
+  void NoteRefusedFront(size_t length, const std::wstring& line);
+  // The first bytes received, up to `bytes`.
+  std::string FrontBytes(size_t bytes) const;
   // The first block is no longer the message that was noted of it.
   void ForgetFront();
   // Makes room for the whole message at the front, whose start has come, in
@@ -126,9 +136,10 @@ class CShellIP : public CItem, public CShellItem, public CIpView {
   // room, filled by what arrives until it is whole.
   size_t m_nReserved = 0;
   size_t m_nDropLeft = 0;              // bytes of a refused message still to arrive
-  // Not 0: the length of the message at the front whose rows memory
-  // refused; the log has named it.
-  size_t m_nRowsRefused = 0;
+  // Not 0: the length of the message at the front that RECEIVE /C frees
+  // whole.
+  size_t m_nFrontRefused = 0;
+  bool m_bFrontNamed = false;  // the log has named the refusal of the front
   bool m_bReceivingPaused = false;     // the limit was reached; the rest waits in the socket
   // Messages of sends without W that the socket could not take whole, oldest
   // first; later sends queue behind them so that no message is cut.

@@ -7,6 +7,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstdint>
+#include <future>
 #include <string>
 #include <string_view>
 #include <thread>
@@ -371,6 +372,49 @@ TEST(IpItemPeers, AMessageSplitInItsHeaderWaitsAndATextStaysForATextField) {
   }
 }
 
+// Once all has come: a message, one that cannot be read, asked for three
+// times, then /C and the messages behind it.
+const char kMisfitMacro[] = "[MACRO misfit #port #length]\n"
+                            "NEW IP i 127.0.0.1 0 127.0.0.1 $#port 1000\n"
+                            "NEW TABLE r\n"
+                            "#total := 0\n"
+                            "WHILE $#total < $#length\n" ZEQ_COUNT_RECEIVED
+                            "END\n"
+                            "i RECEIVE r * * * /H\n"
+                            "WRITELOG 'first: $RC <r[0]>'\n"
+                            "FOR #k := 0 TO $#k < 3 STEP #k := EVAL $#k + 1\n"
+                            "  x := i RECEIVE r * * * /H\n"
+                            "  WRITELOG 'cut: $x i[!EMSG]'\n"
+                            "END\n"
+                            "i RECEIVE /C\n"
+                            "i RECEIVE r * * * /H /A\n"
+                            "WRITELOG 'next: $RC r[] <r[0]> <r[1]>, i[!NBUF] buffers'\n"
+                            "EXIT 0\n";
+
+// A typed message of width 4 whose 27 bytes have all come, 13 of them values:
+// it is not incomplete, for no later arrival mends it. Each RECEIVE says so,
+// the log names it once, and /C frees it by its header's length alone, so
+// that the messages that came in the same block behind it are read.
+TEST(IpItemPeers, AWholeMessageWhoseValuesDoNotFitItsWidthIsFreedByItsLength) {
+  const std::string cut = std::string("\x0d\0\0\0\x1b\0\0\0\x04\0\0\x01\0", 13) + std::string(13, '\x01') + '\0';
+  const std::string stream = TextMessage("a\n") + cut + TextMessage("ok\n") + TextMessage("more\n");
+  Peer peer([&](int client) {
+    WriteAll(client, stream);
+    ReadToEnd(client);
+  });
+  CInterpreterFixture fixture;
+  ASSERT_TRUE(fixture.Load(kMisfitMacro));
+  const std::wstring said = L"cut: 7 Receive: data invalid - value bytes not whole values of the width";
+  const std::vector<std::wstring> expected = {
+      L"first: 0 <a>",
+      L"IP i RECEIVE: the values of a message of 27 bytes are not whole values of its width; it stays received",
+      said,
+      said,
+      said,
+      L"next: 0 2 <ok> <more>, 0 buffers"};
+  EXPECT_EQ(fixture.Run(L"misfit " + peer.Port() + L" " + std::to_wstring(stream.size())), expected);
+}
+
 // A message longer than the limit, then RECEIVE until a message is read or
 // the peer has closed.
 const char kRefusedMessageMacro[] = "[MACRO refusedmessage #port]\n"
@@ -521,55 +565,163 @@ const char kShortRowsMacro[] = "[MACRO shortrows #port #control #part #length]\n
                                "EXIT 0\n";
 
 // A row the table cannot take refuses the message's rows at once, as a row
-// whose text finds no memory does: 7, the item's error, one line in the log,
-// the rows taken before stay in the table, and the message stays, all its
-// blocks, until one RECEIVE /C frees it.
+// whose text finds no memory does; so does memory that cannot join its
+// blocks: 7, the item's error, one line in the log, the rows taken before
+// stay in the table, and the message stays, all its blocks, until one
+// RECEIVE /C frees it.
 TEST(IpItemPeers, AMessageOfShortRowsTheTableCannotTakeIsRefusedAndFreedWhole) {
-  // 1.5 million rows of "r": 3 MiB, which the cap lets RECEIVE join.
+  // 1.5 million rows of "r": 3 MiB.
   const std::string message = TextMessage([] {
     std::string rows;
     for (int i = 0; i < 1536 * 1024; ++i) rows += "r\n";
     return rows;
   }());
   const std::string next = TextMessage("ok\n");
-  constexpr size_t kCap = size_t{4} << 20;
-  CInterpreterFixture fixture;
-  Peer sender([&](int client) {
-    WriteAll(client, std::string_view(message).substr(0, size_t{1} << 20));
-    fixture.WaitForLines(1);
-    WriteAll(client, std::string_view(message).substr(size_t{1} << 20));
-    WriteAll(client, next);
-    ReadToEnd(client);
-  });
-  // Memory is short only once all has come: no arrival is read into a block
-  // the cap refuses.
-  Peer control([&](int client) {
-    fixture.WaitForLines(2);
-    g_nLargestAllocation = kCap;
-    WriteAll(client, std::string("go\0", 3));
-    ReadToEnd(client);
-  });
-  ASSERT_TRUE(fixture.Load(kShortRowsMacro));
-  const std::vector<std::wstring> lines =
-      fixture.Run(L"shortrows " + sender.Port() + L" " + control.Port() + L" " + std::to_wstring(size_t{1} << 20) +
-                  L" " + std::to_wstring(message.size() + next.size()));
-  g_nLargestAllocation = SIZE_MAX;
-  // The rows whose pointers fit in the cap; the table's room for the next
-  // one would double it.
-  const std::wstring refused =
-      L"refused: 7 Could not allocate enough memory, " + std::to_wstring(kCap / sizeof(void*)) + L" rows";
-  const std::wstring error = L"IP i ERROR Could not allocate enough memory";
-  const std::vector<std::wstring> expected = {
-      L"a part came",
-      L"in several blocks: 1",
-      L"IP i RECEIVE: no memory for the rows of a message of " + std::to_wstring(message.size()) +
-          L" bytes; it stays received",
-      refused,
-      refused,
-      error,
-      error,
-      L"next: 0 1 <ok>, 0 buffers"};
-  EXPECT_EQ(lines, expected);
+  const std::wstring length = std::to_wstring(message.size());
+  const struct {
+    const char* name;
+    size_t cap;
+    std::wstring said;
+    size_t rows;
+  } cases[] = {
+      // The cap lets RECEIVE join the blocks, and takes the rows whose
+      // pointers fit in it; the table's room for the next one would double it.
+      {"rows", size_t{4} << 20, L"no memory for the rows of a message of " + length + L" bytes",
+       (size_t{4} << 20) / sizeof(void*)},
+      {"join", size_t{1} << 20, L"no memory to join the blocks of a message of " + length + L" bytes", 0},
+  };
+  for (const auto& c : cases) {
+    CInterpreterFixture fixture;
+    Peer sender([&](int client) {
+      WriteAll(client, std::string_view(message).substr(0, size_t{1} << 20));
+      fixture.WaitForLines(1);
+      WriteAll(client, std::string_view(message).substr(size_t{1} << 20));
+      WriteAll(client, next);
+      ReadToEnd(client);
+    });
+    // Memory is short only once all has come: no arrival is read into a
+    // block the cap refuses.
+    Peer control([&](int client) {
+      fixture.WaitForLines(2);
+      g_nLargestAllocation = c.cap;
+      WriteAll(client, std::string("go\0", 3));
+      ReadToEnd(client);
+    });
+    ASSERT_TRUE(fixture.Load(kShortRowsMacro));
+    const std::vector<std::wstring> lines =
+        fixture.Run(L"shortrows " + sender.Port() + L" " + control.Port() + L" " +
+                    std::to_wstring(size_t{1} << 20) + L" " + std::to_wstring(message.size() + next.size()));
+    g_nLargestAllocation = SIZE_MAX;
+    const std::wstring refused =
+        L"refused: 7 Could not allocate enough memory, " + std::to_wstring(c.rows) + L" rows";
+    const std::wstring error = L"IP i ERROR Could not allocate enough memory";
+    const std::vector<std::wstring> expected = {L"a part came",
+                                                L"in several blocks: 1",
+                                                L"IP i RECEIVE: " + c.said + L"; it stays received",
+                                                refused,
+                                                refused,
+                                                error,
+                                                error,
+                                                L"next: 0 1 <ok>, 0 buffers"};
+    EXPECT_EQ(lines, expected) << c.name;
+  }
+}
+
+// Part of a message has come in several blocks; once c's peer says that
+// memory is short, RECEIVE (/H when #header is H) is refused twice, /C
+// frees, c tells its peer that the refusal is over, and with /H the next
+// message is read.
+const char kJoinPartMacro[] = "[MACRO joinpart #port #control #part #header]\n"
+                              "NEW IP c 127.0.0.1 0 127.0.0.1 $#control 1000\n"
+                              "NEW IP i 127.0.0.1 0 127.0.0.1 $#port 1000\n"
+                              "NEW TABLE r\n"
+                              "#total := 0\n"
+                              "WHILE $#total < $#part\n" ZEQ_COUNT_RECEIVED
+                              "END\n"
+                              "#blocks := i[!NBUF]\n"
+                              "WRITELOG 'in several blocks: $(EVAL $#blocks > 1)'\n"
+                              "WHILE '$(WORD 1 $#MSG) $(WORD 2 $#MSG)' != 'c RECEIVE'\n"
+                              "  MSG LOOP\n"
+                              "END\n"
+                              "FOR #k := 0 TO $#k < 2 STEP #k := EVAL $#k + 1\n"
+                              "  IF '$#header' == 'H' THEN\n"
+                              "    x := i RECEIVE r * * * /H\n"
+                              "  ELSE\n"
+                              "    x := i RECEIVE r * * *\n"
+                              "  END\n"
+                              "  WRITELOG 'refused: $x i[!EMSG], r[] rows'\n"
+                              "END\n"
+                              "i RECEIVE /C\n"
+                              "WRITELOG 'freed: all $(EVAL i[!NBUF] == 0), one $(EVAL $#blocks - i[!NBUF] == 1)'\n"
+                              "c SEND over * * *\n"
+                              "IF '$#header' == 'H' THEN\n"
+                              "  WHILE '$(WORD 1 $#MSG) $(WORD 2 $#MSG)' != 'i RECEIVE'\n"
+                              "    MSG LOOP\n"
+                              "  END\n"
+                              "  i RECEIVE r * * * /H\n"
+                              "  WRITELOG 'next: $RC r[] <r[0]>, i[!NBUF] buffers'\n"
+                              "END\n"
+                              "WRITELOG 'blocks: $#blocks'\n"
+                              "EXIT 0\n";
+
+// Memory that cannot join the blocks of a message that has not all come
+// refuses it as well, and the log names it once. With a header, /C frees
+// what came, and what is still to come of it is dropped as it arrives, so
+// that the message behind it is read; without, /C frees one block.
+TEST(IpItemPeers, AMessageWhoseBlocksCannotBeJoinedBeforeItHasAllComeIsRefused) {
+  constexpr size_t kPart = size_t{1} << 20;
+  const std::string body = std::string(size_t{3} << 20, 'x') + "\n";
+  const std::string withHeader = TextMessage(body);
+  const std::wstring refused = L"refused: 7 Could not allocate enough memory, 0 rows";
+  const struct {
+    const wchar_t* header;
+    std::string message;
+    std::wstring said;  // the log line, "#" for the count of blocks
+    std::vector<std::wstring> after;
+  } cases[] = {
+      {L"H", withHeader,
+       L"no memory to join the blocks of a message of " + std::to_wstring(withHeader.size()) +
+           L" bytes; it stays received",
+       {L"freed: all 1, one 0", L"next: 0 1 <ok>, 0 buffers"}},
+      {L"-", body + '\0',
+       L"no memory to join the " + std::to_wstring(kPart) + L" bytes received in # blocks; they stay received",
+       {L"freed: all 0, one 1"}},
+  };
+  for (const auto& c : cases) {
+    std::promise<void> over;
+    CInterpreterFixture fixture;
+    Peer sender([&](int client) {
+      WriteAll(client, std::string_view(c.message).substr(0, kPart));
+      over.get_future().wait();
+      WriteAll(client, std::string_view(c.message).substr(kPart));
+      WriteAll(client, TextMessage("ok\n"));
+      ReadToEnd(client);
+    });
+    // Memory is short from the first line until the macro says that the
+    // refused message is freed: no arrival comes in between.
+    Peer control([&](int client) {
+      fixture.WaitForLines(1);
+      g_nLargestAllocation = kPart / 2;
+      WriteAll(client, std::string("go\0", 3));
+      char said[8];
+      [[maybe_unused]] const ssize_t n = read(client, said, sizeof said);
+      g_nLargestAllocation = SIZE_MAX;
+      over.set_value();
+      ReadToEnd(client);
+    });
+    ASSERT_TRUE(fixture.Load(kJoinPartMacro));
+    std::vector<std::wstring> lines = fixture.Run(L"joinpart " + sender.Port() + L" " + control.Port() + L" " +
+                                                  std::to_wstring(kPart) + L" " + c.header);
+    g_nLargestAllocation = SIZE_MAX;
+    ASSERT_FALSE(lines.empty());
+    const std::wstring blocks = lines.back().substr(lines.back().find(L' ') + 1);
+    lines.pop_back();
+    std::wstring said = c.said;
+    if (const size_t at = said.find(L'#'); at != std::wstring::npos) said.replace(at, 1, blocks);
+    std::vector<std::wstring> expected = {L"in several blocks: 1", L"IP i RECEIVE: " + said, refused, refused};
+    expected.insert(expected.end(), c.after.begin(), c.after.end());
+    EXPECT_EQ(lines, expected) << c.header;
+  }
 }
 
 // What arrives on i while the test keeps memory short, then, once c's peer
@@ -648,6 +800,39 @@ TEST(IpItemPeers, ACharacterWindows1252LacksGoesAsAQuestionMarkAndIsNamed) {
   EXPECT_EQ(fixture.Run(L"outside1252 " + peer.Port()), expected);
   peer.Join();
   EXPECT_EQ(received, std::string("first\n\0ab\x80\xfc\n\0a?b?\n\0<x;?\0", 24));
+}
+
+// Integers go as their low bytes, and the SEND names the first that its
+// width holds neither signed nor unsigned in a line of the log.
+const char kCutIntegersMacro[] = "[MACRO cutintegers #port]\n" ZEQ_FIRST_SEND("1000") R"(NEW TABLE t
+SET t * 255
+SET t * 300
+SET t * 70000
+i SEND t * * * /1
+WRITELOG 'one byte: $RC'
+i SEND t * * * /2
+WRITELOG 'two bytes: $RC'
+NEW TABLE u
+SET u * -32768
+SET u * 65535
+i SEND u * * * /2
+WRITELOG 'within: $RC'
+EXIT 0
+)";
+
+TEST(IpItemPeers, AnIntegerItsWidthCannotHoldGoesAsItsLowBytesAndIsNamed) {
+  std::string received;
+  Peer peer([&](int client) { received = ReadToEnd(client); });
+  CInterpreterFixture fixture;
+  ASSERT_TRUE(fixture.Load(kCutIntegersMacro));
+  const std::vector<std::wstring> expected = {
+      L"IP i SEND: 300 does not fit in 1 byte and went as 2C", L"one byte: 0",
+      L"IP i SEND: 70000 does not fit in 2 bytes and went as 70 11", L"two bytes: 0", L"within: 0"};
+  EXPECT_EQ(fixture.Run(L"cutintegers " + peer.Port()), expected);
+  peer.Join();
+  // Behind "first" and each header (13 bytes), the values and a zero byte.
+  EXPECT_EQ(received.substr(7 + 13, 4), std::string("\xff\x2c\x70\0", 4));
+  EXPECT_EQ(received.substr(7 + 17 + 13, 7), std::string("\xff\0\x2c\x01\x70\x11\0", 7));
 }
 
 // 8 MiB and a last message go out without W, the socket can take neither

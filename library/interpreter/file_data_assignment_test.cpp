@@ -1,6 +1,6 @@
 // Assignments to the records of a random-access vector file (name[!DATA]
-// and name[!DATA,index]) from numbers, tables and circuit outputs, run by
-// macros in a real shell.
+// and name[!DATA,index]) from numbers, tables and circuit outputs, and
+// blocks saved to a sequential one, run by macros in a real shell.
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -152,6 +152,41 @@ WRITELOG 'two records as a block: RC $RC rows t[] <t[0]> <t[2]>')");
       L"two records as a block: RC 0 rows 3 <1 4 > <3 6 >",
   };
   EXPECT_EQ(log, expected);
+}
+
+// A SAVE into integer elements stores what it always did; the first value
+// an element cannot hold (a 16-bit one: neither signed nor unsigned), or
+// NaN, is named in one line of the log with what went instead. A fraction
+// cut toward zero is no such value.
+TEST_F(FileDataAssignment, AValueAnIntegerElementCannotHoldIsNamed) {
+  const struct {
+    std::vector<const char*> values;
+    const char* option;
+    std::wstring said;  // empty: no line
+  } cases[] = {
+      {{"1.5", "-32768.9", "65535.9", "40000.7"}, "/1", L""},
+      {{"2", "70000", "-40000"}, "/1", L"70000 does not fit a 16-bit integer element and went as 4464"},
+      {{"-40000"}, "/1", L"-40000 does not fit a 16-bit integer element and went as 25536"},
+      {{"1e308"}, "/1", L"1e+308 does not fit a 16-bit integer element and went as -1"},
+      {{"nan"}, "/1", L"nan does not fit a 16-bit integer element and went as 0"},
+      {{"-2147483648.9", "2147483647.9"}, "/2", L""},
+      {{"1", "3e9", "-1e308"}, "/2", L"3000000000 does not fit a 32-bit integer element and went as 2147483647"},
+      {{"1", "nan"}, "/2", L"nan does not fit a 32-bit integer element and went as 0"},
+      {{"3e9", "1e308"}, "/3", L""},
+  };
+  std::string body = "NEW FILE b '$#dir/v.bin' /B\n";
+  std::vector<std::wstring> expected;
+  const std::wstring path = m_dir.wstring() + L"/v.bin";
+  for (const auto& c : cases) {
+    body += "NEW TABLE m 1\nSET m DEFINE 0 NUMBER a\n";
+    // A row's text takes "nan" as a number.
+    for (size_t row = 0; row < c.values.size(); ++row)
+      body += "SET m * a 0\nm[" + std::to_string(row) + "] := " + c.values[row] + "\n";
+    body += std::string("SET b SAVE m ") + c.option + "\nWRITELOG 'RC $RC'\nDELETE m\n";
+    if (!c.said.empty()) expected.push_back(L"FILE b SAVE to '" + path + L"': " + c.said);
+    expected.push_back(L"RC 0");
+  }
+  EXPECT_EQ(RunMacro(body), expected);
 }
 
 }  // namespace file_data_assignment_test
