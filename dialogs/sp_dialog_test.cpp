@@ -946,6 +946,29 @@ TEST_F(SComboKeysTest, EscapeInAnOpenListClosesOnlyTheList) {
   }
 }
 
+// Alt alone, on the display behind the dialog or on a combo box, and
+// Alt+Down that opens a combo box's list are no keys of the macro's.
+TEST_F(SComboKeysTest, AltAloneAndAltDownAreNotReported) {
+  host.m_posted.clear();
+  QTest::keyClick(&frame, Qt::Key_Alt, Qt::AltModifier);
+  EXPECT_TRUE(host.m_posted.empty());
+  for (int index : {0, 1}) {
+    SCOPED_TRACE(index);
+    auto* pCombo = qobject_cast<QComboBox*>(WidgetOf(kFirstControlId + index));
+    ASSERT_NE(pCombo, nullptr);
+    QApplication::processEvents();
+    QApplication::setActiveWindow(&frame);
+    Ask(dialog_req::SSetFocus{index});
+    QApplication::processEvents();
+    host.m_posted.clear();
+    Press(Qt::Key_Alt, Qt::AltModifier);
+    Press(Qt::Key_Down, Qt::AltModifier);
+    EXPECT_TRUE(pCombo->view()->isVisible());
+    EXPECT_TRUE(host.m_posted.empty());
+    Press(Qt::Key_Escape);
+  }
+}
+
 // What the shell hears: a code and its parameter.
 struct SHeard {
   uint32_t m_nCode;
