@@ -175,6 +175,12 @@ void CSPDialog::CreateWindow() {
     m_pWidget->setFont(font);
   }
   m_controls.CreateWindows(m_pWidget);
+  // However a control takes the focus (Tab, an arrow, a click, FOCUS), the
+  // dialog hands it back to that one later, or on from it; its own focus
+  // and windows outside it change nothing.
+  QObject::connect(qApp, &QApplication::focusChanged, m_pWidget, [this](QWidget*, QWidget* pNow) {
+    if (CSPCtrl* pCtrl = ControlAt(pNow)) m_nFocusId = pCtrl->GetId();
+  });
   // Keys for the dialog, its display and its controls reach the shell by
   // the dialog's rules; Escape reads as CANCEL there.
   m_pKeyFilter = std::make_unique<CDialogKeyFilter>(
@@ -449,14 +455,22 @@ void CSPDialog::SetCtrlFocus(int index) {
   m_pWidget->setFocus(Qt::OtherFocusReason);
 }
 
+CSPCtrl* CSPDialog::ControlAt(const QWidget* pWidget) const {
+  // A control's popups (a combo box's open list, a field's menu) are
+  // windows of their own, its as much as its inner widgets are.
+  for (const QWidget* p = pWidget; p && p != m_pWidget; p = p->parentWidget()) {
+    CSPCtrl* pFound = nullptr;
+    m_controls.ForEach([&](const SDialogItem&, CSPCtrl& ctrl) {
+      if (!pFound && ctrl.GetWnd() == p) pFound = &ctrl;
+    });
+    if (pFound) return pFound;
+  }
+  return nullptr;
+}
+
 int32_t CSPDialog::ControlIndexAt(const QWidget* pWidget) const {
-  if (!pWidget) return -1;
-  int32_t nIndex = -1;
-  m_controls.ForEach([&](const SDialogItem& item, CSPCtrl& ctrl) {
-    QWidget* pWnd = ctrl.GetWnd();
-    if (nIndex < 0 && (pWnd == pWidget || pWnd->isAncestorOf(pWidget))) nIndex = ControlIndexOfId(item.m_nId);
-  });
-  return nIndex;
+  const CSPCtrl* pCtrl = ControlAt(pWidget);
+  return pCtrl ? ControlIndexOfId(pCtrl->GetId()) : -1;
 }
 
 void CSPDialog::PressDefaultButton() {

@@ -98,6 +98,8 @@ class CSPDialog final : public platform::Window, public IHostedDialog, public IC
   void PressDefaultButton();
   void TrackPopup(int32_t index);
   void OnContextMenu(QWidget* pTarget, QPoint globalPos, bool fromKeyboard);
+  // The control whose widget that is or holds it; null for none.
+  CSPCtrl* ControlAt(const QWidget* pWidget) const;
   int32_t ControlIndexAt(const QWidget* pWidget) const;
   // The control of script index 0..999; null for other indexes or none.
   CSPCtrl* ControlOfIndex(int32_t index) const;

@@ -240,7 +240,8 @@ TEST_F(SDialogTest, ADialogBesideGraphsIsAsLargeAsItsFarthestControls) {
 }
 
 // The dialog's own window hands the focus on: to the default button at
-// first, later to the control a macro gave the focus last.
+// first, later to the control that had the focus last, whether a macro
+// gave it the focus or not.
 TEST_F(SDialogTest, TheDialogPassesTheFocusToTheDefaultButtonThenToTheRememberedControl) {
   ASSERT_EQ(Add(Control(kEditControl, 0, 1, 1, 20, 1)), 0);
   SControlInfo okay = Control(kButtonControl, 1, 1, 3, 9, 1, L"Okay");
@@ -259,7 +260,7 @@ TEST_F(SDialogTest, TheDialogPassesTheFocusToTheDefaultButtonThenToTheRemembered
   ASSERT_TRUE(focusIn(1000));
   WidgetOf(1001)->setFocus(Qt::OtherFocusReason);
   dialog.Widget()->setFocus(Qt::OtherFocusReason);
-  EXPECT_TRUE(focusIn(1000));
+  EXPECT_TRUE(focusIn(1001));
 }
 
 // Shown while another window has the keys (as a dialog is right after it
@@ -402,6 +403,112 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(SUnfocusableCase{"DefaultButtonDisabled", 2, false},
                       SUnfocusableCase{"FocusedControlHidden", 1, true}),
     [](const ::testing::TestParamInfo<SUnfocusableCase>& c) { return std::string(c.param.m_pszName); });
+
+// A field, a radio group, a button and a check box; how the user reached
+// a control (keys pressed and a control clicked first, -1: none), the state
+// its command then gives it and where the focus goes on to.
+struct SLostFocusCase {
+  const char* m_pszName;
+  int m_nClicked;
+  std::vector<Qt::Key> m_keys;
+  int m_nReached;
+  int m_nState;
+  int m_nFocusAfter;
+};
+
+void PrintTo(const SLostFocusCase& c, std::ostream* pOut) { *pOut << c.m_pszName; }
+
+struct SLostFocusTest : SDialogTest, ::testing::WithParamInterface<SLostFocusCase> {
+  enum { kField, kFirstRadio, kSecondRadio, kOff, kCheck };
+};
+
+// A control that loses the focus to its own command, hidden or disabled,
+// hands it on to the next control Tab reaches from it, however it got the
+// focus: the next key goes there, never into the field the dialog starts at.
+TEST_P(SLostFocusTest, AControlHiddenOrDisabledWithTheFocusHandsItToTheNextTabStop) {
+  const SLostFocusCase& c = GetParam();
+  ASSERT_EQ(Add(Control(kEditControl, kField, 1, 1, 10, 1)), 0);
+  for (int index : {kFirstRadio, kSecondRadio}) {
+    SControlInfo radio = Control(kRadioButtonControl, index, 1, index + 2, 10, 1);
+    if (index == kSecondRadio) radio.m_strVariable.clear();
+    ASSERT_EQ(Add(radio), 0);
+  }
+  ASSERT_EQ(Add(Control(kButtonControl, kOff, 1, 6, 6, 1, L"Off")), 0);
+  ASSERT_EQ(Add(Control(kCheckBoxControl, kCheck, 1, 8, 8, 1, L"C")), 0);
+  ShowInFrame();
+  dialog_req::SSetControlStates text;
+  text.m_nIndex = kField;
+  text.m_text = L"aa";
+  Ask(text);
+  ASSERT_TRUE(KeysGoTo(kField));
+  if (c.m_nClicked >= 0) {
+    ASSERT_TRUE(CDialogTestDriver(dialog.Controls()).Click(c.m_nClicked));
+  }
+  for (Qt::Key key : c.m_keys) Press(key);
+  ASSERT_TRUE(KeysGoTo(c.m_nReached));
+  dialog_req::SSetControlStates state;
+  state.m_nIndex = c.m_nReached;
+  state.m_nState = c.m_nState;
+  Ask(state);
+  QApplication::processEvents();
+  EXPECT_TRUE(KeysGoTo(c.m_nFocusAfter));
+  EXPECT_EQ(FocusIndex(), c.m_nFocusAfter);
+  Press(Qt::Key_Space);
+  EXPECT_EQ(dynamic_cast<CSPEdit&>(*dialog.Controls().GetCtrl(kFirstControlId + kField)).Editor().Editor().GetText(),
+            L"aa");
+}
+
+using SL = SLostFocusTest;
+INSTANTIATE_TEST_SUITE_P(
+    Dialogs, SLostFocusTest,
+    ::testing::Values(
+        SLostFocusCase{"TabbedToAButtonThatHidesItself", -1, {Qt::Key_Tab, Qt::Key_Tab, Qt::Key_Space}, SL::kOff, 1,
+                       SL::kCheck},
+        SLostFocusCase{"ClickedButtonThatDisablesItself", SL::kOff, {}, SL::kOff, 2, SL::kCheck},
+        SLostFocusCase{"RadioButtonReachedByAnArrowThenHidden", -1, {Qt::Key_Tab, Qt::Key_Down}, SL::kSecondRadio, 1,
+                       SL::kOff}),
+    [](const ::testing::TestParamInfo<SLostFocusCase>& c) { return std::string(c.param.m_pszName); });
+
+// While a combo box's list is open (it is a window of its own), FOCUS
+// answers the combo box, however it was opened, not the control the dialog
+// gave the focus before nor the default button; so it does once the list
+// is closed.
+TEST_F(SDialogTest, FocusAnswersTheComboBoxWhoseListIsOpen) {
+  CShellServices services;
+  CShell shell{nullptr, &services};
+  shell.SetVariable(L"colours", L"red green blue");
+  ASSERT_EQ(Add(Control(kEditControl, 0, 1, 1, 10, 1)), 0);
+  SControlInfo combo = Control(kComboBoxControl, 1, 1, 3, 10, 4);
+  combo.m_strSecondName = L"colours";
+  ASSERT_EQ(Add(combo), 0);
+  ASSERT_EQ(Add(DefaultButton(2, 8)), 0);
+  ShowInFrame();
+  dialog_req::SSetControlStates put;
+  put.m_nTransfer = dialog_req::SSetControlStates::kPut;
+  put.m_pShell = &shell;
+  Ask(put);
+  auto* pCombo = qobject_cast<QComboBox*>(WidgetOf(1001));
+  ASSERT_NE(pCombo, nullptr);
+  for (bool bClick : {true, false}) {
+    SCOPED_TRACE(bClick ? "opened by a click" : "Tab, then Alt+Down");
+    QApplication::processEvents();
+    QApplication::setActiveWindow(&frame);
+    Ask(dialog_req::SSetFocus{0});
+    QApplication::processEvents();
+    ASSERT_EQ(FocusIndex(), 0);
+    if (bClick) {
+      QTest::mouseClick(pCombo, Qt::LeftButton, {}, QPoint(pCombo->width() - 5, pCombo->height() / 2));
+    } else {
+      Press(Qt::Key_Tab);
+      Press(Qt::Key_Down, Qt::AltModifier);
+    }
+    ASSERT_TRUE(pCombo->view()->isVisible());
+    EXPECT_EQ(FocusIndex(), 1);
+    Press(Qt::Key_Escape);
+    ASSERT_FALSE(pCombo->view()->isVisible());
+    EXPECT_EQ(FocusIndex(), 1);
+  }
+}
 
 // A pane hidden and the dialog laid out over the visible controls: the
 // controls above take its room when the dialog keeps its size, and a
@@ -836,6 +943,29 @@ TEST_F(SComboKeysTest, EscapeInAnOpenListClosesOnlyTheList) {
       cancels.push_back(TakeCancels());
     }
     EXPECT_EQ(cancels, (std::vector<int64_t>{0, 1, 1}));
+  }
+}
+
+// Alt alone, on the display behind the dialog or on a combo box, and
+// Alt+Down that opens a combo box's list are no keys of the macro's.
+TEST_F(SComboKeysTest, AltAloneAndAltDownAreNotReported) {
+  host.m_posted.clear();
+  QTest::keyClick(&frame, Qt::Key_Alt, Qt::AltModifier);
+  EXPECT_TRUE(host.m_posted.empty());
+  for (int index : {0, 1}) {
+    SCOPED_TRACE(index);
+    auto* pCombo = qobject_cast<QComboBox*>(WidgetOf(kFirstControlId + index));
+    ASSERT_NE(pCombo, nullptr);
+    QApplication::processEvents();
+    QApplication::setActiveWindow(&frame);
+    Ask(dialog_req::SSetFocus{index});
+    QApplication::processEvents();
+    host.m_posted.clear();
+    Press(Qt::Key_Alt, Qt::AltModifier);
+    Press(Qt::Key_Down, Qt::AltModifier);
+    EXPECT_TRUE(pCombo->view()->isVisible());
+    EXPECT_TRUE(host.m_posted.empty());
+    Press(Qt::Key_Escape);
   }
 }
 

@@ -20,6 +20,10 @@ SKeyVerdict FilterDialogKey(KeyTarget target, int classCode, int vk, bool bCtrl,
   using namespace platform;
   if (bCtrl && vk == VK_TAB) return {false, true, true, 0};
   if (vk == VK_TAB || vk == VK_SHIFT || vk == VK_CONTROL || vk == kVkApps || vk == VK_F1) return {};
+  // Alt alone, and Alt with a key but not Ctrl, are the system's (Alt+Down
+  // opens a combo box's list): never reported; kept from the display behind
+  // a dialog, which would report them, left to a control.
+  if (!bCtrl && (bAlt || vk == VK_MENU)) return {false, target == KeyTarget::kDialog, false, 0};
   const uint32_t reported = static_cast<uint32_t>(vk) + (bCtrl ? 0x10000u : 0u) + (bShift ? 0x20000u : 0u);
   const SKeyVerdict reportAndKeep{true, true, false, reported};
   const SKeyVerdict reportOnly{true, false, false, reported};

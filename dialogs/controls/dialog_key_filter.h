@@ -33,7 +33,7 @@ struct SKeyVerdict {
 // The dialog's key rules. Edit fields let every key through but Ctrl+Enter;
 // list boxes, list views and trees keep Backspace, Insert and Delete; F2 to
 // F12 are kept from every control; Tab, Shift, Ctrl, the menu key and F1
-// are never reported.
+// are never reported, nor Alt alone or with a key but not Ctrl.
 SKeyVerdict FilterDialogKey(KeyTarget target, int classCode, int virtualKey, bool bCtrl, bool bShift, bool bAlt);
 
 // Applies the rules to the key presses of the GUI thread: installed on the

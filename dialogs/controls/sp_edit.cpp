@@ -16,6 +16,7 @@
 #include "platform/draw/virtual_keys.h"
 #include "platform/ui/virtual_keys.h"
 #include "shell/language/macro_markers.h"
+#include "shell/language/source_log.h"
 #include "shell/values/number_text.h"
 
 namespace dialogs {
@@ -282,14 +283,20 @@ void CSPEdit::StoreIntoVariable() {
     if (std::iswcntrl(static_cast<wint_t>(c))) c = L' ';
   if (m_nFlags & kFlagNumber) {
     const std::optional<double> number = ParseValue(text);
-    if (!number) return;
+    if (!number) return LogUnread(text, L"a number");
     text = FormatNumber(*number);
   } else if (m_nFlags & kFlagInteger) {
     const std::optional<int> number = ParseIndex(text);
-    if (!number) return;
+    if (!number) return LogUnread(text, L"an integer");
     text = std::to_wstring(*number);
   }
   WriteVariable(text);
+}
+
+void CSPEdit::LogUnread(const std::wstring& text, const wchar_t* kind) {
+  const std::wstring& variable = GetVariable();
+  Host().LogLine(L"EDIT control " + std::to_wstring(GetId() - kFirstControlId) + L" (" + variable + L"): " +
+                 Quoted(text) + L" is not " + kind + L"; " + variable + L" keeps its value");
 }
 
 std::wstring CSPEdit::EditorText() const {

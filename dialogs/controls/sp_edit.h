@@ -91,6 +91,9 @@ class CSPEdit : public QWidget, public CSPCtrl {
   void LoadFromVariable();
   void StoreIntoTable(CShellTable& table);
   void StoreIntoVariable();
+  // A number or integer field keeps its variable where its text does not
+  // read: the log says which field and what text.
+  void LogUnread(const std::wstring& text, const wchar_t* kind);
   std::wstring EditorText() const;
   // Key presses: true consumes the key.
   bool OnKeyDown(const QKeyEvent& key);

@@ -143,6 +143,37 @@ TEST(EditTransfers, ModeVariableKindAndNumericOption) {
   }
 }
 
+// A number or integer field whose typed text does not read keeps the
+// macro's value and says so in one log line naming the field and the text;
+// a text that reads is stored without a word.
+TEST(EditNumbers, ATypedTextThatDoesNotReadKeepsTheVariableAndIsLogged) {
+  struct Case {
+    uint32_t options;
+    const wchar_t* typed;
+    const wchar_t* after;
+    std::vector<std::wstring> logged;
+  };
+  const Case cases[] = {
+      {option::kEditNumbers, L"1,5", L"5", {L"EDIT control 0 (v): \"1,5\" is not a number; v keeps its value"}},
+      {option::kEditNumbers, L"7 kg", L"5", {L"EDIT control 0 (v): \"7 kg\" is not a number; v keeps its value"}},
+      {option::kEditIntegers, L"2.5", L"5", {L"EDIT control 0 (v): \"2.5\" is not an integer; v keeps its value"}},
+      {option::kEditNumbers, L"1.5e1", L"15", {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(Narrow(c.typed));
+    CEditFixture f;
+    f.Settings({});
+    f.Var(L"v") = L"5";
+    CSPEdit& edit = f.Make(L"v", c.options);
+    ASSERT_EQ(edit.Put(), 0);
+    f.Sci().SetText(L"");
+    ASSERT_TRUE(f.d.m_driver.Type(0, c.typed));
+    ASSERT_EQ(edit.Get(), 0);
+    EXPECT_EQ(f.Var(L"v"), c.after);
+    EXPECT_EQ(f.d.m_host.m_log, c.logged);
+  }
+}
+
 TEST_F(EditControlTest, SettingsActOncePerTaggedRowOnePerNameAndPut) {
   CShellTable& settings = Settings({{L"type", L"log"},
                                     {L"outputMode", L"append"},
