@@ -113,6 +113,7 @@ constexpr std::chrono::milliseconds kCutCharacterPoll{2};
 // this file's later appends.
 bool AwaitCutCharacter(CTextFile& file, std::string& start) {
   CTextFileScan& scan = file.Scan();
+  if (!scan.EndsInsideAnotherProgramsCharacter()) return true;  // the usual path reads no clock
   const auto deadline = std::chrono::steady_clock::now() + file.GetCutCharacterWait();
   while (scan.EndsInsideAnotherProgramsCharacter()) {
     if (std::chrono::steady_clock::now() >= deadline) {
@@ -129,8 +130,18 @@ bool AwaitCutCharacter(CTextFile& file, std::string& start) {
   return true;
 }
 
-bool AppendEncodedText(CTextFile& file, std::wstring_view text) {
-  std::string start;
+// Brings the scan up to the file under its lock, its first bytes into
+// start, once a switch that a killed program left is finished and another
+// program's cut character waited for. A file with a mark that still ends
+// where this file's last append left it is not read: every writer that
+// takes the lock lengthens a file it changes (one with a mark is never
+// switched), and a program that takes none may change it at any moment
+// anyway.
+bool BringScanUp(CTextFile& file, std::string& start) {
+  if (file.Scan().EndsAtItsOwnMarkedAppend(file)) {
+    start = file.Scan().GetStart();
+    return true;
+  }
   if (!file.ReadStart(4, start)) return false;
   if (start == kSwitchSignature) {
     // Another program was killed while it switched the file.
@@ -138,7 +149,12 @@ bool AppendEncodedText(CTextFile& file, std::wstring_view text) {
     if (pending == EPendingSwitch::kFailed || (pending == EPendingSwitch::kFinished && !file.ReadStart(4, start)))
       return false;
   }
-  if (!UpdateScan(file, start) || !AwaitCutCharacter(file, start)) return false;
+  return UpdateScan(file, start) && AwaitCutCharacter(file, start);
+}
+
+bool AppendEncodedText(CTextFile& file, std::wstring_view text) {
+  std::string start;
+  if (!BringScanUp(file, start)) return false;
   if (const SByteOrderMark* pMark = FindMark(start)) {
     // A UTF-32 file is left alone.
     if (pMark->m_eEncoding == EFileEncoding::kUtf32) return false;

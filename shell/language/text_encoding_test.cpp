@@ -355,11 +355,12 @@ std::string Encoded(std::wstring_view text, EFileEncoding encoding) {
 
 // A file with a mark that another program (Python, pandas) appends to has
 // the start of its character when the append comes: the append waits for
-// it as in a file without a mark. Where that program finishes the character
-// within the wait, the row follows it; where it does not, the row goes on
-// behind it with a log line naming its first byte (in UTF-16 an even one,
-// behind a zero byte where the other left an odd one), the item does not
-// wait again, and bytes the other writes late land behind the row.
+// it as in a file without a mark, also behind a row of its own. Where that
+// program finishes the character within the wait, the row follows it; where
+// it does not, the row goes on behind it with a log line naming its first
+// byte (in UTF-16 an even one, behind a zero byte where the other left an
+// odd one), the item does not wait again, and bytes the other writes late
+// land behind the row.
 TEST_F(WriteEncodedTextTest, AnotherProgramsCutCharacterInAMarkedFile) {
   struct SCut {
     EFileEncoding encoding;
@@ -376,14 +377,16 @@ TEST_F(WriteEncodedTextTest, AnotherProgramsCutCharacterInAMarkedFile) {
   for (const SCut& c : cuts) {
     for (const EOther other : {EOther::kFinishesWithinTheWait, EOther::kNeverFinishes, EOther::kFinishesAfterTheWait}) {
       SCOPED_TRACE(testing::Message() << testing::PrintToString(c.cut) << " other " << static_cast<int>(other));
-      const std::string before = c.mark + Encoded(L"writer;text\ninit;caf\u00E9\n", c.encoding);
+      const std::string made = c.mark + Encoded(L"writer;text\ninit;caf\u00E9\n", c.encoding);
+      const std::string before = made + Encoded(L"zeq;first\n", c.encoding);
       const std::string begun = Encoded(L"py;caf", c.encoding) + c.cut;
       const std::string rest = c.rest + Encoded(L"\n", c.encoding);
       const std::string row = Encoded(L"zeq;\u03A9\n", c.encoding);
-      Create(before);
+      Create(made);
       std::vector<std::wstring> lines;
       CTextFile file;
       ASSERT_TRUE(file.Open(m_path.wstring(), false, [&lines](std::wstring_view line) { lines.emplace_back(line); }));
+      ASSERT_TRUE(WriteEncodedText(file, L"zeq;first\n"));
       const bool bWithin = other == EOther::kFinishesWithinTheWait;
       if (bWithin) file.SetCutCharacterWait(std::chrono::minutes(1));  // the other writer is signalled, not timed
       const int fd = ::open(m_path.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC);

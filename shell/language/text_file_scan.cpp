@@ -117,3 +117,7 @@ bool CTextFileScan::EndsInsideACharacter() const {
 }
 
 int64_t CTextFileScan::GetAlignmentPadding() const { return IsUtf16() && m_nEnd % 2 != 0 ? 1 : 0; }
+
+bool CTextFileScan::EndsAtItsOwnMarkedAppend(const CTextFile& file) const {
+  return m_mark && m_nAppendedAt >= 0 && file.GetSize() == m_nEnd;
+}

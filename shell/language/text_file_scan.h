@@ -34,6 +34,12 @@ class CTextFileScan {
   // a lead surrogate without its trail, or an odd byte. This file's own
   // last append (a row without a line end) never counts.
   bool EndsInsideAnotherProgramsCharacter() const { return m_nAppendedAt < 0 && EndsInsideACharacter(); }
+  // Whether the file has a mark and still ends where this file's last
+  // append left it, by its length alone (a file without one is read, as a
+  // rewrite of the same length may change what it reads as).
+  bool EndsAtItsOwnMarkedAppend(const CTextFile& file) const;
+  // The first bytes read (up to a mark's length).
+  const std::string& GetStart() const { return m_strStart; }
   // The length read; -1 when nothing was.
   int64_t GetEnd() const { return m_nEnd; }
   // How many bytes a row needs before it so that its characters begin
