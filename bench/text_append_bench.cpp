@@ -1,6 +1,7 @@
 // Text files: the append of a row to a file that needs no switch (a new
-// one, and a UTF-8 file another program made; alone, and behind another
-// program's appends), beside Python's
+// one, a UTF-8 file another program made, one with a UTF-8 mark and one
+// with a UTF-16 mark; alone, and behind another program's appends), beside
+// Python's
 // open(f, 'a').write of the same row in the same encoding (python_ratio =
 // ours / Python's, per row) and beside the same bytes under a lock taken by
 // fcntl's blocking wait (the writer's own lock tries at once and waits only
@@ -104,6 +105,17 @@ void BM_AppendRowToUtf8File(benchmark::State& state) {
   AppendRows(state, "append-utf8.txt", {"caf\xC3\xA9\n", "utf-8"});
 }
 BENCHMARK(BM_AppendRowToUtf8File)->Unit(benchmark::kMicrosecond);
+
+// A file with a UTF-8 mark, as pandas saves with encoding='utf-8-sig'.
+void BM_AppendRowToMarkedUtf8File(benchmark::State& state) {
+  AppendRows(state, "append-marked.txt", {"\xEF\xBB\xBF" "caf\xC3\xA9\n", "utf-8"});
+}
+BENCHMARK(BM_AppendRowToMarkedUtf8File)->Unit(benchmark::kMicrosecond);
+
+void BM_AppendRowToUtf16File(benchmark::State& state) {
+  AppendRows(state, "append-utf16.txt", {std::string("\xFF\xFE" "c\0a\0f\0\xE9\0\n\0", 12), "utf-16-le"});
+}
+BENCHMARK(BM_AppendRowToUtf16File)->Unit(benchmark::kMicrosecond);
 
 // Another program (a descriptor of its own, without the lock) appends the
 // same row in the file's encoding before each of ours, so that every

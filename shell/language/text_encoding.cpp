@@ -86,11 +86,19 @@ std::optional<std::string> EncodeReadableWindows1252(std::wstring_view text, std
   return bytes;
 }
 
-// Appends the bytes; a file without a mark notes them as read.
-bool Append(CTextFile& file, std::string_view bytes, bool bUnmarked) {
+// Appends the bytes; where the scan was brought up to the file before,
+// it notes them as read.
+bool Append(CTextFile& file, std::string_view bytes, bool bScanned) {
   if (!file.Write(bytes)) return false;
-  if (bUnmarked) file.Scan().TakeAppended(bytes);
+  if (bScanned) file.Scan().TakeAppended(bytes);
   return true;
+}
+
+// Brings the file's scan up to its bytes, read by the mark its first bytes
+// (start) hold.
+bool UpdateScan(CTextFile& file, std::string_view start) {
+  const SByteOrderMark* pMark = FindMark(start);
+  return file.Scan().Update(file, start, pMark ? std::optional(pMark->m_eEncoding) : std::nullopt);
 }
 
 // How often the end is read again while another program's character is
@@ -101,26 +109,39 @@ constexpr std::chrono::milliseconds kCutCharacterPoll{2};
 // land inside it and leave both invalid: the end is read again for a moment
 // (start too: a file that short may gain its first bytes) until that
 // program has finished it. Behind one that stays cut the row goes on, with
-// a line in the log; the wait is spent for this file's later appends.
+// a line in the log naming the byte where it begins; the wait is spent for
+// this file's later appends.
 bool AwaitCutCharacter(CTextFile& file, std::string& start) {
   CTextFileScan& scan = file.Scan();
+  if (!scan.EndsInsideAnotherProgramsCharacter()) return true;  // the usual path reads no clock
   const auto deadline = std::chrono::steady_clock::now() + file.GetCutCharacterWait();
   while (scan.EndsInsideAnotherProgramsCharacter()) {
     if (std::chrono::steady_clock::now() >= deadline) {
       file.SetCutCharacterWait({});
       if (const SwitchLog& log = file.GetSwitchLog())
         log(L"'" + platform::FromUtf8(file.GetNativePath()) + L"': a row goes on at byte " +
-            std::to_wstring(scan.GetEnd()) + L", behind a character that another program left cut short");
+            std::to_wstring(scan.GetEnd() + scan.GetAlignmentPadding()) +
+            L", behind a character that another program left cut short");
       return true;
     }
     std::this_thread::sleep_for(kCutCharacterPoll);
-    if (!file.ReadStart(4, start) || !scan.Update(file, start)) return false;
+    if (!file.ReadStart(4, start) || !UpdateScan(file, start)) return false;
   }
   return true;
 }
 
-bool AppendEncodedText(CTextFile& file, std::wstring_view text) {
-  std::string start;
+// Brings the scan up to the file under its lock, its first bytes into
+// start, once a switch that a killed program left is finished and another
+// program's cut character waited for. A file with a mark that still ends
+// where this file's last append left it is not read: every writer that
+// takes the lock lengthens a file it changes (one with a mark is never
+// switched), and a program that takes none may change it at any moment
+// anyway.
+bool BringScanUp(CTextFile& file, std::string& start) {
+  if (file.Scan().EndsAtItsOwnMarkedAppend(file)) {
+    start = file.Scan().GetStart();
+    return true;
+  }
   if (!file.ReadStart(4, start)) return false;
   if (start == kSwitchSignature) {
     // Another program was killed while it switched the file.
@@ -128,16 +149,22 @@ bool AppendEncodedText(CTextFile& file, std::wstring_view text) {
     if (pending == EPendingSwitch::kFailed || (pending == EPendingSwitch::kFinished && !file.ReadStart(4, start)))
       return false;
   }
-  const SByteOrderMark* pMark = FindMark(start);
-  if (pMark) {
-    file.Scan().Forget();  // a file that loses its mark is read again
+  return UpdateScan(file, start) && AwaitCutCharacter(file, start);
+}
+
+bool AppendEncodedText(CTextFile& file, std::wstring_view text) {
+  std::string start;
+  if (!BringScanUp(file, start)) return false;
+  if (const SByteOrderMark* pMark = FindMark(start)) {
     // A UTF-32 file is left alone.
-    return pMark->m_eEncoding != EFileEncoding::kUtf32 &&
-           Append(file, EncodeUnicode(text, pMark->m_eEncoding), false);
+    if (pMark->m_eEncoding == EFileEncoding::kUtf32) return false;
+    std::string bytes = EncodeUnicode(text, pMark->m_eEncoding);
+    // Behind another program's odd byte the row still begins a UTF-16 unit.
+    bytes.insert(0, static_cast<size_t>(file.Scan().GetAlignmentPadding()), '\0');
+    return Append(file, bytes, true);
   }
   // Without a mark the file gets what its bytes read as: UTF-8 where
   // another program wrote it so, else windows-1252 while every character fits.
-  if (!file.Scan().Update(file, start) || !AwaitCutCharacter(file, start)) return false;
   if (file.Scan().ReadsAsUtf8()) return Append(file, platform::ToUtf8(text), true);
   if (const std::optional<std::string> single = EncodeReadableWindows1252(text, start, file.Scan().Unmarked()))
     return Append(file, *single, true);

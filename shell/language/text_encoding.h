@@ -43,9 +43,12 @@ std::string EncodeFileText(std::wstring_view text, EFileEncoding& encoding);
 // a mark (in place, so that whoever else has the file open keeps appending
 // to it; see text_switch.h). Only the bytes added since the
 // last append through the same CTextFile are read to tell (CTextFileScan).
-// A file without a mark that ends inside a character another program has
-// begun is waited for a moment (CTextFile::GetCutCharacterWait), so that the
-// row follows the whole character.
+// A file that ends inside a character another program has begun (a UTF-8
+// sequence cut short, with a UTF-8 mark or without one; behind a UTF-16
+// mark a lead surrogate without its trail, or an odd byte) is waited for a
+// moment (CTextFile::GetCutCharacterWait), so that the row follows the
+// whole character; behind an odd byte that stays, a UTF-16 row begins with
+// a zero byte, so that its characters read.
 // A switch that a killed program left is finished first. false when
 // the file is not open, has a UTF-32 mark, or a read or write failed; the
 // file is then as long as it was, and as it was when a switch could not

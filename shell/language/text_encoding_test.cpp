@@ -14,8 +14,10 @@
 #include <fstream>
 #include <iterator>
 #include <thread>
+#include <utility>
 #include <vector>
 
+#include "platform/files/file_io.h"
 #include "platform/text/utf16.h"
 #include "platform/text/utf8.h"
 #include "shell/language/code_pages.h"
@@ -312,6 +314,15 @@ bool LockedByAnother(int fd) {
   return ::fcntl(fd, F_OFD_GETLK, &range) == 0 && range.l_type != F_UNLCK;
 }
 
+// Another program's rest of a character, written once the append holds
+// the file's lock, and a little later (or once it is done, where it did
+// not wait).
+void FinishOnceLocked(int fd, const std::string& rest, const std::atomic<bool>& appended) {
+  while (!appended && !LockedByAnother(fd)) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  EXPECT_TRUE(platform::WriteAll(fd, rest));
+}
+
 // Another program has written the first byte of a character when the append
 // comes (Python cuts its writes every 8 KB): the append waits under its lock
 // until that program has finished the character, and the row follows it.
@@ -324,18 +335,88 @@ TEST_F(WriteEncodedTextTest, AnotherProgramsCutCharacterIsWaitedFor) {
   ASSERT_GE(other, 0);
   ASSERT_EQ(::write(other, "py;0;caf\xC3", 9), 9);
   std::atomic<bool> appended{false};
-  std::thread finisher([&] {
-    // Once the append holds the lock, and a little later, the character ends.
-    while (!appended && !LockedByAnother(other)) std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    EXPECT_EQ(::write(other, "\xA9\n", 2), 2);
-  });
+  std::thread finisher([&] { FinishOnceLocked(other, "\xA9\n", appended); });
   EXPECT_TRUE(WriteEncodedText(m_file, L"zeq;0;\u03A9 ohm\n"));
   appended = true;
   finisher.join();
   ::close(other);
   EXPECT_EQ(Content(), "writer;seq;text\ninit;0;caf\xC3\xA9\npy;0;caf\xC3\xA9\nzeq;0;\xCE\xA9 ohm\n");
   EXPECT_TRUE(lines.empty());
+}
+
+// The text in a marked file's encoding, without the mark.
+std::string Encoded(std::wstring_view text, EFileEncoding encoding) {
+  if (encoding == EFileEncoding::kUtf8) return platform::ToUtf8(text);
+  std::string bytes = platform::ToUtf16Le(text);
+  if (encoding == EFileEncoding::kUtf16Be)
+    for (size_t i = 0; i + 1 < bytes.size(); i += 2) std::swap(bytes[i], bytes[i + 1]);
+  return bytes;
+}
+
+// A file with a mark that another program (Python, pandas) appends to has
+// the start of its character when the append comes: the append waits for
+// it as in a file without a mark, also behind a row of its own. Where that
+// program finishes the character within the wait, the row follows it; where
+// it does not, the row goes on behind it with a log line naming its first
+// byte (in UTF-16 an even one, behind a zero byte where the other left an
+// odd one), the item does not wait again, and bytes the other writes late
+// land behind the row.
+TEST_F(WriteEncodedTextTest, AnotherProgramsCutCharacterInAMarkedFile) {
+  struct SCut {
+    EFileEncoding encoding;
+    std::string mark, cut, rest;  // the character begun, and its rest
+  } cuts[] = {
+      {EFileEncoding::kUtf8, "\xEF\xBB\xBF", "\xC3", "\xA9"},
+      {EFileEncoding::kUtf8, "\xEF\xBB\xBF", "\xE2\x82", "\xAC"},
+      {EFileEncoding::kUtf16Le, "\xFF\xFE", "\x3C\xD8", "\xB5\xDF"},  // a lead surrogate
+      {EFileEncoding::kUtf16Le, "\xFF\xFE", "\xE9", "\0"s},            // an odd byte
+      {EFileEncoding::kUtf16Be, "\xFE\xFF", "\xD8\x3C", "\xDF\xB5"},
+      {EFileEncoding::kUtf16Be, "\xFE\xFF", "\0"s, "\xE9"},
+  };
+  enum class EOther { kFinishesWithinTheWait, kNeverFinishes, kFinishesAfterTheWait };
+  for (const SCut& c : cuts) {
+    for (const EOther other : {EOther::kFinishesWithinTheWait, EOther::kNeverFinishes, EOther::kFinishesAfterTheWait}) {
+      SCOPED_TRACE(testing::Message() << testing::PrintToString(c.cut) << " other " << static_cast<int>(other));
+      const std::string made = c.mark + Encoded(L"writer;text\ninit;caf\u00E9\n", c.encoding);
+      const std::string before = made + Encoded(L"zeq;first\n", c.encoding);
+      const std::string begun = Encoded(L"py;caf", c.encoding) + c.cut;
+      const std::string rest = c.rest + Encoded(L"\n", c.encoding);
+      const std::string row = Encoded(L"zeq;\u03A9\n", c.encoding);
+      Create(made);
+      std::vector<std::wstring> lines;
+      CTextFile file;
+      ASSERT_TRUE(file.Open(m_path.wstring(), false, [&lines](std::wstring_view line) { lines.emplace_back(line); }));
+      ASSERT_TRUE(WriteEncodedText(file, L"zeq;first\n"));
+      const bool bWithin = other == EOther::kFinishesWithinTheWait;
+      if (bWithin) file.SetCutCharacterWait(std::chrono::minutes(1));  // the other writer is signalled, not timed
+      const int fd = ::open(m_path.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC);
+      ASSERT_GE(fd, 0);
+      ASSERT_TRUE(platform::WriteAll(fd, begun));
+      std::atomic<bool> appended{false};
+      std::thread finisher;
+      if (bWithin) finisher = std::thread([&] { FinishOnceLocked(fd, rest, appended); });
+      EXPECT_TRUE(WriteEncodedText(file, L"zeq;\u03A9\n"));
+      appended = true;
+      if (finisher.joinable()) finisher.join();
+      if (other == EOther::kFinishesAfterTheWait) {
+        EXPECT_TRUE(platform::WriteAll(fd, rest));
+      }
+      ::close(fd);
+
+      if (bWithin) {
+        EXPECT_EQ(Content(), before + begun + rest + row);
+        EXPECT_EQ(lines, std::vector<std::wstring>{});
+        continue;
+      }
+      const size_t cutEnd = before.size() + begun.size();
+      const std::string padding(c.encoding != EFileEncoding::kUtf8 && cutEnd % 2 ? 1 : 0, '\0');
+      EXPECT_EQ(Content(), before + begun + padding + row + (other == EOther::kFinishesAfterTheWait ? rest : ""));
+      EXPECT_EQ(lines, std::vector<std::wstring>{L"'" + m_path.wstring() + L"': a row goes on at byte " +
+                                                 std::to_wstring(cutEnd + padding.size()) +
+                                                 L", behind a character that another program left cut short"});
+      EXPECT_EQ(file.GetCutCharacterWait(), std::chrono::milliseconds(0));
+    }
+  }
 }
 
 // Another program appends UTF-8 rows of 3-byte characters, one write each,

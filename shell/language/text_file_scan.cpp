@@ -25,8 +25,8 @@ void KeepTail(std::string& tail, std::string_view bytes) {
 
 }  // namespace
 
-bool CTextFileScan::Update(const CTextFile& file, std::string_view start) {
-  if (m_nEnd >= 0 && start.starts_with(m_strStart)) {
+bool CTextFileScan::Update(const CTextFile& file, std::string_view start, std::optional<EFileEncoding> mark) {
+  if (m_nEnd >= 0 && mark == m_mark && start.starts_with(m_strStart)) {
     // One read from the last bytes read before this file's last append (or
     // the end of the last look) tells its length: the same, and the last
     // bytes the same, needs nothing more; longer reads on from there, as
@@ -48,6 +48,7 @@ bool CTextFileScan::Update(const CTextFile& file, std::string_view start) {
       return bytes.size() < kScanBlockSize ? Ended(end, start) : ReadOn(file, end, start);
     }
   }
+  m_mark = mark;
   m_scan = {};
   m_strTail.clear();
   m_nAppendedAt = -1;
@@ -62,20 +63,20 @@ std::string_view CTextFileScan::ReadBlock(const CTextFile& file, int64_t offset)
 }
 
 void CTextFileScan::Take(std::string_view bytes) {
-  m_scan.Feed(bytes);
+  if (!m_mark) m_scan.Feed(bytes);
   KeepTail(m_strTail, bytes);
 }
 
 bool CTextFileScan::ReadOn(const CTextFile& file, int64_t from, std::string_view start) {
   m_nEnd = -1;  // until all is read
-  while (!m_scan.IsSettled()) {
+  while (!m_mark && !m_scan.IsSettled()) {
     const std::string_view bytes = ReadBlock(file, from);
     if (bytes.data() == nullptr) return false;
     Take(bytes);
     from += static_cast<int64_t>(bytes.size());
     if (bytes.size() < kScanBlockSize) return Ended(from, start);
   }
-  // A settled scan needs only the last bytes.
+  // A settled scan, or one of a file with a mark, needs only the last bytes.
   const int64_t size = file.GetSize();
   if (size < 0) return false;
   const int64_t at = std::max<int64_t>(0, size - static_cast<int64_t>(kTailLength));
@@ -99,8 +100,24 @@ void CTextFileScan::TakeAppended(std::string_view bytes) {
   m_nAppendedAt = m_nEnd;
   // Whole UTF-8 behind UTF-8 changes nothing, unless it lands behind the
   // start of another program's character.
-  if (!m_scan.ReadsAsUtf8() || m_scan.EndsInsideASequence()) m_scan.Feed(bytes);
+  if (!m_mark && (!m_scan.ReadsAsUtf8() || m_scan.EndsInsideASequence())) m_scan.Feed(bytes);
   KeepTail(m_strTail, bytes);
   m_nEnd += static_cast<int64_t>(bytes.size());
   if (m_strStart.size() < kMarkLength) m_strStart.append(bytes.substr(0, kMarkLength - m_strStart.size()));
+}
+
+bool CTextFileScan::EndsInsideACharacter() const {
+  if (!m_mark) return !m_scan.IsSettled() && m_scan.EndsInsideASequence();
+  if (*m_mark == EFileEncoding::kUtf8) return EndsInsideAUtf8Sequence(m_strTail);
+  if (!IsUtf16()) return false;
+  if (m_nEnd % 2 != 0) return true;
+  if (m_strTail.size() < 2) return false;  // cut below its mark meanwhile
+  const char high = m_strTail[m_strTail.size() - (m_mark == EFileEncoding::kUtf16Le ? 1 : 2)];
+  return (static_cast<unsigned char>(high) & 0xFC) == 0xD8;
+}
+
+int64_t CTextFileScan::GetAlignmentPadding() const { return IsUtf16() && m_nEnd % 2 != 0 ? 1 : 0; }
+
+bool CTextFileScan::EndsAtItsOwnMarkedAppend(const CTextFile& file) const {
+  return m_mark && m_nAppendedAt >= 0 && file.GetSize() == m_nEnd;
 }

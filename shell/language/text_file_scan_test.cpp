@@ -23,7 +23,7 @@ class TextFileScanTest : public ::testing::Test {
   void TearDown() override { fs::remove(m_path); }
   bool Update() {
     std::string start;
-    return m_file.ReadStart(4, start) && m_scan.Update(m_file, start);
+    return m_file.ReadStart(4, start) && m_scan.Update(m_file, start, std::nullopt);
   }
   fs::path m_path;
   CTextFile m_file;

@@ -661,7 +661,10 @@ void LogRewrittenSequences(const std::string& path, const CUtf8SequenceCount& se
       std::to_wstring(sequences.GetCount()) +
       (bOne ? L" byte sequence that reads as UTF-8 became the windows-1252 letters it stands for"
             : L" byte sequences that read as UTF-8 became the windows-1252 letters they stand for") +
-      L", the first at byte " + std::to_wstring(sequences.GetFirst()));
+      L", the first at byte " + std::to_wstring(sequences.GetFirst()) +
+      (bOne ? L"; that is right where a windows-1252 writer wrote it, and wrong only where a program wrote it as UTF-8"
+            : L"; that is right where a windows-1252 writer wrote them, and wrong only where a program wrote them as "
+              L"UTF-8"));
 }
 
 // Takes a switch on from wherever it stands, its copy made; where the file

@@ -673,10 +673,12 @@ TEST_F(TextSwitchFailureTest, ASwitchThatRewritesUtf8SequencesSaysSo) {
   } cases[] = {
       {"caf\xE9\npy caf\xC3\xA9 \xE2\x82\xAC\n",
        {L"the switch to UTF-8 read the file as windows-1252, and 2 byte sequences that read as UTF-8 became the "
-        L"windows-1252 letters they stand for, the first at byte 11"}},
+        L"windows-1252 letters they stand for, the first at byte 11; that is right where a windows-1252 writer wrote "
+        L"them, and wrong only where a program wrote them as UTF-8"}},
       {"\xC3\xA9 caf\xE9\n",
        {L"the switch to UTF-8 read the file as windows-1252, and 1 byte sequence that reads as UTF-8 became the "
-        L"windows-1252 letters it stands for, the first at byte 0"}},
+        L"windows-1252 letters it stands for, the first at byte 0; that is right where a windows-1252 writer wrote "
+        L"it, and wrong only where a program wrote it as UTF-8"}},
       {"caf\xE9 \xC3\n", {}},
   };
   for (const SCase& c : cases) {

@@ -49,3 +49,5 @@ void CUnmarkedTextScan::Feed(std::string_view bytes) {
   m_bNonAscii = m_bNonAscii || static_cast<size_t>(firstNonAscii - bytes.begin()) < complete;
   m_strCut.assign(bytes.substr(complete));
 }
+
+bool EndsInsideAUtf8Sequence(std::string_view bytes) { return CutSequenceStart(bytes) < bytes.size(); }

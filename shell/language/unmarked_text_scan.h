@@ -24,3 +24,7 @@ class CUnmarkedTextScan {
   bool m_bValid = true;  // no byte so far breaks UTF-8 (for good once one did)
   bool m_bNonAscii = false;  // a whole non-ASCII sequence was fed
 };
+
+// Whether the bytes end inside a UTF-8 sequence that more bytes can still
+// complete (only the last ones are looked at).
+bool EndsInsideAUtf8Sequence(std::string_view bytes);
