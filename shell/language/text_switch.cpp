@@ -170,7 +170,6 @@ void DropLeftovers(const std::string& path, EBeside found, const SwitchLog& log)
   log(line);
 }
 
-
 int64_t SizeOf(int fd) {
   struct stat st {};
   return ::fstat(fd, &st) == 0 ? static_cast<int64_t>(st.st_size) : -1;
@@ -194,7 +193,6 @@ std::string BlankLine(size_t n, bool bAfterLineEnd) {
   if (!bAfterLineEnd) line.front() = '\n';
   return line;
 }
-
 
 // Up to n bytes at the offset; fewer only at the end of the file.
 bool ReadBlock(int fd, int64_t offset, size_t n, std::string& bytes) {
@@ -672,8 +670,9 @@ class CBackwardReader {
 // zeros and, in order, a tail of the saved appended bytes. -1 (errno set)
 // when the files cannot be read.
 int64_t SettledFrom(int fd, const SSavedText& saved, int appendedFd, int64_t copyFrom, int64_t regionEnd) {
-  CBackwardReader file(fd, regionEnd);
   const int64_t appendedSize = SizeOf(appendedFd);
+  if (appendedSize < 0) return -1;
+  CBackwardReader file(fd, regionEnd);
   CBackwardReader appended(appendedFd, appendedSize);
   char c = 0, expected = 0;
   while (file.Position() > saved.m_nOldSize) {
@@ -818,8 +817,11 @@ int64_t ChangedReservationFrom(const SSavedText& saved, int64_t trailingZerosFro
   const int64_t from = std::min(saved.m_nOldSize, trailingZerosFrom);
   return saved.m_bUtf16 ? from + (from & 1) : from;
 }
+// -1 (errno set) when the size cannot be had.
 int64_t TrailingZerosFrom(int fd) {
-  CBackwardReader file(fd, SizeOf(fd));
+  const int64_t size = SizeOf(fd);
+  if (size < 0) return -1;
+  CBackwardReader file(fd, size);
   char c = 0;
   while (file.Previous(c))
     if (c != '\0') return file.Position() + 1;
