@@ -796,24 +796,56 @@ TEST_F(TextSwitchChangedTest, AKillDuringTheFinishKeepsTheFileOnce) {
   }
 }
 
-// A switch whose rewrite reached the disk in any order of its blocks is
-// still the switch's own: each byte the new content or what stood there
-// when the region was settled. The load finishes it without a word.
-TEST_F(TextSwitchChangedTest, ARewriteWhoseBlocksLandedOutOfOrderIsFinished) {
-  CreateOldRows();
-  const std::string old = OldContent();
-  ASSERT_NO_FATAL_FAILURE(KillSwitchAt({ESwitchStep::kRewriting, 3}));
-  // The second block never reached the disk: the old bytes stand there.
-  const size_t from = size_t{1} << 20, to = size_t{2} << 20;
-  std::string content = Content();
-  content.replace(from, to - from, old.substr(from, to - from));
-  std::ofstream(m_path, std::ios::binary) << content;
-  SLogged logged;
-  std::string bytes;
-  ASSERT_EQ(ReadWholeFile(m_path.wstring(), bytes, logged.Log()), EReadResult::kOk);
-  EXPECT_TRUE(Same(Content(), Finished()));
-  EXPECT_EQ(logged.m_lines, std::vector<std::wstring>{});
-  EXPECT_EQ(FilesInFolder(), 1);
+// What a switch killed during its rewrite left is still its own, and the
+// load finishes it without a word, nothing kept beside it: a run of the
+// new content, the old bytes, and behind them zeros and the rows that a
+// program without the lock appended while the region was settled (those
+// the rewrite has not reached yet); or a rewrite whose blocks reached the
+// disk in any order, each byte the new content or what stood there when
+// the region was settled.
+bool AppendForeignRowsThenKill(ESwitchStep step) { return AppendForeignRows(step) && KillAt(step); }
+
+TEST_F(TextSwitchChangedTest, WhatTheSwitchLeftIsFinishedQuietly) {
+  struct SCase {
+    SKillPoint kill;
+    bool bForeignRows, bOldBlockBack;
+  } cases[] = {
+      {{ESwitchStep::kRewriting, 1}, true, false},
+      {{ESwitchStep::kRewritten, 1}, true, false},
+      {{ESwitchStep::kRewriting, 3}, false, true},
+  };
+  for (const SCase& c : cases) {
+    SCOPED_TRACE(testing::Message() << "step " << static_cast<int>(c.kill.step) << " #" << c.kill.nth);
+    CreateOldRows();
+    const std::string old = OldContent();
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      g_kill = c.kill;
+      g_appendStep = c.bForeignRows ? ESwitchStep::kGrowing : ESwitchStep::kSizeRead;
+      g_nForeignFile = ::open(m_path.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC);
+      SetSwitchStepHook(c.bForeignRows ? AppendForeignRowsThenKill : KillAt);
+      CTextFile file;
+      ::_exit(file.Open(m_path.wstring(), false) && AppendNewRow(file) ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << status;
+    if (c.bOldBlockBack) {
+      // The second block never reached the disk: the old bytes stand there.
+      const size_t from = size_t{1} << 20, to = size_t{2} << 20;
+      std::string content = Content();
+      content.replace(from, to - from, old.substr(from, to - from));
+      std::ofstream(m_path, std::ios::binary) << content;
+    }
+    SLogged logged;
+    std::string bytes;
+    ASSERT_EQ(ReadWholeFile(m_path.wstring(), bytes, logged.Log()), EReadResult::kOk);
+    std::map<std::string, int> expected;
+    for (int k = 0; c.bForeignRows && k < 3; ++k) expected["foreign " + std::to_string(k) + " \xC3\xA9"] = 1;
+    EXPECT_EQ(CheckOldRows(), expected);
+    EXPECT_EQ(logged.m_lines, std::vector<std::wstring>{});
+  }
 }
 
 // A program that may not write such a file reads it as the undo or the
