@@ -823,6 +823,7 @@ TEST_F(TextSwitchChangedTest, WhatTheSwitchLeftIsFinishedQuietly) {
     if (child == 0) {
       g_kill = c.kill;
       g_appendStep = c.bForeignRows ? ESwitchStep::kGrowing : ESwitchStep::kSizeRead;
+      g_nAppended = 0;
       g_nForeignFile = ::open(m_path.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC);
       SetSwitchStepHook(c.bForeignRows ? AppendForeignRowsThenKill : KillAt);
       CTextFile file;
