@@ -620,7 +620,8 @@ ERewrite RewriteRegion(CTextFile& file, const SSavedText& saved, const BlockSour
     int64_t bodyAt = at + static_cast<int64_t>(toHead);
     at += static_cast<int64_t>(bytes.size());
     if (bodyAt < checkUntil && !body.empty()) {
-      const size_t there = static_cast<size_t>(std::min<int64_t>(static_cast<int64_t>(body.size()), checkUntil - bodyAt));
+      const size_t there =
+          static_cast<size_t>(std::min<int64_t>(static_cast<int64_t>(body.size()), checkUntil - bodyAt));
       if (!ReadBlock(file.GetDescriptor(), bodyAt, there, inFile)) return false;
       if (inFile != body.substr(0, there)) return !(bDiffers = true);
       body = body.substr(there);

@@ -585,7 +585,8 @@ TEST_F(TextSwitchFailureTest, AFileRewrittenWithTheSameStartIsNotTheSwitchs) {
   const std::string old = "writer;seq;text\nold;0;caf\xE9\n";
   const std::string text = "writer;seq;text\nnew;0;edited row\nnew;1;added row\n";
   const std::wstring replaced = L"the copies of a switch to UTF-8 beside a file replaced since are removed";
-  const std::wstring undone = L"the copies of a switch to UTF-8 undone on a file another program changed since are removed";
+  const std::wstring undone =
+      L"the copies of a switch to UTF-8 undone on a file another program changed since are removed";
   for (const bool bMarked : {false, true}) {
     for (const bool bWriter : {false, true}) {
       SCOPED_TRACE(testing::Message() << "marked " << bMarked << " writer " << bWriter);
@@ -605,8 +606,8 @@ TEST_F(TextSwitchFailureTest, AFileRewrittenWithTheSameStartIsNotTheSwitchs) {
         EXPECT_EQ(Content(), text);
       }
       EXPECT_EQ(FilesInFolder(), 1);
-      EXPECT_EQ(logged.m_lines,
-                std::vector<std::wstring>{L"'" + platform::FromUtf8(m_path.string()) + L"': " + (bMarked ? undone : replaced)});
+      const std::wstring line = L"'" + platform::FromUtf8(m_path.string()) + L"': " + (bMarked ? undone : replaced);
+      EXPECT_EQ(logged.m_lines, std::vector<std::wstring>{line});
     }
   }
 }
