@@ -609,7 +609,7 @@ enum class ERewrite { kDone, kFailed, kDiffers };
 ERewrite RewriteRegion(CTextFile& file, const SSavedText& saved, const BlockSource& appended, EKind kind,
                        int64_t regionEnd, CUtf8SequenceCount& sequences, int64_t checkUntil = 0) {
   const size_t headSize = kSwitchSignature.size();
-  std::string head, inFile;
+  std::string head;
   int64_t at = 0;  // where the next block goes
   bool bDiffers = false;
   auto put = [&](std::string_view bytes) {
@@ -622,6 +622,10 @@ ERewrite RewriteRegion(CTextFile& file, const SSavedText& saved, const BlockSour
     if (bodyAt < checkUntil && !body.empty()) {
       const size_t there =
           static_cast<size_t>(std::min<int64_t>(static_cast<int64_t>(body.size()), checkUntil - bodyAt));
+      // Held only here: a buffer of a block kept through the rewrite makes
+      // the allocator hand the conversion's large temporaries fresh pages
+      // for every block, which doubles the rewrite's time.
+      std::string inFile;
       if (!ReadBlock(file.GetDescriptor(), bodyAt, there, inFile)) return false;
       if (inFile != body.substr(0, there)) return !(bDiffers = true);
       body = body.substr(there);
