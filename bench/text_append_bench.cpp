@@ -218,8 +218,8 @@ bool KillAtStep(ESwitchStep step) {
 }
 
 // The same switch, killed before its growth (the file holds the old text
-// under the pending mark) or as its rewrite begins (settled): the next open
-// of the file finishes it.
+// under the pending mark), as its rewrite begins (settled) or once all but
+// its first bytes are rewritten: the next open of the file finishes it.
 void BM_FinishKilledSwitch(benchmark::State& state) {
   const fs::path path = ScratchFile("killed.txt");
   const size_t megabytes = static_cast<size_t>(state.range(0));
@@ -228,7 +228,8 @@ void BM_FinishKilledSwitch(benchmark::State& state) {
     MakeLargeWindows1252File(path, megabytes);
     const pid_t child = ::fork();
     if (child == 0) {
-      g_killStep = state.range(1) == 0 ? ESwitchStep::kGrowing : ESwitchStep::kRewriting;
+      constexpr ESwitchStep kSteps[] = {ESwitchStep::kGrowing, ESwitchStep::kRewriting, ESwitchStep::kRewritten};
+      g_killStep = kSteps[state.range(1)];
       SetSwitchStepHook(KillAtStep);
       CTextFile file;
       ::_exit(file.Open(path.wstring(), false) && WriteEncodedText(file, L"\u03A9\r\n") ? 0 : 1);
@@ -244,7 +245,12 @@ void BM_FinishKilledSwitch(benchmark::State& state) {
   }
   for (const fs::path& left : {path, fs::path(SwitchCopyPath(path.string()))}) fs::remove(left);
 }
-BENCHMARK(BM_FinishKilledSwitch)->Args({150, 0})->Args({150, 1})->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FinishKilledSwitch)
+    ->Args({150, 0})
+    ->Args({150, 1})
+    ->Args({150, 2})
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace
 BENCHMARK_MAIN();

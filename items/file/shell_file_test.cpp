@@ -313,7 +313,7 @@ TEST_F(ShellFileTest, SectionFilesThatCannotBeReadMakeNoItem) {
 TEST_F(ShellFileTest, TextItemsOfAProgramThatCannotFinishASwitchReadItsText) {
   Write(".t.txt.utf8-old", "caf\xE9\r\n");
   Write(".t.txt.utf8-appended", "");
-  Write("t.txt", std::string("\xEF\xBB\xBF\xFF\xE9\r\n\0\0\0\0", 10));
+  Write("t.txt", std::string("\xEF\xBB\xBF\xFF\r\n\0\0\0\0", 10));
   fs::permissions(m_dir, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
                              fs::perms::others_read | fs::perms::others_exec);
   for (const char* name : {"t.txt", ".t.txt.utf8-old", ".t.txt.utf8-appended"})

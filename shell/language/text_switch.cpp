@@ -38,11 +38,14 @@ std::string Beside(const std::string& path, std::string_view suffix) {
   return path.substr(0, cut) + "." + path.substr(cut) + std::string(suffix);
 }
 std::string AppendedCopyPath(const std::string& path) { return Beside(path, ".utf8-appended"); }
+// The file as another program left it, kept before a finish writes over
+// it; under this name only until the finish gives it its own.
+std::string KeptCopyPath(const std::string& path) { return Beside(path, ".utf8-kept"); }
 // Everything a switch may leave beside the file; the copy first, since
 // without it the other files mean nothing.
-std::array<std::string, 4> SwitchFilesOf(const std::string& path) {
-  const std::string copy = SwitchCopyPath(path), appended = AppendedCopyPath(path);
-  return {copy, appended, copy + ".part", appended + ".part"};
+std::array<std::string, 6> SwitchFilesOf(const std::string& path) {
+  const std::string copy = SwitchCopyPath(path), appended = AppendedCopyPath(path), kept = KeptCopyPath(path);
+  return {copy, appended, kept, copy + ".part", appended + ".part", kept + ".part"};
 }
 std::string FolderOf(const std::string& path) {
   const size_t slash = path.rfind('/');
@@ -58,59 +61,6 @@ struct SKeepErrno {
 bool Exists(const std::string& path) {
   struct stat st {};
   return ::lstat(path.c_str(), &st) == 0;
-}
-
-// Removes what a switch left beside the file; false (errno set) when some
-// of it stays.
-bool RemoveSwitchFiles(const std::string& path) {
-  int error = 0;
-  for (const std::string& name : SwitchFilesOf(path))
-    if (::unlink(name.c_str()) != 0 && errno != ENOENT) error = errno;
-  errno = error;
-  return error == 0;
-}
-
-// What stands beside a file, to a switch.
-enum class EBeside {
-  kPending,       // a switch to finish: the file is still the one it left
-  kJustFinished,  // the copies of a switch this program has just finished
-  kUnbegun,       // a copy being made when its maker was killed
-  kEnded,         // what a switch that had ended (finished or undone) left
-  kStale,         // copies beside a file replaced or cut since
-};
-
-// Removes what a switch left beside the file, with a line in the log where
-// it was stale or had ended, or where some of it cannot go (named then).
-void DropLeftovers(const std::string& path, EBeside found, const SwitchLog& log) {
-  SKeepErrno keep;
-  const bool bRemoved = RemoveSwitchFiles(path);
-  const int error = errno;
-  if ((bRemoved && (found == EBeside::kJustFinished || found == EBeside::kUnbegun)) || !log) return;
-  std::wstring line = L"'" + platform::FromUtf8(path) + L"': ";
-  switch (found) {
-    case EBeside::kPending:
-    case EBeside::kJustFinished:
-      line += L"the copies of the switch to UTF-8 just finished";
-      break;
-    case EBeside::kUnbegun:
-      line += L"the part-made copy of a switch to UTF-8 that never began";
-      break;
-    case EBeside::kEnded:
-      line += L"the leftovers of a switch to UTF-8 that had ended";
-      break;
-    case EBeside::kStale:
-      line += L"the copies of a switch to UTF-8 beside a file replaced since";
-      break;
-  }
-  if (bRemoved) {
-    line += L" are removed";
-  } else {
-    std::wstring names;
-    for (const std::string& name : SwitchFilesOf(path))
-      if (Exists(name)) names += (names.empty() ? L"'" : L", '") + platform::FromUtf8(name) + L"'";
-    line += L" cannot be removed (" + names + L"): " + platform::ErrorText(error);
-  }
-  log(line);
 }
 
 class CDescriptor {
@@ -131,6 +81,94 @@ class CDescriptor {
  private:
   int m_nFd;
 };
+
+bool SyncFolderOf(const std::string& path) {
+  CDescriptor folder(::open(FolderOf(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  return folder.Get() >= 0 && ::fsync(folder.Get()) == 0;
+}
+
+// Gives the file kept as found its own name beside the file, the first free
+// one of NAME.as-found, NAME.as-found-2, ...: the rename never replaces a
+// file, so an earlier kept file stays, and the kept file has one name at
+// any moment. Empty when none was kept or (errno set) it cannot be named.
+std::string PlaceKeptFile(const std::string& path) {
+  const std::string kept = KeptCopyPath(path);
+  errno = 0;
+  if (!Exists(kept)) return {};
+  for (int n = 1;; ++n) {
+    std::string name = path + ".as-found" + (n == 1 ? std::string() : "-" + std::to_string(n));
+    if (::renameat2(AT_FDCWD, kept.c_str(), AT_FDCWD, name.c_str(), RENAME_NOREPLACE) == 0) {
+      SyncFolderOf(path);
+      return name;
+    }
+    if (errno != EEXIST) return {};
+  }
+}
+
+// Removes what a switch left beside the file, a kept file given its own
+// name first (placed: that name); false (errno set) when some of it stays.
+bool RemoveSwitchFiles(const std::string& path, std::string& placed) {
+  placed = PlaceKeptFile(path);
+  const int placeError = errno;
+  int error = Exists(KeptCopyPath(path)) ? placeError : 0;
+  for (const std::string& name : SwitchFilesOf(path))
+    if (name != KeptCopyPath(path) && ::unlink(name.c_str()) != 0 && errno != ENOENT) error = errno;
+  errno = error;
+  return error == 0;
+}
+
+// What stands beside a file, to a switch.
+enum class EBeside {
+  kPending,       // a switch to finish: the file is still the one it left
+  kJustFinished,  // the copies of a switch this program has just finished
+  kUnbegun,       // a copy being made when its maker was killed
+  kEnded,         // what a switch that had ended (finished or undone) left
+  kStale,         // copies beside a file replaced or cut since
+  kChanged,       // a file another program changed while the mark stood in it
+  kUndone,        // the copies of a switch undone on such a file
+};
+
+// Removes what a switch left beside the file, with a line in the log where
+// it was stale or had ended, or where some of it cannot go (named then).
+void DropLeftovers(const std::string& path, EBeside found, const SwitchLog& log) {
+  SKeepErrno keep;
+  std::string placed;
+  const bool bRemoved = RemoveSwitchFiles(path, placed);
+  const int error = errno;
+  if ((bRemoved && placed.empty() && (found == EBeside::kJustFinished || found == EBeside::kUnbegun)) || !log)
+    return;
+  std::wstring line = L"'" + platform::FromUtf8(path) + L"': ";
+  switch (found) {
+    case EBeside::kPending:
+    case EBeside::kJustFinished:
+      line += L"the copies of the switch to UTF-8 just finished";
+      break;
+    case EBeside::kUnbegun:
+      line += L"the part-made copy of a switch to UTF-8 that never began";
+      break;
+    case EBeside::kEnded:
+      line += L"the leftovers of a switch to UTF-8 that had ended";
+      break;
+    case EBeside::kStale:
+    case EBeside::kChanged:
+      line += L"the copies of a switch to UTF-8 beside a file replaced since";
+      break;
+    case EBeside::kUndone:
+      line += L"the copies of a switch to UTF-8 undone on a file another program changed since";
+      break;
+  }
+  if (bRemoved) {
+    line += L" are removed";
+  } else {
+    std::wstring names;
+    for (const std::string& name : SwitchFilesOf(path))
+      if (Exists(name)) names += (names.empty() ? L"'" : L", '") + platform::FromUtf8(name) + L"'";
+    line += L" cannot be removed (" + names + L"): " + platform::ErrorText(error);
+  }
+  if (!placed.empty())
+    line += L"; the file as another program left it before a finish is kept as '" + platform::FromUtf8(placed) + L"'";
+  log(line);
+}
 
 int64_t SizeOf(int fd) {
   struct stat st {};
@@ -154,11 +192,6 @@ std::string BlankLine(size_t n, bool bAfterLineEnd) {
   line.back() = '\n';
   if (!bAfterLineEnd) line.front() = '\n';
   return line;
-}
-
-bool SyncFolderOf(const std::string& path) {
-  CDescriptor folder(::open(FolderOf(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-  return folder.Get() >= 0 && ::fsync(folder.Get()) == 0;
 }
 
 // Up to n bytes at the offset; fewer only at the end of the file.
@@ -402,45 +435,51 @@ BlockSink AppendTo(std::string& text) {
 // the one it left is asked before a byte of it is written.
 enum class ECheck { kFileAsLeft, kNone };
 
-// Feeds the measure the copy's text. With fd, also tells whether the file
-// there holds every byte of the copy at its place, its first four bytes
-// being the pending mark instead where the switch wrote it: before the
-// region is settled the switch has written nothing else over the old
-// content. The comparison ends at the first difference (bInPlace false,
-// the measure unfinished). false (errno set) when a file cannot be read.
-bool MeasureCopy(const SSavedText& saved, CTextMeasure& measure, int fd, bool& bInPlace) {
-  bInPlace = true;
+// Feeds the measure the copy's text. With fd, also compares the file there
+// with the copy, its first four bytes aside where they are the pending
+// mark: copyFrom becomes where the file holds the copy's bytes on to the
+// old length (0: all of them). With bToEnd false the comparison stops at
+// the first difference (the measure then unfinished): before the region
+// is settled the switch has written nothing over the old content but the
+// mark. false (errno set) when a file cannot be read.
+bool MeasureCopy(const SSavedText& saved, CTextMeasure& measure, int fd, bool bToEnd, int64_t& copyFrom) {
+  copyFrom = 0;
+  bool bStopped = false;
   int64_t at = 0;
   std::string inFile;
   const bool ok = ForEachBlock(saved.m_copy.Get(), 0, [&](std::string_view block) {
     if (fd >= 0) {
       if (!ReadBlock(fd, at, block.size(), inFile)) return false;
-      size_t from = 0;
-      if (at == 0 && block.size() >= kSwitchSignature.size() && inFile.starts_with(kSwitchSignature))
-        from = kSwitchSignature.size();
-      bInPlace = inFile.size() == block.size() && block.substr(from) == std::string_view(inFile).substr(from);
-      if (!bInPlace) return false;
+      const size_t from = at == 0 && inFile.starts_with(kSwitchSignature) ? kSwitchSignature.size() : 0;
+      size_t end = block.size();
+      if (inFile.size() == end && block.substr(from) == std::string_view(inFile).substr(from)) end = from;
+      while (inFile.size() == block.size() && end > from && block[end - 1] == inFile[end - 1]) --end;
+      if (end > from) {
+        copyFrom = at + static_cast<int64_t>(end);
+        if (!bToEnd) return !(bStopped = true);
+      }
     }
     const size_t mark = at == 0 ? std::min(saved.m_nMarkSize, block.size()) : 0;
     measure.Feed(block.substr(mark));
     at += static_cast<int64_t>(block.size());
     return true;
   });
-  return ok || !bInPlace;
+  return ok || bStopped;
 }
 
 // Feeds the measure the text that the saved files hold, and opens the
 // saved appended bytes where they are (the region is then settled). The
 // least length of the file the switch left: the region's end once it is
 // settled, else the old length; -1 (errno set) on failure. With
-// ECheck::kFileAsLeft and the region not settled, bInPlace tells whether
-// the file at fd still holds the copy (MeasureCopy); else it is true.
+// ECheck::kFileAsLeft, copyFrom tells where the file at fd holds the
+// copy's bytes from on (MeasureCopy; before the region is settled only
+// whether it holds all of them); else it is 0.
 int64_t MeasureSaved(const std::string& path, const SSavedText& saved, CTextMeasure& measure, CDescriptor& appended,
-                     int fd, ECheck check, bool& bInPlace) {
+                     int fd, ECheck check, int64_t& copyFrom) {
   appended.Reset(::open(AppendedCopyPath(path).c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW));
   if (appended.Get() < 0 && errno != ENOENT) return -1;
   const bool bSettled = appended.Get() >= 0;
-  if (!MeasureCopy(saved, measure, bSettled || check == ECheck::kNone ? -1 : fd, bInPlace)) return -1;
+  if (!MeasureCopy(saved, measure, check == ECheck::kNone ? -1 : fd, bSettled, copyFrom)) return -1;
   if (!bSettled) return saved.m_nOldSize;
   if (!ForEachBlock(appended.Get(), 0, FeedTo(measure))) return -1;
   return std::max(saved.m_nOldSize, measure.Needed());
@@ -463,22 +502,26 @@ bool StartsAsLeftUnmarked(std::string_view start, const SSavedText& saved, int64
   return appended.starts_with(others);
 }
 
-// Whether the file at fd is still the one the switch left, no shorter than
-// leastSize: before its region is settled, holding the copy (bInPlace);
-// after, marked (or, with fewer old bytes than the mark, starting as the
-// switch left it). Else what stands beside it is the leftovers of a switch
-// that ended (the file marked UTF-8 and as long) or stale. nullopt (errno
-// set) when the files cannot be read.
+// Whether the file at fd may still be the one the switch left, no shorter
+// than leastSize: before its region is settled, holding the copy (copyFrom
+// 0); after, marked (or, with fewer old bytes than the mark, starting as
+// the switch left it), the region itself asked later. A file that another
+// program changed since but that still begins with the pending mark is
+// kChanged. Else what stands beside it is the leftovers of a switch that
+// ended (the file marked UTF-8 and as long) or stale. nullopt (errno set)
+// when the files cannot be read.
 std::optional<EBeside> FoundBeside(int fd, const SSavedText& saved, const CDescriptor& appended, int64_t leastSize,
-                                   bool bInPlace) {
+                                   int64_t copyFrom) {
   std::string start;
   const int64_t size = SizeOf(fd);
   if (size < 0 || !ReadBlock(fd, 0, kSwitchSignature.size(), start)) return std::nullopt;
+  const bool bMarked = saved.m_nOldSize >= static_cast<int64_t>(kSwitchSignature.size()) && start == kSwitchSignature;
+  if (appended.Get() < 0)
+    return size >= leastSize && copyFrom == 0 ? EBeside::kPending : bMarked ? EBeside::kChanged : EBeside::kStale;
+  if (bMarked) return size >= leastSize ? EBeside::kPending : EBeside::kChanged;
   if (size < leastSize) return EBeside::kStale;
-  if (appended.Get() < 0) return bInPlace ? EBeside::kPending : EBeside::kStale;
-  if (saved.m_nOldSize >= static_cast<int64_t>(kSwitchSignature.size())
-          ? start == kSwitchSignature
-          : StartsAsLeftUnmarked(start, saved, leastSize, appended.Get()))
+  if (saved.m_nOldSize < static_cast<int64_t>(kSwitchSignature.size()) &&
+      StartsAsLeftUnmarked(start, saved, leastSize, appended.Get()))
     return EBeside::kPending;
   return start.starts_with(kUtf8Mark) ? EBeside::kEnded : EBeside::kStale;
 }
@@ -558,29 +601,151 @@ bool ProduceRegion(const SSavedText& saved, const BlockSource& appended, EKind k
 }
 
 // Writes the region's new content over it; the first bytes go last, so
-// that the signature stays until all else is on disk.
-bool RewriteRegion(CTextFile& file, const SSavedText& saved, const BlockSource& appended, EKind kind,
-                   int64_t regionEnd, CUtf8SequenceCount& sequences) {
+// that the signature stays until all else is on disk. The file already
+// holds the new content from byte 4 to checkUntil where a finish that a
+// kill cut short wrote it: each block of that part is read instead of
+// written, and kDiffers says, with nothing written, that it does not.
+enum class ERewrite { kDone, kFailed, kDiffers };
+ERewrite RewriteRegion(CTextFile& file, const SSavedText& saved, const BlockSource& appended, EKind kind,
+                       int64_t regionEnd, CUtf8SequenceCount& sequences, int64_t checkUntil = 0) {
   const size_t headSize = kSwitchSignature.size();
   std::string head;
   int64_t at = 0;  // where the next block goes
+  bool bDiffers = false;
   auto put = [&](std::string_view bytes) {
     const size_t toHead = static_cast<size_t>(std::clamp<int64_t>(static_cast<int64_t>(headSize) - at, 0,
                                                                   static_cast<int64_t>(bytes.size())));
     head.append(bytes.substr(0, toHead));
-    const std::string_view body = bytes.substr(toHead);
-    if (!body.empty() && !file.WriteAt(at + static_cast<int64_t>(toHead), body)) return false;
+    std::string_view body = bytes.substr(toHead);
+    int64_t bodyAt = at + static_cast<int64_t>(toHead);
     at += static_cast<int64_t>(bytes.size());
+    if (bodyAt < checkUntil && !body.empty()) {
+      const size_t there =
+          static_cast<size_t>(std::min<int64_t>(static_cast<int64_t>(body.size()), checkUntil - bodyAt));
+      // Held only here: a buffer of a block kept through the rewrite makes
+      // the allocator hand the conversion's large temporaries fresh pages
+      // for every block, which doubles the rewrite's time.
+      std::string inFile;
+      if (!ReadBlock(file.GetDescriptor(), bodyAt, there, inFile)) return false;
+      if (inFile != body.substr(0, there)) return !(bDiffers = true);
+      body = body.substr(there);
+      bodyAt += static_cast<int64_t>(there);
+    }
+    if (!body.empty() && !file.WriteAt(bodyAt, body)) return false;
     return Reach(ESwitchStep::kRewriting);
   };
   if (!ProduceRegion(saved, appended, kind, regionEnd, put, &sequences) || ::fdatasync(file.GetDescriptor()) != 0 ||
       !Reach(ESwitchStep::kRewritten))
-    return false;
-  return file.WriteAt(0, head) && ::fdatasync(file.GetDescriptor()) == 0;
+    return bDiffers ? ERewrite::kDiffers : ERewrite::kFailed;
+  return file.WriteAt(0, head) && ::fdatasync(file.GetDescriptor()) == 0 ? ERewrite::kDone : ERewrite::kFailed;
 }
 
 BlockSource BlocksOfFile(int fd) {
   return [fd](const BlockSink& use) { return ForEachBlock(fd, 0, use); };
+}
+
+// Reads a file backwards, a block at a time.
+class CBackwardReader {
+ public:
+  CBackwardReader(int fd, int64_t end) : m_nFd(fd), m_nAt(end), m_nBlockAt(end) {}
+  // The byte before the last one read; false at the start or on failure.
+  bool Previous(char& c) {
+    if (m_nAt == m_nBlockAt) {
+      if (m_nAt == 0) return false;
+      m_nBlockAt = std::max<int64_t>(0, m_nAt - static_cast<int64_t>(kBlockSize));
+      if (!ReadBlock(m_nFd, m_nBlockAt, static_cast<size_t>(m_nAt - m_nBlockAt), m_strBlock) ||
+          m_strBlock.size() != static_cast<size_t>(m_nAt - m_nBlockAt))
+        return false;
+    }
+    --m_nAt;
+    c = m_strBlock[static_cast<size_t>(m_nAt - m_nBlockAt)];
+    return true;
+  }
+  int64_t Position() const { return m_nAt; }
+
+ private:
+  int m_nFd;
+  int64_t m_nAt, m_nBlockAt;
+  std::string m_strBlock;
+};
+
+// Where, read back from the region's end, the file of a settled region
+// begins to hold what the switch left there and has not yet rewritten: the
+// copy's bytes from copyFrom (MeasureCopy) on, and behind the old length
+// zeros and, in order, a tail of the saved appended bytes. -1 (errno set)
+// when the files cannot be read.
+int64_t SettledFrom(int fd, const SSavedText& saved, int appendedFd, int64_t copyFrom, int64_t regionEnd) {
+  const int64_t appendedSize = SizeOf(appendedFd);
+  if (appendedSize < 0) return -1;
+  CBackwardReader file(fd, regionEnd);
+  CBackwardReader appended(appendedFd, appendedSize);
+  char c = 0, expected = 0;
+  while (file.Position() > saved.m_nOldSize) {
+    if (!file.Previous(c)) return -1;
+    if (c != '\0' && (!appended.Previous(expected) || expected != c)) return file.Position() + 1;
+  }
+  // Where saved appended bytes were not met, the new content reached past
+  // the old length.
+  return appended.Position() == 0 ? std::max<int64_t>(copyFrom, kSwitchSignature.size()) : saved.m_nOldSize;
+}
+
+// How many bytes from the offset on two files hold alike.
+int64_t SameRun(int fdA, int fdB, int64_t offset) {
+  std::string a, b;
+  for (int64_t run = 0;; run += static_cast<int64_t>(a.size())) {
+    if (!ReadBlock(fdA, offset + run, kBlockSize, a) || !ReadBlock(fdB, offset + run, kBlockSize, b)) return run;
+    const size_t same = static_cast<size_t>(std::ranges::mismatch(a, b).in1 - a.begin());
+    if (same < a.size() || a.size() != b.size() || a.empty()) return run + static_cast<int64_t>(same);
+  }
+}
+
+// How the region of a marked file, up to settledFrom, compares with what
+// the switch leaves there. bOwn: each byte is the new content or what
+// stood there when the region was settled (the copy's bytes, behind the
+// old length zeros), as a rewrite whose blocks reached the disk in any
+// order leaves it, so that finishing it loses nothing; bBegun: the file
+// holds the new content from byte 4 on longer than the copy's bytes.
+struct SRegionCheck {
+  bool bOwn = true, bBegun = true;
+};
+std::optional<SRegionCheck> CheckRegion(int fd, const SSavedText& saved, const BlockSource& appended, EKind kind,
+                                        int64_t regionEnd, int64_t settledFrom) {
+  const int64_t head = static_cast<int64_t>(kSwitchSignature.size());
+  SRegionCheck check;
+  int64_t at = 0, newRun = -1;
+  bool bFailed = false, bStopped = false;
+  std::string inFile, copy;
+  const auto compare = [&](std::string_view bytes) {
+    const int64_t blockAt = at;
+    at += static_cast<int64_t>(bytes.size());
+    const int64_t from = std::max(blockAt, head), to = std::min(at, settledFrom);
+    if (from >= to) return at < settledFrom;
+    const std::string_view fresh = bytes.substr(static_cast<size_t>(from - blockAt), static_cast<size_t>(to - from));
+    if (!ReadBlock(fd, from, fresh.size(), inFile)) return !(bFailed = true);
+    const size_t same = static_cast<size_t>(std::ranges::mismatch(fresh, inFile).in1 - fresh.begin());
+    if (same == fresh.size()) return at < settledFrom;
+    if (newRun < 0) newRun = from + static_cast<int64_t>(same) - head;
+    const int64_t copyEnd = std::clamp(saved.m_nOldSize, from, to);
+    if (!ReadBlock(saved.m_copy.Get(), from, static_cast<size_t>(copyEnd - from), copy)) return !(bFailed = true);
+    check.bOwn = inFile.size() == fresh.size();
+    for (size_t k = same; check.bOwn && k < fresh.size(); ++k)
+      check.bOwn = inFile[k] == fresh[k] || inFile[k] == (k < copy.size() ? copy[k] : '\0');
+    return check.bOwn && at < settledFrom;
+  };
+  const auto put = [&](std::string_view bytes) { return compare(bytes) || !(bStopped = true); };
+  if ((!ProduceRegion(saved, appended, kind, regionEnd, put) && !bStopped) || bFailed) return std::nullopt;
+  if (newRun < 0) newRun = settledFrom - head;
+  check.bBegun = newRun > SameRun(fd, saved.m_copy.Get(), head);
+  return check;
+}
+
+// Whether another program's change kept the file's length: it reaches the
+// region's end, where a row or the reservation ends, and what stands
+// behind is no rest of the reservation moved there.
+bool LengthKept(int fd, int64_t regionEnd) {
+  std::string edge;
+  return regionEnd > 0 && ReadBlock(fd, regionEnd - 1, 2, edge) && !edge.empty() &&
+         (edge[0] == '\0' || IsLineEnd(edge[0])) && (edge.size() == 1 || edge[1] != '\0');
 }
 
 // Marks the file and settles its region, saving what other programs
@@ -598,6 +763,25 @@ bool SettleHere(CTextFile& file, const SSavedText& saved, CTextMeasure& measure)
          appended.Commit();
 }
 
+// Hands each run of zero bytes in the block that a byte of text ends to
+// fill, as the line of blanks it becomes: at is the block's offset,
+// runStart where an open run began (-1: none), bAfterLineEnd whether the
+// text before ends a line.
+template <typename Fill>
+bool FillZeroRuns(std::string_view block, int64_t& at, int64_t& runStart, bool& bAfterLineEnd, const Fill& fill) {
+  for (const char c : block) {
+    if (c == '\0') {
+      if (runStart < 0) runStart = at;
+    } else {
+      if (runStart >= 0 && !fill(runStart, BlankLine(static_cast<size_t>(at - runStart), bAfterLineEnd))) return false;
+      runStart = -1;
+      bAfterLineEnd = IsLineEnd(c);
+    }
+    ++at;
+  }
+  return true;
+}
+
 // Clears the zero bytes that a reservation left behind the old content: a
 // run that ends the file is cut, as long as the file still ends there; a
 // run that another program's bytes stand behind cannot go without moving
@@ -608,6 +792,7 @@ bool ClearReservation(CTextFile& file, int64_t from, bool bFillRuns) {
   std::string block;
   bool bAfterLineEnd = from == 0 || (ReadBlock(fd, from - 1, 1, block) && block.size() == 1 && IsLineEnd(block[0]));
   int64_t runStart = -1, at = from;
+  const auto fill = [&](int64_t start, std::string_view blanks) { return !bFillRuns || file.WriteAt(start, blanks); };
   for (;;) {
     if (!ReadBlock(fd, at, kBlockSize, block)) return false;
     if (block.empty()) {
@@ -625,31 +810,64 @@ bool ClearReservation(CTextFile& file, int64_t from, bool bFillRuns) {
       runStart = -1;
       continue;
     }
-    for (const char c : block) {
-      if (c == '\0') {
-        if (runStart < 0) runStart = at;
-      } else {
-        if (runStart >= 0 && bFillRuns &&
-            !file.WriteAt(runStart, BlankLine(static_cast<size_t>(at - runStart), bAfterLineEnd)))
-          return false;
-        runStart = -1;
-        bAfterLineEnd = IsLineEnd(c);
-      }
-      ++at;
-    }
+    if (!FillZeroRuns(block, at, runStart, bAfterLineEnd, fill)) return false;
   }
 }
 
+// Where the reservation of a file another program changed may begin: it
+// moved where rows before it were cut, so at the old length or where the
+// zeros that end the file begin, whichever comes first (in UTF-16 at the
+// start of a unit, as the zero half of the last one may stand before).
+int64_t ChangedReservationFrom(const SSavedText& saved, int64_t trailingZerosFrom) {
+  const int64_t from = std::min(saved.m_nOldSize, trailingZerosFrom);
+  return saved.m_bUtf16 ? from + (from & 1) : from;
+}
+// -1 (errno set) when the size cannot be had.
+int64_t TrailingZerosFrom(int fd) {
+  const int64_t size = SizeOf(fd);
+  if (size < 0) return -1;
+  CBackwardReader file(fd, size);
+  char c = 0;
+  while (file.Previous(c))
+    if (c != '\0') return file.Position() + 1;
+  return file.Position();
+}
+
+// What undoing the switch on a file another program changed makes of the
+// whole file's bytes: the copy's first bytes in their place, the
+// reservation cleared.
+bool UndoneText(const SSavedText& saved, std::string& bytes) {
+  std::string head;
+  if (!ReadBlock(saved.m_copy.Get(), 0, kSwitchSignature.size(), head)) return false;
+  if (bytes.size() >= head.size()) bytes.replace(0, head.size(), head);
+  const size_t trailing = bytes.find_last_not_of('\0');
+  const int64_t from = ChangedReservationFrom(
+      saved, trailing == std::string::npos ? 0 : static_cast<int64_t>(trailing) + 1);
+  if (from >= static_cast<int64_t>(bytes.size())) return true;
+  int64_t at = from, runStart = -1;
+  bool bAfterLineEnd = from == 0 || IsLineEnd(bytes[static_cast<size_t>(from - 1)]);
+  FillZeroRuns(std::string_view(bytes).substr(static_cast<size_t>(from)), at, runStart, bAfterLineEnd,
+               [&](int64_t start, std::string_view blanks) {
+                 if (!saved.m_bUtf16) bytes.replace(static_cast<size_t>(start), blanks.size(), blanks);
+                 return true;
+               });
+  if (runStart >= 0) bytes.resize(static_cast<size_t>(runStart));
+  return true;
+}
+
 // Puts the file back as it read before the switch, after a failure before
-// the rewrite: its first bytes from the copy, the reservation cleared, the
-// saved files gone. Whatever fails here leaves the switch pending.
-void UndoSwitch(CTextFile& file, const SSavedText& saved) {
+// the rewrite: its first bytes from the copy, the reservation (from
+// reservedFrom on) cleared, the saved files gone. Whatever fails here
+// leaves the switch pending (false).
+bool UndoSwitch(CTextFile& file, const SSavedText& saved, int64_t reservedFrom) {
   SKeepErrno keep;
   std::string head;
-  if (ReadBlock(saved.m_copy.Get(), 0, kSwitchSignature.size(), head) && file.WriteAt(0, head) &&
-      ::fdatasync(file.GetDescriptor()) == 0 && ClearReservation(file, saved.m_nOldSize, !saved.m_bUtf16) &&
-      ::fdatasync(file.GetDescriptor()) == 0)
-    DropPendingSwitch(file.GetNativePath());
+  if (!ReadBlock(saved.m_copy.Get(), 0, kSwitchSignature.size(), head) || !file.WriteAt(0, head) ||
+      ::fdatasync(file.GetDescriptor()) != 0 || !ClearReservation(file, reservedFrom, !saved.m_bUtf16) ||
+      ::fdatasync(file.GetDescriptor()) != 0)
+    return false;
+  DropPendingSwitch(file.GetNativePath());
+  return true;
 }
 
 // The line of a switch that read bytes that read as UTF-8 as windows-1252
@@ -667,29 +885,97 @@ void LogRewrittenSequences(const std::string& path, const CUtf8SequenceCount& se
               L"UTF-8"));
 }
 
+// What a finisher makes of a file another program changed while the
+// pending mark stood in it: undone where the rewrite had not begun, else
+// finished and the file as found kept beside it.
+enum class EChanged { kUndo, kKeep };
+
+// The settled region of a marked file, asked whether it is the switch's
+// own: nullopt where it is, else what to do; errno set and false in
+// bFailed when the files cannot be read.
+std::optional<EChanged> ChangedRegion(int fd, const SSavedText& saved, int appendedFd, EKind kind, int64_t regionEnd,
+                                      int64_t copyFrom, EBeside found, bool& bFailed) {
+  const int64_t settledFrom =
+      found == EBeside::kPending ? SettledFrom(fd, saved, appendedFd, copyFrom, regionEnd) : regionEnd;
+  const std::optional<SRegionCheck> check =
+      settledFrom < 0 ? std::nullopt : CheckRegion(fd, saved, BlocksOfFile(appendedFd), kind, regionEnd, settledFrom);
+  bFailed = !check;
+  if (!check) return std::nullopt;
+  if (found == EBeside::kPending && check->bOwn) return std::nullopt;
+  return check->bBegun ? EChanged::kKeep : EChanged::kUndo;
+}
+
+// Undoes the switch left on a file another program changed since, so that
+// its change stays in the file every program reads; one line in the log.
+bool UndoChangedFile(CTextFile& file, const SSavedText& saved) {
+  const int64_t trailing = TrailingZerosFrom(file.GetDescriptor());
+  if (trailing < 0 || !UndoSwitch(file, saved, ChangedReservationFrom(saved, trailing))) return false;
+  DropLeftovers(file.GetNativePath(), EBeside::kUndone, file.GetSwitchLog());
+  return true;
+}
+
+// Finishes the switch left on a file another program changed since the
+// rewrite began, keeping the file as found beside it first (whole under a
+// passing name, on disk, with its permissions; one kept by a finish that a
+// kill cut short stands already). Where the change altered the file's
+// length, the file ends at the region's end.
+bool KeepAndFinish(CTextFile& file, const SSavedText& saved, int appendedFd, EKind kind, int64_t regionEnd) {
+  const std::string& path = file.GetNativePath();
+  const int fd = file.GetDescriptor();
+  const int64_t size = SizeOf(fd);
+  bool bLengthChanged = false;
+  if (CDescriptor kept(::open(KeptCopyPath(path).c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW)); kept.Get() >= 0) {
+    bLengthChanged = SizeOf(kept.Get()) != size;
+  } else {
+    bLengthChanged = !LengthKept(fd, regionEnd);
+    CDurableFile found(KeptCopyPath(path), PermissionsOf(fd));
+    if (size < 0 || found.Get() < 0 || !CopyRange(fd, size, found.Get()) || !found.Commit()) return false;
+    if (bLengthChanged && size > regionEnd && ::ftruncate(fd, static_cast<off_t>(regionEnd)) != 0) return false;
+  }
+  CUtf8SequenceCount sequences;
+  if (RewriteRegion(file, saved, BlocksOfFile(appendedFd), kind, regionEnd, sequences) != ERewrite::kDone)
+    return false;
+  const std::string placed = PlaceKeptFile(path);
+  if (const SwitchLog& log = file.GetSwitchLog(); log) {
+    const std::wstring kept = L"'" + platform::FromUtf8(placed.empty() ? KeptCopyPath(path) : placed) + L"'";
+    log(L"'" + platform::FromUtf8(path) +
+        L"': another program changed the file while a switch to UTF-8 was left on it; the switch is finished, and "
+        L"the file as found is kept as " +
+        kept +
+        (bLengthChanged ? L" (its length had changed: the file now ends where the switched text ends, the rest is "
+                          L"in the kept file)"
+                        : L""));
+  }
+  LogRewrittenSequences(path, sequences, file.GetSwitchLog());
+  DropLeftovers(path, EBeside::kJustFinished, file.GetSwitchLog());
+  return true;
+}
+
 // Takes a switch on from wherever it stands, its copy made; where the file
 // is no longer the one the switch left (asked where another run left the
-// switch), drops the switch instead.
+// switch), drops the switch instead, or undoes or finishes it where the
+// file still begins with its mark.
 bool FinishSwitch(CTextFile& file, ECheck check) {
   const std::string& path = file.GetNativePath();
   SSavedText saved;
   if (!OpenSavedText(path, saved)) return false;
   CTextMeasure measure(saved.m_bUtf16, saved.m_bBigEndian);
   CDescriptor appendedFile;
-  bool bInPlace = true;
-  const int64_t leastSize = MeasureSaved(path, saved, measure, appendedFile, file.GetDescriptor(), check, bInPlace);
+  int64_t copyFrom = 0;
+  const int64_t leastSize = MeasureSaved(path, saved, measure, appendedFile, file.GetDescriptor(), check, copyFrom);
   if (leastSize < 0) return false;
   const bool bSettled = appendedFile.Get() >= 0;
-  const std::optional<EBeside> found = FoundBeside(file.GetDescriptor(), saved, appendedFile, leastSize, bInPlace);
+  const std::optional<EBeside> found = FoundBeside(file.GetDescriptor(), saved, appendedFile, leastSize, copyFrom);
   if (!found) return false;
-  if (*found != EBeside::kPending) {
+  if (*found == EBeside::kEnded || *found == EBeside::kStale) {
     // Another program made the file what it is: its owner wanted it so.
     DropLeftovers(path, *found, file.GetSwitchLog());
     return true;
   }
   if (!bSettled) {
+    if (*found == EBeside::kChanged) return UndoChangedFile(file, saved);
     if (!SettleHere(file, saved, measure)) {
-      UndoSwitch(file, saved);
+      UndoSwitch(file, saved, saved.m_nOldSize);
       return false;
     }
     appendedFile.Reset(::open(AppendedCopyPath(path).c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW));
@@ -697,34 +983,61 @@ bool FinishSwitch(CTextFile& file, ECheck check) {
   }
   // The measure now knows the whole text, and so its encoding.
   const int64_t regionEnd = std::max(saved.m_nOldSize, measure.Needed());
+  const bool bAsked = bSettled && check == ECheck::kFileAsLeft &&
+                      saved.m_nOldSize >= static_cast<int64_t>(kSwitchSignature.size());
+  if (bAsked && Exists(KeptCopyPath(path)))
+    return KeepAndFinish(file, saved, appendedFile.Get(), measure.Kind(), regionEnd);
   CUtf8SequenceCount sequences;
-  if (!RewriteRegion(file, saved, BlocksOfFile(appendedFile.Get()), measure.Kind(), regionEnd, sequences))
-    return false;
+  ERewrite rewrite = ERewrite::kDiffers;
+  if (*found == EBeside::kPending) {
+    const int64_t settledFrom =
+        bAsked ? SettledFrom(file.GetDescriptor(), saved, appendedFile.Get(), copyFrom, regionEnd) : 0;
+    if (settledFrom < 0) return false;
+    rewrite = RewriteRegion(file, saved, BlocksOfFile(appendedFile.Get()), measure.Kind(), regionEnd, sequences,
+                            settledFrom);
+  }
+  if (rewrite == ERewrite::kFailed) return false;
+  if (rewrite == ERewrite::kDiffers) {
+    bool bFailed = false;
+    const std::optional<EChanged> changed = ChangedRegion(file.GetDescriptor(), saved, appendedFile.Get(),
+                                                          measure.Kind(), regionEnd, copyFrom, *found, bFailed);
+    if (bFailed) return false;
+    if (changed == EChanged::kUndo) return UndoChangedFile(file, saved);
+    if (changed == EChanged::kKeep) return KeepAndFinish(file, saved, appendedFile.Get(), measure.Kind(), regionEnd);
+    // Its blocks reached the disk out of order.
+    sequences = CUtf8SequenceCount();
+    if (RewriteRegion(file, saved, BlocksOfFile(appendedFile.Get()), measure.Kind(), regionEnd, sequences) !=
+        ERewrite::kDone)
+      return false;
+  }
   LogRewrittenSequences(path, sequences, file.GetSwitchLog());
   DropLeftovers(path, EBeside::kJustFinished, file.GetSwitchLog());
   return true;
 }
 
 // The content that finishing the switch would give the file at fd, made
-// from the saved files and the file's bytes behind the region; nothing is
-// written. A file that is no longer the switch's is read as it is, and
-// what stands beside it goes where it can.
+// from the saved files and the file's bytes behind the region, or that
+// undoing it would give a file another program changed before the rewrite
+// began; nothing is written. A file that is no longer the switch's is read
+// as it is, and what stands beside it goes where it can; the copies of a
+// switch to undo or finish on a changed file stay for a writer.
 bool ReadPendingText(int fd, const std::string& path, std::string& bytes, const SwitchLog& log) {
   SSavedText saved;
   if (!OpenSavedText(path, saved)) return false;
   CTextMeasure measure(saved.m_bUtf16, saved.m_bBigEndian);
   CDescriptor appendedFile;
-  bool bInPlace = true;
-  const int64_t leastSize = MeasureSaved(path, saved, measure, appendedFile, fd, ECheck::kFileAsLeft, bInPlace);
+  int64_t copyFrom = 0;
+  const int64_t leastSize = MeasureSaved(path, saved, measure, appendedFile, fd, ECheck::kFileAsLeft, copyFrom);
   if (leastSize < 0) return false;
   const bool bSettled = appendedFile.Get() >= 0;
-  const std::optional<EBeside> found = FoundBeside(fd, saved, appendedFile, leastSize, bInPlace);
+  const std::optional<EBeside> found = FoundBeside(fd, saved, appendedFile, leastSize, copyFrom);
   if (!found) return false;
   bytes.clear();
-  if (*found != EBeside::kPending) {
+  if (*found == EBeside::kEnded || *found == EBeside::kStale) {
     DropLeftovers(path, *found, log);
     return ForEachBlock(fd, 0, AppendTo(bytes));
   }
+  if (!bSettled && *found == EBeside::kChanged) return ForEachBlock(fd, 0, AppendTo(bytes)) && UndoneText(saved, bytes);
   std::string scanned;  // what others appended to a region not yet settled
   BlockSource appended = [&scanned](const BlockSink& use) { return use(scanned); };
   if (bSettled)
@@ -732,8 +1045,18 @@ bool ReadPendingText(int fd, const std::string& path, std::string& bytes, const 
   else if (SettleRegion(fd, saved.m_nOldSize, measure, AppendTo(scanned), false) < 0)
     return false;
   const int64_t regionEnd = std::max(saved.m_nOldSize, measure.Needed());
+  bool bBehind = true;  // the file's bytes behind the region follow
+  if (bSettled && saved.m_nOldSize >= static_cast<int64_t>(kSwitchSignature.size()) &&
+      !Exists(KeptCopyPath(path))) {
+    bool bFailed = false;
+    const std::optional<EChanged> changed =
+        ChangedRegion(fd, saved, appendedFile.Get(), measure.Kind(), regionEnd, copyFrom, *found, bFailed);
+    if (bFailed) return false;
+    if (changed == EChanged::kUndo) return ForEachBlock(fd, 0, AppendTo(bytes)) && UndoneText(saved, bytes);
+    if (changed == EChanged::kKeep) bBehind = LengthKept(fd, regionEnd);
+  }
   return ProduceRegion(saved, appended, measure.Kind(), regionEnd, AppendTo(bytes)) &&
-         ForEachBlock(fd, regionEnd, AppendTo(bytes));
+         (!bBehind || ForEachBlock(fd, regionEnd, AppendTo(bytes)));
 }
 
 // What a kill left beside the file without the copy: a copy being made,
@@ -774,7 +1097,8 @@ void SetSwitchStepHook(SwitchStepHook hook) { g_pStepHook = hook; }
 
 void DropPendingSwitch(const std::string& nativePath) {
   SKeepErrno keep;
-  RemoveSwitchFiles(nativePath);
+  std::string placed;
+  RemoveSwitchFiles(nativePath, placed);
 }
 
 bool SwitchLeftBeside(const std::string& nativePath) {

@@ -36,10 +36,18 @@ class CTextFile;
 // before a byte of it is written: before the appended bytes are saved,
 // every byte of the copy at its place (the first four may be the mark) and
 // no shorter; after, marked (a file of fewer bytes than the mark: its old
-// bytes, then zeros or what others appended) and reaching the region's
-// end. A file that another program replaced or cut since, or one whose
-// switch had ended, is used as it is, and what stands beside it goes, with
-// a line in the log.
+// bytes, then zeros or what others appended) and up to the region's end
+// each byte the new content or what stood there when the region was
+// settled (the copy's bytes; behind the old length zeros, or in order a
+// tail of the saved appended bytes where the rewrite has not reached).
+// A file that another program replaced or cut since, or one whose switch
+// had ended, is used as it is, and what stands beside it goes, with a line
+// in the log. One that still begins with the mark was made from the
+// switch's state: where the rewrite has not begun, the switch is undone,
+// so that the other program's change stays; where it has, the switch is
+// finished and the file as found is kept beside it first (NAME.as-found,
+// or -2, -3, ... where that is taken), the file ending at the region's end
+// where the change altered its length. Either way one line tells it.
 // A file that reads as windows-1252 keeps doing so: sequences in it that
 // read as UTF-8 become the windows-1252 letters they stand for, and the
 // log hears how many and where the first stood.

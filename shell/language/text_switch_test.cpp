@@ -576,14 +576,17 @@ TEST_F(TextSwitchFailureTest, CopiesBesideAFileReplacedSinceGo) {
 
 // A file that another program wrote again in place since the kill, keeping
 // its first bytes (a CSV keeps its header line), as long as the copy or
-// longer, with or without the pending mark: the copy does not stand in it
-// at its place, so a load or the next writer takes the file as it is, and
-// the copies go with a line in the log.
+// longer: the copy does not stand in it at its place. Without the pending
+// mark a load or the next writer takes the file as it is; with it (the
+// other program kept the mark too) the switch is undone, so the file gets
+// its own first bytes back and keeps the other program's change. Either
+// way the copies go with a line in the log.
 TEST_F(TextSwitchFailureTest, AFileRewrittenWithTheSameStartIsNotTheSwitchs) {
   const std::string old = "writer;seq;text\nold;0;caf\xE9\n";
   const std::string text = "writer;seq;text\nnew;0;edited row\nnew;1;added row\n";
-  const std::wstring line = L"'" + platform::FromUtf8(m_path.string()) +
-                            L"': the copies of a switch to UTF-8 beside a file replaced since are removed";
+  const std::wstring replaced = L"the copies of a switch to UTF-8 beside a file replaced since are removed";
+  const std::wstring undone =
+      L"the copies of a switch to UTF-8 undone on a file another program changed since are removed";
   for (const bool bMarked : {false, true}) {
     for (const bool bWriter : {false, true}) {
       SCOPED_TRACE(testing::Message() << "marked " << bMarked << " writer " << bWriter);
@@ -595,16 +598,294 @@ TEST_F(TextSwitchFailureTest, AFileRewrittenWithTheSameStartIsNotTheSwitchs) {
         CTextFile file;
         ASSERT_TRUE(file.Open(m_path.wstring(), false, logged.Log()));
         EXPECT_TRUE(WriteEncodedText(file, L"next;0;row\n"));
-        EXPECT_EQ(Content(), now + "next;0;row\n");
+        EXPECT_EQ(Content(), text + "next;0;row\n");
       } else {
         std::string bytes;
         ASSERT_EQ(ReadWholeFile(m_path.wstring(), bytes, logged.Log()), EReadResult::kOk);
-        EXPECT_EQ(bytes, now);
-        EXPECT_EQ(Content(), now);
+        EXPECT_EQ(bytes, text);
+        EXPECT_EQ(Content(), text);
       }
+      EXPECT_EQ(FilesInFolder(), 1);
+      const std::wstring line = L"'" + platform::FromUtf8(m_path.string()) + L"': " + (bMarked ? undone : replaced);
+      EXPECT_EQ(logged.m_lines, std::vector<std::wstring>{line});
+    }
+  }
+}
+
+// The files a switch leaves once its region is settled and before it
+// rewrites a byte: the copy, the saved appended bytes, and the file marked,
+// those bytes behind the old content and zeros up to the region's end.
+void LeaveSettled(const fs::path& path, const std::string& old, const std::string& appended) {
+  std::ofstream(SwitchCopyPath(path.string()), std::ios::binary) << old;
+  const std::string copy = SwitchCopyPath(path.string());
+  std::ofstream(copy.substr(0, copy.size() - 3) + "appended", std::ios::binary) << appended;
+  const size_t regionEnd = 3 + platform::ToUtf8(DecodeWindows1252(old + appended)).size();
+  std::string file = std::string(kSwitchSignature) + old.substr(kSwitchSignature.size()) + appended;
+  std::ofstream(path, std::ios::binary) << file << std::string(regionEnd - file.size(), '\0');
+}
+
+// A file that another program changed after the region was settled but
+// before the rewrite began (a row edited in place, rows cut off, a row
+// that others appended into the reservation edited), which keeps the
+// pending mark: the switch is undone, so that the other program's change
+// stays, in the file that every program reads, with its own first bytes.
+// Where the rewrite has not begun, the load or the next writer says so in
+// one line, and nothing is kept beside the file.
+TEST_F(TextSwitchFailureTest, AChangeBeforeTheRewriteBeganIsKeptInTheFile) {
+  const std::string old = "writer;seq;text\ninit;7;caf\xE9\nold;1;caf\xE9\n";
+  const std::string appended = "py;0;caf\xE9\n";
+  struct SCase {
+    std::string appended, from, to;  // the other program's change
+  } cases[] = {
+      {"", "init;7;", "INIT;7;"},
+      {"", "old;1;caf\xE9\n", ""},
+      {appended, "py;0;", "PY;0;"},
+  };
+  const std::wstring line = L"'" + platform::FromUtf8(m_path.string()) +
+                            L"': the copies of a switch to UTF-8 undone on a file another program changed since are "
+                            L"removed";
+  for (const SCase& c : cases) {
+    for (const bool bWriter : {false, true}) {
+      SCOPED_TRACE(testing::Message() << c.from << " writer " << bWriter);
+      LeaveSettled(m_path, old, c.appended);
+      std::string now = Content();
+      now.replace(now.find(c.from), c.from.size(), c.to);
+      std::ofstream(m_path, std::ios::binary) << now;
+      std::string expected = old + c.appended;
+      expected.replace(expected.find(c.from), c.from.size(), c.to);
+      SLogged logged;
+      if (bWriter) {
+        CTextFile file;
+        ASSERT_TRUE(file.Open(m_path.wstring(), false, logged.Log()));
+        EXPECT_TRUE(WriteEncodedText(file, L"next;0;row\n"));
+        expected += "next;0;row\n";
+      } else {
+        std::string bytes;
+        ASSERT_EQ(ReadWholeFile(m_path.wstring(), bytes, logged.Log()), EReadResult::kOk);
+        EXPECT_EQ(bytes, expected);
+      }
+      EXPECT_EQ(Content(), expected);
       EXPECT_EQ(FilesInFolder(), 1);
       EXPECT_EQ(logged.m_lines, std::vector<std::wstring>{line});
     }
+  }
+}
+
+// The file as it stood before the finish of the next test: the old rows,
+// with the first ones rewritten.
+class TextSwitchChangedTest : public TextSwitchFailureTest {
+ protected:
+  std::string Finished() const {
+    std::string text = "\xEF\xBB\xBF";
+    for (int k = 0; k < kOldRows; ++k) text += "row " + std::to_string(k) + " \xC3\xA9\r\n";
+    return text;
+  }
+  // A switch killed once its first block is rewritten, and a change of
+  // another program behind that block (a row edited, cut off or lengthened;
+  // rows appended with O_APPEND behind it all).
+  std::string KillAndChange(const std::string& from, const std::string& to, const std::string& appended) {
+    KillSwitchAt({ESwitchStep::kRewriting, 1});
+    std::string found = Content();
+    const size_t at = found.rfind(from);
+    EXPECT_NE(at, std::string::npos);
+    found.replace(at, from.size(), to);
+    found += appended;
+    std::ofstream(m_path, std::ios::binary) << found;
+    return found;
+  }
+  std::string KeptPath(int n) const { return m_path.string() + ".as-found" + (n == 1 ? "" : "-" + std::to_string(n)); }
+  std::string ContentOf(const std::string& path) const {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), {}};
+  }
+  std::wstring KeptLine(int n, bool bLengthChanged) const {
+    return L"'" + platform::FromUtf8(m_path.string()) +
+           L"': another program changed the file while a switch to UTF-8 was left on it; the switch is finished, and "
+           L"the file as found is kept as '" +
+           platform::FromUtf8(KeptPath(n)) + L"'" +
+           (bLengthChanged ? L" (its length had changed: the file now ends where the switched text ends, the rest "
+                             L"is in the kept file)"
+                           : L"");
+  }
+};
+
+// Where the rewrite had begun, the switch is finished from the copies, so
+// that the file reads whole, and the file as found is kept beside it with
+// its permissions, under a name the log line gives, never over an earlier
+// kept file, and untouched by what removes a switch's leftovers. Where the
+// change kept the file's length, what stands behind the region stays;
+// else the file ends at the region's end and the line says so.
+TEST_F(TextSwitchChangedTest, AChangeAfterTheRewriteBeganIsKeptBesideTheFinishedFile) {
+  const std::string lateRows = "late;0;row\r\n";
+  struct SCase {
+    std::string from, to, appended;
+    bool bLengthChanged, bEarlierKept, bWriter;
+  } cases[] = {
+      {"row 190000 \xE9", "ROW 190000 \xE9", "", false, false, false},
+      {"row 190000 \xE9", "ROW 190000 \xE9", lateRows, false, true, true},
+      {"row 190000 \xE9\r\n", "", "", true, false, true},
+      {"row 190000 \xE9", "row 190000 caf\xE9", "", true, false, false},
+  };
+  for (const SCase& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.to << " appended " << c.appended << " writer " << c.bWriter);
+    CreateOldRows();
+    fs::permissions(m_path, fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+    const std::string found = KillAndChange(c.from, c.to, c.appended);
+    if (c.bEarlierKept) std::ofstream(KeptPath(1), std::ios::binary) << "earlier";
+    SLogged logged;
+    if (c.bWriter) {
+      CTextFile file;
+      ASSERT_TRUE(file.Open(m_path.wstring(), false, logged.Log()));
+    } else {
+      std::string bytes;
+      ASSERT_EQ(ReadWholeFile(m_path.wstring(), bytes, logged.Log()), EReadResult::kOk);
+      EXPECT_TRUE(Same(bytes, Content()));
+    }
+    const std::string finished = Finished();
+    const std::string content = Content();
+    EXPECT_TRUE(Same(content.substr(0, finished.size()), finished));
+    EXPECT_TRUE(Same(content.substr(finished.size()), c.bLengthChanged ? "" : c.appended));
+    const int n = c.bEarlierKept ? 2 : 1;
+    EXPECT_TRUE(Same(ContentOf(KeptPath(n)), found));
+    if (c.bEarlierKept) {
+      EXPECT_EQ(ContentOf(KeptPath(1)), "earlier");
+    }
+    struct stat st {};
+    ASSERT_EQ(::stat(KeptPath(n).c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0640u);
+    EXPECT_EQ(logged.m_lines, std::vector<std::wstring>{KeptLine(n, c.bLengthChanged)});
+    EXPECT_EQ(FilesInFolder(), c.bEarlierKept ? 3 : 2);
+    // What removes a switch's leftovers leaves the kept file alone.
+    std::ofstream(SwitchCopyPath(m_path.string()), std::ios::binary) << "stale";
+    std::string bytes;
+    ASSERT_EQ(ReadWholeFile(m_path.wstring(), bytes, {}), EReadResult::kOk);
+    EXPECT_TRUE(Same(ContentOf(KeptPath(n)), found));
+    for (int k = 1; k <= n; ++k) fs::remove(KeptPath(k));
+  }
+}
+
+// A kill during such a finish (while the file as found is copied, once it
+// is kept, at the end of the rewrite) neither loses the kept file nor makes
+// a second one: the next load finishes the switch and keeps the file as
+// found once.
+TEST_F(TextSwitchChangedTest, AKillDuringTheFinishKeepsTheFileOnce) {
+  for (const SKillPoint& point : {SKillPoint{ESwitchStep::kCopying, 1}, SKillPoint{ESwitchStep::kRewriting, 3},
+                                  SKillPoint{ESwitchStep::kRewritten, 1}}) {
+    SCOPED_TRACE(testing::Message() << "step " << static_cast<int>(point.step) << " #" << point.nth);
+    CreateOldRows();
+    const std::string found = KillAndChange("row 190000 \xE9", "ROW 190000 \xE9", "");
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      g_kill = point;
+      g_nReached = 0;
+      SetSwitchStepHook(KillAt);
+      std::string bytes;
+      ::_exit(ReadWholeFile(m_path.wstring(), bytes, {}) == EReadResult::kOk ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << status;
+    SLogged logged;
+    std::string bytes;
+    ASSERT_EQ(ReadWholeFile(m_path.wstring(), bytes, logged.Log()), EReadResult::kOk);
+    EXPECT_TRUE(Same(Content(), Finished()));
+    EXPECT_TRUE(Same(ContentOf(KeptPath(1)), found));
+    EXPECT_EQ(logged.m_lines, std::vector<std::wstring>{KeptLine(1, false)});
+    EXPECT_EQ(FilesInFolder(), 2);
+    fs::remove(KeptPath(1));
+  }
+}
+
+// What a switch killed during its rewrite left is still its own, and the
+// load finishes it without a word, nothing kept beside it: a run of the
+// new content, the old bytes, and behind them zeros and the rows that a
+// program without the lock appended while the region was settled (those
+// the rewrite has not reached yet); or a rewrite whose blocks reached the
+// disk in any order, each byte the new content or what stood there when
+// the region was settled.
+bool AppendForeignRowsThenKill(ESwitchStep step) { return AppendForeignRows(step) && KillAt(step); }
+
+TEST_F(TextSwitchChangedTest, WhatTheSwitchLeftIsFinishedQuietly) {
+  struct SCase {
+    SKillPoint kill;
+    bool bForeignRows, bOldBlockBack;
+  } cases[] = {
+      {{ESwitchStep::kRewriting, 1}, true, false},
+      {{ESwitchStep::kRewritten, 1}, true, false},
+      {{ESwitchStep::kRewriting, 3}, false, true},
+  };
+  for (const SCase& c : cases) {
+    SCOPED_TRACE(testing::Message() << "step " << static_cast<int>(c.kill.step) << " #" << c.kill.nth);
+    CreateOldRows();
+    const std::string old = OldContent();
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      g_kill = c.kill;
+      g_appendStep = c.bForeignRows ? ESwitchStep::kGrowing : ESwitchStep::kSizeRead;
+      g_nAppended = 0;
+      g_nForeignFile = ::open(m_path.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC);
+      SetSwitchStepHook(c.bForeignRows ? AppendForeignRowsThenKill : KillAt);
+      CTextFile file;
+      ::_exit(file.Open(m_path.wstring(), false) && AppendNewRow(file) ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << status;
+    if (c.bOldBlockBack) {
+      // The second block never reached the disk: the old bytes stand there.
+      const size_t from = size_t{1} << 20, to = size_t{2} << 20;
+      std::string content = Content();
+      content.replace(from, to - from, old.substr(from, to - from));
+      std::ofstream(m_path, std::ios::binary) << content;
+    }
+    SLogged logged;
+    std::string bytes;
+    ASSERT_EQ(ReadWholeFile(m_path.wstring(), bytes, logged.Log()), EReadResult::kOk);
+    std::map<std::string, int> expected;
+    for (int k = 0; c.bForeignRows && k < 3; ++k) expected["foreign " + std::to_string(k) + " \xC3\xA9"] = 1;
+    EXPECT_EQ(CheckOldRows(), expected);
+    EXPECT_EQ(logged.m_lines, std::vector<std::wstring>{});
+  }
+}
+
+// A program that may not write such a file reads it as the undo or the
+// finish would leave it, and leaves the copies for a writer.
+TEST_F(TextSwitchChangedTest, AReaderThatMayNotWriteReadsAChangedFileAsItWouldBeLeft) {
+  const std::string old = "writer;seq;text\ninit;7;caf\xE9\nold;1;caf\xE9\n";
+  enum class EState { kUnsettled, kSettled, kBegun };
+  fs::permissions(m_folder, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                                fs::perms::others_read | fs::perms::others_exec);
+  for (const EState state : {EState::kUnsettled, EState::kSettled, EState::kBegun}) {
+    SCOPED_TRACE(static_cast<int>(state));
+    std::string expected;
+    if (state == EState::kBegun) {
+      CreateOldRows();
+      KillAndChange("row 190000 \xE9\r\n", "", "");
+      expected = Finished();
+    } else {
+      LeaveSettled(m_path, old, "");
+      std::string now = Content();
+      now.replace(now.find("init;7;"), 7, "INIT;7;");
+      if (state == EState::kUnsettled) {
+        fs::remove(AppendedPath());
+        now.resize(old.size());
+      }
+      std::ofstream(m_path, std::ios::binary) << now;
+      expected = old;
+      expected.replace(expected.find("init;7;"), 7, "INIT;7;");
+    }
+    fs::permissions(m_path, fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read |
+                                fs::perms::others_read);
+    std::optional<std::string> answer = RunUnprivileged(m_path.string(), [this] {
+      std::string read;
+      return ReadWholeFile(m_path.wstring(), read, {}) == EReadResult::kOk ? read : "failed";
+    });
+    if (!answer) GTEST_SKIP() << "no user that may read the file but not write it";
+    EXPECT_TRUE(Same(*answer, expected));
+    EXPECT_TRUE(fs::exists(SwitchCopyPath(m_path.string())));
+    for (const fs::directory_entry& entry : fs::directory_iterator(m_folder)) fs::remove(entry.path());
   }
 }
 
