@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "graph/graph_host.h"
+#include "platform/sync/event.h"
 
 // A graph host for tests, benchmarks and the gallery: a window that always
 // exists, a display that is not closing, and counters for what objects asked
@@ -26,11 +27,23 @@ class FakeGraphHost : public CGraphHost {
   }
   platform::Rect GetRect() const override { return rect; }
   void Report(SPlotReport report) override {
+    if (m_holdReports) {
+      m_reportHeld.Set();
+      m_reportReleased.Wait();
+    }
     if (report.repaint) ++invalidations;
     if (report.workerDone) ChangeBusyCount(-1);
     if (report.loadedDataSet.empty()) return;
     std::lock_guard lock(m_mutex);
     loaded.push_back(report.loadedDataSet);
+  }
+  // Holds the reporting thread (a worker) in its next report, before the
+  // report counts, until ReleaseReports.
+  void HoldReports() { m_holdReports = true; }
+  void WaitForHeldReport() { m_reportHeld.Wait(); }
+  void ReleaseReports() {
+    m_holdReports = false;
+    m_reportReleased.Set();
   }
   std::vector<std::wstring> Loaded() {
     std::lock_guard lock(m_mutex);
@@ -48,6 +61,8 @@ class FakeGraphHost : public CGraphHost {
   std::atomic<int> maxBusy = 0;
 
  private:
+  std::atomic<bool> m_holdReports = false;
+  platform::Event m_reportHeld, m_reportReleased;  // outlive the plots, which join their workers
   std::mutex m_mutex;
   std::vector<std::wstring> loaded;
 };

@@ -52,20 +52,26 @@ void CFunction::StartBackgroundComputation() {
   // The host outlives the worker (its graph deletes or detaches its plots,
   // which joins them, before it goes); the window it reports to may not.
   m_worker = std::thread([this, host, &started] {
-    platform::CriticalSectionLock lock(m_computation);
-    started.Set();
-    m_workerReport = {};
-    try {
-      ComputeBackground();
-    } catch (...) {
-      if (!platform::IsOutOfMemory()) throw;
-      // A plot larger than memory ends its computation as one with nothing
-      // new to show: the display counts the worker out, the program goes on.
-      FinishComputation();
+    SPlotReport report;
+    {
+      platform::CriticalSectionLock lock(m_computation);
+      started.Set();
       m_workerReport = {};
+      try {
+        ComputeBackground();
+      } catch (...) {
+        if (!platform::IsOutOfMemory()) throw;
+        // A plot larger than memory ends its computation as one with nothing
+        // new to show: the display counts the worker out, the program goes on.
+        FinishComputation();
+        m_workerReport = {};
+      }
+      report = std::move(m_workerReport);
     }
-    m_workerReport.workerDone = true;
-    host->Report(std::move(m_workerReport));
+    // Reported only once the lock is free: the paint never waits for it,
+    // so the repaint asked for here must find the data ready to draw.
+    report.workerDone = true;
+    host->Report(std::move(report));
   });
   started.Wait();
 }

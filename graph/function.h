@@ -15,7 +15,9 @@
 // on the screen never waits for a worker: a paint that finds one running
 // draws the text. Printing and pictures wait for it (WaitForWorker) and
 // draw the data. The worker touches no window: it reports to the host it
-// was started from, which posts the report to its window.
+// was started from, which posts the report to its window, and does so only
+// after it has let go of the computation lock, so that the repaint it asks
+// for draws the data.
 class CFunction : public CCoordinateObject, public CGraphObject {
  public:
   CFunction(std::wstring name, bool ownRange);
@@ -61,7 +63,7 @@ class CFunction : public CCoordinateObject, public CGraphObject {
   std::wstring m_name;
   std::atomic<int> m_computing = 0;
   std::thread m_worker;
-  SPlotReport m_workerReport;  // the running worker's, sent when it ends
+  SPlotReport m_workerReport;  // the running worker's, sent once it has let go of the lock
   platform::Rect m_plotRect;
   bool m_plotRectChanged = false;
 };

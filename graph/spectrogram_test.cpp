@@ -190,6 +190,19 @@ TEST_F(SpectrogramWorkerTest, ZoomOfARecordingIsRebuiltByAWorker) {
   EXPECT_EQ(set.GetMappingFrames(), 1000);
 }
 
+// The window may serve the repaint a worker asks for before the worker has
+// ended: that repaint draws the data, as no further one follows.
+TEST_F(SpectrogramWorkerTest, TheRepaintAWorkerAsksForDrawsTheDataBeforeTheWorkerEnds) {
+  host.HoldReports();
+  plot.Paint(dc, host.rect);
+  host.WaitForHeldReport();
+  dc.Clear();
+  plot.Paint(dc, host.rect);
+  host.ReleaseReports();
+  EXPECT_TRUE(dc.CallsOf("TextOut").empty());
+  EXPECT_EQ(dc.CallsOf("DrawImage"), std::vector<std::string>{"DrawImage 100x20 0,0,100,20 0,0,100,20"});
+}
+
 // A picture taken while the worker computes waits for it and shows the
 // rebuilt history at the screen's size, stretched; the screen's next paint
 // finds the picture current and starts no other worker.

@@ -103,6 +103,20 @@ TEST_F(WaveRecordingPlotTest, AFullRecordingIsComputedInACountedWorkerThatPostsT
   EXPECT_EQ(host.Loaded().size(), 1u);  // posted once per bound item
 }
 
+// The window may serve the repaint a worker asks for before the worker has
+// ended: that repaint draws the data, as no further one follows.
+TEST_F(WaveRecordingPlotTest, TheRepaintAWorkerAsksForDrawsTheDataBeforeTheWorkerEnds) {
+  host.HoldReports();
+  Record(2000);
+  plot.Paint(dc, kPlot);
+  host.WaitForHeldReport();
+  dc.Clear();
+  plot.Paint(dc, kPlot);
+  host.ReleaseReports();
+  EXPECT_TRUE(dc.CallsOf("TextOut").empty());
+  EXPECT_EQ(dc.CallsOf("Polyline").size(), 2u);
+}
+
 TEST_F(WaveRecordingPlotTest, AZoomInReadModeRebuildsInTheWorkerWhilePaintsDrawTheBusyText) {
   Record(2000);
   set.SetReadMode(true);
