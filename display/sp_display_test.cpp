@@ -24,6 +24,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <string>
 #include <thread>
 
 #include "display/graph_container.h"
@@ -763,6 +764,38 @@ TEST_F(Display, FocusAndClicksLeaveOneGraphActiveOnAShownView) {
   EXPECT_EQ(pBottom->Focus().GetActiveView(), 1);
   EXPECT_EQ(pTop->Focus().GetActiveView(), -1);
   EXPECT_EQ(activeGraph(), pBottom->GetHandle());
+}
+
+// On the screen the active view is marked by a bar of the activation colour
+// B = 2 pixels wide at each edge of its row (the rightmost column stays
+// free), also where the y titles reach to the graph's edges: with the
+// default margin of one pixel they overlap the bars.
+TEST_F(Display, TheActiveViewShowsBothBarsAtTheGraphsEdges) {
+  auto pDisplay = Make();
+  SetCells(*pDisplay, {{1.0, SGraphCell::kOneGraph}});
+  NewGraph(*pDisplay, 0, 0);
+  CSPGraph* pGraph = pDisplay->GetCellGraph(0, 0);
+  ASSERT_NE(pGraph, nullptr);
+  pGraph->GetEditSettings()->m_appearance.m_axes[kAxisY].nTitleSide = kSideLeft | kSideRight;
+  pGraph->CommitSettings(true);
+  pDisplay->Container()->LayOutNow();
+  pDisplay->Container()->ActivateGraph(pGraph);
+  ASSERT_EQ(pGraph->View().GetActiveView(), 0);
+  ASSERT_TRUE(pGraph->View().Frame(0, FrameWindow::kYRightTitle).IsShown());
+
+  QWidget* pSurface = pGraph->GetSurface();
+  const QRect surface(pSurface->mapTo(pDisplay->Frame(), QPoint(0, 0)), pSurface->size());
+  EXPECT_TRUE(pDisplay->Frame()->centralWidget()->geometry().contains(surface));
+  const QImage shown = pDisplay->Frame()->grab().toImage();
+  const platform::Rect row = pGraph->View().PlotArea(0).GetRect();
+  const int y = surface.top() + (row.top + row.bottom) / 2;
+  const auto barColumns = [&](int left) {
+    std::string columns;
+    for (int x = left; x < left + 4; ++x) columns += shown.pixelColor(x, y) == QColor(255, 0, 0) ? 'B' : '.';
+    return columns;
+  };
+  EXPECT_EQ(barColumns(surface.left()), "BB..");
+  EXPECT_EQ(barColumns(surface.right() - 3), ".BB.");
 }
 
 // A graph's commit gives the keyboard focus to its display, which hands it

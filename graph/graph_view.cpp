@@ -349,10 +349,6 @@ std::vector<CGraphView::PaintEntry> CGraphView::PaintOrder(bool screen) {
   add(Single(SingleWindow::kXBottomLabels), -1, SGraphHit::kLabels);
   for (int v = 0; v < kGraphViews; ++v) {
     if (!(m_settings.viewMask >> v & 1)) continue;
-    if (screen) {  // the bars show on the screen only
-      add(Frame(v, FrameWindow::kLeftActivate), v, SGraphHit::kActivation);
-      add(Frame(v, FrameWindow::kRightActivate), v, SGraphHit::kActivation);
-    }
     add(PlotArea(v), v, SGraphHit::kPlot);
     add(Frame(v, FrameWindow::kZLeftTitle), v, SGraphHit::kAxisTitle);
     add(Frame(v, FrameWindow::kZRightTitle), v, SGraphHit::kAxisTitle);
@@ -372,6 +368,12 @@ std::vector<CGraphView::PaintEntry> CGraphView::PaintOrder(bool screen) {
     add(Frame(v, FrameWindow::kXBottomScale), v, SGraphHit::kScale);
     add(Frame(v, FrameWindow::kYLeftScale), v, SGraphHit::kScale);
     add(Frame(v, FrameWindow::kYRightScale), v, SGraphHit::kScale);
+    // The y title bands reach to the graph's edges where the side margin is
+    // narrower than a bar: the bars come last, or the titles would hide them.
+    if (screen) {  // the bars show on the screen only
+      add(Frame(v, FrameWindow::kLeftActivate), v, SGraphHit::kActivation);
+      add(Frame(v, FrameWindow::kRightActivate), v, SGraphHit::kActivation);
+    }
   }
   return order;
 }
