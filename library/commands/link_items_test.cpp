@@ -182,6 +182,52 @@ TEST_F(LinkItems, DcomItemMovesValuesBetweenObjectAndShell) {
   EXPECT_EQ(fixture.Lines(), expected);
 }
 
+// A word that reads as a number goes as one; one that is more than a plain
+// decimal number is named in the log, since the object may have wanted the
+// text, which a text VALUE sends as it stands.
+const char kDcomNumberWordsMacro[] = R"([MACRO dcomwords #object]
+NEW DCOM c '$#object'
+c SETDATA a '007' /C
+c SETDATA b '2024-01-15' /C
+c SETDATA d 'e' /C
+c SETDATA f ' 42 ' /C
+#h := 0x1F
+c SETDATA g #h
+c SETDATA p1 1.5 /C
+c SETDATA p2 -2 /C
+c SETDATA p3 1.50 /C
+c SETDATA p4 1e3 /C
+c SETDATA p5 0.25 /C
+NEW VALUE tv
+SET tv OUTPUT '007' /S
+c SETDATA t tv
+c GETDATA g gv
+c GETDATA p4 pv
+c GETDATA t tvv
+WRITELOG 'values: $gv $pv $tvv'
+EXIT 0
+)";
+
+TEST_F(LinkItems, DcomNamesWordsThatAreMoreThanPlainNumbers) {
+  if (!HasSessionBus()) GTEST_SKIP() << "no session bus";
+  platform::ServedTestCalculator served;
+  ASSERT_TRUE(served.Registered());
+  CInterpreterFixture fixture;
+  ASSERT_TRUE(fixture.Load(kDcomNumberWordsMacro));
+  CShell* shell = fixture.Start();
+  shell->PostCommand(L"dcomwords " + served.Identifier());
+  ServeUntilEnded(*shell);
+  const std::vector<std::wstring> expected = {
+      L"DCOM c SETDATA: '007' went as the number 7",
+      L"DCOM c SETDATA: '2024-01-15' went as the number 2008",
+      L"DCOM c SETDATA: 'e' went as the number 2.718281828459045",
+      L"DCOM c SETDATA: ' 42 ' went as the number 42",
+      L"DCOM c SETDATA: '0x1F' went as the number 31",
+      L"values: 31 1000 007",
+  };
+  EXPECT_EQ(fixture.Lines(), expected);
+}
+
 const char kDcomFailureMacro[] = R"([MACRO dcomfail #object]
 NEW DCOM c '$#object'
 #ev := before
