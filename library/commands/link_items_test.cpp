@@ -160,15 +160,21 @@ void ServeUntilEnded(CShell& shell) {
   }
 }
 
+// Runs the macro's entry with the served calculator's identifier; its log.
+std::vector<std::wstring> RunWithCalculator(const platform::ServedTestCalculator& served, const char* macro,
+                                            const std::wstring& entry) {
+  CInterpreterFixture fixture;
+  if (!fixture.Load(macro)) return {L"the macro did not load"};
+  CShell* shell = fixture.Start();
+  shell->PostCommand(entry + L" " + served.Identifier());
+  ServeUntilEnded(*shell);
+  return fixture.Lines();
+}
+
 TEST_F(LinkItems, DcomItemMovesValuesBetweenObjectAndShell) {
   if (!HasSessionBus()) GTEST_SKIP() << "no session bus";
   platform::ServedTestCalculator served;
   ASSERT_TRUE(served.Registered());
-  CInterpreterFixture fixture;
-  ASSERT_TRUE(fixture.Load(kDcomMacro));
-  CShell* shell = fixture.Start();
-  shell->PostCommand(L"dcommain " + served.Identifier());
-  ServeUntilEnded(*shell);
   const std::vector<std::wstring> expected = {
       L"too few 2",
       L"literals: 3.5 abc",
@@ -179,7 +185,7 @@ TEST_F(LinkItems, DcomItemMovesValuesBetweenObjectAndShell) {
       L"bad count 69",
       L"missing symbol 267",
   };
-  EXPECT_EQ(fixture.Lines(), expected);
+  EXPECT_EQ(RunWithCalculator(served, kDcomMacro, L"dcommain"), expected);
 }
 
 // A word that reads as a number goes as one; one that is more than a plain
@@ -212,11 +218,6 @@ TEST_F(LinkItems, DcomNamesWordsThatAreMoreThanPlainNumbers) {
   if (!HasSessionBus()) GTEST_SKIP() << "no session bus";
   platform::ServedTestCalculator served;
   ASSERT_TRUE(served.Registered());
-  CInterpreterFixture fixture;
-  ASSERT_TRUE(fixture.Load(kDcomNumberWordsMacro));
-  CShell* shell = fixture.Start();
-  shell->PostCommand(L"dcomwords " + served.Identifier());
-  ServeUntilEnded(*shell);
   const std::vector<std::wstring> expected = {
       L"DCOM c SETDATA: '007' went as the number 7",
       L"DCOM c SETDATA: '2024-01-15' went as the number 2008",
@@ -225,7 +226,7 @@ TEST_F(LinkItems, DcomNamesWordsThatAreMoreThanPlainNumbers) {
       L"DCOM c SETDATA: '0x1F' went as the number 31",
       L"values: 31 1000 007",
   };
-  EXPECT_EQ(fixture.Lines(), expected);
+  EXPECT_EQ(RunWithCalculator(served, kDcomNumberWordsMacro, L"dcomwords"), expected);
 }
 
 const char kDcomFailureMacro[] = R"([MACRO dcomfail #object]
@@ -251,11 +252,6 @@ TEST_F(LinkItems, DcomFailuresSayWhy) {
   qDBusRegisterMetaType<QList<QList<double>>>();
   served.calculator.symbols[QStringLiteral("emptyaad")] = QVariant::fromValue(QList<QList<double>>());
   served.calculator.symbols[QStringLiteral("flag")] = true;
-  CInterpreterFixture fixture;
-  ASSERT_TRUE(fixture.Load(kDcomFailureMacro));
-  CShell* shell = fixture.Start();
-  shell->PostCommand(L"dcomfail " + served.Identifier());
-  ServeUntilEnded(*shell);
   const std::vector<std::wstring> expected = {
       L"no rows 68, target before",
       L"267 cannot get DCOM variable: the partner answered with an error: org.freedesktop.DBus.Error.InvalidArgs: no",
@@ -263,7 +259,7 @@ TEST_F(LinkItems, DcomFailuresSayWhy) {
       L"263 invoking DCOM method failed: the partner answered with an error: "
       L"org.freedesktop.DBus.Error.InvalidArgs: no",
   };
-  EXPECT_EQ(fixture.Lines(), expected);
+  EXPECT_EQ(RunWithCalculator(served, kDcomFailureMacro, L"dcomfail"), expected);
 }
 
 // A DDE server on a bus connection of its own, by that connection's name.
