@@ -2,6 +2,7 @@
 #include "items/dcom/set_dcom_command.h"
 
 #include <cwchar>
+#include <cwctype>
 #include <memory>
 
 #include "items/dcom/shell_dcom.h"
@@ -65,9 +66,44 @@ AutomationValue Number(double number) {
   return v;
 }
 
-AutomationValue NumberOrText(const std::wstring& text) {
+// An optional sign, digits with no leading zero before another digit, one
+// decimal point, an exponent: a word that reads as it is written.
+bool IsPlainDecimal(std::wstring_view text) {
+  size_t at = 0;
+  const auto digits = [&] {
+    const size_t from = at;
+    while (at < text.size() && std::iswdigit(text[at])) ++at;
+    return at - from;
+  };
+  const auto sign = [&] {
+    if (at < text.size() && (text[at] == L'+' || text[at] == L'-')) ++at;
+  };
+  sign();
+  const size_t integer = digits();
+  if (integer > 1 && text[at - integer] == L'0') return false;
+  size_t fraction = 0;
+  if (at < text.size() && text[at] == L'.') {
+    ++at;
+    fraction = digits();
+  }
+  if (integer + fraction == 0) return false;
+  if (at < text.size() && (text[at] == L'e' || text[at] == L'E')) {
+    ++at;
+    sign();
+    if (digits() == 0) return false;
+  }
+  return at == text.size();
+}
+
+// A word that reads as a number goes as one; where it is more than a plain
+// decimal number (a date, a constant, leading zeros) the log says so, since
+// the object may have wanted the text.
+AutomationValue NumberOrText(CShell& shell, const std::wstring& item, const std::wstring& text) {
   double number = 0;
-  return ParseNumber(text, number) ? Number(number) : Text(text);
+  if (!ParseNumber(text, number)) return Text(text);
+  if (!IsPlainDecimal(text))
+    shell.LogLine(L"DCOM " + item + L" SETDATA: '" + text + L"' went as the number " + FormatNumber(number));
+  return Number(number);
 }
 
 // One column is a vector, more a matrix; values arrive column by column.
@@ -103,7 +139,7 @@ int32_t SetData(CShell& shell, CShellDCOM& dcom, std::span<const CommandWord> wo
   const std::wstring& source = words[3].m_strText;
   AutomationValue value;
   if (literal) {
-    value = NumberOrText(source);
+    value = NumberOrText(shell, words[0].m_strText, source);
   } else if (auto* table = shell.FindItemOf<CShellTable>(source)) {
     const int32_t entries = table->GetEntryCount();
     if (entries == 0) return rc::kFourthArgumentInvalid;
@@ -150,7 +186,7 @@ int32_t SetData(CShell& shell, CShellDCOM& dcom, std::span<const CommandWord> wo
   } else {
     const std::wstring text = shell.GetVariable(source);
     if (text.empty()) return rc::kFourthArgumentInvalid;
-    value = NumberOrText(text);
+    value = NumberOrText(shell, words[0].m_strText, text);
   }
   return dcom.SetSymbol(symbol, value) ? 0 : Failed(shell, dcom, rc::kDcomFailedNoReason);
 }

@@ -82,6 +82,23 @@ int CShellFileCommandItems::GetItemMatrix(const std::wstring& name, CNumMatrix& 
   return rc::kNotNumericSource;
 }
 
+std::wstring CShellFileCommandItems::FirstCellWithoutNumber(const std::wstring& name) {
+  CShellTable* pTable = ItemAs<CShellTable>(m_shell.FindItemNode(name));
+  if (!pTable || pTable->IsParameter()) return {};  // a parameter table holds numbers only
+  const bool bHeld = pTable->Lock(LockOwnerOf(m_shell), false);
+  const int32_t fields = pTable->GetFieldCount(false);
+  std::wstring cell;
+  double number = 0;
+  for (int32_t row = -1; cell.empty() && pTable->NextEntry(row);)
+    for (int32_t slot = 0; slot < fields && cell.empty(); ++slot) {
+      const STableField* field = pTable->GetField(slot);
+      if (field && field->IsDefined() && !pTable->GetCellNumber(row, slot, &number))
+        cell = TableCellName(*pTable, row, slot);
+    }
+  pTable->Unlock(bHeld);
+  return cell;
+}
+
 int CShellFileCommandItems::PutItemMatrix(const std::wstring& name, CNumMatrix& matrix) {
   SItemNode* pNode = m_shell.FindItemNode(name);
   if (CNumericTemp* pTemp = ItemAs<CNumericTemp>(pNode)) {

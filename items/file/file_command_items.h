@@ -28,6 +28,7 @@ class CShellFileCommandItems : public CFileCommandItems {
   bool ItemExists(const std::wstring& name) override;
   int GetItemMatrix(const std::wstring& name, CNumMatrix& matrix) override;
   int PutItemMatrix(const std::wstring& name, CNumMatrix& matrix) override;
+  std::wstring FirstCellWithoutNumber(const std::wstring& name) override;
   bool CopyFileEncoded(const std::wstring& source, const std::wstring& target, const std::wstring& password,
                        bool decode) override;
 

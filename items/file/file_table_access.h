@@ -55,6 +55,9 @@ class CFileCommandItems {
   // Hands a matrix to a TABLE (a new table with fields X..., keeping the old
   // table's sizes), VALUE or numeric temporary item: 0, or 226 for another type.
   virtual int PutItemMatrix(const std::wstring& name, CNumMatrix& matrix) = 0;
+  // A TABLE's first cell that holds text or nothing, which its matrix holds
+  // as 0 ("row 2, field a"); empty where there is none.
+  virtual std::wstring FirstCellWithoutNumber(const std::wstring& /*name*/) { return {}; }
   // Runs under the environment's lock and reports to its log.
   virtual bool CopyFileEncoded(const std::wstring& source, const std::wstring& target, const std::wstring& password,
                                bool decode) = 0;

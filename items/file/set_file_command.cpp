@@ -98,6 +98,14 @@ void LogCutValue(const SFileCommand& c, const CBinaryVectorFile::SCutValue& cut)
                       L"-bit integer element and went as " + FormatNumber(cut.m_stored));
 }
 
+// One line in the log for the first table cell that held text or nothing
+// and went as 0: a missing measurement must not pass for a measured 0.
+void LogCellSavedAsZero(const SFileCommand& c, const std::wstring& cell) {
+  if (!c.m_pShell || cell.empty()) return;
+  c.m_pShell->LogLine(L"FILE " + c.m_words[0].m_strText + L" SAVE to '" + c.m_file.GetPath() + L"': " + cell +
+                      L" holds text or nothing and went as 0");
+}
+
 int BinaryTransfer(const SFileCommand& c, bool save) {
   const CArguments& args = c.m_args;
   CShellFile* file = &c.m_file;
@@ -119,6 +127,7 @@ int BinaryTransfer(const SFileCommand& c, bool save) {
   std::optional<CBinaryVectorFile::SCutValue> cut;
   if (file->SaveBinary(noSource ? nullptr : &matrix, block, kind + 1, rc, &cut)) {
     if (cut) LogCutValue(c, *cut);
+    if (!noSource) LogCellSavedAsZero(c, items->FirstCellWithoutNumber(args.Raw(1)));
     return 0;
   }
   rc = rc ? rc : rc::kBinaryWriteError;

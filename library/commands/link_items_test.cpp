@@ -160,15 +160,21 @@ void ServeUntilEnded(CShell& shell) {
   }
 }
 
+// Runs the macro's entry with the served calculator's identifier; its log.
+std::vector<std::wstring> RunWithCalculator(const platform::ServedTestCalculator& served, const char* macro,
+                                            const std::wstring& entry) {
+  CInterpreterFixture fixture;
+  if (!fixture.Load(macro)) return {L"the macro did not load"};
+  CShell* shell = fixture.Start();
+  shell->PostCommand(entry + L" " + served.Identifier());
+  ServeUntilEnded(*shell);
+  return fixture.Lines();
+}
+
 TEST_F(LinkItems, DcomItemMovesValuesBetweenObjectAndShell) {
   if (!HasSessionBus()) GTEST_SKIP() << "no session bus";
   platform::ServedTestCalculator served;
   ASSERT_TRUE(served.Registered());
-  CInterpreterFixture fixture;
-  ASSERT_TRUE(fixture.Load(kDcomMacro));
-  CShell* shell = fixture.Start();
-  shell->PostCommand(L"dcommain " + served.Identifier());
-  ServeUntilEnded(*shell);
   const std::vector<std::wstring> expected = {
       L"too few 2",
       L"literals: 3.5 abc",
@@ -179,7 +185,48 @@ TEST_F(LinkItems, DcomItemMovesValuesBetweenObjectAndShell) {
       L"bad count 69",
       L"missing symbol 267",
   };
-  EXPECT_EQ(fixture.Lines(), expected);
+  EXPECT_EQ(RunWithCalculator(served, kDcomMacro, L"dcommain"), expected);
+}
+
+// A word that reads as a number goes as one; one that is more than a plain
+// decimal number is named in the log, since the object may have wanted the
+// text, which a text VALUE sends as it stands.
+const char kDcomNumberWordsMacro[] = R"([MACRO dcomwords #object]
+NEW DCOM c '$#object'
+c SETDATA a '007' /C
+c SETDATA b '2024-01-15' /C
+c SETDATA d 'e' /C
+c SETDATA f ' 42 ' /C
+#h := 0x1F
+c SETDATA g #h
+c SETDATA p1 1.5 /C
+c SETDATA p2 -2 /C
+c SETDATA p3 1.50 /C
+c SETDATA p4 1e3 /C
+c SETDATA p5 0.25 /C
+NEW VALUE tv
+SET tv OUTPUT '007' /S
+c SETDATA t tv
+c GETDATA g gv
+c GETDATA p4 pv
+c GETDATA t tvv
+WRITELOG 'values: $gv $pv $tvv'
+EXIT 0
+)";
+
+TEST_F(LinkItems, DcomNamesWordsThatAreMoreThanPlainNumbers) {
+  if (!HasSessionBus()) GTEST_SKIP() << "no session bus";
+  platform::ServedTestCalculator served;
+  ASSERT_TRUE(served.Registered());
+  const std::vector<std::wstring> expected = {
+      L"DCOM c SETDATA: '007' went as the number 7",
+      L"DCOM c SETDATA: '2024-01-15' went as the number 2008",
+      L"DCOM c SETDATA: 'e' went as the number 2.718281828459045",
+      L"DCOM c SETDATA: ' 42 ' went as the number 42",
+      L"DCOM c SETDATA: '0x1F' went as the number 31",
+      L"values: 31 1000 007",
+  };
+  EXPECT_EQ(RunWithCalculator(served, kDcomNumberWordsMacro, L"dcomwords"), expected);
 }
 
 const char kDcomFailureMacro[] = R"([MACRO dcomfail #object]
@@ -205,11 +252,6 @@ TEST_F(LinkItems, DcomFailuresSayWhy) {
   qDBusRegisterMetaType<QList<QList<double>>>();
   served.calculator.symbols[QStringLiteral("emptyaad")] = QVariant::fromValue(QList<QList<double>>());
   served.calculator.symbols[QStringLiteral("flag")] = true;
-  CInterpreterFixture fixture;
-  ASSERT_TRUE(fixture.Load(kDcomFailureMacro));
-  CShell* shell = fixture.Start();
-  shell->PostCommand(L"dcomfail " + served.Identifier());
-  ServeUntilEnded(*shell);
   const std::vector<std::wstring> expected = {
       L"no rows 68, target before",
       L"267 cannot get DCOM variable: the partner answered with an error: org.freedesktop.DBus.Error.InvalidArgs: no",
@@ -217,7 +259,7 @@ TEST_F(LinkItems, DcomFailuresSayWhy) {
       L"263 invoking DCOM method failed: the partner answered with an error: "
       L"org.freedesktop.DBus.Error.InvalidArgs: no",
   };
-  EXPECT_EQ(fixture.Lines(), expected);
+  EXPECT_EQ(RunWithCalculator(served, kDcomFailureMacro, L"dcomfail"), expected);
 }
 
 // A DDE server on a bus connection of its own, by that connection's name.

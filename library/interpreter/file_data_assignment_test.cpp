@@ -189,4 +189,28 @@ TEST_F(FileDataAssignment, AValueAnIntegerElementCannotHoldIsNamed) {
   EXPECT_EQ(RunMacro(body), expected);
 }
 
+// A cell that holds text or nothing saves as 0 as it always did; the log
+// names the file and the first such cell, so that a missing measurement does
+// not pass for a measured 0 unseen.
+TEST_F(FileDataAssignment, ACellWithoutANumberSavedAsZeroIsNamed) {
+  const struct {
+    const char* table;  // the lines that define and fill table t
+    std::wstring said;  // empty: no line
+  } cases[] = {
+      {"SET t DEFINE 0 NUMBER a\nSET t DEFINE 1 NUMBER b\nSET t * a 1 b 2\nSET t * b 7\n", L"row 1, field a"},
+      {"SET t DEFINE 0 NUMBER a\nSET t DEFINE 1 STRING s\nSET t * a 1 s x\n", L"row 0, field s"},
+      {"SET t DEFINE 0 NUMBER a\nSET t DEFINE 1 NUMBER b\nSET t * a 1 b 2\nSET t * a 3 b 4\n", L""},
+  };
+  const std::wstring path = m_dir.wstring() + L"/v.bin";
+  std::string body = "NEW FILE b '$#dir/v.bin' /B\n";
+  std::vector<std::wstring> expected;
+  for (const auto& c : cases) {
+    body += std::string("NEW TABLE t 2\n") + c.table + "SET b SAVE t\nWRITELOG 'RC $RC'\nDELETE t\n";
+    if (!c.said.empty())
+      expected.push_back(L"FILE b SAVE to '" + path + L"': " + c.said + L" holds text or nothing and went as 0");
+    expected.push_back(L"RC 0");
+  }
+  EXPECT_EQ(RunMacro(body), expected);
+}
+
 }  // namespace file_data_assignment_test

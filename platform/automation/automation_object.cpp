@@ -154,14 +154,18 @@ bool AutomationObject::Create(const std::wstring& identifier, std::wstring& erro
   // Keep the object's own interfaces and their methods' in-argument types.
   QXmlStreamReader xml(reply.arguments().front().toString());
   std::vector<std::pair<std::string, std::vector<Method>>> interfaces;
+  bool inMethod = false;  // a signal's arguments belong to no method
   while (!xml.atEnd()) {
-    if (xml.readNext() != QXmlStreamReader::StartElement) continue;
+    const QXmlStreamReader::TokenType token = xml.readNext();
+    if (token == QXmlStreamReader::EndElement && xml.name() == QLatin1String("method")) inMethod = false;
+    if (token != QXmlStreamReader::StartElement) continue;
     if (xml.name() == QLatin1String("interface")) {
       const QString name = xml.attributes().value("name").toString();
       if (!name.startsWith("org.freedesktop.DBus.")) interfaces.push_back({name.toStdString(), {}});
     } else if (xml.name() == QLatin1String("method") && !interfaces.empty()) {
       interfaces.back().second.push_back({xml.attributes().value("name").toString().toStdWString(), {}});
-    } else if (xml.name() == QLatin1String("arg") && !interfaces.empty() && !interfaces.back().second.empty() &&
+      inMethod = true;
+    } else if (xml.name() == QLatin1String("arg") && inMethod &&
                xml.attributes().value("direction") != QLatin1String("out")) {
       interfaces.back().second.back().signature += xml.attributes().value("type").toString().toStdString();
     }

@@ -4,7 +4,8 @@
 // "/org/zeq/TestCalc" with the interface "org.zeq.TestCalc": SetSymbol and
 // GetSymbol over a map of values, Scale(s name, d factor) that multiplies
 // a stored number, and Mixed(s, i, b, u) that stores the four values it
-// received as the text "mixed" ("a b|3|true|1"). Its bus name holds the process id, so that
+// received as the text "mixed" ("a b|3|true|1"). Its introspection lists a
+// signal and a property after the methods, as dbus-python lists them. Its bus name holds the process id, so that
 // tests running side by side on one bus do not meet.
 
 #include <QDBusConnection>
@@ -25,6 +26,8 @@ class TestCalculator : public QDBusVirtualObject {
       <method name="GetSymbol"><arg direction="in" type="s"/><arg direction="out" type="v"/></method>
       <method name="Scale"><arg direction="in" type="s"/><arg direction="in" type="d"/></method>
       <method name="Mixed"><arg direction="in" type="s"/><arg direction="in" type="i"/><arg direction="in" type="b"/><arg direction="in" type="u"/></method>
+      <signal name="Changed"><arg type="s"/><arg type="d"/></signal>
+      <property name="Count" type="i" access="read"/>
     </interface>)";
   }
   bool handleMessage(const QDBusMessage& message, const QDBusConnection& connection) override {
