@@ -57,7 +57,7 @@ void BM_LoopbackKeepsUp(benchmark::State& state) {
       latencies.push_back(std::chrono::duration<double, std::micro>(Clock::now() - due).count());
     }
     std::sort(latencies.begin(), latencies.end());
-    state.counters["lost"] = static_cast<double>(out->LostBuffers() + in->LostBuffers());
+    state.counters["lost"] = static_cast<double>(out->Losses().gaps + in->Losses().gaps);
     state.counters["buffers"] = static_cast<double>(latencies.size());
     state.counters["p99.9_us"] = latencies[latencies.size() * 999 / 1000];
     state.counters["max_us"] = latencies.back();

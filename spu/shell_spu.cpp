@@ -27,6 +27,7 @@ std::unique_ptr<CShellSPU> CShellSPU::Create(std::span<const std::wstring> words
     pSpu->TraceFailure(L"sourcecode " + words[0] + L" not loaded");
     return fail(rc::kSourceNotLoaded);
   }
+  pSpu->m_strName = words[1];
   // The input values are the root's ordered values, resolved in no scope.
   pSpu->m_root.m_values.assign(words.begin() + 2, words.end());
   int32_t nTreeCode = 0;

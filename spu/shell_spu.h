@@ -149,10 +149,13 @@ class CShellSPU : public CItem, public CAtomOwner, private IPortListener {
   // is pending.
   void WaitForReaders(int32_t nState, bool bMessages) const;
   void Trace(const std::wstring& text);
+  // A running master discards every command but STOP: the trace says so.
+  void TraceDiscarded(uint32_t nMessage);
   // A trace line of a failed initialization; the first is kept for Create.
   void TraceFailure(const std::wstring& text);
 
   std::unique_ptr<CSpuHost> m_pHost;
+  std::wstring m_strName;  // the item's name
   SSPUElement m_root;
   std::vector<AtomBase*> m_atoms;  // in tree order
   std::vector<CSPIn*> m_drivingInputs;

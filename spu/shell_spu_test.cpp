@@ -220,6 +220,47 @@ TEST_F(ShellSpu, ThreadedRunNotifiesStopThenExit) {
   EXPECT_FALSE(pSpu->PostCommand(this, CShellSPU::kMsgRun, 1));
 }
 
+// A running master takes STOP only: EXIT and RUN are posted (SET answers 0)
+// and discarded with a trace line, and the run goes on until STOP.
+TEST_F(ShellSpu, RunningMasterDiscardsCommandsButStopWithATraceLine) {
+  Load(L"[SPU S A OUT Y]\nc=TESTCOUNT\nc\nY=c.Y");
+  const struct {
+    uint32_t nMessage;
+    const wchar_t* pszLine;
+  } kCases[] = {
+      {CShellSPU::kMsgExit, L"SPU s: SET s EXIT discarded while the circuit runs: SET s STOP comes first"},
+      {CShellSPU::kMsgRun, L"SPU s: SET s RUN discarded while the circuit runs: SET s STOP comes first"},
+  };
+  CShellSPU* pSpu = New({L"S", L"s", L"0"});
+  ASSERT_NE(pSpu, nullptr);
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(platform::ToUtf8(c.pszLine));
+    {
+      std::lock_guard lock(m_world.mutex);
+      m_world.notices.clear();
+    }
+    ASSERT_TRUE(pSpu->PostCommand(this, CShellSPU::kMsgRun, 0));
+    while (pSpu->GetRunCount(false) < 3) std::this_thread::yield();
+    m_world.TakeTraces();
+    EXPECT_TRUE(pSpu->PostCommand(this, c.nMessage, 7));
+    std::vector<std::wstring> traces;
+    for (auto deadline = std::chrono::steady_clock::now() + 5s;
+         traces.empty() && std::chrono::steady_clock::now() < deadline; traces = m_world.TakeTraces())
+      std::this_thread::sleep_for(1ms);
+    EXPECT_EQ(traces, std::vector<std::wstring>{c.pszLine});
+    const int32_t nRuns = pSpu->GetRunCount(false);
+    while (pSpu->GetRunCount(false) < nRuns + 3) std::this_thread::yield();
+    EXPECT_EQ(pSpu->GetStateName(), L"RUN");
+    EXPECT_EQ(pSpu->GetRunCount(true), 0);
+    ASSERT_TRUE(pSpu->PostCommand(this, CShellSPU::kMsgStop, 0));
+    EXPECT_GE(WaitNotice(pSpu, CShellSPU::kMsgStop), nRuns + 3);
+    EXPECT_EQ(m_world.TakeTraces(), std::vector<std::wstring>{});
+  }
+  ASSERT_TRUE(pSpu->PostCommand(this, CShellSPU::kMsgExit, 0));
+  EXPECT_GE(WaitNotice(pSpu, CShellSPU::kMsgExit), 0);
+  EXPECT_EQ(pSpu->GetState(), CShellSPU::kExit);
+}
+
 TEST_F(ShellSpu, FailedCycleEndsTheRunAndKeepsTheFirstError) {
   Load(L"[SPU S AT]\nf=TESTFAIL\nf 1 $AT\ng=TESTFAIL\ng 1 $AT");
   CShellSPU* pSpu = New({L"S", L"s", L"3"});

@@ -266,7 +266,10 @@ bool CShellSPU::ThreadStep() {
     case kStarting:
       if (bMaster) {
         if (platform::PeekMessage(msg, true)) {
-          if (msg.message == kMsgStop || (msg.message == kMsgExit && m_bAbort)) EnterStopping();
+          if (msg.message == kMsgStop || (msg.message == kMsgExit && m_bAbort))
+            EnterStopping();
+          else
+            TraceDiscarded(msg.message);
         } else if (AnyReaderLeft()) {
           EnterStopping();
         } else if (std::unique_lock lock(g_stateLock); ReadersReached(kStarting)) {
@@ -333,6 +336,14 @@ bool CShellSPU::ThreadStep() {
     default:
       return false;
   }
+}
+
+void CShellSPU::TraceDiscarded(uint32_t nMessage) {
+  const wchar_t* pszCommand = nMessage == kMsgExit ? L"EXIT" : nMessage == kMsgRun ? L"RUN" : nullptr;
+  // Only the commands a macro sends reach a master; say why one did nothing.
+  if (!pszCommand) return;
+  Trace(L"SPU " + m_strName + L": SET " + m_strName + L" " + pszCommand + L" discarded while the circuit runs: SET " +
+        m_strName + L" STOP comes first");
 }
 
 std::wstring CShellSPU::GetStateName() const {

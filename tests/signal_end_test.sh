@@ -2,7 +2,9 @@
 # SIGTERM, SIGINT and SIGHUP end zeq, with status 128 + the signal, while
 # what the macro does would keep it running: a circuit that never ends (in
 # the shell's thread and in its own), a program that SYSTEM waits for (which
-# gets the signal too, while one started by SYSTEMX runs on), and, with
+# gets the signal too, while one started by SYSTEMX runs on), a statement
+# that the macro debugger holds while a circuit runs and the loop-back
+# records (it never runs), and, with
 # "display", open graph windows under Xvfb, whose closing the end does not
 # hold up, and a box or dialog that the macro waits for while it records,
 # which closes as Escape would and leaves the sound file whole. Each case
@@ -49,6 +51,26 @@ SET s RUN
 DO FOREVER
   MSG LOOP
 END
+[MACRO stopped #dir]
+// Stopped in the debugger before the first statement of "held", while a
+// circuit runs in its own thread and the loop-back pair records.
+LOAD SOUNDFILE '$#dir/tone.wav' 16000 1 PCM16 wave /C
+NEW TABLE tone 1
+tone := EVAL 0.5 * Sin(Fill(4000, 0, 0.39269908169872414))
+NEW WAVE w 0_4000
+SET w COPY tone
+NEW SPU s ANALYSE w
+SET s RUN
+LOAD SOUNDFILE '$#dir/held.wav' 8000 1 PCM16 wave /C
+NEW WAVE r 0_$(EVAL 8000 * 600)
+SET r DEVICE 1 1 /I
+SET r RECORD 256 4
+WRITELOG 'running: $RC $EMSG'
+MSG DEBUG ON held
+WRITELOG ready
+held
+[MACRO held]
+WRITELOG 'went on'
 [MACRO programs #dir]
 x := SYSTEMX sh '$#dir/sleeper.sh' '$#dir/free.pid'
 WRITELOG ready
@@ -210,6 +232,18 @@ for threading in /N ''; do
     end_by "$signal" "$pid"
     [ "$status" = $((128 + $(kill -l "$signal"))) ] || fail "circuit '$threading', $signal: status $status"
   done
+done
+
+# The statement the debugger holds never runs after the signal.
+for signal in TERM INT HUP; do
+  log=stopped-$signal.log
+  rm -f held.wav
+  start ends.mac stopped "$dir"
+  grep -qx 'running: 0 ' "$log" || fail "stopped: $(cat "$log")"
+  sleep 0.5  # into the debugger's stop
+  end_by "$signal" "$pid"
+  [ "$status" = $((128 + $(kill -l "$signal"))) ] || fail "stopped, $signal: status $status"
+  grep -q 'went on' "$log" && fail "stopped, $signal: the statement ran: $(cat "$log")"
 done
 
 # A program SYSTEM waits for ends with zeq, and the macro ends with it; one

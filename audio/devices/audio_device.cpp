@@ -1,5 +1,6 @@
 #include "audio/devices/audio_device.h"
 
+#include <algorithm>
 #include <string>
 #include <utility>
 
@@ -140,6 +141,22 @@ void CAudioDevice::PostToOwner(uint32_t message) const {
                                static_cast<uintptr_t>(static_cast<uint32_t>(m_nCurrentFrame)));
 }
 
+platform::WaveLosses CAudioDevice::GetLosses() const {
+  std::lock_guard lock(m_lossMutex);
+  return m_losses;
+}
+
+void CAudioDevice::AddLosses(const platform::WaveLosses& losses, int32_t offset) {
+  if (losses.gaps == 0) return;
+  std::lock_guard lock(m_lossMutex);
+  m_losses.Add(losses, static_cast<uint64_t>(std::max(offset, 0)));
+}
+
+void CAudioDevice::ResetLosses() {
+  std::lock_guard lock(m_lossMutex);
+  m_losses = {};
+}
+
 void CAudioDevice::FinishRequest(bool aborted) {
   if (!m_pRequest) return;
   if (m_pRequest->mode & SDeviceRequest::kStream) {
@@ -204,6 +221,7 @@ bool CAudioDevice::OnThreadMessage() {
       } else if (SOpenDevice* open = CallOf<SOpenDevice>()) {
         if (idle) {
           m_nEndError = 0;
+          ResetLosses();
           Reply(HandleOpen(std::move(open->request)));
         } else if (m_pRequest && (m_pRequest->mode & SDeviceRequest::kFromWaveItem) &&
                    (m_pRequest->mode & SDeviceRequest::kStream)) {

@@ -3,6 +3,7 @@
 #include <atomic>
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <thread>
 #include <variant>
@@ -12,6 +13,7 @@
 #include "platform/messages/thread_messages.h"
 #include "platform/sync/critical_section.h"
 #include "platform/sync/event.h"
+#include "platform/wave/wave_device.h"
 
 class CShell;
 class CShellWave;
@@ -112,6 +114,9 @@ class CAudioDevice {
   // The code of the write that ended the last recording (0: none failed).
   // Read by the owner once it has the end message.
   int GetEndError() const { return m_nEndError.load(); }
+  // What the sound driver lost or padded in the last stream, known from
+  // its end message on.
+  platform::WaveLosses GetLosses() const;
   void SetGain(float gain) { m_fGain = gain; }
   float GetGain() const { return m_fGain; }
 
@@ -138,6 +143,10 @@ class CAudioDevice {
   // whose code the end reports. The cursor's result.
   int WriteRecordedBlock(void* frames, int count);
   void PostToOwner(uint32_t message) const;
+  // The gaps of a buffer that begins at frame `offset` of the stream, for
+  // GetLosses; ResetLosses at the start of a stream.
+  void AddLosses(const platform::WaveLosses& losses, int32_t offset);
+  void ResetLosses();
   State GetState() const { return m_nState.load(); }
   // A STOP or the end of the thread is on its way: long work in the device
   // thread stops early, so that the stop is not kept waiting.
@@ -184,6 +193,8 @@ class CAudioDevice {
   std::atomic<int> m_nHolders{0};
   std::atomic<bool> m_bStopPending{false};
   platform::CriticalSection m_requestLock;
+  mutable std::mutex m_lossMutex;
+  platform::WaveLosses m_losses;
   platform::ThreadId m_nThreadId = 0;
   std::thread m_thread;
 };

@@ -55,15 +55,20 @@ bool CWaveInDevice::Deliver() {
     return true;
   }
   const int frames = static_cast<int>(b->header.recorded);
-  for (int first = 0; first < frames; first += m_nChunkFrames) {
+  const int32_t start = m_nCurrentFrame;
+  bool whole = true;
+  for (int first = 0; first < frames && whole; first += m_nChunkFrames) {
     const int n = std::min(m_nChunkFrames, frames - first);
     MapFromDevice(m_scratch.data(), b->data.data() + static_cast<size_t>(first) * DeviceFrameBytes(), n);
     const int written = WriteRecordedBlock(m_scratch.data(), n);
     if (written < n) {
       Halt(written < 0);  // the write failed, or the range is full
-      return false;
+      whole = false;
     }
   }
+  // A gap counts where it reached the recording.
+  if (b->header.losses.first < static_cast<uint64_t>(m_nCurrentFrame - start)) AddLosses(b->header.losses, start);
+  if (!whole) return false;
   if (GetState() == kRunning) PostToOwner(device_msg::kShellProgress);
   return true;
 }

@@ -17,7 +17,10 @@ int CWaveOutDevice::HandleOpen(std::unique_ptr<SDeviceRequest> request) {
 void CWaveOutDevice::ServiceBuffer(platform::WaveHeader* header) {
   const auto playing = [this] { return GetState() == kRunning || GetState() == kDraining; };
   if (SWaveBuffer* done = FindBuffer(header)) {
-    if (playing()) m_nCurrentFrame += static_cast<int32_t>(done->frames);
+    if (playing()) {
+      AddLosses(header->losses, m_nCurrentFrame);
+      m_nCurrentFrame += static_cast<int32_t>(done->frames);
+    }
     done->frames = 0;
     if (header->failed && playing()) Reset(true);
   }

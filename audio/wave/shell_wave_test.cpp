@@ -16,9 +16,11 @@
 #include "audio/streams/wave_source_stream.h"
 #include "audio/streams/wave_stream_cursor.h"
 #include "audio/wave/wave_samples.h"
+#include "platform/wave/wave_device.h"
 #include "shell/core/shell.h"
 #include "shell/core/shell_env.h"
 #include "shell/core/shell_messages.h"
+#include "shell/core/shell_test_support.h"
 #include "shell/values/num_matrix.h"
 
 namespace {
@@ -119,6 +121,42 @@ TEST_F(ShellWaveTest, RecordingsGiveTheirDevicesBack) {
   ASSERT_EQ(item->OpenDevice(CWaveStream::kWrite | kPcm16, 0, 8, 4, 128, nullptr, nullptr, 1.0f, why), 0);
   item.reset();  // before its end message was taken
   EXPECT_EQ(env.GetDeviceCount(), 0);
+}
+
+// A recording that the device padded names the gap in the log at its end:
+// the loop-back's output stays open after one buffer of 800 frames, so that
+// after its 400 frames of silence and those 800 the input pads the rest.
+TEST_F(ShellWaveTest, RecordingLogsTheFramesItsDeviceLostAtItsEnd) {
+  RecordingWindowRouter router;
+  CAudioDeviceHooks<CShellEnvHooks> hooks;
+  CShellEnv env(5, nullptr, &hooks);
+  env.InitAudioDevices(0);
+  static_cast<CAudioDeviceList*>(env.GetDeviceNameList(true))->SelectDevice(1);  // the virtual loop-back
+  CShell shell(&env, nullptr);
+  WriteBytes(m_folder.Path("r.wav"), Riff({Fmt(1, 1, 8000, 16), Chunk("data", Bytes(6400))}));
+  CSoundFile file;
+  ASSERT_EQ(file.Open(m_folder.WidePath("r.wav"), CSoundFile::kReadWrite, 0, 0.0, 0, nullptr), 0);
+  CChannelSet all;
+  all.SelectAll();
+  auto* item = new CShellWave(&shell, std::make_unique<CWaveSourceStream>(&file, 0, 3200, all));
+  shell.AddItem(L"r", item, 0);
+  std::wstring why;
+  ASSERT_EQ(item->OpenDevice(CWaveStream::kWrite | kPcm16, 0, 3200, 2, 1600, nullptr, nullptr, 1.0f, why), 0) << why;
+  const platform::WaveFormat format{2, 1, 8000};
+  auto out = platform::WaveDevice::Open(platform::WaveDirection::kOut, 0, format, platform::CurrentThreadId(), nullptr);
+  ASSERT_NE(out, nullptr);
+  std::vector<uint8_t> played(1600, 0x10);
+  platform::WaveHeader header{played.data(), 800};
+  ASSERT_TRUE(out->Queue(&header));
+  for (int wait = 0; wait < 500 && item->GetDevice()->IsBusy(); ++wait)
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  ASSERT_FALSE(item->GetDevice()->IsBusy());
+  item->OnMessage(shell, {shell_msg::kDeviceStop, 3200, reinterpret_cast<intptr_t>(item)});
+  ASSERT_TRUE(router.WaitForLines(1));
+  EXPECT_EQ(router.LogLines(),
+            std::vector<std::wstring>{L"WAVE r: the sound device lost or padded 2000 frames in 1 gap, the first after "
+                                      L"1200 frames"});
+  shell.DeleteItem(shell.FindItemNode(L"r"));
 }
 
 TEST_F(ShellWaveTest, MatricesReadAndWriteSamplesThroughCursors) {

@@ -1,9 +1,23 @@
+#include <string>
+
 #include "audio/devices/audio_device.h"
 #include "audio/wave/shell_wave.h"
 #include "shell/core/return_codes.h"
 #include "shell/core/shell.h"
 #include "shell/core/shell_env.h"
 #include "shell/core/shell_messages.h"
+
+namespace {
+
+// "lost or padded 2400 frames in 1 gap, the first after 249840 frames"; a
+// device that cannot tell the frames of a gap names only the gaps.
+std::wstring DeviceLossText(const platform::WaveLosses& losses) {
+  const std::wstring frames = losses.frames ? std::to_wstring(losses.frames) + L" frames" : L"frames";
+  return L"lost or padded " + frames + L" in " + std::to_wstring(losses.gaps) + (losses.gaps == 1 ? L" gap" : L" gaps") +
+         L", the first after " + std::to_wstring(losses.first) + L" frames";
+}
+
+}  // namespace
 
 CShellWave::~CShellWave() {
   StopDevice();  // waits until the device lets go of the stream
@@ -51,9 +65,17 @@ void CShellWave::StopDevice() {
   if (m_pDevice) m_pDevice->Stop();
 }
 
-bool CShellWave::OnMessage(CShell&, const platform::ThreadMessage& msg) {
+bool CShellWave::OnMessage(CShell& shell, const platform::ThreadMessage& msg) {
   if (msg.message != shell_msg::kDeviceExit && msg.message != shell_msg::kDeviceStop) return false;
-  if (m_pDevice) m_nEndError = m_pDevice->GetEndError();
+  if (m_pDevice) {
+    m_nEndError = m_pDevice->GetEndError();
+    // The end message counts the frames moved; a gap in them is named here.
+    if (const platform::WaveLosses losses = m_pDevice->GetLosses(); losses.gaps > 0) {
+      const SItemNode* node = shell.FindItemByValue(this);
+      shell.LogLine(L"WAVE " + (node ? std::wstring(node->GetKey()) : std::wstring()) + L": the sound device " +
+                    DeviceLossText(losses));
+    }
+  }
   ReleaseDevice();
   return false;
 }

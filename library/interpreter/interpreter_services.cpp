@@ -18,7 +18,13 @@ bool CInterpreterServices::RunNextStatement(CShell& shell) {
   const MacroStatement* pStatement = nullptr;
   if (!pFrame || !pFrame->NextStatement(pStatement)) return false;
   // The one test a shell without a debugger pays per statement.
-  if (IMacroDebugger* pDebugger = shell.GetDebugger()) pDebugger->OnStatement();
+  if (IMacroDebugger* pDebugger = shell.GetDebugger()) {
+    pDebugger->OnStatement();
+    // The debugger may have held the statement while the program was told
+    // to end: it does not run then.
+    shell.TakeEnvironmentStop();
+    if (shell.IsStopping()) return true;
+  }
   if (pFrame->IsInlineStatement(pStatement)) {
     // The frame may take a new inline command while this one runs.
     MacroStatement copy = *pStatement;

@@ -82,7 +82,7 @@ class AlsaDevice final : public WaveDevice {
       const snd_pcm_sframes_t n =
           Direction() == WaveDirection::kOut ? snd_pcm_writei(m_pcm, at, chunk) : snd_pcm_readi(m_pcm, at, chunk);
       if (n < 0) {
-        if (n == -EPIPE) CountLost();
+        if (n == -EPIPE) CountLost(0, done);
         if (snd_pcm_recover(m_pcm, static_cast<int>(n), 1) < 0) return -1;
         continue;
       }

@@ -4,8 +4,11 @@
 #include <time.h>
 
 #include <algorithm>
+#include <chrono>
+#include <condition_variable>
 #include <cstring>
 #include <deque>
+#include <mutex>
 
 namespace platform {
 namespace {
@@ -50,8 +53,10 @@ void FloatToSample(int format, float value, uint8_t* p) {
 }
 
 // The wire between the two sides: frames of kLoopbackChannels floats.
+// `changed` wakes an input that waits for the output's next buffer.
 struct Wire {
   std::mutex mutex;
+  std::condition_variable changed;
   bool outOpen = false;
   bool inOpen = false;
   std::deque<float> samples;
@@ -77,18 +82,22 @@ class LoopbackDevice final : public WaveDevice {
   ~LoopbackDevice() override {
     Shutdown();
     Wire& wire = TheWire();
-    std::lock_guard lock(wire.mutex);
-    (Direction() == WaveDirection::kOut ? wire.outOpen : wire.inOpen) = false;
-    if (Direction() == WaveDirection::kIn) wire.samples.clear();
+    {
+      std::lock_guard lock(wire.mutex);
+      (Direction() == WaveDirection::kOut ? wire.outOpen : wire.inOpen) = false;
+      if (Direction() == WaveDirection::kIn) wire.samples.clear();
+    }
+    wire.changed.notify_all();
   }
 
  protected:
   int64_t Transfer(uint8_t* data, uint32_t frames) override {
     // A device that ran dry starts its clock again; one that merely woke
-    // late catches up on its absolute deadlines.
+    // late catches up on its absolute deadlines. An output's gap is silence
+    // played; an input's is not lost, as the wire keeps what it missed.
     const int64_t now = Now();
     if (m_running && Starved() && now > Deadline(m_position) + kNanos / 1000) {
-      CountLost();
+      if (Direction() == WaveDirection::kOut) CountLost((now - Deadline(m_position)) * Format().rate / kNanos, 0);
       m_running = false;
     }
     if (!m_running) {
@@ -138,17 +147,27 @@ class LoopbackDevice final : public WaveDevice {
     }
     const size_t most = static_cast<size_t>(kWireSeconds) * Format().rate * kLoopbackChannels;
     if (wire.samples.size() > most) wire.samples.erase(wire.samples.begin(), wire.samples.end() - most);
+    wire.changed.notify_all();
   }
 
+  // Takes the frames from the wire. While the output is open, frames it
+  // has not sent yet are waited for, within one more period of this buffer
+  // (its clock may run a little behind this one's); what is still missing
+  // then is padded with silence and counted as lost.
   void Receive(uint8_t* data, uint32_t frames) {
     Wire& wire = TheWire();
-    std::lock_guard lock(wire.mutex);
+    std::unique_lock lock(wire.mutex);
+    const size_t needed = static_cast<size_t>(frames) * kLoopbackChannels;
+    const int64_t until = Now() + int64_t{frames} * kNanos / Format().rate;
+    while (wire.samples.size() < needed && wire.outOpen && !Aborting() && Now() < until)
+      wire.changed.wait_for(lock, std::chrono::milliseconds(5));
+    const auto have = static_cast<uint32_t>(std::min(wire.samples.size(), needed) / kLoopbackChannels);
+    if (have < frames && wire.outOpen && !Aborting()) CountLost(frames - have, have);
     const int bytes = Format().format & 15;
     for (uint32_t f = 0; f < frames; ++f) {
-      const bool have = wire.samples.size() >= kLoopbackChannels;
       for (int c = 0; c < kLoopbackChannels; ++c) {
-        const float v = have ? wire.samples.front() : 0.0f;
-        if (have) wire.samples.pop_front();
+        const float v = f < have ? wire.samples.front() : 0.0f;
+        if (f < have) wire.samples.pop_front();
         if (c < Format().channels) {
           FloatToSample(Format().format, v, data);
           data += bytes;

@@ -5,6 +5,25 @@
 
 namespace platform {
 
+void WaveLosses::Add(uint64_t at, uint64_t count) {
+  WaveLosses gap;
+  gap.gaps = 1;
+  gap.frames = count;
+  gap.first = at;
+  gap.end = at + count;
+  Add(gap, 0);
+}
+
+void WaveLosses::Add(const WaveLosses& later, uint64_t offset) {
+  if (later.gaps == 0) return;
+  const uint64_t at = offset + later.first;
+  const bool goesOn = gaps > 0 && frames > 0 && later.frames > 0 && at == end;
+  if (gaps == 0) first = at;
+  gaps += later.gaps - (goesOn ? 1 : 0);
+  frames += later.frames;
+  end = offset + later.end;
+}
+
 int WaveDeviceCount(WaveDirection direction) { return 1 + AlsaDeviceCount(direction); }
 
 bool GetWaveDeviceCaps(WaveDirection direction, int device, WaveDeviceCaps& caps) {
@@ -60,6 +79,7 @@ bool WaveDevice::Queue(WaveHeader* header) {
     if (m_failed || m_quit) return false;
     header->recorded = 0;
     header->failed = false;
+    header->losses = {};
     m_queue.push_back(header);
   }
   m_cond.notify_all();
@@ -79,6 +99,17 @@ void WaveDevice::Reset() {
   for (WaveHeader* header : pending) Finish(header);
 }
 
+WaveLosses WaveDevice::Losses() const {
+  std::lock_guard lock(m_lossMutex);
+  return m_losses;
+}
+
+void WaveDevice::CountLost(uint64_t frames, uint64_t offset) {
+  m_pCurrent->losses.Add(offset, frames);
+  std::lock_guard lock(m_lossMutex);
+  m_losses.Add(m_moved + offset, frames);
+}
+
 void WaveDevice::Finish(WaveHeader* header) {
   PostThreadMessage(m_notify, m_direction == WaveDirection::kOut ? MM_WOM_DONE : MM_WIM_DATA, 0,
                     reinterpret_cast<intptr_t>(header));
@@ -93,6 +124,7 @@ void WaveDevice::Run() {
     WaveHeader* header = m_queue.front();
     m_queue.pop_front();
     m_busy = true;
+    m_pCurrent = header;
     lock.unlock();
     int64_t moved = m_failed ? -1 : Transfer(header->data, header->frames);
     if (moved < 0) {
@@ -100,6 +132,7 @@ void WaveDevice::Run() {
       m_failed = true;
     } else {
       header->recorded = static_cast<uint32_t>(moved);
+      m_moved += static_cast<uint64_t>(moved);
     }
     // Posted before a waiting Reset hands back the queued buffers, so that
     // buffers come back in the order they were queued.

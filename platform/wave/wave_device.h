@@ -45,6 +45,24 @@ struct WaveFormat {
   int FrameBytes() const { return (format & 15) * channels; }
 };
 
+// What a device lost (an input overrun, an output that ran dry) or padded
+// (the loop-back's input reading what its output had not sent), in a
+// buffer or since it opened: the gaps, their frames (0 when the device
+// cannot tell) and the frames before the first gap and before the end of
+// the last one.
+struct WaveLosses {
+  uint64_t gaps = 0;
+  uint64_t frames = 0;
+  uint64_t first = 0;
+  uint64_t end = 0;
+  // A gap of `count` frames (0: not known) at frame `at`; one that goes on
+  // where the last one ended is one with it.
+  void Add(uint64_t at, uint64_t count);
+  // The gaps of a later stretch that begins at frame `offset`.
+  void Add(const WaveLosses& later, uint64_t offset);
+  friend bool operator==(const WaveLosses&, const WaveLosses&) = default;
+};
+
 // One buffer handed to a device. The device fills `recorded` (frames moved)
 // and sets `failed` when the device could not move it.
 struct WaveHeader {
@@ -53,6 +71,8 @@ struct WaveHeader {
   uint32_t recorded = 0;
   bool failed = false;
   uintptr_t user = 0;
+  // Gaps in this buffer's frames, or just before them (an output that ran dry).
+  WaveLosses losses = {};
 };
 
 struct WaveDeviceCaps {
@@ -85,9 +105,9 @@ class WaveDevice {
   // Stops at once: the buffer in progress and all queued buffers come back
   // (posted) with what they hold so far. Returns when the I/O has stopped.
   void Reset();
-  // Buffers that arrived after the device had run dry (output) or that
-  // found their data gone (input).
-  uint64_t LostBuffers() const { return m_lost.load(); }
+  // What the device lost or padded since it opened; each buffer also
+  // carries its own.
+  WaveLosses Losses() const;
   bool Failed() const { return m_failed.load(); }
 
  protected:
@@ -106,7 +126,9 @@ class WaveDevice {
   // True when the buffer in hand was queued only after the previous one
   // had ended: the device ran dry.
   bool Starved() const { return m_bStarved; }
-  void CountLost() { ++m_lost; }
+  // In the I/O thread: a gap of `frames` frames (0: not known) lost or
+  // padded `offset` frames into the buffer in hand.
+  void CountLost(uint64_t frames, uint64_t offset);
 
  private:
   void Run();
@@ -123,7 +145,11 @@ class WaveDevice {
   bool m_quit = false;
   std::atomic<bool> m_abort{false};
   std::atomic<bool> m_failed{false};
-  std::atomic<uint64_t> m_lost{0};
+  // I/O thread only: the buffer in hand and the frames moved before it.
+  WaveHeader* m_pCurrent = nullptr;
+  uint64_t m_moved = 0;
+  mutable std::mutex m_lossMutex;
+  WaveLosses m_losses;
   std::thread m_thread;
 };
 

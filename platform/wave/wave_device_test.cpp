@@ -2,16 +2,24 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <ostream>
+#include <thread>
 #include <vector>
 
 #include "platform/wave/loopback_wave.h"
 
 namespace platform {
+
+void PrintTo(const WaveLosses& l, std::ostream* os) {
+  *os << "{gaps " << l.gaps << ", frames " << l.frames << ", first " << l.first << ", end " << l.end << "}";
+}
+
 namespace {
 
 constexpr int kLoopback = 0;
@@ -153,6 +161,90 @@ TEST_F(WaveDeviceTest, LoopbackRoundTrip) {
     ASSERT_EQ(input[start + 2 * f], static_cast<int16_t>(1 + f)) << f;
     ASSERT_EQ(input[start + 2 * f + 1], static_cast<int16_t>(-1 - static_cast<int>(f))) << f;
   }
+}
+
+// Mono PCM16 buffers of one value, and the values a buffer holds.
+Buffer Filled(const WaveFormat& format, uint32_t frames, int16_t value) {
+  Buffer buffer(format, frames);
+  auto* s = reinterpret_cast<int16_t*>(buffer.bytes.data());
+  std::fill(s, s + frames, value);
+  return buffer;
+}
+std::vector<int16_t> Samples(const Buffer& buffer) {
+  const auto* s = reinterpret_cast<const int16_t*>(buffer.bytes.data());
+  return {s, s + buffer.header.recorded};
+}
+// Waits for the notifications of `count` recorded buffers.
+bool WaitRecorded(int count) {
+  ThreadMessage msg;
+  for (int done = 0; done < count;) {
+    if (!NextNotification(msg)) return false;
+    done += msg.message == MM_WIM_DATA;
+  }
+  return true;
+}
+
+// The loop-back's input waits, within one more period, for a buffer its
+// output sends late, instead of padding it with silence: the output's
+// buffer comes half a period after the input's deadline.
+TEST_F(WaveDeviceTest, LoopbackInputWaitsForAnOutputBufferSentLate) {
+  const WaveFormat format{2, 1, 8000};
+  const uint32_t frames = 8000;  // 1 s
+  const uint32_t silence = 8000 * kLoopbackDelayMs / 1000;
+  const ThreadId me = CurrentThreadId();
+  auto in = WaveDevice::Open(WaveDirection::kIn, kLoopback, format, me, nullptr);
+  auto out = WaveDevice::Open(WaveDirection::kOut, kLoopback, format, me, nullptr);
+  ASSERT_TRUE(in && out);
+  Buffer recorded(format, frames);
+  Buffer played = Filled(format, frames, 1000);
+  ASSERT_TRUE(in->Queue(&recorded.header));
+  std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+  ASSERT_TRUE(out->Queue(&played.header));
+  ASSERT_TRUE(WaitRecorded(1));
+  std::vector<int16_t> expected(silence, 0);
+  expected.resize(frames, 1000);
+  EXPECT_EQ(Samples(recorded), expected);
+  EXPECT_EQ(in->Losses(), WaveLosses{});
+  EXPECT_EQ(out->Losses(), WaveLosses{});
+}
+
+// What the loop-back could not have: the input pads what the open output
+// never sent, as one gap after the frames it had; the output counts the
+// time it ran dry between two buffers as a gap after its first buffer.
+TEST_F(WaveDeviceTest, LoopbackCountsTheFramesItLostOrPadded) {
+  const WaveFormat format{2, 1, 8000};
+  const uint32_t silence = 8000 * kLoopbackDelayMs / 1000;
+  const ThreadId me = CurrentThreadId();
+  auto in = WaveDevice::Open(WaveDirection::kIn, kLoopback, format, me, nullptr);
+  auto out = WaveDevice::Open(WaveDirection::kOut, kLoopback, format, me, nullptr);
+  ASSERT_TRUE(in && out);
+  Buffer first = Filled(format, 800, 1000);  // 100 ms
+  ASSERT_TRUE(out->Queue(&first.header));
+  Buffer recorded[2] = {Buffer(format, 1600), Buffer(format, 1600)};
+  for (Buffer& b : recorded) ASSERT_TRUE(in->Queue(&b.header));
+  ASSERT_TRUE(WaitRecorded(2));
+  std::vector<int16_t> expected(silence, 0);
+  expected.resize(silence + 800, 1000);
+  expected.resize(1600, 0);
+  EXPECT_EQ(Samples(recorded[0]), expected);
+  EXPECT_EQ(Samples(recorded[1]), std::vector<int16_t>(1600, 0));
+  EXPECT_EQ(in->Losses(), (WaveLosses{1, 3200 - silence - 800, silence + 800, 3200}));
+  EXPECT_EQ(recorded[0].header.losses, (WaveLosses{1, 1600 - silence - 800, silence + 800, 1600}));
+  EXPECT_EQ(recorded[1].header.losses, (WaveLosses{1, 1600, 0, 1600}));
+  EXPECT_EQ(out->Losses(), WaveLosses{});
+
+  Buffer second = Filled(format, 800, 1000);
+  ASSERT_TRUE(out->Queue(&second.header));
+  for (int wait = 0; wait < 200 && out->Losses().gaps == 0; ++wait)
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  const WaveLosses gap = out->Losses();
+  EXPECT_EQ(gap.gaps, 1u);
+  EXPECT_EQ(gap.first, 800u);
+  EXPECT_GT(gap.frames, 800u);  // more than the 100 ms it surely was
+  ThreadMessage msg;
+  while (NextNotification(msg) && msg.lParam != reinterpret_cast<intptr_t>(&second.header)) {
+  }
+  EXPECT_EQ(second.header.losses, (WaveLosses{1, gap.frames, 0, gap.frames}));
 }
 
 // ALSA with a configuration of the test's own: the default PCM writes what
