@@ -2,6 +2,8 @@
 
 #include <cstdio>
 #include <set>
+#include <string>
+#include <utility>
 
 #include "platform/text/utf8.h"
 #include "shell/language/source_registry.h"
