@@ -6,6 +6,7 @@
 #include <memory>
 #include <string>
 
+#include "app/section_skip_report.h"
 #include "app/workstation_app.h"
 #include "platform/ui/gui_platform.h"
 
@@ -69,6 +70,7 @@ int main(int argc, char** argv) {
   // Qt takes the user's locale for the C library too; numbers in macro texts
   // are always written and read with a decimal point.
   std::setlocale(LC_NUMERIC, "C");
+  if (argc >= 2) ReportSkippedSectionsOf(QString::fromLocal8Bit(argv[1]).toStdWString());
   CWorkstationApp app(JoinArguments(argc, argv));
   app.InitInstance();
   if (platform::IsHeadless()) application.release();

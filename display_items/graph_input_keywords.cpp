@@ -1,6 +1,7 @@
 #include "display_items/graph_input_keywords.h"
 
 #include <algorithm>
+#include <string>
 
 #include "display_items/graph_command_context.h"
 #include "display_items/graph_proxy.h"
@@ -132,6 +133,12 @@ int32_t SetSource(SGraphCommandContext& c, CSPIn& port, SSPFunctionParams& param
                                    WordShouldBe(source, L"*, an output, a binary vector FILE item or a TABLE item"));
 }
 
+void LogViewNamingNone(const SGraphCommandContext& c) {
+  c.m_shell.LogLine(L"SET " + c.m_words[0].m_strText + L" Y " + c.m_words[2].m_strText + L": '" +
+                    c.m_words[5].m_strText + L"' names no view (1 to " + std::to_wstring(kMaxView) +
+                    L", 0 for none): the plot is shown in no view");
+}
+
 }  // namespace
 
 int32_t SetGraphX(SGraphCommandContext& c) {
@@ -169,8 +176,12 @@ int32_t SetGraphY(SGraphCommandContext& c) {
   }
   if (const int32_t nCode = SetSource(c, *pPort, *pParams)) return nCode;
   int32_t nView = 0;
-  if (c.m_words.size() > 5 && ParseInteger(c.m_words[5].m_strText, nView))
+  if (c.m_words.size() > 5 && ParseInteger(c.m_words[5].m_strText, nView)) {
     pParams->m_nView = nView >= 1 && nView <= kMaxView ? nView : 0;
+    // 0 hides a plot on purpose; any other number out of range is likely a
+    // word left out, which would leave the plot drawn nowhere unnoticed.
+    if (nView < 0 || nView > kMaxView) LogViewNamingNone(c);
+  }
   SSPGraphSettings* pSettings = c.m_proxy.GetSettings();
   if (pSettings && c.m_words.size() > kFirstPlotWord) SetPlotParameters(c, *pSettings, *pParams);
   return 0;

@@ -18,6 +18,14 @@ file(WRITE ${dir}/rterror.mac "[MACRO main #file]\nMSG DEBUG RTERROR On\n  x := 
 file(WRITE ${dir}/long_log.mac "[MACRO main #path]\n#i := 0\nWHILE $#i < 3000\n"
      "  WRITELOG 'line $#i of a log far longer than what a pipe holds before its reader has to take it'\n"
      "  #i := $(EVAL $#i + 1)\nEND\nNEW FILE w '$#path' /T /W\nWRITE w done /N\nDELETE w\n")
+# Misspelt headers: in the command line's file named on standard error, in a file its macro loads not.
+file(WRITE ${dir}/hdr.mac "[MACRO main]\nWRITELOG one\nLOAD MACROCODE /N other.mac\n[MACRP step2]\nWRITELOG two\n"
+                          "[MACRO three] x\nEXIT 1 1\n")
+file(WRITE ${dir}/other.mac "[MACRO other]\nx := 1\n[MACRP other2]\ny := 2\n")
+file(WRITE ${dir}/hdr_broken.mac "[DATA table]\n1 2\n[MACRO main]\nIF 1 == 1 THEN\n")
+# A compiler warning fails the file unless the file defines IgnoreLoaderWarnings.
+file(WRITE ${dir}/warning.mac "[MACRO main]\nIF 1 $#c 2 THEN\nEND\nWRITELOG loaded\n")
+file(WRITE ${dir}/warning_ignored.mac "!define IgnoreLoaderWarnings\n[MACRO main]\nIF 1 $#c 2 THEN\nEND\nWRITELOG loaded\n")
 # A program beside a library that does not load.
 file(MAKE_DIRECTORY ${dir}/broken)
 file(CREATE_LINK ${ZEQ} ${dir}/broken/zeq COPY_ON_ERROR)
@@ -79,6 +87,15 @@ expect(NAME two-else STATUS 1 OUT "\n-- section #1 - MACRO main - [^\n]*line 6[^
 expect(NAME no-end STATUS 1
        OUT "\n-- section #1 - MACRO main - \\[line 2\\] error: missing END statement \\(level 1\\)\n0 sections of 1 loaded\ncannot load"
        ARGS no_end.mac)
+set(skip "file 'hdr.mac', line")
+expect(NAME misspelt-header STATUS 0 OUT "^one\n$"
+       ERR "^${skip} 4: -- section #2 - skipping non-source section of type MACRP\n${skip} 6: -- section #3 - unexpected text or end-of-section behind header - skipped\n$"
+       ARGS hdr.mac)
+expect(NAME misspelt-header-in-a-file-that-fails STATUS 1 OUT "cannot load hdr_broken.mac\n$"
+       ERR "^file 'hdr_broken.mac', line 1: -- section #1 - skipping non-source section of type DATA\n$" ARGS hdr_broken.mac)
+expect(NAME loader-warning STATUS 1 OUT "\\[line 2\\] warning: invalid arg3 - compare operator expexted[^\n]*\n0 sections of 1 loaded\ncannot load"
+       ARGS warning.mac)
+expect(NAME loader-warning-ignored STATUS 0 OUT "^loaded\n$" ERR "^$" ARGS warning_ignored.mac)
 # A library that does not load: what is wrong on standard error, nothing on standard output.
 expect(NAME broken-library STATUS 1 OUT "^$" PROGRAM ${dir}/broken/zeq
        ERR "^load sources from file '[^\n]*/broken/zeq.lib'\nline 2: odd number of quotes\n[^\n]*\nZeq: Startup failed! Program terminated.\n$"

@@ -8,11 +8,11 @@ include(${CMAKE_CURRENT_LIST_DIR}/support/headless_run.cmake)
 zeq_temp_folder(primer-failures dir)
 
 # The files: a 250 Hz sine of amplitude 0.5, 1, 2 and 100 samples and
-# 0.5 s at 8000 Hz and 0.5 s at 22050 Hz, 48000 Hz and 6000 Hz, and a
-# header without samples.
+# 0.5 s at 8000 Hz, 0.5 s at 22050 Hz, 48000 Hz and 6000 Hz, 45 ms at
+# 16000 Hz and 48000 Hz, and a header without samples.
 file(WRITE ${dir}/make.zeq "[MACRO main]\n"
      "sine empty.wav 8000 0\nsine one.wav 8000 1\nsine two.wav 8000 2\nsine short.wav 8000 100\nsine half.wav 8000 4000\nsine odd_rate.wav 22050 11025\n"
-     "sine half48k.wav 48000 24000\nsine low_rate.wav 6000 3000\n"
+     "sine half48k.wav 48000 24000\nsine low_rate.wav 6000 3000\nsine cut16k.wav 16000 720\nsine cut48k.wav 48000 2160\n"
      "[MACRO sine #wav #rate #n]\n"
      "LOAD SOUNDFILE '$#wav' $#rate 1 PCM16 wave /C\n"
      "IF $#n > 0 THEN\n"
@@ -58,6 +58,12 @@ expect(primer_pitch.mac pitch 1 "${no_frames}" empty.wav)
 expect(primer_pitch.mac pitch 1 "no pitch track: atom F0AC, signal too short" short.wav)
 expect(primer_formants.mac formants 1 "${no_frames}" empty.wav)
 expect(primer_formants.mac formants 1 "no pitch track: atom F0AC, signal too short" short.wav)
+# 45 ms: longer than F0AC's window of 40 ms, shorter than it and one step of 10 ms.
+set(no_pitch_frame "no pitch track: no frame, the sound is shorter than one window and one step")
+foreach(cut cut16k.wav cut48k.wav)
+  expect(primer_pitch.mac pitch 1 "${no_pitch_frame}" ${cut})
+  expect(primer_formants.mac formants 1 "${no_pitch_frame}" ${cut})
+endforeach()
 expect(primer_formants.mac formants 1 "the rate, 22050 Hz, is no multiple of 100 Hz" odd_rate.wav)
 expect(primer_mfcc_table.mac mfcc 1 "${no_frames}" empty.wav m.txt)
 expect(primer_mfcc_table.mac mfcc 1 "cannot write: [^\n]+" short.wav no_such/m.txt)

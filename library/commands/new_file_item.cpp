@@ -71,5 +71,6 @@ SNewItem CreateNewFile(CShell& shell, int32_t argc, std::span<CommandWord> argv,
   if (code == 0) code = soft ? rc::kCannotCreateFile : rc::kCannotAllocateFile;
   if (soft && IsHardRC(code)) code = rc::kCannotCreateFile;
   if (fileRefused) shell.SetReturnReason(code, L"'" + path + L"'");
+  if (needsPath && path.empty()) shell.SetReturnReason(code, L"no file name given");
   return {nullptr, code};
 }

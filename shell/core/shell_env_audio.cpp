@@ -31,6 +31,9 @@ int CShellEnv::LoadSoundfile(std::span<const std::wstring> words, std::span<cons
   if ((*ppNode = FindSoundfile(words[0]))) return 0;
   const auto refuse = [&](int nCode, size_t nWord) {
     if (pFault) *pFault = words[nWord];
+    // No file to name: the code's text alone would blame the system.
+    if (nWord == 0 && words[0].empty() && pProblem && pProblem->empty())
+      *pProblem = std::wstring(GetRCMessage(nCode)) + L": no file name given";
     return nCode;
   };
   bool bLayout = words.size() >= 5;

@@ -15,6 +15,7 @@ namespace {
 
 // Atomic: test programs set it while other tests' shells may load.
 std::atomic<SourceLoadedHook> g_sourceLoadedHook{nullptr};
+std::atomic<SectionSkippedHook> g_sectionSkippedHook{nullptr};
 
 std::wstring UpperCase(std::wstring text) {
   for (wchar_t& c : text)
@@ -73,6 +74,8 @@ SourceFile* CSourceRegistry::FindSourceFile(std::wstring_view name) {
 
 void SetSourceLoadedHook(SourceLoadedHook hook) { g_sourceLoadedHook = hook; }
 
+void SetSectionSkippedHook(SectionSkippedHook hook) { g_sectionSkippedHook = hook; }
+
 std::vector<SourceFile*> CSourceRegistry::GetSourceFiles() const {
   std::vector<SourceFile*> files;
   for (const SNamedNode* pNode = m_files.GetHead(); pNode; pNode = pNode->m_pNext)
@@ -128,7 +131,7 @@ bool CSourceRegistry::LoadSections(SourceFile& file, NamedList& codeLines, Named
   bool bError = false;
   for (const SNamedNode* pNode = codeLines.GetHead(); pNode; pNode = pNode->m_pNext) {
     if (!pNode->GetKey().starts_with(L'[')) continue;
-    if (!LoadSection(pNode, ++nHeaders, pending, constants, log)) bError = true;
+    if (!LoadSection(file, pNode, ++nHeaders, pending, constants, log)) bError = true;
   }
   const int nLoaded = static_cast<int>(pending.size());
   PostLogLine(log, std::to_wstring(nLoaded) + L" sections of " + std::to_wstring(nHeaders) + L" loaded");
@@ -155,8 +158,8 @@ bool CSourceRegistry::LoadSections(SourceFile& file, NamedList& codeLines, Named
   return true;
 }
 
-bool CSourceRegistry::LoadSection(const SNamedNode* pHeader, int nHeader, std::vector<SPending>& pending,
-                                  NamedList& constants, CShellLog& log) {
+bool CSourceRegistry::LoadSection(const SourceFile& file, const SNamedNode* pHeader, int nHeader,
+                                  std::vector<SPending>& pending, NamedList& constants, CShellLog& log) {
   log.m_strText = L"-- section #" + std::to_wstring(nHeader) + L" - ";
   struct SPostAtEnd {
     CShellLog& m_log;
@@ -165,6 +168,14 @@ bool CSourceRegistry::LoadSection(const SNamedNode* pHeader, int nHeader, std::v
       m_log.m_strText.clear();
     }
   } postAtEnd{log};
+  // A header passed by is no error, but a misspelt one drops its section:
+  // the hook hears of it even when nobody reads the log.
+  auto skip = [&](std::wstring_view why) {
+    log.m_strText += why;
+    if (SectionSkippedHook hook = g_sectionSkippedHook.load())
+      hook(file, static_cast<int32_t>(pHeader->m_nFlags) + 1, log.m_strText);
+    return true;
+  };
 
   std::wstring_view line = pHeader->GetKey();
   size_t nClose = std::wstring_view::npos;
@@ -180,18 +191,13 @@ bool CSourceRegistry::LoadSection(const SNamedNode* pHeader, int nHeader, std::v
     log.m_strText += L"missing ']'";
     return false;
   }
-  if (nClose + 1 < line.size()) {
-    log.m_strText += L"unexpected text or end-of-section behind header - skipped";
-    return true;
-  }
+  if (nClose + 1 < line.size()) return skip(L"unexpected text or end-of-section behind header - skipped");
   std::wstring inner(line.substr(1, nClose - 1));
   EncodeSpecialChars(inner);
   std::vector<CommandWord> words;
   SplitCommandWords(inner, words);
-  if (words.size() < 2 || words[1].m_strText.empty()) {
-    log.m_strText += L"header does not contain type and/or name - skipped";
-    return true;
-  }
+  if (words.size() < 2 || words[1].m_strText.empty())
+    return skip(L"header does not contain type and/or name - skipped");
   const std::wstring& type = words[0].m_strText;
   const std::wstring& name = words[1].m_strText;
   // The newest section of that name: pending in this load, else registered.
@@ -224,8 +230,7 @@ bool CSourceRegistry::LoadSection(const SNamedNode* pHeader, int nHeader, std::v
     pCode.reset(m_spuFactory());
     bMacro = false;
   } else {
-    log.m_strText += L"skipping non-source section of type " + UpperCase(type);
-    return true;
+    return skip(L"skipping non-source section of type " + UpperCase(type));
   }
 
   CSourceCode* pExisting = findExisting(bMacro);

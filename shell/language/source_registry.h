@@ -17,6 +17,13 @@
 using SourceLoadedHook = void (*)(SourceFile& file);
 void SetSourceLoadedHook(SourceLoadedHook hook);
 
+// Called with each section header a load passes by (a section of another
+// type, or text behind its ']'), also when the load logs nothing: the
+// source, the header's line from 1 and the loader's line for it. Under the
+// loader's lock; set once at start-up, none by default.
+using SectionSkippedHook = void (*)(const SourceFile& file, int32_t nLine, std::wstring_view text);
+void SetSectionSkippedHook(SectionSkippedHook hook);
+
 // The loaded macro sources: the "Shell Macros" registry (MACRO and CLASS
 // sections), the "Signal Processing Units" registry (SPU sections), both
 // keyed by section name and owning their sections, and one record per
@@ -66,8 +73,8 @@ class CSourceRegistry {
   bool LoadSections(SourceFile& file, NamedList& codeLines, NamedList& constants, CShellLog& log);
   // Compiles one section into pending; false for an error (a skipped
   // header is no error).
-  bool LoadSection(const SNamedNode* pHeader, int nHeader, std::vector<SPending>& pending, NamedList& constants,
-                   CShellLog& log);
+  bool LoadSection(const SourceFile& file, const SNamedNode* pHeader, int nHeader, std::vector<SPending>& pending,
+                   NamedList& constants, CShellLog& log);
   bool UnloadSourceFile(SourceFile* pFile, CShellLog& log);
   bool UnloadSourceFileRetry(SourceFile* pFile, CShellLog& log);
   int RemoveIdleSections(SourceFile* pFile);

@@ -6,6 +6,8 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <tuple>
+#include <vector>
 
 #include "platform/process/unprivileged_child_test_support.h"
 #include "platform/text/utf8.h"
@@ -101,6 +103,29 @@ TEST_F(SourceRegistryTest, TheLoadedHookSeesEachSourceThatLoads) {
   SetSourceLoadedHook(nullptr);
   EXPECT_TRUE(Load(good));
   EXPECT_EQ(s_loaded, (std::vector<std::pair<std::wstring, size_t>>{{good, 3}, {good, 3}}));
+}
+
+// Each header a load passes by reaches the hook with its line from 1 and
+// the loader's line for it, also when the load logs nothing; headers that
+// load or fail do not.
+TEST_F(SourceRegistryTest, TheSkippedHookHearsEachHeaderPassedBy) {
+  static std::vector<std::tuple<std::wstring, int32_t, std::wstring>> s_skipped;
+  s_skipped.clear();
+  SetSectionSkippedHook([](const SourceFile& file, int32_t nLine, std::wstring_view text) {
+    s_skipped.emplace_back(file.m_strName, nLine, text);
+  });
+  std::wstring path = Write("skips.zeq", "[MACRO main]\nWRITELOG one\n[MACRP step2]\nWRITELOG two\n// note\n"
+                                         "[MACRO x] y\nz\n[MACRO]\nw\n[CLASS c missing]\nv\n");
+  NamedList constants(true);
+  EXPECT_FALSE(m_registry.LoadSourceFile(path, constants, nullptr));
+  SetSectionSkippedHook(nullptr);
+  EXPECT_FALSE(Load(path));  // heard no more
+  using Skip = std::tuple<std::wstring, int32_t, std::wstring>;
+  EXPECT_EQ(s_skipped, (std::vector<Skip>{
+                           {path, 3, L"-- section #2 - skipping non-source section of type MACRP"},
+                           {path, 6, L"-- section #3 - unexpected text or end-of-section behind header - skipped"},
+                           {path, 8, L"-- section #4 - header does not contain type and/or name - skipped"},
+                       }));
 }
 
 TEST_F(SourceRegistryTest, ReplacingAndReloadingFollowTheUseCounts) {
