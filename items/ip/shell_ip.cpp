@@ -275,16 +275,19 @@ void CShellIP::NoteRefusedFront(size_t length, const std::wstring& line) {
 
 void CShellIP::NoteReadRefusal() {
   const size_t length = m_framing.MessageLength();
-  const std::wstring message = L"a message of " + std::to_wstring(length) + L" bytes";
+  const auto note = [&](const wchar_t* what, const wchar_t* fault) {
+    NoteRefusedFront(length, std::wstring(what) + L" a message of " + std::to_wstring(length) + L" bytes " + fault +
+                                 L"; it stays received");
+  };
   switch (m_framing.Refused()) {
     case CIpFraming::Refusal::kValuesCut:
-      NoteRefusedFront(length, L"the values of " + message + L" are not whole values of its width; it stays received");
+      note(L"the values of", L"are not whole values of its width");
       break;
     case CIpFraming::Refusal::kStartMissing:
-      NoteRefusedFront(length, L"the start delimiter of " + message + L" is missing; it stays received");
+      note(L"the start delimiter of", L"is missing");
       break;
     case CIpFraming::Refusal::kEndMissing:
-      NoteRefusedFront(length, L"the end delimiter of " + message + L" is missing; it stays received");
+      note(L"the end delimiter of", L"is missing");
       break;
     case CIpFraming::Refusal::kWrongHeader:
       m_bFrontHeaderWrong = true;
