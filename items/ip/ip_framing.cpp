@@ -276,6 +276,7 @@ bool CIpFraming::ReadOne(std::string_view data, CShellTable& table, int32_t fiel
   if (options & kHeader) {
     std::wstring headerError;
     if (!ReadHeader(data, text, length, headerError)) {
+      m_refusal = Refusal::kWrongHeader;
       error = headerError + L"\nReceive: invalid header";
       return false;
     }
@@ -289,36 +290,34 @@ bool CIpFraming::ReadOne(std::string_view data, CShellTable& table, int32_t fiel
     // can make the header longer than the message it announces.
     begin = HeaderSize(kHeader, text);
     if (begin > length) {
+      m_refusal = Refusal::kWrongHeader;
       error = L"ReadHeader: invalid header length\nReceive: invalid header";
       return false;
     }
+    // All its bytes came: a fault found now is no later arrival's to mend.
+    consumed = length;
   }
-  const std::string_view message = data.substr(begin, length - begin);
-  if (!m_start.empty() && message.substr(0, m_start.size()) != m_start) {
-    error = L"Receive: data invalid - start delimiter missing";
+  // Without a header the data's end is no message's, so no length is known.
+  const auto refuse = [&](Refusal refusal, const wchar_t* why) {
+    if (options & kHeader) m_refusal = refusal;
+    error = why;
     return false;
-  }
+  };
+  const std::string_view message = data.substr(begin, length - begin);
+  if (!m_start.empty() && message.substr(0, m_start.size()) != m_start)
+    return refuse(Refusal::kStartMissing, L"Receive: data invalid - start delimiter missing");
 
   if (!text) {
     const std::string end = OrZeroByte(m_end);
-    if (message.size() < m_start.size() + end.size() ||
-        message.substr(message.size() - end.size()) != end) {
-      error = L"Receive: data invalid - end delimiter missing";
-      return false;
-    }
+    if (message.size() < m_start.size() + end.size() || message.substr(message.size() - end.size()) != end)
+      return refuse(Refusal::kEndMissing, L"Receive: data invalid - end delimiter missing");
     if (!ValidWidth(m_nWidth)) {
       error = L"Send: invalid byte count";
       return false;
     }
-    consumed = length;
     const size_t last = message.size() - end.size();
-    if ((last - m_start.size()) % static_cast<size_t>(m_nWidth) != 0) {
-      // All its bytes came, but its last value is cut short: no later
-      // arrival mends it.
-      m_bValuesCut = true;
-      error = L"Receive: data invalid - value bytes not whole values of the width";
-      return false;
-    }
+    if ((last - m_start.size()) % static_cast<size_t>(m_nWidth) != 0)
+      return refuse(Refusal::kValuesCut, L"Receive: data invalid - value bytes not whole values of the width");
     for (size_t at = m_start.size(), row = 0; at + m_nWidth <= last; at += m_nWidth, ++row) {
       if (Stopped(row, stopped)) return false;
       const uint32_t raw = GetLE(message, at, m_nWidth);
@@ -341,9 +340,7 @@ bool CIpFraming::ReadOne(std::string_view data, CShellTable& table, int32_t fiel
   size_t stop = m_end.empty() ? std::string_view::npos : body.find(m_end);
   if (stop != std::string_view::npos && zero != std::string_view::npos && zero < stop) stop = std::string_view::npos;
   const size_t bodyEnd = std::min({stop, zero, body.size()});
-  if (options & kHeader) {
-    consumed = length;
-  } else {
+  if (!(options & kHeader)) {
     const size_t terminator = body.find('\0', stop == std::string_view::npos ? 0 : stop + m_end.size());
     consumed = terminator == std::string_view::npos ? data.size() : m_start.size() + terminator + 1;
   }
@@ -363,7 +360,7 @@ bool CIpFraming::Read(std::string_view data, CShellTable& table, int32_t field, 
                       std::wstring& error, const std::function<bool()>& stopped) {
   consumed = 0;
   m_nAwaited = 0;
-  m_bValuesCut = false;
+  m_refusal = Refusal::kNone;
   error.clear();
   if (data.empty()) {
     error = L"Receive: no data to receive";

@@ -56,10 +56,18 @@ class CIpFraming {
   // The length of the message whose rows a Read stored last, its header
   // included: the one it was at when memory ran out while storing them.
   size_t MessageLength() const { return m_nLength; }
-  // After a Read that failed at a message that came whole but whose value
-  // bytes are not whole values of its width: true, and MessageLength() is
-  // the length its header gave.
-  bool ValuesCutShort() const { return m_bValuesCut; }
+  // What refused the message a failed Read stopped at, where no later
+  // arrival mends it. For a message that came whole behind a sound header,
+  // MessageLength() is the length that header gave; a wrong header gives
+  // no length.
+  enum class Refusal {
+    kNone,
+    kValuesCut,     // its value bytes are not whole values of its width
+    kStartMissing,  // it does not begin with its start delimiter
+    kEndMissing,    // its values do not end with its end delimiter
+    kWrongHeader,   // its header is not one the delimiters allow
+  };
+  Refusal Refused() const { return m_refusal; }
   // The length the header at the front of `data` gives its message when
   // that header is whole and sound for the current delimiters; else 0.
   // Changes nothing.
@@ -92,5 +100,5 @@ class CIpFraming {
   int32_t m_nWidth = 1;
   size_t m_nAwaited = 0;
   size_t m_nLength = 0;
-  bool m_bValuesCut = false;
+  Refusal m_refusal = Refusal::kNone;
 };

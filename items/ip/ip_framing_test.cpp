@@ -307,34 +307,60 @@ TEST(IpFraming, BrokenInputIsRefusedWithoutReadingPastTheData) {
   for (const std::string& h : headers) EXPECT_FALSE(framing.Read(h, *table, 0, CIpFraming::kHeader, consumed, error));
 }
 
-// Seven bytes of values at width 4, all there: the last value is cut, which
-// no later arrival mends. The message stays, named by its length, behind
-// the messages read before it.
-TEST(IpFraming, AWholeMessageWhoseValuesDoNotFitItsWidthIsNotIncomplete) {
-  CIpFraming integers;
-  integers.SetDelimiters(L"*", L"*", L"*");
-  const std::string before = Build(integers, *PlainTable({L"a"}), CIpFraming::kHeader);
-  const std::string cut = Bytes({13, 0, 0, 0, 21, 0, 0, 0, 4, 0, 0, 1, 0, 1, 0, 0, 0, 2, 0, 0, 0});
-  for (uint32_t all : {0u, uint32_t{CIpFraming::kAll}}) {
-    const std::string data = (all ? before : std::string()) + cut + before;
+// A message that has all come behind a sound header but cannot be read is
+// refused for good, not incomplete: no later arrival mends it. It stays,
+// named by the length its header gives, behind the messages read before
+// it. A wrong header gives no length.
+TEST(IpFraming, AWholeMessageThatCannotBeReadIsRefusedByItsLength) {
+  using Refusal = CIpFraming::Refusal;
+  const struct {
+    const char* name;
+    const wchar_t* start;  // the receiver's start delimiter word
+    std::string message;
+    const wchar_t* error;
+    Refusal refusal;
+  } cases[] = {
+      {"seven value bytes at width 4", L"*", Bytes({13, 0, 0, 0, 21, 0, 0, 0, 4, 0, 0, 1, 0, 1, 0, 0, 0, 2, 0, 0, 0}),
+       L"Receive: data invalid - value bytes not whole values of the width", Refusal::kValuesCut},
+      {"no end delimiter", L"*", Bytes({13, 0, 0, 0, 16, 0, 0, 0, 1, 0, 0, 1, 0, 5, 6, 7}),
+       L"Receive: data invalid - end delimiter missing", Refusal::kEndMissing},
+      {"no start delimiter", L"<", Bytes({16, 0, 0, 0, 20, 0, 0, 0, 0, 0, 1, '<', 1, '\n', 1, 0, 'x', '1', '\n', 0}),
+       L"Receive: data invalid - start delimiter missing", Refusal::kStartMissing},
+      {"width 8", L"*", Bytes({13, 0, 0, 0, 21, 0, 0, 0, 8, 0, 0, 1, 0, 1, 0, 0, 0, 0, 0, 0, 0}),
+       L"ReadHeader: invalid header format\nReceive: invalid header", Refusal::kWrongHeader},
+  };
+  for (const auto& c : cases) {
+    CIpFraming framing;
+    framing.SetDelimiters(c.start, L"*", L"*");
+    const std::string before = Build(framing, *PlainTable({L"a"}), CIpFraming::kHeader);
+    for (uint32_t all : {0u, uint32_t{CIpFraming::kAll}}) {
+      const std::string data = (all ? before : std::string()) + c.message + before;
+      auto table = PlainTable({});
+      size_t consumed = 0;
+      std::wstring error;
+      EXPECT_FALSE(framing.Read(data, *table, 0, CIpFraming::kHeader | all, consumed, error)) << c.name;
+      EXPECT_EQ(error, c.error) << c.name;
+      EXPECT_EQ(framing.Refused(), c.refusal) << c.name;
+      if (c.refusal != Refusal::kWrongHeader) {
+        EXPECT_EQ(framing.MessageLength(), c.message.size()) << c.name;
+      }
+      EXPECT_EQ(framing.AwaitedBytes(), 0u);
+      EXPECT_EQ(consumed, all ? before.size() : 0u);
+      EXPECT_EQ(table->GetRowCount(), all ? 1 : 0);
+    }
+    // Without a header nothing tells where the message ends, and part of
+    // it is no message yet: neither is refused for good.
     auto table = PlainTable({});
     size_t consumed = 0;
     std::wstring error;
-    EXPECT_FALSE(integers.Read(data, *table, 0, CIpFraming::kHeader | all, consumed, error));
-    EXPECT_EQ(error, L"Receive: data invalid - value bytes not whole values of the width");
-    EXPECT_TRUE(integers.ValuesCutShort());
-    EXPECT_EQ(integers.MessageLength(), cut.size());
-    EXPECT_EQ(integers.AwaitedBytes(), 0u);
-    EXPECT_EQ(consumed, all ? before.size() : 0u);
-    EXPECT_EQ(table->GetRowCount(), all ? 1 : 0);
+    framing.Read(c.message, *table, 0, 0, consumed, error);
+    EXPECT_EQ(framing.Refused(), Refusal::kNone) << c.name;
+    if (c.refusal == Refusal::kWrongHeader) continue;
+    EXPECT_FALSE(framing.Read(std::string_view(c.message).substr(0, c.message.size() - 1), *table, 0,
+                              CIpFraming::kHeader, consumed, error));
+    EXPECT_EQ(error, L"Receive: incomplete message") << c.name;
+    EXPECT_EQ(framing.Refused(), Refusal::kNone) << c.name;
   }
-  // Other faults are no such message.
-  auto table = PlainTable({});
-  size_t consumed = 0;
-  std::wstring error;
-  EXPECT_FALSE(integers.Read(cut.substr(0, 20), *table, 0, CIpFraming::kHeader, consumed, error));
-  EXPECT_EQ(error, L"Receive: incomplete message");
-  EXPECT_FALSE(integers.ValuesCutShort());
 }
 
 // A header at the front tells its message's length, once it is whole and

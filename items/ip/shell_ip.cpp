@@ -64,8 +64,26 @@ void CShellIP::Post(uint32_t message, uintptr_t wParam) {
 void CShellIP::ReportError(const std::wstring& text, int32_t code) {
   m_strError = text;
   m_nErrorCode = code;
+  PostError(text);
+}
+
+void CShellIP::PostError(const std::wstring& text) {
   // The message carries a copy: a later error must not change what the macro reads.
   if (CShell* shell = GetShell()) shell->PostMessage(this, shell_msg::kIpError, shell_msg::SText{text});
+}
+
+void CShellIP::ReportRefusal(const std::wstring& text) {
+  ReportError(text, kOwnError);
+  m_bRefusalStands = true;
+}
+
+void CShellIP::ReportLinkError(int error, const wchar_t* fallback) {
+  // A macro that tests EMSG after a refusal frees the refused message; the
+  // link's fault has its own ERROR message.
+  if (!m_bRefusalStands)
+    ReportSystemError(error, fallback);
+  else
+    PostError(error != 0 ? platform::SocketErrorText(error) : std::wstring(fallback));
 }
 
 std::wstring CShellIP::Name() const {
@@ -178,6 +196,7 @@ int32_t CShellIP::Finish(CShell& shell, std::wstring& problem) {
 }
 
 bool CShellIP::ReceiveInto(const CShell& shell, CShellTable& table, int32_t field, uint32_t options) {
+  m_bRefusalStands = m_bFrontHeaderWrong = false;
   std::wstring error;
   bool ok = false;
   size_t awaited = 0;  // the length of a message not all there, when it is at the front
@@ -212,10 +231,7 @@ bool CShellIP::ReceiveInto(const CShell& shell, CShellTable& table, int32_t fiel
     }
     if (!ok && m_framing.AwaitedBytes() != 0) awaited = m_framing.AwaitedBytes() - consumed;
     ConsumeReceived(consumed);
-    if (!ok && m_framing.ValuesCutShort())
-      NoteRefusedFront(m_framing.MessageLength(),
-                       L"the values of a message of " + std::to_wstring(m_framing.MessageLength()) +
-                           L" bytes are not whole values of its width; it stays received");
+    if (!ok) NoteReadRefusal();
     // Told to end in the midst of a message: it stays, and nobody reads an error.
     if (!ok && error.empty()) return false;
     if (!ok || !alone || !(options & CIpFraming::kAll) || m_received.empty()) break;
@@ -231,7 +247,10 @@ bool CShellIP::ReceiveInto(const CShell& shell, CShellTable& table, int32_t fiel
     size_t start = 0;
     for (size_t end; (end = error.find(L'\n', start)) != std::wstring::npos; start = end + 1)
       ReportError(error.substr(start, end - start), kOwnError);
-    ReportError(error.substr(start), kOwnError);
+    if (m_framing.Refused() != CIpFraming::Refusal::kNone)
+      ReportRefusal(error.substr(start));
+    else
+      ReportError(error.substr(start), kOwnError);
   }
   ResumeReceiving();
   return ok;
@@ -254,11 +273,35 @@ void CShellIP::NoteRefusedFront(size_t length, const std::wstring& line) {
   if (CShell* shell = GetShell()) shell->LogLine(L"IP " + Name() + L" RECEIVE: " + line);
 }
 
+void CShellIP::NoteReadRefusal() {
+  const size_t length = m_framing.MessageLength();
+  const auto note = [&](const wchar_t* what, const wchar_t* fault) {
+    NoteRefusedFront(length, std::wstring(what) + L" a message of " + std::to_wstring(length) + L" bytes " + fault +
+                                 L"; it stays received");
+  };
+  switch (m_framing.Refused()) {
+    case CIpFraming::Refusal::kValuesCut:
+      note(L"the values of", L"are not whole values of its width");
+      break;
+    case CIpFraming::Refusal::kStartMissing:
+      note(L"the start delimiter of", L"is missing");
+      break;
+    case CIpFraming::Refusal::kEndMissing:
+      note(L"the end delimiter of", L"is missing");
+      break;
+    case CIpFraming::Refusal::kWrongHeader:
+      m_bFrontHeaderWrong = true;
+      break;
+    case CIpFraming::Refusal::kNone:
+      break;
+  }
+}
+
 void CShellIP::RefuseRows() {
   NoteRefusedFront(m_framing.MessageLength(), L"no memory for the rows of a message of " +
                                                   std::to_wstring(m_framing.MessageLength()) +
                                                   L" bytes; it stays received");
-  ReportError(kNoMemory, kOwnError);
+  ReportRefusal(kNoMemory);
 }
 
 void CShellIP::RefuseJoin(uint32_t options) {
@@ -271,7 +314,7 @@ void CShellIP::RefuseJoin(uint32_t options) {
   else
     NoteRefusedFront(0, L"no memory to join the " + std::to_wstring(ReceivedBytes()) + L" bytes received in " +
                             std::to_wstring(m_received.size()) + L" blocks; they stay received");
-  ReportError(kNoMemory, kOwnError);
+  ReportRefusal(kNoMemory);
 }
 
 std::string CShellIP::FrontBytes(size_t bytes) const {
@@ -285,6 +328,7 @@ void CShellIP::ForgetFront() {
   m_nReserved = 0;
   m_nFrontRefused = 0;
   m_bFrontNamed = false;
+  m_bFrontHeaderWrong = false;
 }
 
 void CShellIP::ConsumeReceived(size_t bytes) {
@@ -314,7 +358,7 @@ bool CShellIP::ReserveMessage(size_t length) {
     if (CShell* shell = GetShell())
       shell->LogLine(L"IP " + Name() + L" RECEIVE: no memory for a message of " + std::to_wstring(length) +
                      L" bytes; it is dropped as it arrives");
-    ReportError(kNoMemory, kOwnError);
+    ReportRefusal(kNoMemory);
     return false;
   }
   while (!m_received.empty()) {
@@ -326,20 +370,31 @@ bool CShellIP::ReserveMessage(size_t length) {
   return true;
 }
 
+void CShellIP::FreeRefusedFront() {
+  const size_t length = m_nFrontRefused, received = ReceivedBytes();
+  ConsumeReceived(std::min(length, received));
+  if (length > received) m_nDropLeft = length - received;
+}
+
 void CShellIP::RemoveFirstBuffer() {
+  m_bRefusalStands = false;
   // A refused message leaves whole: what is left of it would be read as a
   // message of its own.
   if (m_nFrontRefused != 0) {
-    const size_t length = m_nFrontRefused, received = ReceivedBytes();
-    ConsumeReceived(std::min(length, received));
-    if (length > received) m_nDropLeft = length - received;
-  } else if (!m_received.empty())
+    FreeRefusedFront();
+  } else if (!m_received.empty()) {
+    if (m_bFrontHeaderWrong && GetShell())
+      GetShell()->LogLine(L"IP " + Name() + L" RECEIVE /C: freed " + std::to_wstring(m_received.front().size()) +
+                          L" bytes, the block that a wrong header begins; messages behind it in that block are gone");
     m_received.pop_front();
+  }
   ForgetFront();
   ResumeReceiving();
 }
 
 void CShellIP::RemoveAllBuffers() {
+  m_bRefusalStands = false;
+  if (m_nFrontRefused != 0) FreeRefusedFront();
   m_received.clear();
   ForgetFront();
   ResumeReceiving();
@@ -372,7 +427,7 @@ void CShellIP::OnReceive() {
   int size = 0;
   int error = 0;
   if (!m_pSocket->GetReceiveBufferSize(size, &error) || size <= 0) {
-    ReportSystemError(error, L"OnReceive: unknown socket error");
+    ReportLinkError(error, L"OnReceive: unknown socket error");
     return;
   }
   size_t pending = ReceivedBytes();
@@ -391,7 +446,7 @@ void CShellIP::OnReceive() {
       wanted = std::min(wanted, m_nReserved - room->size());
     const ssize_t n = m_pSocket->Receive(buffer.data(), wanted, &error);
     if (n < 0) {
-      if (error != EWOULDBLOCK) ReportSystemError(error, L"OnReceive: unknown socket error");
+      if (error != EWOULDBLOCK) ReportLinkError(error, L"OnReceive: unknown socket error");
       return;
     }
     if (n == 0) return;  // the peer closed; its event follows
@@ -415,7 +470,7 @@ bool CShellIP::OnMessage(CShell&, const platform::ThreadMessage& msg) {
   const uint32_t event = static_cast<uint32_t>(msg.lParam) & 0xFFFF;
   const int error = static_cast<int>(static_cast<uint32_t>(msg.lParam) >> 16);
   if (error != 0) {
-    ReportSystemError(error, L"");
+    ReportLinkError(error, L"");
     if (event == platform::TcpSocket::kConnect || event == platform::TcpSocket::kClose) CloseSocket();
     return true;
   }
@@ -434,7 +489,7 @@ bool CShellIP::OnMessage(CShell&, const platform::ThreadMessage& msg) {
       // Comes after every byte the peer sent was read: a macro waiting for
       // the rest of a message learns that none will come.
       CloseSocket();
-      ReportError(kClosedByPeer, kOwnError);
+      ReportLinkError(0, kClosedByPeer);
       break;
     default:
       break;

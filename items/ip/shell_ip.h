@@ -38,9 +38,12 @@ class CShellIP : public CItem, public CShellItem, public CIpView {
   bool ReceiveInto(const CShell& shell, CShellTable& table, int32_t field, uint32_t options);
   // RECEIVE /C: the oldest received block, or the whole message at the
   // front, in however many blocks it came, when memory refused its rows or
-  // the join of its blocks, or its values do not fit its width; what has
-  // not yet come of it is dropped as it arrives.
+  // the join of its blocks, or it came whole behind a sound header but its
+  // values do not fit its width or a delimiter is missing; what has not yet
+  // come of it is dropped as it arrives.
   void RemoveFirstBuffer();
+  // RECEIVE /C /A: everything received; what has not yet come of a refused
+  // message at the front is dropped as it arrives.
   void RemoveAllBuffers();
   CIpFraming& Framing() { return m_framing; }
   // Sets the error (a system code's text, or the item's own with code -1)
@@ -72,6 +75,14 @@ class CShellIP : public CItem, public CShellItem, public CIpView {
   // The error code of the item's own errors.
   static constexpr int32_t kOwnError = -1;
   void ReportSystemError(int error, const wchar_t* fallback);
+  // Tells the shell an error without making it the item's.
+  void PostError(const std::wstring& text);
+  // The item's error for a message RECEIVE refuses: it stays what EMSG
+  // names until the next RECEIVE, whatever the link reports meanwhile.
+  void ReportRefusal(const std::wstring& text);
+  // An error of the link (the peer's close, a socket's fault), as
+  // ReportSystemError: the item's, unless a refusal stands.
+  void ReportLinkError(int error, const wchar_t* fallback);
   void Post(uint32_t message, uintptr_t wParam);
   // The item's name in its shell; empty once it has left the table.
   std::wstring Name() const;
@@ -81,6 +92,10 @@ class CShellIP : public CItem, public CShellItem, public CIpView {
   std::string_view ReceivedData(std::string& joined) const;
   // The bytes read leave the blocks from the front.
   void ConsumeReceived(size_t bytes);
+  // After a read that failed: where the message at the front came whole
+  // behind a sound header, /C frees it by that length, and the log names it
+  // once; where its header is wrong, /C names what it frees.
+  void NoteReadRefusal();
   // The message at the front came whole, but memory refused its rows: the
   // item's error, and a line in the log the first time.
   void RefuseRows();
@@ -94,6 +109,9 @@ class CShellIP : public CItem, public CShellItem, public CIpView {
   std::string FrontBytes(size_t bytes) const;
   // The first block is no longer the message that was noted of it.
   void ForgetFront();
+  // Frees the refused message at the front; what has not come of it is
+  // dropped as it arrives.
+  void FreeRefusedFront();
   // Makes room for the whole message at the front, whose start has come, in
   // one block that what arrives fills. When memory refuses it, the message
   // is dropped as it arrives and the refusal is the item's error; false then.
@@ -140,6 +158,8 @@ class CShellIP : public CItem, public CShellItem, public CIpView {
   // whole.
   size_t m_nFrontRefused = 0;
   bool m_bFrontNamed = false;  // the log has named the refusal of the front
+  bool m_bFrontHeaderWrong = false;  // the first block begins with a wrong header
+  bool m_bRefusalStands = false;     // the item's error is a refusal no RECEIVE has followed
   bool m_bReceivingPaused = false;     // the limit was reached; the rest waits in the socket
   // Messages of sends without W that the socket could not take whole, oldest
   // first; later sends queue behind them so that no message is cut.

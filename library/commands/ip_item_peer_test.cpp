@@ -302,15 +302,17 @@ const char kLongMessageMacro[] = "[MACRO longmessage #port #length]\n"
                                  "WRITELOG 'next: $RC r[] <r[0]>, buffers i[!NBUF]'\n"
                                  "EXIT 0\n";
 
-// A text message with a header for the default delimiters ("*"): no start,
-// LF after each value, no end (one zero byte in the header).
-std::string TextMessage(const std::string& body) {
-  const uint32_t headerLength = 15, length = static_cast<uint32_t>(15 + body.size() + 1);
+// A text message with a header for the default delimiters ("*") or the
+// start delimiter given: LF after each value, no end (one zero byte in the
+// header).
+std::string TextMessage(const std::string& body, const std::string& start = "") {
+  const auto headerLength = static_cast<uint32_t>(15 + start.size()),
+             length = static_cast<uint32_t>(headerLength + start.size() + body.size() + 1);
   std::string message;
   for (uint32_t value : {headerLength, length})
     for (int shift = 0; shift < 32; shift += 8) message += static_cast<char>((value >> shift) & 0xFF);
-  message += std::string("\0\0\0\1\n\1\0", 7);
-  return message + body + '\0';
+  message += std::string("\0\0", 2) + static_cast<char>(start.size()) + start + std::string("\1\n\1\0", 4);
+  return message + start + body + '\0';
 }
 
 TEST(IpItemPeers, AMessageLongerThanTheLimitIsReadWhole) {
@@ -374,45 +376,79 @@ TEST(IpItemPeers, AMessageSplitInItsHeaderWaitsAndATextStaysForATextField) {
 
 // Once all has come: a message, one that cannot be read, asked for three
 // times, then /C and the messages behind it.
-const char kMisfitMacro[] = "[MACRO misfit #port #length]\n"
+const char kMisfitMacro[] = "[MACRO misfit #port #length #start]\n"
                             "NEW IP i 127.0.0.1 0 127.0.0.1 $#port 1000\n"
                             "NEW TABLE r\n"
                             "#total := 0\n"
                             "WHILE $#total < $#length\n" ZEQ_COUNT_RECEIVED
                             "END\n"
-                            "i RECEIVE r * * * /H\n"
+                            "i RECEIVE r $#start * * /H\n"
                             "WRITELOG 'first: $RC <r[0]>'\n"
                             "FOR #k := 0 TO $#k < 3 STEP #k := EVAL $#k + 1\n"
-                            "  x := i RECEIVE r * * * /H\n"
-                            "  WRITELOG 'cut: $x i[!EMSG]'\n"
+                            "  x := i RECEIVE r $#start * * /H\n"
+                            "  WRITELOG 'refused: $x i[!EMSG]'\n"
                             "END\n"
                             "i RECEIVE /C\n"
-                            "i RECEIVE r * * * /H /A\n"
+                            "i RECEIVE r $#start * * /H /A\n"
                             "WRITELOG 'next: $RC r[] <r[0]> <r[1]>, i[!NBUF] buffers'\n"
                             "EXIT 0\n";
 
-// A typed message of width 4 whose 27 bytes have all come, 13 of them values:
-// it is not incomplete, for no later arrival mends it. Each RECEIVE says so,
-// the log names it once, and /C frees it by its header's length alone, so
-// that the messages that came in the same block behind it are read.
-TEST(IpItemPeers, AWholeMessageWhoseValuesDoNotFitItsWidthIsFreedByItsLength) {
+// A message that has all come behind a sound header, 27 bytes with 13 value
+// bytes at width 4 or one without its start or end delimiter, is not
+// incomplete, for no later arrival mends it. Each RECEIVE says so, the log
+// names it once, and /C frees it by its header's length alone, so that the
+// messages that came in the same block behind it are read. A wrong header
+// (width 8) tells no length: /C frees the block, and the log says how many
+// bytes and that the messages behind it in that block went with it.
+TEST(IpItemPeers, AWholeMessageThatCannotBeReadIsFreedByItsLength) {
   const std::string cut = std::string("\x0d\0\0\0\x1b\0\0\0\x04\0\0\x01\0", 13) + std::string(13, '\x01') + '\0';
-  const std::string stream = TextMessage("a\n") + cut + TextMessage("ok\n") + TextMessage("more\n");
-  Peer peer([&](int client) {
-    WriteAll(client, stream);
-    ReadToEnd(client);
-  });
-  CInterpreterFixture fixture;
-  ASSERT_TRUE(fixture.Load(kMisfitMacro));
-  const std::wstring said = L"cut: 7 Receive: data invalid - value bytes not whole values of the width";
-  const std::vector<std::wstring> expected = {
-      L"first: 0 <a>",
-      L"IP i RECEIVE: the values of a message of 27 bytes are not whole values of its width; it stays received",
-      said,
-      said,
-      said,
-      L"next: 0 2 <ok> <more>, 0 buffers"};
-  EXPECT_EQ(fixture.Run(L"misfit " + peer.Port() + L" " + std::to_wstring(stream.size())), expected);
+  std::string wide = cut;
+  wide[8] = '\x08';
+  std::string startless = TextMessage("1\n", "<");
+  startless[16] = 'x';
+  const struct {
+    const char* name;
+    std::string start;  // the delimiter of every message
+    std::string message;
+    std::wstring said;  // what RECEIVE says of it
+    std::wstring logged;
+    bool header;        // whether the message's header is sound
+  } cases[] = {
+      {"values", "", cut, L"value bytes not whole values of the width",
+       L"the values of a message of 27 bytes are not whole values of its width", true},
+      {"end", "", std::string("\x0d\0\0\0\x10\0\0\0\x01\0\0\x01\0\x05\x06\x07", 16), L"end delimiter missing",
+       L"the end delimiter of a message of 16 bytes is missing", true},
+      {"start", "<", startless, L"start delimiter missing", L"the start delimiter of a message of 20 bytes is missing",
+       true},
+      {"width 8", "", wide, L"", L"", false},
+  };
+  for (const auto& c : cases) {
+    const std::string behind = TextMessage("ok\n", c.start) + TextMessage("more\n", c.start);
+    const std::string stream = TextMessage("a\n", c.start) + c.message + behind;
+    Peer peer([&](int client) {
+      WriteAll(client, stream);
+      ReadToEnd(client);
+    });
+    CInterpreterFixture fixture;
+    ASSERT_TRUE(fixture.Load(kMisfitMacro));
+    std::vector<std::wstring> expected = {L"first: 0 <a>"};
+    if (c.header) {
+      const std::wstring said = L"refused: 7 Receive: data invalid - " + c.said;
+      expected.insert(expected.end(), {L"IP i RECEIVE: " + c.logged + L"; it stays received", said, said, said,
+                                       L"next: 0 2 <ok> <more>, 0 buffers"});
+    } else {
+      // It all came in one block.
+      const std::wstring said = L"refused: 7 Receive: invalid header";
+      expected.insert(expected.end(),
+                      {said, said, said,
+                       L"IP i RECEIVE /C: freed " + std::to_wstring(c.message.size() + behind.size()) +
+                           L" bytes, the block that a wrong header begins; messages behind it in that block are gone",
+                       L"next: 7 0 <> <>, 0 buffers"});
+    }
+    const std::wstring start = c.start.empty() ? L"*" : std::wstring(c.start.begin(), c.start.end());
+    EXPECT_EQ(fixture.Run(L"misfit " + peer.Port() + L" " + std::to_wstring(stream.size()) + L" " + start), expected)
+        << c.name;
+  }
 }
 
 // A message longer than the limit, then RECEIVE until a message is read or
@@ -629,9 +665,9 @@ TEST(IpItemPeers, AMessageOfShortRowsTheTableCannotTakeIsRefusedAndFreedWhole) {
 
 // Part of a message has come in several blocks; once c's peer says that
 // memory is short, RECEIVE (/H when #header is H) is refused twice, /C
-// frees, c tells its peer that the refusal is over, and with /H the next
-// message is read.
-const char kJoinPartMacro[] = "[MACRO joinpart #port #control #part #header]\n"
+// (/C /A when #clear is A) frees, c tells its peer that the refusal is
+// over, and with /H the next message is read.
+const char kJoinPartMacro[] = "[MACRO joinpart #port #control #part #header #clear]\n"
                               "NEW IP c 127.0.0.1 0 127.0.0.1 $#control 1000\n"
                               "NEW IP i 127.0.0.1 0 127.0.0.1 $#port 1000\n"
                               "NEW TABLE r\n"
@@ -651,7 +687,11 @@ const char kJoinPartMacro[] = "[MACRO joinpart #port #control #part #header]\n"
                               "  END\n"
                               "  WRITELOG 'refused: $x i[!EMSG], r[] rows'\n"
                               "END\n"
-                              "i RECEIVE /C\n"
+                              "IF '$#clear' == 'A' THEN\n"
+                              "  i RECEIVE /C /A\n"
+                              "ELSE\n"
+                              "  i RECEIVE /C\n"
+                              "END\n"
                               "WRITELOG 'freed: all $(EVAL i[!NBUF] == 0), one $(EVAL $#blocks - i[!NBUF] == 1)'\n"
                               "c SEND over * * *\n"
                               "IF '$#header' == 'H' THEN\n"
@@ -665,25 +705,27 @@ const char kJoinPartMacro[] = "[MACRO joinpart #port #control #part #header]\n"
                               "EXIT 0\n";
 
 // Memory that cannot join the blocks of a message that has not all come
-// refuses it as well, and the log names it once. With a header, /C frees
-// what came, and what is still to come of it is dropped as it arrives, so
-// that the message behind it is read; without, /C frees one block.
+// refuses it as well, and the log names it once. With a header, /C and
+// /C /A free what came, and what is still to come of it is dropped as it
+// arrives, so that the message behind it is read; without, /C frees one
+// block.
 TEST(IpItemPeers, AMessageWhoseBlocksCannotBeJoinedBeforeItHasAllComeIsRefused) {
   constexpr size_t kPart = size_t{1} << 20;
   const std::string body = std::string(size_t{3} << 20, 'x') + "\n";
   const std::string withHeader = TextMessage(body);
   const std::wstring refused = L"refused: 7 Could not allocate enough memory, 0 rows";
+  const std::wstring joinRefused = L"no memory to join the blocks of a message of " +
+                                  std::to_wstring(withHeader.size()) + L" bytes; it stays received";
   const struct {
     const wchar_t* header;
+    const wchar_t* clear;
     std::string message;
     std::wstring said;  // the log line, "#" for the count of blocks
     std::vector<std::wstring> after;
   } cases[] = {
-      {L"H", withHeader,
-       L"no memory to join the blocks of a message of " + std::to_wstring(withHeader.size()) +
-           L" bytes; it stays received",
-       {L"freed: all 1, one 0", L"next: 0 1 <ok>, 0 buffers"}},
-      {L"-", body + '\0',
+      {L"H", L"-", withHeader, joinRefused, {L"freed: all 1, one 0", L"next: 0 1 <ok>, 0 buffers"}},
+      {L"H", L"A", withHeader, joinRefused, {L"freed: all 1, one 0", L"next: 0 1 <ok>, 0 buffers"}},
+      {L"-", L"-", body + '\0',
        L"no memory to join the " + std::to_wstring(kPart) + L" bytes received in # blocks; they stay received",
        {L"freed: all 0, one 1"}},
   };
@@ -711,7 +753,7 @@ TEST(IpItemPeers, AMessageWhoseBlocksCannotBeJoinedBeforeItHasAllComeIsRefused) 
     });
     ASSERT_TRUE(fixture.Load(kJoinPartMacro));
     std::vector<std::wstring> lines = fixture.Run(L"joinpart " + sender.Port() + L" " + control.Port() + L" " +
-                                                  std::to_wstring(kPart) + L" " + c.header);
+                                                  std::to_wstring(kPart) + L" " + c.header + L" " + c.clear);
     g_nLargestAllocation = SIZE_MAX;
     ASSERT_FALSE(lines.empty());
     const std::wstring blocks = lines.back().substr(lines.back().find(L' ') + 1);
@@ -720,8 +762,75 @@ TEST(IpItemPeers, AMessageWhoseBlocksCannotBeJoinedBeforeItHasAllComeIsRefused) 
     if (const size_t at = said.find(L'#'); at != std::wstring::npos) said.replace(at, 1, blocks);
     std::vector<std::wstring> expected = {L"in several blocks: 1", L"IP i RECEIVE: " + said, refused, refused};
     expected.insert(expected.end(), c.after.begin(), c.after.end());
-    EXPECT_EQ(lines, expected) << c.header;
+    EXPECT_EQ(lines, expected) << c.header << c.clear;
   }
+}
+
+// A message in several blocks and one behind it have come; once c's peer
+// says that memory is short, RECEIVE is refused, c tells its peer so, and
+// after i's peer has closed the macro frees the message where EMSG names
+// the refusal, then reads the next one.
+const char kRefusalThenCloseMacro[] = "[MACRO refusalclose #port #control #length]\n"
+                                      "NEW IP c 127.0.0.1 0 127.0.0.1 $#control 1000\n"
+                                      "NEW IP i 127.0.0.1 0 127.0.0.1 $#port 1000\n"
+                                      "NEW TABLE r\n"
+                                      "#total := 0\n"
+                                      "WHILE $#total < $#length\n" ZEQ_COUNT_RECEIVED
+                                      "END\n"
+                                      "WRITELOG 'all came'\n"
+                                      "WHILE '$(WORD 1 $#MSG) $(WORD 2 $#MSG)' != 'c RECEIVE'\n"
+                                      "  MSG LOOP\n"
+                                      "END\n"
+                                      "x := i RECEIVE r * * * /H\n"
+                                      "WRITELOG 'refused: $x'\n"
+                                      "c SEND refused * * *\n"
+                                      "WHILE '$(WORD 3 $#MSG)' != 'connection'\n"
+                                      "  MSG LOOP\n"
+                                      "END\n"
+                                      "WRITELOG '$#MSG; EMSG i[!EMSG]'\n"
+                                      "IF 'i[!EMSG]' == 'Could not allocate enough memory' THEN\n"
+                                      "  i RECEIVE /C\n"
+                                      "END\n"
+                                      "i RECEIVE r * * * /H\n"
+                                      "WRITELOG 'next: $RC r[] <r[0]>, i[!NBUF] buffers'\n"
+                                      "EXIT 0\n";
+
+// The peer's close after a refusal has its ERROR message, and EMSG still
+// names the refusal, so that the macro frees the refused message.
+TEST(IpItemPeers, ARefusalStaysTheItemsErrorWhenThePeerClosesMeanwhile) {
+  // One value; the zero byte that ends the text comes early.
+  const std::string message = TextMessage("1\n" + std::string(size_t{3} << 20, '\0'));
+  const std::string next = TextMessage("ok\n");
+  std::promise<void> close;
+  CInterpreterFixture fixture;
+  Peer sender([&](int client) {
+    WriteAll(client, message);
+    WriteAll(client, next);
+    close.get_future().wait();
+  });
+  // Memory is short from the first line until the macro says that RECEIVE
+  // was refused.
+  Peer control([&](int client) {
+    fixture.WaitForLines(1);
+    g_nLargestAllocation = size_t{1} << 19;
+    WriteAll(client, std::string("go\0", 3));
+    char said[16];
+    [[maybe_unused]] const ssize_t n = read(client, said, sizeof said);
+    g_nLargestAllocation = SIZE_MAX;
+    close.set_value();
+    ReadToEnd(client);
+  });
+  ASSERT_TRUE(fixture.Load(kRefusalThenCloseMacro));
+  const std::vector<std::wstring> lines = fixture.Run(L"refusalclose " + sender.Port() + L" " + control.Port() +
+                                                      L" " + std::to_wstring(message.size() + next.size()));
+  g_nLargestAllocation = SIZE_MAX;
+  const std::vector<std::wstring> expected = {
+      L"all came",
+      L"IP i RECEIVE: no memory to join the blocks of a message of " + std::to_wstring(message.size()) +
+          L" bytes; it stays received",
+      L"refused: 7", L"IP i ERROR connection closed by the peer; EMSG Could not allocate enough memory",
+      L"next: 0 1 <ok>, 0 buffers"};
+  EXPECT_EQ(lines, expected);
 }
 
 // What arrives on i while the test keeps memory short, then, once c's peer
