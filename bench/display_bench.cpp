@@ -31,6 +31,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <string>
 #include <unistd.h>
 #include <thread>
@@ -70,6 +71,25 @@ class NoDisplay : public CGraphDisplay {
   void ChangeBusyCount(int) override {}
   void PostDataSetLoaded(const std::wstring&) override {}
 };
+
+// Repaints until a paint draws the hour's data. A paint that finds the data
+// out of date shows the busy text and starts the plot's worker; once the
+// worker has ended and its report is handled as a window handles it, in the
+// event loop, the next paint draws what the worker computed, or starts
+// another where the view changed meanwhile. A paint that starts no worker
+// while none runs draws the data.
+void RepaintUntilDrawn(const std::function<void()>& repaint) {
+  HourPlot& plot = Hour().plot;
+  for (int i = 0; i < 100; ++i) {
+    plot.JoinWorker();
+    const int runs = plot.workerRuns;
+    repaint();
+    plot.JoinWorker();
+    QApplication::processEvents();
+    plot.JoinWorker();  // one a paint in the event loop started
+    if (plot.workerRuns == runs) return;
+  }
+}
 
 // The hour's plot in view 1 of a shown surface, its envelope computed.
 class Window {
@@ -113,14 +133,9 @@ class Window {
       platform::PainterContext measure(scratch);
       m_view.RecalcLayout(measure);
     }
-    // The first paints start the worker that maps the envelope to the new
+    // The first paint starts the worker that maps the envelope to the new
     // plot rectangle; then every repaint draws it.
-    for (int i = 0; i < 5000; ++i) {
-      Repaint();
-      if (!Hour().plot.IsComputing() && i > 0) break;
-      std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    Repaint();
+    RepaintUntilDrawn([this] { Repaint(); });
   }
   ~Window() {
     Hour().plot.JoinWorker();
@@ -157,7 +172,7 @@ void WaveformDrawAlone(benchmark::State& state) {
   Canvas canvas;
   hour.host.updateRect = kPlot;  // as in a window's paint: the envelope is drawn, not recomputed
   hour.plot.Paint(canvas.dc, kPlot);
-  while (hour.plot.IsComputing()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  hour.plot.JoinWorker();
   for (auto _ : state) {
     canvas.image.fill(Qt::black);
     hour.plot.Paint(canvas.dc, kPlot);
@@ -205,15 +220,10 @@ class GraphWindowOfHour {
     m_graph.View().InvalidateRect(m_graph.View().GetClientRect());
     m_graph.GetSurface()->repaint();
   }
-  // The first paints start the worker that maps the envelope to the plot
+  // The first paint starts the worker that maps the envelope to the plot
   // rectangle; the paint is complete when the waveform is drawn.
   void PaintUntilDrawn() {
-    for (int i = 0; i < 5000; ++i) {
-      Repaint();
-      if (i > 0 && !Hour().plot.IsComputing()) break;
-      std::this_thread::sleep_for(std::chrono::microseconds(200));
-    }
-    Repaint();
+    RepaintUntilDrawn([this] { Repaint(); });
   }
   CSPGraph& Graph() { return m_graph; }
   // Whether the screen shows the waveform: bright pixels above the centre
@@ -423,18 +433,13 @@ void Zoom(CSPGraph& graph, double from, double to, ZoomPath path) {
   }
 }
 
-// The visible x range of the hour's plot and its data set, the window
-// invalidated. A paint starts the plot's worker, which rebuilds the
-// envelope; as in a window, the next paint comes when the worker is done,
-// until a paint finds nothing more to compute.
+// The visible x range of the hour's plot and its data set, painted until
+// the window shows it: the first paint starts the plot's worker, which
+// rebuilds the envelope.
 void ShowRange(GraphWindowOfHour& window, double from, double to, ZoomPath path = ZoomPath::kView) {
   Hour().set.SetView(AxisBit(kAxisX), from, to);  // the recording lies outside the graph's data
   Zoom(window.Graph(), from, to, path);
-  for (bool computed = true; computed;) {
-    window.Repaint();
-    computed = Hour().plot.IsComputing();
-    while (Hour().plot.IsComputing()) std::this_thread::sleep_for(std::chrono::microseconds(50));
-  }
+  window.PaintUntilDrawn();
 }
 
 // Whether the window shows the whole ring of the range [from, to].

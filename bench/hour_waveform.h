@@ -3,6 +3,7 @@
 // The fixture the graph and display benchmarks share: one hour of 16 kHz
 // audio recorded once into a waveform data set and its plot, 1600 pixels
 // wide, and a 1600 x 400 canvas to draw on.
+#include <atomic>
 #include <cmath>
 #include <cstdint>
 #include <vector>
@@ -27,10 +28,18 @@ inline std::vector<double> Block(uint32_t first) {
 
 // The hour's plot outlives the windows that show it: a window waits for the
 // plot's worker before it goes, since the worker reports to the window it
-// was started from.
+// was started from. It counts its workers' computations, so that a
+// benchmark knows whether a paint started one (and showed the busy text).
 struct HourPlot : CWaveFunction {
   using CWaveFunction::CWaveFunction;
   using CFunction::JoinWorker;
+  int ComputeBackground() override {
+    const bool inWorker = IsComputing();
+    const int result = CWaveFunction::ComputeBackground();
+    if (inWorker) ++workerRuns;
+    return result;
+  }
+  std::atomic<int> workerRuns = 0;
 };
 
 // One hour recorded once, shared by the benchmarks of a program.

@@ -308,6 +308,7 @@ void CSPDialog::Handle(dialog_req::SSetControlStates& r) {
       if (r.m_nTransfer >= 0)
         nResult = std::max(nResult, Transfer(nId, r.m_nTransfer == dialog_req::SSetControlStates::kPut));
     }
+    if (r.m_nState == 3) TakeKeysBack();
   }
   if (r.m_nLayout != dialog_req::SSetControlStates::kNoLayout)
     LayoutControls(r.m_nLayout == dialog_req::SSetControlStates::kLayoutVisible);
@@ -428,6 +429,13 @@ void CSPDialog::SetCtrlState(int id, bool show, bool enable) {
   pWnd->setVisible(show);
   pWnd->setEnabled(enable);
   if (bHadFocus && (!show || !enable)) m_pWidget->setFocus(Qt::OtherFocusReason);
+}
+
+void CSPDialog::TakeKeysBack() {
+  // The dialog holds the keys itself only while none of its controls can
+  // take them (it hands them on at once otherwise); a graph or another
+  // window that has them keeps them.
+  if (m_controls.IsCreated() && m_pWidget->window()->focusWidget() == m_pWidget) SetCtrlFocus(-1);
 }
 
 CSPCtrl* CSPDialog::FocusRuleCtrl() const {

@@ -90,6 +90,10 @@ class CSPDialog final : public platform::Window, public IHostedDialog, public IC
   void SetCtrlText(int id, const std::wstring& text);
   void SetCtrlState(int id, bool show, bool enable);
   void SetCtrlFocus(int index);
+  // Controls shown and enabled: one of them takes the keys the dialog held
+  // itself, by the focus rule, so that FOCUS answers the control the next
+  // key reaches.
+  void TakeKeysBack();
   // The control the dialog hands the focus on to: the one that had it
   // last, else the default button, else the first tab stop; where that one
   // cannot take the focus, the next that Tab reaches from it. Null for none.

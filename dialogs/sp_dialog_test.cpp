@@ -19,6 +19,7 @@
 #include <ostream>
 #include <string>
 #include <tuple>
+#include <utility>
 #include <vector>
 
 #include "dialogs/controls/dialog_test_driver.h"
@@ -468,6 +469,88 @@ INSTANTIATE_TEST_SUITE_P(
         SLostFocusCase{"RadioButtonReachedByAnArrowThenHidden", -1, {Qt::Key_Tab, Qt::Key_Down}, SL::kSecondRadio, 1,
                        SL::kOff}),
     [](const ::testing::TestParamInfo<SLostFocusCase>& c) { return std::string(c.param.m_pszName); });
+
+// What the shell hears: a code and its parameter.
+struct SHeard {
+  uint32_t m_nCode;
+  uintptr_t m_nParam;
+  bool operator==(const SHeard&) const = default;
+};
+
+void PrintTo(const SHeard& heard, std::ostream* pOut) {
+  *pOut << std::hex << "0x" << heard.m_nCode << std::dec << " " << static_cast<intptr_t>(heard.m_nParam);
+}
+
+constexpr SHeard Key(uint32_t vk) { return {shell_msg::kKey, vk}; }
+constexpr SHeard Command(int index) { return {shell_msg::kCommand, static_cast<uintptr_t>(index)}; }
+constexpr SHeard Update(int index) { return {shell_msg::kUpdate, static_cast<uintptr_t>(index)}; }
+constexpr SHeard kOkay{shell_msg::kOkay, static_cast<uintptr_t>(-1)};
+
+// Buttons (one or two) that lose the keys to the dialog itself, all hidden
+// or all disabled at once, then states set in turn (index and state), with
+// the frame around the dialog taking the keys before, as a graph does; the
+// control that has them then (-1: the frame).
+struct SRegainedFocusCase {
+  const char* m_pszName;
+  int m_nButtons;
+  int m_nLostState;
+  bool m_bFrameTakesKeys;
+  std::vector<std::pair<int, int>> m_states;
+  int m_nFocusAfter;
+};
+
+void PrintTo(const SRegainedFocusCase& c, std::ostream* pOut) { *pOut << c.m_pszName; }
+
+struct SRegainedFocusTest : SDialogTest, ::testing::WithParamInterface<SRegainedFocusCase> {
+  void SetState(int index, int count, int state) {
+    dialog_req::SSetControlStates request;
+    request.m_nIndex = index;
+    request.m_nCount = count;
+    request.m_nState = state;
+    Ask(request);
+  }
+};
+
+// While the dialog holds the keys itself, since no control could take
+// them, a control that can again takes them by the rule that placed the
+// focus first: FOCUS answers it and Space is its COMMAND. While another
+// window of the display has the keys, they stay there.
+TEST_P(SRegainedFocusTest, AControlShownOrEnabledAgainTakesTheKeysTheDialogHeld) {
+  const SRegainedFocusCase& c = GetParam();
+  for (int index = 0; index < c.m_nButtons; ++index)
+    ASSERT_EQ(Add(Control(kButtonControl, index, 1, 1 + 2 * index, 8, 1, L"Go")), 0);
+  ShowInFrame();
+  ASSERT_TRUE(KeysGoTo(0));
+  Press(Qt::Key_Space);
+  ASSERT_FALSE(host.m_posted.empty());
+  ASSERT_EQ((SHeard{host.m_posted.back().m_nCode, host.m_posted.back().m_nParam}), Command(0));
+  SetState(0, c.m_nButtons, c.m_nLostState);
+  QApplication::processEvents();
+  ASSERT_EQ(QApplication::focusWidget(), dialog.Widget());
+  if (c.m_bFrameTakesKeys) frame.setFocus(Qt::OtherFocusReason);
+  for (const auto& [index, state] : c.m_states) SetState(index, 1, state);
+  QApplication::processEvents();
+  EXPECT_EQ(FocusIndex(), c.m_nFocusAfter);
+  if (c.m_nFocusAfter >= 0) {
+    EXPECT_TRUE(KeysGoTo(c.m_nFocusAfter));
+  }
+  host.m_posted.clear();
+  Press(Qt::Key_Space);
+  std::vector<SHeard> heard;
+  for (const SPosted& posted : host.m_posted) heard.push_back({posted.m_nCode, posted.m_nParam});
+  std::vector<SHeard> expected{Key(platform::VK_SPACE)};  // a push button reports its keys too
+  if (c.m_nFocusAfter >= 0) expected.push_back(Command(c.m_nFocusAfter));
+  EXPECT_EQ(heard, expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Dialogs, SRegainedFocusTest,
+    ::testing::Values(SRegainedFocusCase{"OnlyButtonShownAgain", 1, 1, false, {{0, 3}}, 0},
+                      SRegainedFocusCase{"OnlyButtonEnabledAgain", 1, 2, false, {{0, 3}}, 0},
+                      SRegainedFocusCase{"ShownStillDisabledTakesNothing", 1, 1, false, {{0, 2}}, -1},
+                      SRegainedFocusCase{"TheFirstShownOfTwoKeepsThem", 2, 1, false, {{1, 3}, {0, 3}}, 1},
+                      SRegainedFocusCase{"TheFrameKeepsTheKeysItTook", 1, 1, true, {{0, 3}}, -1}),
+    [](const ::testing::TestParamInfo<SRegainedFocusCase>& c) { return std::string(c.param.m_pszName); });
 
 // While a combo box's list is open (it is a window of its own), FOCUS
 // answers the combo box, however it was opened, not the control the dialog
@@ -968,22 +1051,6 @@ TEST_F(SComboKeysTest, AltAloneAndAltDownAreNotReported) {
     Press(Qt::Key_Escape);
   }
 }
-
-// What the shell hears: a code and its parameter.
-struct SHeard {
-  uint32_t m_nCode;
-  uintptr_t m_nParam;
-  bool operator==(const SHeard&) const = default;
-};
-
-void PrintTo(const SHeard& heard, std::ostream* pOut) {
-  *pOut << std::hex << "0x" << heard.m_nCode << std::dec << " " << static_cast<intptr_t>(heard.m_nParam);
-}
-
-constexpr SHeard Key(uint32_t vk) { return {shell_msg::kKey, vk}; }
-constexpr SHeard Command(int index) { return {shell_msg::kCommand, static_cast<uintptr_t>(index)}; }
-constexpr SHeard Update(int index) { return {shell_msg::kUpdate, static_cast<uintptr_t>(index)}; }
-constexpr SHeard kOkay{shell_msg::kOkay, static_cast<uintptr_t>(-1)};
 
 // Keys pressed in the keyboard dialog: whether it has a default button,
 // the radio button marked (3: none) and a control disabled (-1: none)

@@ -76,8 +76,11 @@ KeyTarget CDialogKeyFilter::TargetOf(QWidget* pWidget, int virtualKey, CSPCtrl*&
 bool CDialogKeyFilter::eventFilter(QObject* pWatched, QEvent* pEvent) {
   if (pEvent->type() != QEvent::KeyPress || !pWatched->isWidgetType() || !m_pDialog) return false;
   auto* pKey = static_cast<QKeyEvent*>(pEvent);
-  // A key that the widget left passes on to its parent: judged once.
-  const bool bPassedOn = pEvent == m_pLastEvent && pWatched == m_pNextParent;
+  // A key that the widget left passes on to its parent: judged once. Qt
+  // passes on the same event object, while the focus stays below; a new key
+  // may come in an object at the same address, but to the focus itself.
+  const bool bPassedOn =
+      pEvent == m_pLastEvent && pWatched == m_pNextParent && pWatched != QApplication::focusWidget();
   auto* pWidget = static_cast<QWidget*>(pWatched);
   m_pLastEvent = pEvent;
   // Qt passes no key on beyond a window (an open list's among them).

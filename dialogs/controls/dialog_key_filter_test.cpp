@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QKeyEvent>
 #include <QTest>
 
 #include "dialogs/controls/control_test_dialog.h"
@@ -102,6 +104,31 @@ TEST(DialogKeyFilter, JudgesKeysOnTheDialogsControls) {
   EXPECT_EQ(nDefaults, 1);
   // A kept key does not reach the control; a told one does.
   EXPECT_EQ(d.As<CSPEdit>(0).Editor().Editor().GetText(), L"a");
+}
+
+// Qt's key events live on the stack, so a new key may come in the object
+// of the last one: to the dialog that holds the focus now, after a button
+// took the last, it is told as any key of the dialog, not taken for that
+// key passed on.
+TEST(DialogKeyFilter, ANewKeyInTheLastKeysObjectIsToldToo) {
+  CControlTestDialog d;
+  SControlInfo button = CControlTestDialog::Info(kButtonControl, 0, 0, 0, L"");
+  button.m_strText = L"Go";
+  ASSERT_TRUE(d.Add(button));
+  d.Create();
+  QApplication::setActiveWindow(&d.m_window);
+  std::vector<uint32_t> reported;
+  CDialogKeyFilter filter(d.m_controls, &d.m_window, nullptr, [&](uint32_t key) { reported.push_back(key); }, {}, {});
+  QWidget* pButton = d.m_controls.GetCtrl(kFirstControlId)->GetWnd();
+  pButton->setFocus(Qt::OtherFocusReason);
+  QKeyEvent space(QEvent::KeyPress, Qt::Key_Space, Qt::NoModifier, QStringLiteral(" "));
+  QApplication::sendEvent(pButton, &space);
+  pButton->hide();
+  d.m_window.setFocus(Qt::OtherFocusReason);
+  ASSERT_EQ(QApplication::focusWidget(), &d.m_window);
+  space.setAccepted(true);
+  QApplication::sendEvent(&d.m_window, &space);
+  EXPECT_EQ(reported, (std::vector<uint32_t>{VK_SPACE, VK_SPACE}));
 }
 
 }  // namespace
