@@ -108,3 +108,7 @@ std::wstring UnreadableSwitchText(std::wstring_view path, int error);
 enum class ESwitchStep { kSizeRead, kCopying, kCopied, kMarked, kGrowing, kRewriting, kRewritten, kClearing };
 using SwitchStepHook = bool (*)(ESwitchStep);
 void SetSwitchStepHook(SwitchStepHook hook);
+// The size of the blocks a switch reads and writes (a megabyte); tests set
+// a small one, so that small files take the steps of large ones. 0: the
+// default again.
+void SetSwitchBlockSize(size_t bytes);
