@@ -10,6 +10,7 @@
 #include <cerrno>
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <optional>
 
 #include "platform/files/error_text.h"
@@ -42,11 +43,15 @@ std::string AppendedCopyPath(const std::string& path) { return Beside(path, ".ut
 // The file as another program left it, kept before a finish writes over
 // it; under this name only until the finish gives it its own.
 std::string KeptCopyPath(const std::string& path) { return Beside(path, ".utf8-kept"); }
+// The switch's whole text, kept before copies whose rows the file lacks
+// go; under this name only until it is given its own.
+std::string SwitchedTextPath(const std::string& path) { return Beside(path, ".utf8-switched"); }
 // Everything a switch may leave beside the file; the copy first, since
 // without it the other files mean nothing.
-std::array<std::string, 6> SwitchFilesOf(const std::string& path) {
-  const std::string copy = SwitchCopyPath(path), appended = AppendedCopyPath(path), kept = KeptCopyPath(path);
-  return {copy, appended, kept, copy + ".part", appended + ".part", kept + ".part"};
+std::array<std::string, 8> SwitchFilesOf(const std::string& path) {
+  const std::string copy = SwitchCopyPath(path), appended = AppendedCopyPath(path), kept = KeptCopyPath(path),
+                    text = SwitchedTextPath(path);
+  return {copy, appended, kept, text, copy + ".part", appended + ".part", kept + ".part", text + ".part"};
 }
 std::string FolderOf(const std::string& path) {
   const size_t slash = path.rfind('/');
@@ -88,32 +93,40 @@ bool SyncFolderOf(const std::string& path) {
   return folder.Get() >= 0 && ::fsync(folder.Get()) == 0;
 }
 
-// Gives the file kept as found its own name beside the file, the first free
-// one of NAME.as-found, NAME.as-found-2, ...: the rename never replaces a
-// file, so an earlier kept file stays, and the kept file has one name at
-// any moment. Empty when none was kept or (errno set) it cannot be named.
-std::string PlaceKeptFile(const std::string& path) {
-  const std::string kept = KeptCopyPath(path);
+// Gives a file made beside the file under a passing name its own name,
+// the first free one of NAME.SUFFIX, NAME.SUFFIX-2, ...: the rename never
+// replaces a file, so an earlier one stays, and the file has one name at
+// any moment. Empty when none was made or (errno set) it cannot be named.
+std::string PlaceBeside(const std::string& path, const std::string& passing, std::string_view suffix) {
   errno = 0;
-  if (!Exists(kept)) return {};
+  if (!Exists(passing)) return {};
   for (int n = 1;; ++n) {
-    std::string name = path + ".as-found" + (n == 1 ? std::string() : "-" + std::to_string(n));
-    if (::renameat2(AT_FDCWD, kept.c_str(), AT_FDCWD, name.c_str(), RENAME_NOREPLACE) == 0) {
+    std::string name = path + "." + std::string(suffix) + (n == 1 ? std::string() : "-" + std::to_string(n));
+    if (::renameat2(AT_FDCWD, passing.c_str(), AT_FDCWD, name.c_str(), RENAME_NOREPLACE) == 0) {
       SyncFolderOf(path);
       return name;
     }
     if (errno != EEXIST) return {};
   }
 }
+// The file kept as found, as NAME.as-found.
+std::string PlaceKeptFile(const std::string& path) { return PlaceBeside(path, KeptCopyPath(path), "as-found"); }
+// The switch's whole text, as NAME.switched-to-utf8.
+std::string PlaceSwitchedText(const std::string& path) {
+  return PlaceBeside(path, SwitchedTextPath(path), "switched-to-utf8");
+}
 
 // Removes what a switch left beside the file, a kept file given its own
 // name first (placed: that name); false (errno set) when some of it stays.
 bool RemoveSwitchFiles(const std::string& path, std::string& placed) {
+  int error = Exists(SwitchedTextPath(path)) && PlaceSwitchedText(path).empty() ? errno : 0;
   placed = PlaceKeptFile(path);
   const int placeError = errno;
-  int error = Exists(KeptCopyPath(path)) ? placeError : 0;
+  if (Exists(KeptCopyPath(path))) error = placeError;
   for (const std::string& name : SwitchFilesOf(path))
-    if (name != KeptCopyPath(path) && ::unlink(name.c_str()) != 0 && errno != ENOENT) error = errno;
+    if (name != KeptCopyPath(path) && name != SwitchedTextPath(path) && ::unlink(name.c_str()) != 0 &&
+        errno != ENOENT)
+      error = errno;
   errno = error;
   return error == 0;
 }
@@ -131,7 +144,7 @@ enum class EBeside {
 
 // Removes what a switch left beside the file, with a line in the log where
 // it was stale or had ended, or where some of it cannot go (named then).
-void DropLeftovers(const std::string& path, EBeside found, const SwitchLog& log) {
+void DropLeftovers(const std::string& path, EBeside found, const SwitchLog& log, const std::string& textKept = {}) {
   SKeepErrno keep;
   std::string placed;
   const bool bRemoved = RemoveSwitchFiles(path, placed);
@@ -168,6 +181,9 @@ void DropLeftovers(const std::string& path, EBeside found, const SwitchLog& log)
   }
   if (!placed.empty())
     line += L"; the file as another program left it before a finish is kept as '" + platform::FromUtf8(placed) + L"'";
+  if (!textKept.empty())
+    line += L"; the file lacks rows they hold, so the switch's whole text is kept first as '" +
+            platform::FromUtf8(textKept) + L"'";
   log(line);
 }
 
@@ -1103,6 +1119,60 @@ std::optional<EChanged> ChangedRegion(int fd, const SSavedText& saved, int appen
   return check->bBegun ? EChanged::kKeep : EChanged::kUndo;
 }
 
+// The rows of a text, line ends aside, and how often each stands; empty
+// rows and rows of blanks (a switch's padding) aside.
+std::map<std::wstring, int> RowCounts(std::wstring_view text) {
+  std::map<std::wstring, int> rows;
+  for (size_t start = 0; start < text.size();) {
+    const size_t end = std::min(text.find_first_of(L"\r\n", start), text.size());
+    const std::wstring_view row = text.substr(start, end - start);
+    if (row.find_first_not_of(L' ') != std::wstring_view::npos) ++rows[std::wstring(row)];
+    start = end + 1;
+  }
+  return rows;
+}
+
+// Whether every row of the text stands in the other as often, both read by
+// their marks (without one, as UTF-8 where they read so).
+bool RowsStandIn(std::string_view text, std::string_view other) {
+  const std::optional<std::wstring> decoded = DecodeText(text), otherDecoded = DecodeText(other);
+  if (!decoded || !otherDecoded) return false;
+  const std::map<std::wstring, int> have = RowCounts(*otherDecoded);
+  return std::ranges::all_of(RowCounts(*decoded), [&have](const auto& row) {
+    const auto found = have.find(row.first);
+    return found != have.end() && found->second >= row.second;
+  });
+}
+
+// Removes what a switch left beside a file that holds none of its state
+// (replaced or cut since, or its switch ended). Nothing goes on a guess:
+// where the file lacks rows that the copies hold, the switch's whole text
+// (as the finish would write it; regionEnd 0 where the region had not
+// settled) is kept beside it first, on disk and under a name the log gives;
+// where it cannot be, the copies stay and the log says so.
+void DropLeftoversOfAnotherFile(int fd, const std::string& path, const SSavedText& saved, int appendedFd, EKind kind,
+                                int64_t regionEnd, EBeside found, const SwitchLog& log) {
+  std::string switched, inFile;
+  const BlockSource appended =
+      appendedFd >= 0 ? BlocksOfFile(appendedFd) : BlockSource([](const BlockSink&) { return true; });
+  const bool bRead = ProduceRegion(saved, appended, kind, regionEnd, AppendTo(switched)) &&
+                     ForEachBlock(fd, 0, AppendTo(inFile));
+  std::string textKept;
+  if (!bRead || !RowsStandIn(switched, inFile)) {
+    CDurableFile kept(SwitchedTextPath(path), PermissionsOf(fd));
+    if (bRead && kept.Get() >= 0 && kept.Append(switched) && kept.Commit()) textKept = PlaceSwitchedText(path);
+    if (textKept.empty()) {
+      const int error = errno;
+      if (log)
+        log(L"'" + platform::FromUtf8(path) + L"': the copies of a switch to UTF-8 beside a file that lacks rows they "
+                                               L"hold stay, as the switch's text cannot be kept beside it: " +
+            platform::ErrorText(error));
+      return;
+    }
+  }
+  DropLeftovers(path, found, log, textKept);
+}
+
 // Undoes the switch left on a file another program changed since, so that
 // its change stays in the file every program reads; one line in the log.
 // regionEnd: -1 where the region had not settled.
@@ -1229,7 +1299,8 @@ bool FinishSwitch(CTextFile& file, ECheck check) {
   }
   if (!shift && (*found == EBeside::kEnded || *found == EBeside::kStale)) {
     // Another program made the file what it is: its owner wanted it so.
-    DropLeftovers(path, *found, file.GetSwitchLog());
+    DropLeftoversOfAnotherFile(fd, path, saved, appendedFile.Get(), measure.Kind(), bSettled ? leastSize : 0, *found,
+                               file.GetSwitchLog());
     return true;
   }
   if (!bSettled) {
@@ -1315,7 +1386,8 @@ bool ReadPendingText(int fd, const std::string& path, std::string& bytes, const 
            UndoneText(saved, shift->m_nMarkAt, *reservation, bytes);
   };
   if (kept.Get() < 0 && !shift && (*found == EBeside::kEnded || *found == EBeside::kStale)) {
-    DropLeftovers(path, *found, log);
+    DropLeftoversOfAnotherFile(fd, path, saved, appendedFile.Get(), measure.Kind(), bSettled ? leastSize : 0, *found,
+                               log);
     return ForEachBlock(fd, 0, AppendTo(bytes));
   }
   if (!bSettled && shift) return undone(-1);

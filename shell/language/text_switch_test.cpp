@@ -537,11 +537,17 @@ struct SLogged {
 // A switch that a kill left beside a file that another program replaced
 // since (rewrote, or deleted and made again) is not finished over the new
 // file: a load or the next writer takes the file as it is, and the copies
-// go with a line in the log.
+// go with a line in the log. Where the file lacks rows they hold, the
+// switch's whole text is kept beside it first, under the name the line
+// gives; where it holds them all (saved again in UTF-8), nothing is kept.
 TEST_F(TextSwitchFailureTest, CopiesBesideAFileReplacedSinceGo) {
   const std::string shortText = "new row caf\xC3\xA9\n";
   std::string longText;  // longer than the old content
   for (int k = 0; k < kOldRows * 2; ++k) longText += shortText;
+  std::string switched = "\xEF\xBB\xBF";
+  for (int k = 0; k < kOldRows; ++k) switched += "row " + std::to_string(k) + " \xC3\xA9\r\n";
+  const std::string resaved = switched.substr(3) + "added\r\n";  // saved again in UTF-8 without a mark
+  const std::string textKept = m_path.string() + ".switched-to-utf8";
   struct SCase {
     SKillPoint kill;
     bool bMadeAgain;
@@ -550,6 +556,7 @@ TEST_F(TextSwitchFailureTest, CopiesBesideAFileReplacedSinceGo) {
       {{ESwitchStep::kRewriting, 3}, false, shortText}, {{ESwitchStep::kRewriting, 3}, true, shortText},
       {{ESwitchStep::kRewriting, 3}, false, longText},  {{ESwitchStep::kGrowing, 1}, false, longText},
       {{ESwitchStep::kGrowing, 1}, true, longText},     {{ESwitchStep::kCopied, 1}, false, longText},
+      {{ESwitchStep::kRewriting, 3}, false, resaved},   {{ESwitchStep::kGrowing, 1}, true, resaved},
   };
   const std::wstring line = L"'" + platform::FromUtf8(m_path.string()) +
                             L"': the copies of a switch to UTF-8 beside a file replaced since are removed";
@@ -573,8 +580,16 @@ TEST_F(TextSwitchFailureTest, CopiesBesideAFileReplacedSinceGo) {
         EXPECT_TRUE(Same(bytes, c.text));
         EXPECT_TRUE(Same(Content(), c.text));
       }
-      EXPECT_EQ(FilesInFolder(), 1);
-      EXPECT_EQ(logged.m_lines, std::vector<std::wstring>{line});
+      const bool bKept = &c.text != &resaved;
+      EXPECT_EQ(FilesInFolder(), bKept ? 2 : 1);
+      if (bKept) {
+        std::ifstream in(textKept, std::ios::binary);
+        EXPECT_TRUE(Same(std::string(std::istreambuf_iterator<char>(in), {}), switched));
+        fs::remove(textKept);
+      }
+      const std::wstring keptLine = L"; the file lacks rows they hold, so the switch's whole text is kept first as '" +
+                                    platform::FromUtf8(textKept) + L"'";
+      EXPECT_EQ(logged.m_lines, std::vector<std::wstring>{line + (bKept ? keptLine : L"")});
     }
   }
 }
@@ -585,7 +600,8 @@ TEST_F(TextSwitchFailureTest, CopiesBesideAFileReplacedSinceGo) {
 // mark a load or the next writer takes the file as it is; with it (the
 // other program kept the mark too) the switch is undone, so the file gets
 // its own first bytes back and keeps the other program's change. Either
-// way the copies go with a line in the log.
+// way the copies go with a line in the log; where the file lacks rows the
+// copy holds, the switch's whole text is kept beside it first.
 TEST_F(TextSwitchFailureTest, AFileRewrittenWithTheSameStartIsNotTheSwitchs) {
   const std::string old = "writer;seq;text\nold;0;caf\xE9\n";
   const std::string text = "writer;seq;text\nnew;0;edited row\nnew;1;added row\n";
@@ -610,8 +626,17 @@ TEST_F(TextSwitchFailureTest, AFileRewrittenWithTheSameStartIsNotTheSwitchs) {
         EXPECT_EQ(bytes, text);
         EXPECT_EQ(Content(), text);
       }
-      EXPECT_EQ(FilesInFolder(), 1);
-      const std::wstring line = L"'" + platform::FromUtf8(m_path.string()) + L"': " + (bMarked ? undone : replaced);
+      const std::string textKept = m_path.string() + ".switched-to-utf8";
+      EXPECT_EQ(FilesInFolder(), bMarked ? 1 : 2);
+      std::wstring line = L"'" + platform::FromUtf8(m_path.string()) + L"': " + (bMarked ? undone : replaced);
+      if (!bMarked) {
+        line += L"; the file lacks rows they hold, so the switch's whole text is kept first as '" +
+                platform::FromUtf8(textKept) + L"'";
+        std::ifstream in(textKept, std::ios::binary);
+        EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}),
+                  "\xEF\xBB\xBF" "writer;seq;text\nold;0;caf\xC3\xA9\n");
+        fs::remove(textKept);
+      }
       EXPECT_EQ(logged.m_lines, std::vector<std::wstring>{line});
     }
   }
@@ -761,7 +786,7 @@ TEST_F(TextSwitchChangedTest, AChangeAfterTheRewriteBeganIsKeptBesideTheFinished
     EXPECT_EQ(logged.m_lines, std::vector<std::wstring>{KeptLine(n, c.bLengthChanged)});
     EXPECT_EQ(FilesInFolder(), c.bEarlierKept ? 3 : 2);
     // What removes a switch's leftovers leaves the kept file alone.
-    std::ofstream(SwitchCopyPath(m_path.string()), std::ios::binary) << "stale";
+    std::ofstream(SwitchCopyPath(m_path.string()), std::ios::binary) << OldRow(0) << "\r\n";
     std::string bytes;
     ASSERT_EQ(ReadWholeFile(m_path.wstring(), bytes, {}), EReadResult::kOk);
     EXPECT_TRUE(Same(ContentOf(KeptPath(n)), found));
@@ -1080,15 +1105,20 @@ TEST_F(TextSwitchFailureTest, CopiesThatCannotGoAreNamedAndNotUsedAgain) {
                              "'): " + platform::ToUtf8(platform::ErrorText(EACCES)) + "\n";
   EXPECT_EQ(*answer, "as written\n'" + path + "': the copies of the switch to UTF-8 just finished" + cannot +
                          "as written\n'" + path + "': the leftovers of a switch to UTF-8 that had ended" + cannot +
-                         "as written\n'" + path + "': the copies of a switch to UTF-8 beside a file replaced since" +
-                         cannot);
+                         "as written\n'" + path +
+                         "': the copies of a switch to UTF-8 beside a file that lacks rows they hold stay, as the "
+                         "switch's text cannot be kept beside it: " +
+                         platform::ToUtf8(platform::ErrorText(EACCES)) + "\n");
   SLogged logged;
   std::string bytes;
   ASSERT_EQ(ReadWholeFile(m_path.wstring(), bytes, logged.Log()), EReadResult::kOk);
   EXPECT_TRUE(Same(bytes, newText));
   EXPECT_EQ(logged.m_lines, std::vector<std::wstring>{L"'" + platform::FromUtf8(path) +
                                                        L"': the copies of a switch to UTF-8 beside a file "
-                                                       L"replaced since are removed"});
+                                                       L"replaced since are removed; the file lacks rows they hold, "
+                                                       L"so the switch's whole text is kept first as '" +
+                                                       platform::FromUtf8(path) + L".switched-to-utf8'"});
+  fs::remove(path + ".switched-to-utf8");
   EXPECT_EQ(FilesInFolder(), 1);
 }
 
