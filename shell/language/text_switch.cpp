@@ -40,8 +40,9 @@ std::string Beside(const std::string& path, std::string_view suffix) {
   return path.substr(0, cut) + "." + path.substr(cut) + std::string(suffix);
 }
 std::string AppendedCopyPath(const std::string& path) { return Beside(path, ".utf8-appended"); }
-// The file as another program left it, kept before a finish writes over
-// it; under this name only until the finish gives it its own.
+// The file as another program left it, kept before a finish (or the mend
+// of a first row that holds what is left of the mark) writes over it;
+// under this name only until it is given its own.
 std::string KeptCopyPath(const std::string& path) { return Beside(path, ".utf8-kept"); }
 // The switch's whole text, kept before copies whose rows the file lacks
 // go; under this name only until it is given its own.
@@ -180,7 +181,7 @@ void DropLeftovers(const std::string& path, EBeside found, const SwitchLog& log,
     line += L" cannot be removed (" + names + L"): " + platform::ErrorText(error);
   }
   if (!placed.empty())
-    line += L"; the file as another program left it before a finish is kept as '" + platform::FromUtf8(placed) + L"'";
+    line += L"; the file as another program left it is kept as '" + platform::FromUtf8(placed) + L"'";
   if (!textKept.empty())
     line += L"; the file lacks rows they hold, so the switch's whole text is kept first as '" +
             platform::FromUtf8(textKept) + L"'";
@@ -1173,16 +1174,6 @@ void DropLeftoversOfAnotherFile(int fd, const std::string& path, const SSavedTex
   DropLeftovers(path, found, log, textKept);
 }
 
-// Undoes the switch left on a file another program changed since, so that
-// its change stays in the file every program reads; one line in the log.
-// regionEnd: -1 where the region had not settled.
-bool UndoChangedFile(CTextFile& file, const SSavedText& saved, const SShift& shift, int64_t regionEnd) {
-  const std::optional<SReservation> reservation = ReservationOf(file.GetDescriptor(), saved, shift, regionEnd);
-  if (!reservation || !UndoSwitch(file, saved, shift.m_nMarkAt, *reservation)) return false;
-  DropLeftovers(file.GetNativePath(), EBeside::kUndone, file.GetSwitchLog());
-  return true;
-}
-
 // Where, in the file as another program left it (found at fd), the rows
 // appended behind the region begin: the region's end moved by the shift
 // that what the switch left shows; without one, the region's end where the
@@ -1204,6 +1195,60 @@ bool CopyInto(int from, int64_t offset, int64_t count, CTextFile& file, int64_t 
         block.empty() || !file.WriteAt(to + done, block))
       return false;
   }
+  return true;
+}
+
+// Where no mark stands but the file's first row holds what is left of one
+// (an edit of that row that stopped at its FF, as sed's does in a UTF-8
+// locale), the end of that row; nullopt where it holds none.
+std::optional<int64_t> RowWithRemnantEnd(int fd, const SSavedText& saved) {
+  std::string start, copyRow;
+  if (!ReadBlock(fd, 0, kShiftReach, start) ||
+      !ReadBlock(saved.m_copy.Get(), 0, static_cast<size_t>(FirstRowEnd(saved)), copyRow))
+    return std::nullopt;
+  const size_t end = std::min(start.find('\n'), start.size() - 1) + 1;
+  const std::string_view row = std::string_view(start).substr(0, end);
+  const bool bRemnant = std::ranges::count(row, '\xFF') > std::ranges::count(copyRow, '\xFF') ||
+                        (row.find(kUtf8Mark) != std::string_view::npos && copyRow.find(kUtf8Mark) == std::string::npos);
+  return bRemnant ? std::optional<int64_t>(static_cast<int64_t>(end)) : std::nullopt;
+}
+
+// Gives a file whose first row holds what is left of the mark the copy's
+// first row back, so that no byte of the mark stays; the file as found is
+// kept beside it first (the edit is there), and the shift grows by what
+// that changed of the row's length.
+bool MendFirstRow(CTextFile& file, const SSavedText& saved, int64_t rowEnd, SShift& shift) {
+  const std::string& path = file.GetNativePath();
+  const int fd = file.GetDescriptor();
+  const int64_t size = SizeOf(fd);
+  {
+    CDurableFile kept(KeptCopyPath(path), PermissionsOf(fd));
+    if (size < 0 || kept.Get() < 0 || !CopyRange(fd, size, kept.Get()) || !kept.Commit()) return false;
+  }
+  CDescriptor found(::open(KeptCopyPath(path).c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW));
+  std::string row;
+  if (found.Get() < 0 || !ReadBlock(saved.m_copy.Get(), 0, static_cast<size_t>(FirstRowEnd(saved)), row))
+    return false;
+  const int64_t rowSize = static_cast<int64_t>(row.size()), rest = size - rowEnd;
+  if (!file.WriteAt(0, row) || !CopyInto(found.Get(), rowEnd, rest, file, rowSize) ||
+      (rowSize < rowEnd && ::ftruncate(fd, static_cast<off_t>(rowSize + rest)) != 0) ||
+      ::fdatasync(fd) != 0)
+    return false;
+  shift.m_nDelta += rowSize - rowEnd;
+  return true;
+}
+
+// Undoes the switch left on a file another program changed since, so that
+// its change stays in the file every program reads; one line in the log.
+// regionEnd: -1 where the region had not settled.
+bool UndoChangedFile(CTextFile& file, const SSavedText& saved, SShift shift, int64_t regionEnd) {
+  if (const std::optional<int64_t> rowEnd = shift.m_nMarkAt < 0 ? RowWithRemnantEnd(file.GetDescriptor(), saved)
+                                                                 : std::nullopt;
+      rowEnd && !MendFirstRow(file, saved, *rowEnd, shift))
+    return false;
+  const std::optional<SReservation> reservation = ReservationOf(file.GetDescriptor(), saved, shift, regionEnd);
+  if (!reservation || !UndoSwitch(file, saved, shift.m_nMarkAt, *reservation)) return false;
+  DropLeftovers(file.GetNativePath(), EBeside::kUndone, file.GetSwitchLog());
   return true;
 }
 
@@ -1381,9 +1426,19 @@ bool ReadPendingText(int fd, const std::string& path, std::string& bytes, const 
   }
   bytes.clear();
   const auto undone = [&](int64_t regionEnd) {
-    const std::optional<SReservation> reservation = ReservationOf(fd, saved, *shift, regionEnd);
-    return reservation && ForEachBlock(fd, 0, AppendTo(bytes)) &&
-           UndoneText(saved, shift->m_nMarkAt, *reservation, bytes);
+    SShift moved = *shift;
+    const int64_t rowEnd = moved.m_nMarkAt < 0 ? RowWithRemnantEnd(fd, saved).value_or(-1) : -1;
+    std::string row;
+    if (!ForEachBlock(fd, 0, AppendTo(bytes)) ||
+        (rowEnd >= 0 && !ReadBlock(saved.m_copy.Get(), 0, static_cast<size_t>(FirstRowEnd(saved)), row)))
+      return false;
+    if (rowEnd >= 0) {
+      // As the undo gives the first row back (MendFirstRow).
+      bytes.replace(0, static_cast<size_t>(rowEnd), row);
+      moved.m_nDelta += static_cast<int64_t>(row.size()) - rowEnd;
+    }
+    const std::optional<SReservation> reservation = ReservationOf(fd, saved, moved, regionEnd);
+    return reservation && UndoneText(saved, moved.m_nMarkAt, *reservation, bytes);
   };
   if (kept.Get() < 0 && !shift && (*found == EBeside::kEnded || *found == EBeside::kStale)) {
     DropLeftoversOfAnotherFile(fd, path, saved, appendedFile.Get(), measure.Kind(), bSettled ? leastSize : 0, *found,

@@ -1173,6 +1173,9 @@ const SFirstRowsEdit kFirstRowsEdits[] = {
     {"1i # note", [](std::string text) { return "# note\n" + text; }},
     {"1s/.*/ID;TEXT;N/", [](std::string text) { return "ID;TEXT;N" + text.substr(text.find('\n')); }},
 };
+// The same replacement in a UTF-8 locale, where the match stops at the
+// mark's FF: the first row holds what is left of the mark.
+std::string ReplaceUpToTheFF(std::string text) { return "ID;TEXT;N" + text.substr(3); }
 
 // A switch killed once its rewrite had begun, on a file whose first rows
 // another program then edited (the mark moved or gone) and to which rows
@@ -1228,6 +1231,48 @@ TEST_F(TextSwitchChangedTest, AnEditOfTheFirstRowsBeforeTheRewriteBeganIsUndone)
       EXPECT_EQ(bytes, Content());
       EXPECT_EQ(FilesInFolder(), 1);
       EXPECT_EQ(logged.m_lines, std::vector<std::wstring>{line});
+    }
+  }
+}
+
+// Where the edit left what is left of the mark in the first row, the file
+// as found is kept beside it and the first row gets the copy's row back,
+// so that no byte of the mark stays; the edit is in the kept file.
+TEST_F(TextSwitchChangedTest, AFirstRowThatHoldsWhatIsLeftOfTheMarkGetsItsRowBack) {
+  const std::string old = "writer;seq;text\ninit;7;caf\xE9\nold;1;caf\xE9\n";
+  for (const bool bSettled : {false, true}) {
+    for (const bool bWriter : {false, true}) {
+      SCOPED_TRACE(testing::Message() << "settled " << bSettled << " writer " << bWriter);
+      LeaveSettled(m_path, old, "");
+      std::string now = Content();
+      if (!bSettled) {
+        fs::remove(AppendedPath());
+        now.resize(old.size());
+      }
+      now = ReplaceUpToTheFF(now);
+      std::ofstream(m_path, std::ios::binary) << now;
+      SLogged logged;
+      std::string bytes;
+      if (bWriter) {
+        ASSERT_EQ(ReadWholeFile(m_path.wstring(), bytes, logged.Log()), EReadResult::kOk);
+        EXPECT_EQ(Content(), old);
+        EXPECT_EQ(ContentOf(KeptPath(1)), now);
+        EXPECT_EQ(FilesInFolder(), 2);
+        EXPECT_EQ(logged.m_lines.size(), 1u);
+      } else {
+        fs::permissions(m_folder, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                                      fs::perms::others_read | fs::perms::others_exec);
+        fs::permissions(m_path, fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read |
+                                    fs::perms::others_read);
+        std::optional<std::string> answer = RunUnprivileged(m_path.string(), [this] {
+          std::string read;
+          return ReadWholeFile(m_path.wstring(), read, {}) == EReadResult::kOk ? read : "failed";
+        });
+        if (!answer) GTEST_SKIP() << "no user that may read the file but not write it";
+        EXPECT_EQ(*answer, old);
+        EXPECT_EQ(Content(), now);
+      }
+      for (const fs::directory_entry& entry : fs::directory_iterator(m_folder)) fs::remove(entry.path());
     }
   }
 }
