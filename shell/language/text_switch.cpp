@@ -10,6 +10,7 @@
 #include <cerrno>
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <optional>
 
 #include "platform/files/error_text.h"
@@ -25,7 +26,8 @@
 namespace {
 
 // Memory that a switch takes does not grow with the file.
-constexpr size_t kBlockSize = size_t{1} << 20;
+constexpr size_t kDefaultBlockSize = size_t{1} << 20;
+size_t g_nBlockSize = kDefaultBlockSize;
 constexpr std::string_view kUtf8Mark = "\xEF\xBB\xBF";
 
 SwitchStepHook g_pStepHook = nullptr;
@@ -38,14 +40,19 @@ std::string Beside(const std::string& path, std::string_view suffix) {
   return path.substr(0, cut) + "." + path.substr(cut) + std::string(suffix);
 }
 std::string AppendedCopyPath(const std::string& path) { return Beside(path, ".utf8-appended"); }
-// The file as another program left it, kept before a finish writes over
-// it; under this name only until the finish gives it its own.
+// The file as another program left it, kept before a finish (or the mend
+// of a first row that holds what is left of the mark) writes over it;
+// under this name only until it is given its own.
 std::string KeptCopyPath(const std::string& path) { return Beside(path, ".utf8-kept"); }
+// The switch's whole text, kept before copies whose rows the file lacks
+// go; under this name only until it is given its own.
+std::string SwitchedTextPath(const std::string& path) { return Beside(path, ".utf8-switched"); }
 // Everything a switch may leave beside the file; the copy first, since
 // without it the other files mean nothing.
-std::array<std::string, 6> SwitchFilesOf(const std::string& path) {
-  const std::string copy = SwitchCopyPath(path), appended = AppendedCopyPath(path), kept = KeptCopyPath(path);
-  return {copy, appended, kept, copy + ".part", appended + ".part", kept + ".part"};
+std::array<std::string, 8> SwitchFilesOf(const std::string& path) {
+  const std::string copy = SwitchCopyPath(path), appended = AppendedCopyPath(path), kept = KeptCopyPath(path),
+                    text = SwitchedTextPath(path);
+  return {copy, appended, kept, text, copy + ".part", appended + ".part", kept + ".part", text + ".part"};
 }
 std::string FolderOf(const std::string& path) {
   const size_t slash = path.rfind('/');
@@ -87,32 +94,40 @@ bool SyncFolderOf(const std::string& path) {
   return folder.Get() >= 0 && ::fsync(folder.Get()) == 0;
 }
 
-// Gives the file kept as found its own name beside the file, the first free
-// one of NAME.as-found, NAME.as-found-2, ...: the rename never replaces a
-// file, so an earlier kept file stays, and the kept file has one name at
-// any moment. Empty when none was kept or (errno set) it cannot be named.
-std::string PlaceKeptFile(const std::string& path) {
-  const std::string kept = KeptCopyPath(path);
+// Gives a file made beside the file under a passing name its own name,
+// the first free one of NAME.SUFFIX, NAME.SUFFIX-2, ...: the rename never
+// replaces a file, so an earlier one stays, and the file has one name at
+// any moment. Empty when none was made or (errno set) it cannot be named.
+std::string PlaceBeside(const std::string& path, const std::string& passing, std::string_view suffix) {
   errno = 0;
-  if (!Exists(kept)) return {};
+  if (!Exists(passing)) return {};
   for (int n = 1;; ++n) {
-    std::string name = path + ".as-found" + (n == 1 ? std::string() : "-" + std::to_string(n));
-    if (::renameat2(AT_FDCWD, kept.c_str(), AT_FDCWD, name.c_str(), RENAME_NOREPLACE) == 0) {
+    std::string name = path + "." + std::string(suffix) + (n == 1 ? std::string() : "-" + std::to_string(n));
+    if (::renameat2(AT_FDCWD, passing.c_str(), AT_FDCWD, name.c_str(), RENAME_NOREPLACE) == 0) {
       SyncFolderOf(path);
       return name;
     }
     if (errno != EEXIST) return {};
   }
 }
+// The file kept as found, as NAME.as-found.
+std::string PlaceKeptFile(const std::string& path) { return PlaceBeside(path, KeptCopyPath(path), "as-found"); }
+// The switch's whole text, as NAME.switched-to-utf8.
+std::string PlaceSwitchedText(const std::string& path) {
+  return PlaceBeside(path, SwitchedTextPath(path), "switched-to-utf8");
+}
 
 // Removes what a switch left beside the file, a kept file given its own
 // name first (placed: that name); false (errno set) when some of it stays.
 bool RemoveSwitchFiles(const std::string& path, std::string& placed) {
+  int error = Exists(SwitchedTextPath(path)) && PlaceSwitchedText(path).empty() ? errno : 0;
   placed = PlaceKeptFile(path);
   const int placeError = errno;
-  int error = Exists(KeptCopyPath(path)) ? placeError : 0;
+  if (Exists(KeptCopyPath(path))) error = placeError;
   for (const std::string& name : SwitchFilesOf(path))
-    if (name != KeptCopyPath(path) && ::unlink(name.c_str()) != 0 && errno != ENOENT) error = errno;
+    if (name != KeptCopyPath(path) && name != SwitchedTextPath(path) && ::unlink(name.c_str()) != 0 &&
+        errno != ENOENT)
+      error = errno;
   errno = error;
   return error == 0;
 }
@@ -130,7 +145,7 @@ enum class EBeside {
 
 // Removes what a switch left beside the file, with a line in the log where
 // it was stale or had ended, or where some of it cannot go (named then).
-void DropLeftovers(const std::string& path, EBeside found, const SwitchLog& log) {
+void DropLeftovers(const std::string& path, EBeside found, const SwitchLog& log, const std::string& textKept = {}) {
   SKeepErrno keep;
   std::string placed;
   const bool bRemoved = RemoveSwitchFiles(path, placed);
@@ -166,7 +181,10 @@ void DropLeftovers(const std::string& path, EBeside found, const SwitchLog& log)
     line += L" cannot be removed (" + names + L"): " + platform::ErrorText(error);
   }
   if (!placed.empty())
-    line += L"; the file as another program left it before a finish is kept as '" + platform::FromUtf8(placed) + L"'";
+    line += L"; the file as another program left it is kept as '" + platform::FromUtf8(placed) + L"'";
+  if (!textKept.empty())
+    line += L"; the file lacks rows they hold, so the switch's whole text is kept first as '" +
+            platform::FromUtf8(textKept) + L"'";
   log(line);
 }
 
@@ -248,7 +266,7 @@ bool CopyRange(int from, int64_t size, int to) {
   loff_t in = 0;
   while (in < size) {
     const ssize_t n =
-        ::copy_file_range(from, &in, to, nullptr, static_cast<size_t>(std::min<int64_t>(kBlockSize, size - in)), 0);
+        ::copy_file_range(from, &in, to, nullptr, static_cast<size_t>(std::min<int64_t>(g_nBlockSize, size - in)), 0);
     if (n < 0 && errno == EINTR) continue;
     if (n > 0) {
       if (!Reach(ESwitchStep::kCopying)) return false;
@@ -262,7 +280,7 @@ bool CopyRange(int from, int64_t size, int to) {
     // Where the kernel cannot copy between these files, in blocks.
     std::string block;
     for (; in < size; in += static_cast<loff_t>(block.size())) {
-      if (!ReadBlock(from, in, std::min<int64_t>(kBlockSize, size - in), block)) return false;
+      if (!ReadBlock(from, in, std::min<int64_t>(g_nBlockSize, size - in), block)) return false;
       if (block.empty()) {
         errno = EIO;
         return false;
@@ -357,13 +375,13 @@ class CTextMeasure {
 // Appends count zero bytes in one write where the system allows, so that
 // nothing of another program lands inside the reservation.
 bool AppendZeros(int fd, int64_t count) {
-  static const std::string zeros(kBlockSize, '\0');
+  static const std::string zeros(kDefaultBlockSize, '\0');
   std::array<iovec, 64> vectors{};
   while (count > 0) {
     size_t n = 0;
     int64_t bytes = 0;
     for (; n < vectors.size() && bytes < count; ++n) {
-      const size_t piece = static_cast<size_t>(std::min<int64_t>(kBlockSize, count - bytes));
+      const size_t piece = static_cast<size_t>(std::min<int64_t>(kDefaultBlockSize, count - bytes));
       vectors[n] = {const_cast<char*>(zeros.data()), piece};
       bytes += static_cast<int64_t>(piece);
     }
@@ -412,7 +430,7 @@ using BlockSource = std::function<bool(const BlockSink&)>;
 bool ForEachBlock(int fd, int64_t offset, const BlockSink& use) {
   std::string block;
   for (;; offset += static_cast<int64_t>(block.size())) {
-    if (!ReadBlock(fd, offset, kBlockSize, block)) return false;
+    if (!ReadBlock(fd, offset, g_nBlockSize, block)) return false;
     if (block.empty()) return true;
     if (!use(std::string_view(block))) return false;
   }
@@ -544,7 +562,7 @@ int64_t SettleRegion(int fd, int64_t oldSize, CTextMeasure& measure, const Block
       if (!Reach(ESwitchStep::kGrowing) || !AppendZeros(fd, measure.Needed() - scanned)) return -1;
       continue;
     }
-    if (!ReadBlock(fd, scanned, static_cast<size_t>(std::min<int64_t>(kBlockSize, size - scanned)), block)) return -1;
+    if (!ReadBlock(fd, scanned, static_cast<size_t>(std::min<int64_t>(g_nBlockSize, size - scanned)), block)) return -1;
     for (size_t at = 0; at < block.size();) {
       const bool zero = block[at] == '\0';
       size_t end = at;
@@ -652,7 +670,7 @@ class CBackwardReader {
   bool Previous(char& c) {
     if (m_nAt == m_nBlockAt) {
       if (m_nAt == 0) return false;
-      m_nBlockAt = std::max<int64_t>(0, m_nAt - static_cast<int64_t>(kBlockSize));
+      m_nBlockAt = std::max<int64_t>(0, m_nAt - static_cast<int64_t>(g_nBlockSize));
       if (!ReadBlock(m_nFd, m_nBlockAt, static_cast<size_t>(m_nAt - m_nBlockAt), m_strBlock) ||
           m_strBlock.size() != static_cast<size_t>(m_nAt - m_nBlockAt))
         return false;
@@ -668,6 +686,15 @@ class CBackwardReader {
   int64_t m_nAt, m_nBlockAt;
   std::string m_strBlock;
 };
+
+// Where the run of zeros that ends at end begins (end: none).
+int64_t ZeroRunStart(int fd, int64_t end) {
+  CBackwardReader file(fd, end);
+  char c = 0;
+  while (file.Previous(c))
+    if (c != '\0') return file.Position() + 1;
+  return file.Position();
+}
 
 // Where, read back from the region's end, the file of a settled region
 // begins to hold what the switch left there and has not yet rewritten: the
@@ -689,11 +716,178 @@ int64_t SettledFrom(int fd, const SSavedText& saved, int appendedFd, int64_t cop
   return appended.Position() == 0 ? std::max<int64_t>(copyFrom, kSwitchSignature.size()) : saved.m_nOldSize;
 }
 
+// How far from the file's start the pending mark is looked for, and how
+// far from where the switch left them the ends of the reservation's zeros
+// and of the copy's bytes: another program's edit of the first rows moves
+// them, and so does one of any row before them.
+constexpr int64_t kShiftReach = 4096;
+
+// Where the switch's state stands in a file another program changed: the
+// pending mark's place (-1: none within the reach) and the shift, how far
+// the change moved the end of the region (before the region settled, of
+// the old content); bKnown where something the switch left ends there.
+struct SShift {
+  int64_t m_nMarkAt = -1;
+  int64_t m_nDelta = 0;
+  bool m_bKnown = false;
+};
+
+// Where the pending mark stands within the reach; -1 where nowhere, -2
+// (errno set) when the file cannot be read.
+int64_t MarkWithinReach(int fd) {
+  std::string start;
+  if (!ReadBlock(fd, 0, kShiftReach + kSwitchSignature.size() - 1, start)) return -2;
+  const size_t at = start.find(kSwitchSignature);
+  return at == std::string::npos ? -1 : static_cast<int64_t>(at);
+}
+
+// The end of the copy's first row: the copy's bytes behind it are what an
+// edit of the first rows leaves where they were.
+int64_t FirstRowEnd(const SSavedText& saved) {
+  std::string start;
+  if (!ReadBlock(saved.m_copy.Get(), 0, kShiftReach, start)) return saved.m_nOldSize;
+  size_t end = start.find_first_of("\r\n");
+  if (end == std::string::npos) return static_cast<int64_t>(start.size());
+  if (start[end] == '\r' && end + 1 < start.size() && start[end + 1] == '\n') ++end;
+  return static_cast<int64_t>(end + 1);
+}
+
+// The last row of the text the switch settled (the copy, then the saved
+// appended bytes), at most count bytes of it and none of the copy's first
+// row: what stands right before the reservation, and what an edit of an
+// earlier row leaves as it was.
+bool SettledTail(const SSavedText& saved, int appendedFd, int64_t count, std::string& tail) {
+  const int64_t appendedSize = appendedFd >= 0 ? SizeOf(appendedFd) : 0;
+  if (appendedSize < 0) return false;
+  std::string fromAppended;
+  const int64_t inAppended = std::min(count, appendedSize);
+  if (appendedFd >= 0 && !ReadBlock(appendedFd, appendedSize - inAppended, static_cast<size_t>(inAppended), fromAppended))
+    return false;
+  const int64_t inCopy =
+      std::clamp<int64_t>(count - inAppended, 0, saved.m_nOldSize - std::min(saved.m_nOldSize, FirstRowEnd(saved)));
+  if (!ReadBlock(saved.m_copy.Get(), saved.m_nOldSize - inCopy, static_cast<size_t>(inCopy), tail)) return false;
+  tail += fromAppended;
+  const size_t rowEnd = tail.find_last_not_of("\r\n");
+  const size_t rowStart = rowEnd == std::string::npos ? rowEnd : tail.find_last_of("\r\n", rowEnd);
+  if (rowStart != std::string::npos) tail.erase(0, rowStart + 1);
+  return true;
+}
+
+// Whether the file holds the new content's bytes from `from` to `to` at
+// offsets moved by delta.
+bool HoldsNewContent(int fd, const SSavedText& saved, int appendedFd, EKind kind, int64_t regionEnd, int64_t from,
+                     int64_t to, int64_t delta) {
+  std::string fresh, inFile;
+  int64_t at = 0;
+  bool bDone = false;
+  ProduceRegion(saved, BlocksOfFile(appendedFd), kind, regionEnd, [&](std::string_view bytes) {
+    const int64_t blockAt = at;
+    at += static_cast<int64_t>(bytes.size());
+    const int64_t lo = std::max(from, blockAt), hi = std::min(to, at);
+    if (lo < hi) fresh += bytes.substr(static_cast<size_t>(lo - blockAt), static_cast<size_t>(hi - lo));
+    return !(bDone = at >= to);
+  });
+  return bDone && ReadBlock(fd, from + delta, fresh.size(), inFile) && inFile == fresh;
+}
+
+
+// The shift of a settled region: a run of zeros ends at the region's end
+// moved by it, and what the switch left just before the reservation
+// stands right before the run (the settled text's last bytes, or the new
+// content's where the rewrite had passed the old length), each at its
+// place moved by it. The nearest such shift; nullopt where none.
+std::optional<int64_t> SettledShift(int fd, const SSavedText& saved, int appendedFd, EKind kind,
+                                    int64_t regionEnd) {
+  const int64_t size = SizeOf(fd);
+  const int64_t lo = std::max<int64_t>(0, regionEnd - kShiftReach);
+  std::string window;
+  if (size < 0 || lo >= size || !ReadBlock(fd, lo, static_cast<size_t>(regionEnd + kShiftReach + 1 - lo), window))
+    return std::nullopt;
+  struct SRun {
+    int64_t m_nStart, m_nEnd;
+  };
+  std::vector<SRun> runs;
+  for (size_t k = 1; k <= window.size(); ++k) {
+    const bool bEnds = k == window.size() ? lo + static_cast<int64_t>(k) == size : window[k] != '\0';
+    if (window[k - 1] != '\0' || !bEnds) continue;
+    size_t start = k - 1;
+    while (start > 0 && window[start - 1] == '\0') --start;
+    runs.push_back({start == 0 ? ZeroRunStart(fd, lo) : lo + static_cast<int64_t>(start), lo + static_cast<int64_t>(k)});
+  }
+  std::ranges::sort(runs, {}, [regionEnd](const SRun& run) { return std::abs(run.m_nEnd - regionEnd); });
+  std::string settled, before;
+  if (!SettledTail(saved, appendedFd, kShiftReach, settled)) return std::nullopt;
+  int contentTries = 2;  // the new content is made from the start: only for the nearest runs
+  for (const SRun& run : runs) {
+    const int64_t delta = run.m_nEnd - regionEnd, start = run.m_nStart;
+    const int64_t count = std::min<int64_t>(static_cast<int64_t>(settled.size()), start);
+    if (count > 0 && ReadBlock(fd, start - count, static_cast<size_t>(count), before) &&
+        std::string_view(settled).substr(settled.size() - static_cast<size_t>(count)) == before)
+      return delta;
+    const int64_t there = start - delta;  // where the run began before the change
+    if (there > saved.m_nOldSize && contentTries-- > 0) {
+      const int64_t from = std::max<int64_t>({there - kShiftReach, saved.m_nOldSize, -delta});
+      if (from < there && HoldsNewContent(fd, saved, appendedFd, kind, regionEnd, from, there, delta)) return delta;
+    }
+  }
+  return std::nullopt;
+}
+
+// The shift of a region not yet settled: the copy's last bytes end at the
+// old length moved by it; the nearest such; nullopt where none.
+std::optional<int64_t> UnsettledShift(int fd, const SSavedText& saved) {
+  std::string tail, window;
+  if (!SettledTail(saved, -1, kShiftReach, tail) || tail.empty()) return std::nullopt;
+  const int64_t lo = std::max<int64_t>(0, saved.m_nOldSize - kShiftReach - static_cast<int64_t>(tail.size()));
+  if (!ReadBlock(fd, lo, static_cast<size_t>(saved.m_nOldSize + kShiftReach - lo), window)) return std::nullopt;
+  std::optional<int64_t> nearest;
+  for (size_t at = window.find(tail); at != std::string::npos; at = window.find(tail, at + 1)) {
+    const int64_t delta = lo + static_cast<int64_t>(at + tail.size()) - saved.m_nOldSize;
+    if (!nearest || std::abs(delta) < std::abs(*nearest)) nearest = delta;
+  }
+  return nearest;
+}
+
+// The switch's state in a file another program changed, where it still
+// holds it: the mark within the reach, or what the switch left at the end
+// of its region (before it settled, of the old content) at one shift; a
+// run of zeros, the copy's last bytes or the new content alone never
+// count. nullopt where the file holds none of it; bFailed (errno set)
+// when it cannot be read.
+std::optional<SShift> ShiftedState(int fd, const SSavedText& saved, int appendedFd, EKind kind, int64_t regionEnd,
+                                   bool& bFailed) {
+  SShift shift;
+  shift.m_nMarkAt = MarkWithinReach(fd);
+  if ((bFailed = shift.m_nMarkAt == -2)) return std::nullopt;
+  const std::optional<int64_t> delta =
+      appendedFd >= 0 ? SettledShift(fd, saved, appendedFd, kind, regionEnd) : UnsettledShift(fd, saved);
+  if (!delta && shift.m_nMarkAt < 0) return std::nullopt;
+  // Where nothing else shows it, the mark moved by as much as the rest.
+  shift.m_nDelta = delta.value_or(std::max<int64_t>(shift.m_nMarkAt, 0));
+  shift.m_bKnown = delta.has_value();
+  return shift;
+}
+
+// Whether the rewrite had begun on a file whose first rows another program
+// changed: read back from the old length moved by the shift, the copy's
+// bytes reach back into the first 4 KB where it had not; -1 (errno set)
+// when the files cannot be read.
+int BegunBeforeShift(int fd, const SSavedText& saved, int64_t delta) {
+  if (saved.m_nOldSize + delta > SizeOf(fd)) return 1;
+  CBackwardReader file(fd, saved.m_nOldSize + delta), copy(saved.m_copy.Get(), saved.m_nOldSize);
+  char a = 0, b = 0;
+  while (copy.Position() > 0 && file.Position() > 0) {
+    if (!copy.Previous(b) || !file.Previous(a)) return -1;
+    if (a != b) return copy.Position() + 1 > kShiftReach ? 1 : 0;
+  }
+  return 0;
+}
+
 // How many bytes from the offset on two files hold alike.
 int64_t SameRun(int fdA, int fdB, int64_t offset) {
   std::string a, b;
   for (int64_t run = 0;; run += static_cast<int64_t>(a.size())) {
-    if (!ReadBlock(fdA, offset + run, kBlockSize, a) || !ReadBlock(fdB, offset + run, kBlockSize, b)) return run;
+    if (!ReadBlock(fdA, offset + run, g_nBlockSize, a) || !ReadBlock(fdB, offset + run, g_nBlockSize, b)) return run;
     const size_t same = static_cast<size_t>(std::ranges::mismatch(a, b).in1 - a.begin());
     if (same < a.size() || a.size() != b.size() || a.empty()) return run + static_cast<int64_t>(same);
   }
@@ -782,25 +976,42 @@ bool FillZeroRuns(std::string_view block, int64_t& at, int64_t& runStart, bool& 
   return true;
 }
 
-// Clears the zero bytes that a reservation left behind the old content: a
-// run that ends the file is cut, as long as the file still ends there; a
-// run that another program's bytes stand behind cannot go without moving
-// them, so it becomes a line of blanks (in a UTF-16 file, which blanks of
-// one byte would garble, it stays zeros).
-bool ClearReservation(CTextFile& file, int64_t from, bool bFillRuns) {
+// The zero bytes an undo clears: those from m_nFrom to m_nTo (-1: the
+// file's end), which is where the reservation stands, moved by another
+// program's change; a file's own zero bytes elsewhere stay. In a UTF-16
+// file a run that ends the file is cut at the start of a unit (units begin
+// at offsets of m_nUnitParity's parity), never inside one.
+struct SReservation {
+  int64_t m_nFrom = 0, m_nTo = -1, m_nUnitParity = 0;
+  bool m_bUtf16 = false;
+  int64_t CutAt(int64_t runStart) const { return m_bUtf16 ? runStart + ((runStart - m_nUnitParity) & 1) : runStart; }
+};
+
+// Clears the zero bytes of the reservation: a run that ends the file is
+// cut, as long as the file still ends there; a run that another program's
+// bytes stand behind cannot go without moving them, so it becomes a line
+// of blanks (in a UTF-16 file, which blanks of one byte would garble, it
+// stays zeros).
+bool ClearReservation(CTextFile& file, const SReservation& reservation) {
   const int fd = file.GetDescriptor();
+  const int64_t from = reservation.m_nFrom, to = reservation.m_nTo;
   std::string block;
   bool bAfterLineEnd = from == 0 || (ReadBlock(fd, from - 1, 1, block) && block.size() == 1 && IsLineEnd(block[0]));
   int64_t runStart = -1, at = from;
-  const auto fill = [&](int64_t start, std::string_view blanks) { return !bFillRuns || file.WriteAt(start, blanks); };
+  const auto fill = [&](int64_t start, std::string_view blanks) {
+    return reservation.m_bUtf16 || file.WriteAt(start, blanks);
+  };
   for (;;) {
-    if (!ReadBlock(fd, at, kBlockSize, block)) return false;
+    const int64_t want = to < 0 ? static_cast<int64_t>(g_nBlockSize) : std::min<int64_t>(g_nBlockSize, to - at);
+    block.clear();
+    if (want > 0 && !ReadBlock(fd, at, static_cast<size_t>(want), block)) return false;
     if (block.empty()) {
       if (runStart < 0) return true;
       if (!Reach(ESwitchStep::kClearing)) return false;
       const int64_t size = SizeOf(fd);
       if (size < 0) return false;
-      if (size == at) return ::ftruncate(fd, static_cast<off_t>(runStart)) == 0;
+      if (size == at) return ::ftruncate(fd, static_cast<off_t>(reservation.CutAt(runStart))) == 0;
+      if (size > at && at == to) return fill(runStart, BlankLine(static_cast<size_t>(at - runStart), bAfterLineEnd));
       if (size > at) continue;  // appended to meanwhile
       // Cut by another program meanwhile: where the file no longer reaches
       // past the run's start nothing is left to clear; else the rest of the
@@ -814,57 +1025,61 @@ bool ClearReservation(CTextFile& file, int64_t from, bool bFillRuns) {
   }
 }
 
-// Where the reservation of a file another program changed may begin: it
-// moved where rows before it were cut, so at the old length or where the
-// zeros that end the file begin, whichever comes first (in UTF-16 at the
-// start of a unit, as the zero half of the last one may stand before).
-int64_t ChangedReservationFrom(const SSavedText& saved, int64_t trailingZerosFrom) {
-  const int64_t from = std::min(saved.m_nOldSize, trailingZerosFrom);
-  return saved.m_bUtf16 ? from + (from & 1) : from;
-}
-// -1 (errno set) when the size cannot be had.
-int64_t TrailingZerosFrom(int fd) {
-  const int64_t size = SizeOf(fd);
-  if (size < 0) return -1;
-  CBackwardReader file(fd, size);
-  char c = 0;
-  while (file.Previous(c))
-    if (c != '\0') return file.Position() + 1;
-  return file.Position();
+// The reservation of a file another program changed, at its place moved
+// by the shift: behind the old content up to the region's end (regionEnd
+// -1: the region had not settled, to the file's end). Where nothing the
+// switch left shows the shift, it begins at the old length or where the
+// zeros that end the file begin, whichever comes first, as rows before it
+// may have been cut. -1 (errno set) when the file's size cannot be had.
+std::optional<SReservation> ReservationOf(int fd, const SSavedText& saved, const SShift& shift, int64_t regionEnd) {
+  SReservation reservation;
+  reservation.m_bUtf16 = saved.m_bUtf16;
+  reservation.m_nUnitParity = shift.m_nDelta & 1;
+  reservation.m_nFrom = saved.m_nOldSize + shift.m_nDelta;
+  if (shift.m_bKnown && regionEnd >= 0) reservation.m_nTo = regionEnd + shift.m_nDelta;
+  if (!shift.m_bKnown) {
+    const int64_t size = SizeOf(fd);
+    if (size < 0) return std::nullopt;
+    reservation.m_nFrom = std::min(reservation.m_nFrom, ZeroRunStart(fd, size));
+  }
+  const int64_t afterMark = shift.m_nMarkAt < 0 ? 0 : shift.m_nMarkAt + static_cast<int64_t>(kSwitchSignature.size());
+  reservation.m_nFrom = std::max(reservation.m_nFrom, afterMark);
+  return reservation;
 }
 
 // What undoing the switch on a file another program changed makes of the
-// whole file's bytes: the copy's first bytes in their place, the
+// whole file's bytes: the copy's first bytes where the mark stands, the
 // reservation cleared.
-bool UndoneText(const SSavedText& saved, std::string& bytes) {
+bool UndoneText(const SSavedText& saved, int64_t markAt, const SReservation& reservation, std::string& bytes) {
   std::string head;
   if (!ReadBlock(saved.m_copy.Get(), 0, kSwitchSignature.size(), head)) return false;
-  if (bytes.size() >= head.size()) bytes.replace(0, head.size(), head);
-  const size_t trailing = bytes.find_last_not_of('\0');
-  const int64_t from = ChangedReservationFrom(
-      saved, trailing == std::string::npos ? 0 : static_cast<int64_t>(trailing) + 1);
-  if (from >= static_cast<int64_t>(bytes.size())) return true;
+  if (markAt >= 0) bytes.replace(static_cast<size_t>(markAt), head.size(), head);
+  const int64_t size = static_cast<int64_t>(bytes.size());
+  const int64_t from = reservation.m_nFrom, to = reservation.m_nTo < 0 ? size : std::min(size, reservation.m_nTo);
+  if (from >= to) return true;
   int64_t at = from, runStart = -1;
   bool bAfterLineEnd = from == 0 || IsLineEnd(bytes[static_cast<size_t>(from - 1)]);
-  FillZeroRuns(std::string_view(bytes).substr(static_cast<size_t>(from)), at, runStart, bAfterLineEnd,
-               [&](int64_t start, std::string_view blanks) {
-                 if (!saved.m_bUtf16) bytes.replace(static_cast<size_t>(start), blanks.size(), blanks);
-                 return true;
-               });
-  if (runStart >= 0) bytes.resize(static_cast<size_t>(runStart));
+  const auto fill = [&](int64_t start, std::string_view blanks) {
+    if (!saved.m_bUtf16) bytes.replace(static_cast<size_t>(start), blanks.size(), blanks);
+    return true;
+  };
+  FillZeroRuns(std::string_view(bytes).substr(static_cast<size_t>(from), static_cast<size_t>(to - from)), at,
+               runStart, bAfterLineEnd, fill);
+  if (runStart >= 0 && to < size) fill(runStart, BlankLine(static_cast<size_t>(to - runStart), bAfterLineEnd));
+  if (runStart >= 0 && to == size) bytes.resize(static_cast<size_t>(reservation.CutAt(runStart)));
   return true;
 }
 
-// Puts the file back as it read before the switch, after a failure before
-// the rewrite: its first bytes from the copy, the reservation (from
-// reservedFrom on) cleared, the saved files gone. Whatever fails here
-// leaves the switch pending (false).
-bool UndoSwitch(CTextFile& file, const SSavedText& saved, int64_t reservedFrom) {
+// Puts the file back as it read before the switch: the copy's first bytes
+// where the mark stands (markAt; -1: none stands), the reservation
+// cleared, the saved files gone. Whatever fails here leaves the switch
+// pending (false).
+bool UndoSwitch(CTextFile& file, const SSavedText& saved, int64_t markAt, const SReservation& reservation) {
   SKeepErrno keep;
   std::string head;
-  if (!ReadBlock(saved.m_copy.Get(), 0, kSwitchSignature.size(), head) || !file.WriteAt(0, head) ||
-      ::fdatasync(file.GetDescriptor()) != 0 || !ClearReservation(file, reservedFrom, !saved.m_bUtf16) ||
-      ::fdatasync(file.GetDescriptor()) != 0)
+  if (!ReadBlock(saved.m_copy.Get(), 0, kSwitchSignature.size(), head) ||
+      (markAt >= 0 && !file.WriteAt(markAt, head)) || ::fdatasync(file.GetDescriptor()) != 0 ||
+      !ClearReservation(file, reservation) || ::fdatasync(file.GetDescriptor()) != 0)
     return false;
   DropPendingSwitch(file.GetNativePath());
   return true;
@@ -905,11 +1120,134 @@ std::optional<EChanged> ChangedRegion(int fd, const SSavedText& saved, int appen
   return check->bBegun ? EChanged::kKeep : EChanged::kUndo;
 }
 
+// The rows of a text, line ends aside, and how often each stands; empty
+// rows and rows of blanks (a switch's padding) aside.
+std::map<std::wstring, int> RowCounts(std::wstring_view text) {
+  std::map<std::wstring, int> rows;
+  for (size_t start = 0; start < text.size();) {
+    const size_t end = std::min(text.find_first_of(L"\r\n", start), text.size());
+    const std::wstring_view row = text.substr(start, end - start);
+    if (row.find_first_not_of(L' ') != std::wstring_view::npos) ++rows[std::wstring(row)];
+    start = end + 1;
+  }
+  return rows;
+}
+
+// Whether every row of the text stands in the other as often, both read by
+// their marks (without one, as UTF-8 where they read so).
+bool RowsStandIn(std::string_view text, std::string_view other) {
+  const std::optional<std::wstring> decoded = DecodeText(text), otherDecoded = DecodeText(other);
+  if (!decoded || !otherDecoded) return false;
+  const std::map<std::wstring, int> have = RowCounts(*otherDecoded);
+  return std::ranges::all_of(RowCounts(*decoded), [&have](const auto& row) {
+    const auto found = have.find(row.first);
+    return found != have.end() && found->second >= row.second;
+  });
+}
+
+// Removes what a switch left beside a file that holds none of its state
+// (replaced or cut since, or its switch ended). Nothing goes on a guess:
+// where the file lacks rows that the copies hold, the switch's whole text
+// (as the finish would write it; regionEnd 0 where the region had not
+// settled) is kept beside it first, on disk and under a name the log gives;
+// where it cannot be, the copies stay and the log says so.
+void DropLeftoversOfAnotherFile(int fd, const std::string& path, const SSavedText& saved, int appendedFd, EKind kind,
+                                int64_t regionEnd, EBeside found, const SwitchLog& log) {
+  std::string switched, inFile;
+  const BlockSource appended =
+      appendedFd >= 0 ? BlocksOfFile(appendedFd) : BlockSource([](const BlockSink&) { return true; });
+  const bool bRead = ProduceRegion(saved, appended, kind, regionEnd, AppendTo(switched)) &&
+                     ForEachBlock(fd, 0, AppendTo(inFile));
+  std::string textKept;
+  if (!bRead || !RowsStandIn(switched, inFile)) {
+    CDurableFile kept(SwitchedTextPath(path), PermissionsOf(fd));
+    if (bRead && kept.Get() >= 0 && kept.Append(switched) && kept.Commit()) textKept = PlaceSwitchedText(path);
+    if (textKept.empty()) {
+      const int error = errno;
+      if (log)
+        log(L"'" + platform::FromUtf8(path) + L"': the copies of a switch to UTF-8 beside a file that lacks rows they "
+                                               L"hold stay, as the switch's text cannot be kept beside it: " +
+            platform::ErrorText(error));
+      return;
+    }
+  }
+  DropLeftovers(path, found, log, textKept);
+}
+
+// Where, in the file as another program left it (found at fd), the rows
+// appended behind the region begin: the region's end moved by the shift
+// that what the switch left shows; without one, the region's end where the
+// change kept the length. nullopt where nothing is known to follow.
+std::optional<int64_t> RowsBehindFrom(int fd, const SSavedText& saved, int appendedFd, EKind kind,
+                                      int64_t regionEnd) {
+  if (const std::optional<int64_t> delta = SettledShift(fd, saved, appendedFd, kind, regionEnd))
+    return regionEnd + *delta;
+  if (LengthKept(fd, regionEnd)) return regionEnd;
+  return std::nullopt;
+}
+
+// Writes count bytes of the file at from, from the offset on, into the
+// text file at to.
+bool CopyInto(int from, int64_t offset, int64_t count, CTextFile& file, int64_t to) {
+  std::string block;
+  for (int64_t done = 0; done < count; done += static_cast<int64_t>(block.size())) {
+    if (!ReadBlock(from, offset + done, static_cast<size_t>(std::min<int64_t>(g_nBlockSize, count - done)), block) ||
+        block.empty() || !file.WriteAt(to + done, block))
+      return false;
+  }
+  return true;
+}
+
+// Where no mark stands but the file's first row holds what is left of one
+// (an edit of that row that stopped at its FF, as sed's does in a UTF-8
+// locale), the end of that row; nullopt where it holds none.
+std::optional<int64_t> RowWithRemnantEnd(int fd, const SSavedText& saved) {
+  std::string start, copyRow;
+  if (!ReadBlock(fd, 0, kShiftReach, start) ||
+      !ReadBlock(saved.m_copy.Get(), 0, static_cast<size_t>(FirstRowEnd(saved)), copyRow))
+    return std::nullopt;
+  const size_t end = std::min(start.find('\n'), start.size() - 1) + 1;
+  const std::string_view row = std::string_view(start).substr(0, end);
+  const bool bRemnant = std::ranges::count(row, '\xFF') > std::ranges::count(copyRow, '\xFF') ||
+                        (row.find(kUtf8Mark) != std::string_view::npos && copyRow.find(kUtf8Mark) == std::string::npos);
+  return bRemnant ? std::optional<int64_t>(static_cast<int64_t>(end)) : std::nullopt;
+}
+
+// Gives a file whose first row holds what is left of the mark the copy's
+// first row back, so that no byte of the mark stays; the file as found is
+// kept beside it first (the edit is there), and the shift grows by what
+// that changed of the row's length.
+bool MendFirstRow(CTextFile& file, const SSavedText& saved, int64_t rowEnd, SShift& shift) {
+  const std::string& path = file.GetNativePath();
+  const int fd = file.GetDescriptor();
+  const int64_t size = SizeOf(fd);
+  {
+    CDurableFile kept(KeptCopyPath(path), PermissionsOf(fd));
+    if (size < 0 || kept.Get() < 0 || !CopyRange(fd, size, kept.Get()) || !kept.Commit()) return false;
+  }
+  CDescriptor found(::open(KeptCopyPath(path).c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW));
+  std::string row;
+  if (found.Get() < 0 || !ReadBlock(saved.m_copy.Get(), 0, static_cast<size_t>(FirstRowEnd(saved)), row))
+    return false;
+  const int64_t rowSize = static_cast<int64_t>(row.size()), rest = size - rowEnd;
+  if (!file.WriteAt(0, row) || !CopyInto(found.Get(), rowEnd, rest, file, rowSize) ||
+      (rowSize < rowEnd && ::ftruncate(fd, static_cast<off_t>(rowSize + rest)) != 0) ||
+      ::fdatasync(fd) != 0)
+    return false;
+  shift.m_nDelta += rowSize - rowEnd;
+  return true;
+}
+
 // Undoes the switch left on a file another program changed since, so that
 // its change stays in the file every program reads; one line in the log.
-bool UndoChangedFile(CTextFile& file, const SSavedText& saved) {
-  const int64_t trailing = TrailingZerosFrom(file.GetDescriptor());
-  if (trailing < 0 || !UndoSwitch(file, saved, ChangedReservationFrom(saved, trailing))) return false;
+// regionEnd: -1 where the region had not settled.
+bool UndoChangedFile(CTextFile& file, const SSavedText& saved, SShift shift, int64_t regionEnd) {
+  if (const std::optional<int64_t> rowEnd = shift.m_nMarkAt < 0 ? RowWithRemnantEnd(file.GetDescriptor(), saved)
+                                                                 : std::nullopt;
+      rowEnd && !MendFirstRow(file, saved, *rowEnd, shift))
+    return false;
+  const std::optional<SReservation> reservation = ReservationOf(file.GetDescriptor(), saved, shift, regionEnd);
+  if (!reservation || !UndoSwitch(file, saved, shift.m_nMarkAt, *reservation)) return false;
   DropLeftovers(file.GetNativePath(), EBeside::kUndone, file.GetSwitchLog());
   return true;
 }
@@ -917,20 +1255,30 @@ bool UndoChangedFile(CTextFile& file, const SSavedText& saved) {
 // Finishes the switch left on a file another program changed since the
 // rewrite began, keeping the file as found beside it first (whole under a
 // passing name, on disk, with its permissions; one kept by a finish that a
-// kill cut short stands already). Where the change altered the file's
-// length, the file ends at the region's end.
+// kill cut short stands already, and is what the finish works from). The
+// rows appended behind the region follow it; where the change altered the
+// length otherwise, the file ends at the region's end.
 bool KeepAndFinish(CTextFile& file, const SSavedText& saved, int appendedFd, EKind kind, int64_t regionEnd) {
   const std::string& path = file.GetNativePath();
   const int fd = file.GetDescriptor();
-  const int64_t size = SizeOf(fd);
-  bool bLengthChanged = false;
-  if (CDescriptor kept(::open(KeptCopyPath(path).c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW)); kept.Get() >= 0) {
-    bLengthChanged = SizeOf(kept.Get()) != size;
-  } else {
-    bLengthChanged = !LengthKept(fd, regionEnd);
-    CDurableFile found(KeptCopyPath(path), PermissionsOf(fd));
-    if (size < 0 || found.Get() < 0 || !CopyRange(fd, size, found.Get()) || !found.Commit()) return false;
-    if (bLengthChanged && size > regionEnd && ::ftruncate(fd, static_cast<off_t>(regionEnd)) != 0) return false;
+  CDescriptor found(::open(KeptCopyPath(path).c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW));
+  if (found.Get() < 0) {
+    const int64_t size = SizeOf(fd);
+    CDurableFile kept(KeptCopyPath(path), PermissionsOf(fd));
+    if (size < 0 || kept.Get() < 0 || !CopyRange(fd, size, kept.Get()) || !kept.Commit()) return false;
+    found.Reset(::open(KeptCopyPath(path).c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW));
+    if (found.Get() < 0) return false;
+  }
+  const int64_t foundSize = SizeOf(found.Get());
+  if (foundSize < 0) return false;
+  const std::optional<int64_t> behind = RowsBehindFrom(found.Get(), saved, appendedFd, kind, regionEnd);
+  const bool bLengthChanged = behind != regionEnd;
+  const int64_t rest = behind ? std::max<int64_t>(0, foundSize - *behind) : 0;
+  if (bLengthChanged) {
+    const int64_t size = SizeOf(fd);
+    if (size < 0 || !CopyInto(found.Get(), behind.value_or(0), rest, file, regionEnd) ||
+        (size > regionEnd + rest && ::ftruncate(fd, static_cast<off_t>(regionEnd + rest)) != 0))
+      return false;
   }
   CUtf8SequenceCount sequences;
   if (RewriteRegion(file, saved, BlocksOfFile(appendedFd), kind, regionEnd, sequences) != ERewrite::kDone)
@@ -942,40 +1290,68 @@ bool KeepAndFinish(CTextFile& file, const SSavedText& saved, int appendedFd, EKi
         L"': another program changed the file while a switch to UTF-8 was left on it; the switch is finished, and "
         L"the file as found is kept as " +
         kept +
-        (bLengthChanged ? L" (its length had changed: the file now ends where the switched text ends, the rest is "
-                          L"in the kept file)"
-                        : L""));
+        (!bLengthChanged ? L""
+         : rest == 0     ? L" (its length had changed: the file now ends where the switched text ends, the rest is "
+                           L"in the kept file)"
+                         : L" (its length had changed: the rows appended behind the switched text follow it, the "
+                           L"rest is in the kept file)"));
   }
   LogRewrittenSequences(path, sequences, file.GetSwitchLog());
   DropLeftovers(path, EBeside::kJustFinished, file.GetSwitchLog());
   return true;
 }
 
+// The switch's state in a file that is not the one the switch left, where
+// another program's change kept it (ShiftedState); nullopt where it holds
+// none, and where bFailed (errno set) the files cannot be read.
+std::optional<SShift> StateOfChangedFile(int fd, const SSavedText& saved, int appendedFd, EKind kind,
+                                         int64_t leastSize, bool& bFailed) {
+  bFailed = false;
+  return saved.m_nOldSize < static_cast<int64_t>(kSwitchSignature.size())
+             ? std::nullopt
+             : ShiftedState(fd, saved, appendedFd, kind, leastSize, bFailed);
+}
+
 // Takes a switch on from wherever it stands, its copy made; where the file
 // is no longer the one the switch left (asked where another run left the
 // switch), drops the switch instead, or undoes or finishes it where the
-// file still begins with its mark.
+// file still holds the switch's state, wherever another program's change
+// of its first rows moved it.
 bool FinishSwitch(CTextFile& file, ECheck check) {
   const std::string& path = file.GetNativePath();
+  const int fd = file.GetDescriptor();
   SSavedText saved;
   if (!OpenSavedText(path, saved)) return false;
   CTextMeasure measure(saved.m_bUtf16, saved.m_bBigEndian);
   CDescriptor appendedFile;
   int64_t copyFrom = 0;
-  const int64_t leastSize = MeasureSaved(path, saved, measure, appendedFile, file.GetDescriptor(), check, copyFrom);
+  const int64_t leastSize = MeasureSaved(path, saved, measure, appendedFile, fd, check, copyFrom);
   if (leastSize < 0) return false;
   const bool bSettled = appendedFile.Get() >= 0;
-  const std::optional<EBeside> found = FoundBeside(file.GetDescriptor(), saved, appendedFile, leastSize, copyFrom);
+  const bool bAsked = check == ECheck::kFileAsLeft;
+  // A finish on a changed file that a kill cut short goes on from the file
+  // it kept.
+  if (bAsked && bSettled && saved.m_nOldSize >= static_cast<int64_t>(kSwitchSignature.size()) &&
+      Exists(KeptCopyPath(path)))
+    return KeepAndFinish(file, saved, appendedFile.Get(), measure.Kind(), leastSize);
+  const std::optional<EBeside> found = FoundBeside(fd, saved, appendedFile, leastSize, copyFrom);
   if (!found) return false;
-  if (*found == EBeside::kEnded || *found == EBeside::kStale) {
+  std::optional<SShift> shift;
+  if (bAsked && *found != EBeside::kPending) {
+    bool bFailed = false;
+    shift = StateOfChangedFile(fd, saved, appendedFile.Get(), measure.Kind(), leastSize, bFailed);
+    if (bFailed) return false;
+  }
+  if (!shift && (*found == EBeside::kEnded || *found == EBeside::kStale)) {
     // Another program made the file what it is: its owner wanted it so.
-    DropLeftovers(path, *found, file.GetSwitchLog());
+    DropLeftoversOfAnotherFile(fd, path, saved, appendedFile.Get(), measure.Kind(), bSettled ? leastSize : 0, *found,
+                               file.GetSwitchLog());
     return true;
   }
   if (!bSettled) {
-    if (*found == EBeside::kChanged) return UndoChangedFile(file, saved);
+    if (shift) return UndoChangedFile(file, saved, *shift, -1);
     if (!SettleHere(file, saved, measure)) {
-      UndoSwitch(file, saved, saved.m_nOldSize);
+      UndoSwitch(file, saved, 0, SReservation{saved.m_nOldSize, -1, 0, saved.m_bUtf16});
       return false;
     }
     appendedFile.Reset(::open(AppendedCopyPath(path).c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW));
@@ -983,15 +1359,18 @@ bool FinishSwitch(CTextFile& file, ECheck check) {
   }
   // The measure now knows the whole text, and so its encoding.
   const int64_t regionEnd = std::max(saved.m_nOldSize, measure.Needed());
-  const bool bAsked = bSettled && check == ECheck::kFileAsLeft &&
-                      saved.m_nOldSize >= static_cast<int64_t>(kSwitchSignature.size());
-  if (bAsked && Exists(KeptCopyPath(path)))
-    return KeepAndFinish(file, saved, appendedFile.Get(), measure.Kind(), regionEnd);
+  if (shift && shift->m_nMarkAt != 0) {
+    // The first rows changed: the mark moved or went.
+    const int begun = BegunBeforeShift(fd, saved, shift->m_nDelta);
+    if (begun < 0) return false;
+    return begun == 1 ? KeepAndFinish(file, saved, appendedFile.Get(), measure.Kind(), regionEnd)
+                      : UndoChangedFile(file, saved, *shift, regionEnd);
+  }
+  const bool bRegionAsked = bSettled && bAsked && saved.m_nOldSize >= static_cast<int64_t>(kSwitchSignature.size());
   CUtf8SequenceCount sequences;
   ERewrite rewrite = ERewrite::kDiffers;
   if (*found == EBeside::kPending) {
-    const int64_t settledFrom =
-        bAsked ? SettledFrom(file.GetDescriptor(), saved, appendedFile.Get(), copyFrom, regionEnd) : 0;
+    const int64_t settledFrom = bRegionAsked ? SettledFrom(fd, saved, appendedFile.Get(), copyFrom, regionEnd) : 0;
     if (settledFrom < 0) return false;
     rewrite = RewriteRegion(file, saved, BlocksOfFile(appendedFile.Get()), measure.Kind(), regionEnd, sequences,
                             settledFrom);
@@ -999,10 +1378,13 @@ bool FinishSwitch(CTextFile& file, ECheck check) {
   if (rewrite == ERewrite::kFailed) return false;
   if (rewrite == ERewrite::kDiffers) {
     bool bFailed = false;
-    const std::optional<EChanged> changed = ChangedRegion(file.GetDescriptor(), saved, appendedFile.Get(),
-                                                          measure.Kind(), regionEnd, copyFrom, *found, bFailed);
+    const std::optional<EChanged> changed =
+        ChangedRegion(fd, saved, appendedFile.Get(), measure.Kind(), regionEnd, copyFrom, *found, bFailed);
     if (bFailed) return false;
-    if (changed == EChanged::kUndo) return UndoChangedFile(file, saved);
+    if (changed == EChanged::kUndo) {
+      if (!shift) shift = StateOfChangedFile(fd, saved, appendedFile.Get(), measure.Kind(), regionEnd, bFailed);
+      return !bFailed && shift && UndoChangedFile(file, saved, *shift, regionEnd);
+    }
     if (changed == EChanged::kKeep) return KeepAndFinish(file, saved, appendedFile.Get(), measure.Kind(), regionEnd);
     // Its blocks reached the disk out of order.
     sequences = CUtf8SequenceCount();
@@ -1016,11 +1398,11 @@ bool FinishSwitch(CTextFile& file, ECheck check) {
 }
 
 // The content that finishing the switch would give the file at fd, made
-// from the saved files and the file's bytes behind the region, or that
-// undoing it would give a file another program changed before the rewrite
-// began; nothing is written. A file that is no longer the switch's is read
-// as it is, and what stands beside it goes where it can; the copies of a
-// switch to undo or finish on a changed file stay for a writer.
+// from the saved files and the rows behind the region, or that undoing it
+// would give a file another program changed before the rewrite began;
+// nothing is written. A file that is no longer the switch's is read as it
+// is, and what stands beside it goes where it can; the copies of a switch
+// to undo or finish on a changed file stay for a writer.
 bool ReadPendingText(int fd, const std::string& path, std::string& bytes, const SwitchLog& log) {
   SSavedText saved;
   if (!OpenSavedText(path, saved)) return false;
@@ -1030,14 +1412,40 @@ bool ReadPendingText(int fd, const std::string& path, std::string& bytes, const 
   const int64_t leastSize = MeasureSaved(path, saved, measure, appendedFile, fd, ECheck::kFileAsLeft, copyFrom);
   if (leastSize < 0) return false;
   const bool bSettled = appendedFile.Get() >= 0;
+  const bool bMarkable = saved.m_nOldSize >= static_cast<int64_t>(kSwitchSignature.size());
+  // The file a finish that a kill cut short kept is what it works from.
+  CDescriptor kept;
+  if (bSettled && bMarkable) kept.Reset(::open(KeptCopyPath(path).c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW));
   const std::optional<EBeside> found = FoundBeside(fd, saved, appendedFile, leastSize, copyFrom);
   if (!found) return false;
+  std::optional<SShift> shift;
+  bool bFailed = false;
+  if (kept.Get() < 0 && *found != EBeside::kPending) {
+    shift = StateOfChangedFile(fd, saved, appendedFile.Get(), measure.Kind(), leastSize, bFailed);
+    if (bFailed) return false;
+  }
   bytes.clear();
-  if (*found == EBeside::kEnded || *found == EBeside::kStale) {
-    DropLeftovers(path, *found, log);
+  const auto undone = [&](int64_t regionEnd) {
+    SShift moved = *shift;
+    const int64_t rowEnd = moved.m_nMarkAt < 0 ? RowWithRemnantEnd(fd, saved).value_or(-1) : -1;
+    std::string row;
+    if (!ForEachBlock(fd, 0, AppendTo(bytes)) ||
+        (rowEnd >= 0 && !ReadBlock(saved.m_copy.Get(), 0, static_cast<size_t>(FirstRowEnd(saved)), row)))
+      return false;
+    if (rowEnd >= 0) {
+      // As the undo gives the first row back (MendFirstRow).
+      bytes.replace(0, static_cast<size_t>(rowEnd), row);
+      moved.m_nDelta += static_cast<int64_t>(row.size()) - rowEnd;
+    }
+    const std::optional<SReservation> reservation = ReservationOf(fd, saved, moved, regionEnd);
+    return reservation && UndoneText(saved, moved.m_nMarkAt, *reservation, bytes);
+  };
+  if (kept.Get() < 0 && !shift && (*found == EBeside::kEnded || *found == EBeside::kStale)) {
+    DropLeftoversOfAnotherFile(fd, path, saved, appendedFile.Get(), measure.Kind(), bSettled ? leastSize : 0, *found,
+                               log);
     return ForEachBlock(fd, 0, AppendTo(bytes));
   }
-  if (!bSettled && *found == EBeside::kChanged) return ForEachBlock(fd, 0, AppendTo(bytes)) && UndoneText(saved, bytes);
+  if (!bSettled && shift) return undone(-1);
   std::string scanned;  // what others appended to a region not yet settled
   BlockSource appended = [&scanned](const BlockSink& use) { return use(scanned); };
   if (bSettled)
@@ -1045,18 +1453,28 @@ bool ReadPendingText(int fd, const std::string& path, std::string& bytes, const 
   else if (SettleRegion(fd, saved.m_nOldSize, measure, AppendTo(scanned), false) < 0)
     return false;
   const int64_t regionEnd = std::max(saved.m_nOldSize, measure.Needed());
-  bool bBehind = true;  // the file's bytes behind the region follow
-  if (bSettled && saved.m_nOldSize >= static_cast<int64_t>(kSwitchSignature.size()) &&
-      !Exists(KeptCopyPath(path))) {
-    bool bFailed = false;
+  int behindFd = fd;  // the rows behind the region follow, from behindFrom on
+  std::optional<int64_t> behindFrom = regionEnd;
+  if (kept.Get() >= 0) {
+    behindFd = kept.Get();
+    behindFrom = RowsBehindFrom(kept.Get(), saved, appendedFile.Get(), measure.Kind(), regionEnd);
+  } else if (shift && shift->m_nMarkAt != 0) {
+    const int begun = BegunBeforeShift(fd, saved, shift->m_nDelta);
+    if (begun < 0) return false;
+    if (begun == 0) return undone(regionEnd);
+    behindFrom = RowsBehindFrom(fd, saved, appendedFile.Get(), measure.Kind(), regionEnd);
+  } else if (bSettled && bMarkable) {
     const std::optional<EChanged> changed =
         ChangedRegion(fd, saved, appendedFile.Get(), measure.Kind(), regionEnd, copyFrom, *found, bFailed);
     if (bFailed) return false;
-    if (changed == EChanged::kUndo) return ForEachBlock(fd, 0, AppendTo(bytes)) && UndoneText(saved, bytes);
-    if (changed == EChanged::kKeep) bBehind = LengthKept(fd, regionEnd);
+    if (changed == EChanged::kUndo) {
+      if (!shift) shift = StateOfChangedFile(fd, saved, appendedFile.Get(), measure.Kind(), regionEnd, bFailed);
+      return !bFailed && shift && undone(regionEnd);
+    }
+    if (changed == EChanged::kKeep) behindFrom = RowsBehindFrom(fd, saved, appendedFile.Get(), measure.Kind(), regionEnd);
   }
   return ProduceRegion(saved, appended, measure.Kind(), regionEnd, AppendTo(bytes)) &&
-         (!bBehind || ForEachBlock(fd, regionEnd, AppendTo(bytes)));
+         (!behindFrom || ForEachBlock(behindFd, *behindFrom, AppendTo(bytes)));
 }
 
 // What a kill left beside the file without the copy: a copy being made,
@@ -1094,6 +1512,8 @@ void FinishPendingSwitchOf(const std::string& nativePath, const SwitchLog& log,
 std::string SwitchCopyPath(const std::string& nativePath) { return Beside(nativePath, ".utf8-old"); }
 
 void SetSwitchStepHook(SwitchStepHook hook) { g_pStepHook = hook; }
+
+void SetSwitchBlockSize(size_t bytes) { g_nBlockSize = bytes == 0 ? kDefaultBlockSize : bytes; }
 
 void DropPendingSwitch(const std::string& nativePath) {
   SKeepErrno keep;

@@ -40,14 +40,20 @@ class CTextFile;
 // each byte the new content or what stood there when the region was
 // settled (the copy's bytes; behind the old length zeros, or in order a
 // tail of the saved appended bytes where the rewrite has not reached).
-// A file that another program replaced or cut since, or one whose switch
-// had ended, is used as it is, and what stands beside it goes, with a line
-// in the log. One that still begins with the mark was made from the
-// switch's state: where the rewrite has not begun, the switch is undone,
-// so that the other program's change stays; where it has, the switch is
-// finished and the file as found is kept beside it first (NAME.as-found,
-// or -2, -3, ... where that is taken), the file ending at the region's end
-// where the change altered its length. Either way one line tells it.
+// A file another program changed that still holds the switch's state (the
+// mark within its first 4 KB, or, moved by one shift an edit of earlier
+// rows made, the reservation's zeros ending at the region's end and what
+// the switch left just before them) was made from it: where the rewrite
+// has not begun, the switch is undone (the copy's first bytes where the
+// mark stands, the reservation's zeros cleared where they moved), so that
+// the other program's change stays; where it has, the switch is finished
+// and the file as found is kept beside it first (NAME.as-found, or -2,
+// -3, ... where that is taken), the rows appended behind the region
+// following it. A file that holds none of it (replaced or cut since, or
+// its switch ended) is used as it is, and what stands beside it goes, but
+// only where every row of the copies stands in the file: else the
+// switch's whole text is kept beside it first (NAME.switched-to-utf8).
+// Either way one line tells it.
 // A file that reads as windows-1252 keeps doing so: sequences in it that
 // read as UTF-8 become the windows-1252 letters they stand for, and the
 // log hears how many and where the first stood.
@@ -108,3 +114,7 @@ std::wstring UnreadableSwitchText(std::wstring_view path, int error);
 enum class ESwitchStep { kSizeRead, kCopying, kCopied, kMarked, kGrowing, kRewriting, kRewritten, kClearing };
 using SwitchStepHook = bool (*)(ESwitchStep);
 void SetSwitchStepHook(SwitchStepHook hook);
+// The size of the blocks a switch reads and writes (a megabyte); tests set
+// a small one, so that small files take the steps of large ones. 0: the
+// default again.
+void SetSwitchBlockSize(size_t bytes);

@@ -31,8 +31,11 @@ namespace fs = std::filesystem;
 
 namespace text_switch_test {
 
-// Rows of some megabytes, so that the rewrite takes several blocks.
-constexpr int kOldRows = 200000;
+// Rows of some blocks, so that the rewrite takes several; the blocks are
+// small, so that the tests stay quick under a sanitizer, but larger than
+// the first rows an edit may move.
+constexpr size_t kBlock = size_t{32} << 10;
+constexpr int kOldRows = 6400;
 const std::wstring kNewRow = L"new \u03A9";
 
 std::string OldRow(int k) { return "row " + std::to_string(k) + " \xE9"; }
@@ -55,9 +58,11 @@ class TextSwitchTest : public ::testing::Test {
     fs::remove_all(m_folder);
     fs::create_directories(m_folder);
     m_path = m_folder / "rows.txt";
+    SetSwitchBlockSize(kBlock);
   }
   void TearDown() override {
     SetSwitchStepHook(nullptr);
+    SetSwitchBlockSize(0);
     fs::remove_all(m_folder);
   }
   void CreateOldRows() {
@@ -532,11 +537,17 @@ struct SLogged {
 // A switch that a kill left beside a file that another program replaced
 // since (rewrote, or deleted and made again) is not finished over the new
 // file: a load or the next writer takes the file as it is, and the copies
-// go with a line in the log.
+// go with a line in the log. Where the file lacks rows they hold, the
+// switch's whole text is kept beside it first, under the name the line
+// gives; where it holds them all (saved again in UTF-8), nothing is kept.
 TEST_F(TextSwitchFailureTest, CopiesBesideAFileReplacedSinceGo) {
   const std::string shortText = "new row caf\xC3\xA9\n";
   std::string longText;  // longer than the old content
   for (int k = 0; k < kOldRows * 2; ++k) longText += shortText;
+  std::string switched = "\xEF\xBB\xBF";
+  for (int k = 0; k < kOldRows; ++k) switched += "row " + std::to_string(k) + " \xC3\xA9\r\n";
+  const std::string resaved = switched.substr(3) + "added\r\n";  // saved again in UTF-8 without a mark
+  const std::string textKept = m_path.string() + ".switched-to-utf8";
   struct SCase {
     SKillPoint kill;
     bool bMadeAgain;
@@ -545,6 +556,7 @@ TEST_F(TextSwitchFailureTest, CopiesBesideAFileReplacedSinceGo) {
       {{ESwitchStep::kRewriting, 3}, false, shortText}, {{ESwitchStep::kRewriting, 3}, true, shortText},
       {{ESwitchStep::kRewriting, 3}, false, longText},  {{ESwitchStep::kGrowing, 1}, false, longText},
       {{ESwitchStep::kGrowing, 1}, true, longText},     {{ESwitchStep::kCopied, 1}, false, longText},
+      {{ESwitchStep::kRewriting, 3}, false, resaved},   {{ESwitchStep::kGrowing, 1}, true, resaved},
   };
   const std::wstring line = L"'" + platform::FromUtf8(m_path.string()) +
                             L"': the copies of a switch to UTF-8 beside a file replaced since are removed";
@@ -568,8 +580,16 @@ TEST_F(TextSwitchFailureTest, CopiesBesideAFileReplacedSinceGo) {
         EXPECT_TRUE(Same(bytes, c.text));
         EXPECT_TRUE(Same(Content(), c.text));
       }
-      EXPECT_EQ(FilesInFolder(), 1);
-      EXPECT_EQ(logged.m_lines, std::vector<std::wstring>{line});
+      const bool bKept = &c.text != &resaved;
+      EXPECT_EQ(FilesInFolder(), bKept ? 2 : 1);
+      if (bKept) {
+        std::ifstream in(textKept, std::ios::binary);
+        EXPECT_TRUE(Same(std::string(std::istreambuf_iterator<char>(in), {}), switched));
+        fs::remove(textKept);
+      }
+      const std::wstring keptLine = L"; the file lacks rows they hold, so the switch's whole text is kept first as '" +
+                                    platform::FromUtf8(textKept) + L"'";
+      EXPECT_EQ(logged.m_lines, std::vector<std::wstring>{line + (bKept ? keptLine : L"")});
     }
   }
 }
@@ -580,7 +600,8 @@ TEST_F(TextSwitchFailureTest, CopiesBesideAFileReplacedSinceGo) {
 // mark a load or the next writer takes the file as it is; with it (the
 // other program kept the mark too) the switch is undone, so the file gets
 // its own first bytes back and keeps the other program's change. Either
-// way the copies go with a line in the log.
+// way the copies go with a line in the log; where the file lacks rows the
+// copy holds, the switch's whole text is kept beside it first.
 TEST_F(TextSwitchFailureTest, AFileRewrittenWithTheSameStartIsNotTheSwitchs) {
   const std::string old = "writer;seq;text\nold;0;caf\xE9\n";
   const std::string text = "writer;seq;text\nnew;0;edited row\nnew;1;added row\n";
@@ -605,8 +626,17 @@ TEST_F(TextSwitchFailureTest, AFileRewrittenWithTheSameStartIsNotTheSwitchs) {
         EXPECT_EQ(bytes, text);
         EXPECT_EQ(Content(), text);
       }
-      EXPECT_EQ(FilesInFolder(), 1);
-      const std::wstring line = L"'" + platform::FromUtf8(m_path.string()) + L"': " + (bMarked ? undone : replaced);
+      const std::string textKept = m_path.string() + ".switched-to-utf8";
+      EXPECT_EQ(FilesInFolder(), bMarked ? 1 : 2);
+      std::wstring line = L"'" + platform::FromUtf8(m_path.string()) + L"': " + (bMarked ? undone : replaced);
+      if (!bMarked) {
+        line += L"; the file lacks rows they hold, so the switch's whole text is kept first as '" +
+                platform::FromUtf8(textKept) + L"'";
+        std::ifstream in(textKept, std::ios::binary);
+        EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}),
+                  "\xEF\xBB\xBF" "writer;seq;text\nold;0;caf\xC3\xA9\n");
+        fs::remove(textKept);
+      }
       EXPECT_EQ(logged.m_lines, std::vector<std::wstring>{line});
     }
   }
@@ -721,10 +751,10 @@ TEST_F(TextSwitchChangedTest, AChangeAfterTheRewriteBeganIsKeptBesideTheFinished
     std::string from, to, appended;
     bool bLengthChanged, bEarlierKept, bWriter;
   } cases[] = {
-      {"row 190000 \xE9", "ROW 190000 \xE9", "", false, false, false},
-      {"row 190000 \xE9", "ROW 190000 \xE9", lateRows, false, true, true},
-      {"row 190000 \xE9\r\n", "", "", true, false, true},
-      {"row 190000 \xE9", "row 190000 caf\xE9", "", true, false, false},
+      {"row 6080 \xE9", "ROW 6080 \xE9", "", false, false, false},
+      {"row 6080 \xE9", "ROW 6080 \xE9", lateRows, false, true, true},
+      {"row 6080 \xE9\r\n", "", "", true, false, true},
+      {"row 6080 \xE9", "row 6080 caf\xE9", "", true, false, false},
   };
   for (const SCase& c : cases) {
     SCOPED_TRACE(testing::Message() << c.to << " appended " << c.appended << " writer " << c.bWriter);
@@ -756,7 +786,7 @@ TEST_F(TextSwitchChangedTest, AChangeAfterTheRewriteBeganIsKeptBesideTheFinished
     EXPECT_EQ(logged.m_lines, std::vector<std::wstring>{KeptLine(n, c.bLengthChanged)});
     EXPECT_EQ(FilesInFolder(), c.bEarlierKept ? 3 : 2);
     // What removes a switch's leftovers leaves the kept file alone.
-    std::ofstream(SwitchCopyPath(m_path.string()), std::ios::binary) << "stale";
+    std::ofstream(SwitchCopyPath(m_path.string()), std::ios::binary) << OldRow(0) << "\r\n";
     std::string bytes;
     ASSERT_EQ(ReadWholeFile(m_path.wstring(), bytes, {}), EReadResult::kOk);
     EXPECT_TRUE(Same(ContentOf(KeptPath(n)), found));
@@ -773,7 +803,7 @@ TEST_F(TextSwitchChangedTest, AKillDuringTheFinishKeepsTheFileOnce) {
                                   SKillPoint{ESwitchStep::kRewritten, 1}}) {
     SCOPED_TRACE(testing::Message() << "step " << static_cast<int>(point.step) << " #" << point.nth);
     CreateOldRows();
-    const std::string found = KillAndChange("row 190000 \xE9", "ROW 190000 \xE9", "");
+    const std::string found = KillAndChange("row 6080 \xE9", "ROW 6080 \xE9", "");
     const pid_t child = ::fork();
     ASSERT_GE(child, 0);
     if (child == 0) {
@@ -835,7 +865,7 @@ TEST_F(TextSwitchChangedTest, WhatTheSwitchLeftIsFinishedQuietly) {
     ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << status;
     if (c.bOldBlockBack) {
       // The second block never reached the disk: the old bytes stand there.
-      const size_t from = size_t{1} << 20, to = size_t{2} << 20;
+      const size_t from = kBlock, to = 2 * kBlock;
       std::string content = Content();
       content.replace(from, to - from, old.substr(from, to - from));
       std::ofstream(m_path, std::ios::binary) << content;
@@ -862,7 +892,7 @@ TEST_F(TextSwitchChangedTest, AReaderThatMayNotWriteReadsAChangedFileAsItWouldBe
     std::string expected;
     if (state == EState::kBegun) {
       CreateOldRows();
-      KillAndChange("row 190000 \xE9\r\n", "", "");
+      KillAndChange("row 6080 \xE9\r\n", "", "");
       expected = Finished();
     } else {
       LeaveSettled(m_path, old, "");
@@ -1075,15 +1105,20 @@ TEST_F(TextSwitchFailureTest, CopiesThatCannotGoAreNamedAndNotUsedAgain) {
                              "'): " + platform::ToUtf8(platform::ErrorText(EACCES)) + "\n";
   EXPECT_EQ(*answer, "as written\n'" + path + "': the copies of the switch to UTF-8 just finished" + cannot +
                          "as written\n'" + path + "': the leftovers of a switch to UTF-8 that had ended" + cannot +
-                         "as written\n'" + path + "': the copies of a switch to UTF-8 beside a file replaced since" +
-                         cannot);
+                         "as written\n'" + path +
+                         "': the copies of a switch to UTF-8 beside a file that lacks rows they hold stay, as the "
+                         "switch's text cannot be kept beside it: " +
+                         platform::ToUtf8(platform::ErrorText(EACCES)) + "\n");
   SLogged logged;
   std::string bytes;
   ASSERT_EQ(ReadWholeFile(m_path.wstring(), bytes, logged.Log()), EReadResult::kOk);
   EXPECT_TRUE(Same(bytes, newText));
   EXPECT_EQ(logged.m_lines, std::vector<std::wstring>{L"'" + platform::FromUtf8(path) +
                                                        L"': the copies of a switch to UTF-8 beside a file "
-                                                       L"replaced since are removed"});
+                                                       L"replaced since are removed; the file lacks rows they hold, "
+                                                       L"so the switch's whole text is kept first as '" +
+                                                       platform::FromUtf8(path) + L".switched-to-utf8'"});
+  fs::remove(path + ".switched-to-utf8");
   EXPECT_EQ(FilesInFolder(), 1);
 }
 
@@ -1120,6 +1155,186 @@ TEST_F(TextSwitchFailureTest, PaddingOfAShorterFormJoinsNoRow) {
     EXPECT_EQ(Content(), c.expected) << "finished";
     EXPECT_EQ(FilesInFolder(), 1);
   }
+}
+
+}  // namespace text_switch_test
+
+namespace text_switch_test {
+
+// Edits of a file's first rows, as sed -i makes them: the first row
+// deleted, a row put before it, the first row replaced whole (in the C
+// locale: up to its line feed).
+struct SFirstRowsEdit {
+  const char* name;
+  std::string (*edit)(std::string);
+};
+const SFirstRowsEdit kFirstRowsEdits[] = {
+    {"1d", [](std::string text) { return text.substr(text.find('\n') + 1); }},
+    {"1i # note", [](std::string text) { return "# note\n" + text; }},
+    {"1s/.*/ID;TEXT;N/", [](std::string text) { return "ID;TEXT;N" + text.substr(text.find('\n')); }},
+};
+// The same replacement in a UTF-8 locale, where the match stops at the
+// mark's FF: the first row holds what is left of the mark.
+std::string ReplaceUpToTheFF(std::string text) { return "ID;TEXT;N" + text.substr(3); }
+
+// A switch killed once its rewrite had begun, on a file whose first rows
+// another program then edited (the mark moved or gone) and to which rows
+// were appended: still the switch's. The load finishes it, the rows
+// appended behind the region following it, and keeps the file as found
+// beside it; nothing else stays beside it.
+TEST_F(TextSwitchChangedTest, AnEditOfTheFirstRowsAfterTheRewriteBeganIsFinished) {
+  const std::string lateRows = "late;0;row\r\n";
+  for (const SFirstRowsEdit& edit : kFirstRowsEdits) {
+    SCOPED_TRACE(edit.name);
+    CreateOldRows();
+    ASSERT_NO_FATAL_FAILURE(KillSwitchAt({ESwitchStep::kRewriting, 1}));
+    const std::string found = edit.edit(Content()) + lateRows;
+    std::ofstream(m_path, std::ios::binary) << found;
+    SLogged logged;
+    std::string bytes;
+    ASSERT_EQ(ReadWholeFile(m_path.wstring(), bytes, logged.Log()), EReadResult::kOk);
+    EXPECT_TRUE(Same(Content(), Finished() + lateRows));
+    EXPECT_TRUE(Same(bytes, Content()));
+    EXPECT_TRUE(Same(ContentOf(KeptPath(1)), found));
+    EXPECT_EQ(FilesInFolder(), 2);
+    const std::wstring line = KeptLine(1, false) + L" (its length had changed: the rows appended behind the switched "
+                                                   L"text follow it, the rest is in the kept file)";
+    EXPECT_EQ(logged.m_lines, std::vector<std::wstring>{line});
+    fs::remove(KeptPath(1));
+  }
+}
+
+// The same edits where the rewrite had not begun, the region settled or
+// not: the switch is undone, the copy's first bytes back where the mark
+// stands (where the edit left it), the reservation's zeros gone, so that
+// the edit stays in the file.
+TEST_F(TextSwitchChangedTest, AnEditOfTheFirstRowsBeforeTheRewriteBeganIsUndone) {
+  const std::string old = "writer;seq;text\ninit;7;caf\xE9\nold;1;caf\xE9\n";
+  const std::wstring line = L"'" + platform::FromUtf8(m_path.string()) +
+                            L"': the copies of a switch to UTF-8 undone on a file another program changed since are "
+                            L"removed";
+  for (const bool bSettled : {false, true}) {
+    for (const SFirstRowsEdit& edit : kFirstRowsEdits) {
+      SCOPED_TRACE(testing::Message() << edit.name << " settled " << bSettled);
+      LeaveSettled(m_path, old, "");
+      std::string now = Content();
+      if (!bSettled) {
+        fs::remove(AppendedPath());
+        now.resize(old.size());
+      }
+      now = edit.edit(now);
+      std::ofstream(m_path, std::ios::binary) << now;
+      SLogged logged;
+      std::string bytes;
+      ASSERT_EQ(ReadWholeFile(m_path.wstring(), bytes, logged.Log()), EReadResult::kOk);
+      EXPECT_EQ(Content(), edit.edit(old));
+      EXPECT_EQ(bytes, Content());
+      EXPECT_EQ(FilesInFolder(), 1);
+      EXPECT_EQ(logged.m_lines, std::vector<std::wstring>{line});
+    }
+  }
+}
+
+// Where the edit left what is left of the mark in the first row, the file
+// as found is kept beside it and the first row gets the copy's row back,
+// so that no byte of the mark stays; the edit is in the kept file.
+TEST_F(TextSwitchChangedTest, AFirstRowThatHoldsWhatIsLeftOfTheMarkGetsItsRowBack) {
+  const std::string old = "writer;seq;text\ninit;7;caf\xE9\nold;1;caf\xE9\n";
+  for (const bool bSettled : {false, true}) {
+    for (const bool bWriter : {false, true}) {
+      SCOPED_TRACE(testing::Message() << "settled " << bSettled << " writer " << bWriter);
+      LeaveSettled(m_path, old, "");
+      std::string now = Content();
+      if (!bSettled) {
+        fs::remove(AppendedPath());
+        now.resize(old.size());
+      }
+      now = ReplaceUpToTheFF(now);
+      std::ofstream(m_path, std::ios::binary) << now;
+      SLogged logged;
+      std::string bytes;
+      if (bWriter) {
+        ASSERT_EQ(ReadWholeFile(m_path.wstring(), bytes, logged.Log()), EReadResult::kOk);
+        EXPECT_EQ(Content(), old);
+        EXPECT_EQ(ContentOf(KeptPath(1)), now);
+        EXPECT_EQ(FilesInFolder(), 2);
+        EXPECT_EQ(logged.m_lines.size(), 1u);
+      } else {
+        fs::permissions(m_folder, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                                      fs::perms::others_read | fs::perms::others_exec);
+        fs::permissions(m_path, fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read |
+                                    fs::perms::others_read);
+        std::optional<std::string> answer = RunUnprivileged(m_path.string(), [this] {
+          std::string read;
+          return ReadWholeFile(m_path.wstring(), read, {}) == EReadResult::kOk ? read : "failed";
+        });
+        if (!answer) GTEST_SKIP() << "no user that may read the file but not write it";
+        EXPECT_EQ(*answer, old);
+        EXPECT_EQ(Content(), now);
+      }
+      for (const fs::directory_entry& entry : fs::directory_iterator(m_folder)) fs::remove(entry.path());
+    }
+  }
+}
+
+// A second kill of the finish of a changed file, once it has kept the file
+// as found and before it made a byte of the file anew, where a row's edit
+// had lengthened the file: the next load finishes it as the first would,
+// the file ending where the switched text ends, not on the reservation's
+// zeros the edit moved there, and says that the length had changed.
+TEST_F(TextSwitchChangedTest, ASecondKillLeavesNoZerosWhereTheLengthChanged) {
+  CreateOldRows();
+  const std::string found = KillAndChange("row 6080 \xE9", "row 6080-lengthened-by-sed \xE9", "");
+  fs::copy_file(m_path, m_path.parent_path() / ("." + m_path.filename().string() + ".utf8-kept"));
+  SLogged logged;
+  std::string bytes;
+  ASSERT_EQ(ReadWholeFile(m_path.wstring(), bytes, logged.Log()), EReadResult::kOk);
+  EXPECT_TRUE(Same(Content(), Finished()));
+  EXPECT_TRUE(Same(ContentOf(KeptPath(1)), found));
+  EXPECT_EQ(logged.m_lines, std::vector<std::wstring>{KeptLine(1, true)});
+  EXPECT_EQ(FilesInFolder(), 2);
+}
+
+// An undo on a file whose rows before the reservation another program cut
+// and behind which it appended a row (one with a zero byte of its own)
+// clears every zero of the reservation where the cut moved it, and no
+// other byte: the reservation becomes a line of blanks.
+TEST_F(TextSwitchFailureTest, AnUndoClearsTheReservationWhereAChangeMovedIt) {
+  const std::string old = "writer;seq;text\ninit;7;caf\xE9\nold;1;caf\xE9\nold;2;caf\xE9\n";
+  const std::string appended = std::string("echo;appended\0row\n", 18);
+  LeaveSettled(m_path, old, "");
+  const size_t reserved = Content().size() - old.size();
+  std::string now = Content();
+  now.erase(now.find("old;1;"), 11);
+  std::ofstream(m_path, std::ios::binary) << now << appended;
+  std::string bytes;
+  ASSERT_EQ(ReadWholeFile(m_path.wstring(), bytes, {}), EReadResult::kOk);
+  std::string expected = old;
+  expected.erase(expected.find("old;1;"), 11);
+  EXPECT_EQ(Content(), expected + std::string(reserved - 1, ' ') + "\n" + appended);
+  EXPECT_EQ(bytes, Content());
+  EXPECT_EQ(FilesInFolder(), 1);
+}
+
+// The undo of a switch on a UTF-16 file (the switch starts only on files
+// without a mark; one built by hand, its region settled) whose region
+// another program changed and behind which it appended a row never cuts a
+// unit in half: the row, which ends in a zero byte, stays whole.
+TEST_F(TextSwitchFailureTest, AnUndoOfAUtf16FileCutsNoUnit) {
+  const auto utf16 = [](std::string_view ascii) {
+    std::string bytes;
+    for (const char c : ascii) bytes += std::string{c, '\0'};
+    return bytes;
+  };
+  const std::string old = "\xFF\xFE" + utf16("ab\r\n"), changed = "\xFF\xFE" + utf16("aB\r\n");
+  std::ofstream(SwitchCopyPath(m_path.string()), std::ios::binary) << old;
+  std::ofstream(AppendedPath(), std::ios::binary);
+  std::ofstream(m_path, std::ios::binary) << kSwitchSignature << changed.substr(kSwitchSignature.size())
+                                          << utf16("cd\r\n");
+  std::string bytes;
+  ASSERT_EQ(ReadWholeFile(m_path.wstring(), bytes, {}), EReadResult::kOk);
+  EXPECT_EQ(Content(), changed + utf16("cd\r\n"));
+  EXPECT_EQ(FilesInFolder(), 1);
 }
 
 }  // namespace text_switch_test
