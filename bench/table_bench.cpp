@@ -100,7 +100,7 @@ void BM_MatrixOfManyColumns(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * columns);
   state.SetComplexityN(columns);
 }
-BENCHMARK(BM_MatrixOfManyColumns)->RangeMultiplier(2)->Range(2000, 16000)->Complexity()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_MatrixOfManyColumns)->Arg(2000)->Arg(4000)->Arg(8000)->Arg(16000)->Complexity()->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
