@@ -6,6 +6,7 @@
 
 #include "items/table/set_table_command.h"
 #include "items/table/shell_table.h"
+#include "shell/values/num_matrix.h"
 
 namespace {
 
@@ -84,6 +85,22 @@ void BM_RowFormPairs(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * times);
 }
 BENCHMARK(BM_RowFormPairs)->Arg(100000)->Unit(benchmark::kMillisecond);
+
+// A matrix of two rows and n columns becomes a table of n fields, as an
+// expression's result does when a macro assigns it: the fields are named
+// in time linear in their count.
+void BM_MatrixOfManyColumns(benchmark::State& state) {
+  const int32_t columns = static_cast<int32_t>(state.range(0));
+  CNumMatrix matrix;
+  matrix.CreateFilled(1.0, 2, columns);
+  for (auto _ : state) {
+    auto table = CShellTable::CShellTableFromMatrix(nullptr, matrix, false, L"X", 0, 0);
+    benchmark::DoNotOptimize(table->GetFieldCount(false));
+  }
+  state.SetItemsProcessed(state.iterations() * columns);
+  state.SetComplexityN(columns);
+}
+BENCHMARK(BM_MatrixOfManyColumns)->Arg(2000)->Arg(4000)->Arg(8000)->Arg(16000)->Complexity()->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -71,6 +71,12 @@ WRITELOG ready
 held
 [MACRO held]
 WRITELOG 'went on'
+[MACRO columns]
+// A table of 300000 fields, made over and over from a matrix.
+WRITELOG ready
+DO FOREVER
+  #r := EVAL VMRow(Trn(Fill(300000, 0, 1)), Trn(Fill(300000, 0, 1)))
+END
 [MACRO programs #dir]
 x := SYSTEMX sh '$#dir/sleeper.sh' '$#dir/free.pid'
 WRITELOG ready
@@ -245,6 +251,18 @@ for signal in TERM INT HUP; do
   [ "$status" = $((128 + $(kill -l "$signal"))) ] || fail "stopped, $signal: status $status"
   grep -q 'went on' "$log" && fail "stopped, $signal: the statement ran: $(cat "$log")"
 done
+
+# A statement that makes a table of a matrix of many columns: the end comes
+# within seconds, not after the whole table (hours when each field's name
+# was looked for among all before it; the bound leaves room for a
+# sanitized build on busy cores).
+log=columns.log
+start ends.mac columns
+sleep 1  # into the statement
+started=$SECONDS
+end_by TERM "$pid"
+[ "$status" = 143 ] || fail "columns: status $status: $(cat "$log")"
+[ $((SECONDS - started)) -le 20 ] || fail "columns: the end took $((SECONDS - started)) s"
 
 # A program SYSTEM waits for ends with zeq, and the macro ends with it; one
 # SYSTEMX started runs on.

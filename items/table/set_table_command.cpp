@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -124,7 +125,11 @@ int RowFormRepeated(const SCommand& c, int32_t entry, int32_t row) {
 int RowFormTarget(const SCommand& c, int32_t number, int appendFailCode, int32_t& entry, int32_t& row, bool rawRows) {
   const int32_t entries = c.m_table.GetEntryCount();
   if (number >= entries) {
-    if (!c.m_table.AppendEntryRows(row, number - entries + 1)) return appendFailCode;
+    if (!c.m_table.AppendUpTo(number)) {
+      if (c.m_pWhy && !c.m_table.HoldsMoreRows(static_cast<int64_t>(number) - entries + 1))
+        *c.m_pWhy = L"entry " + std::to_wstring(number) + L" would take more rows than a table holds";
+      return appendFailCode;
+    }
     row = c.m_table.GetRowCount() - 1;
     entry = c.m_table.GetEntryCount() - 1;
     return 0;

@@ -2,7 +2,9 @@
 
 #include <algorithm>
 
+#include "platform/process/end_signal.h"
 #include "shell/core/return_codes.h"
+#include "shell/language/name_check.h"
 #include "shell/values/num_matrix.h"
 #include "shell/values/shell_data.h"
 
@@ -26,7 +28,10 @@ void CShellTable::InitSlots(int32_t fieldCount, uint32_t kind, int32_t startSize
   if (IsParameter()) m_nKind |= kExtended;
   m_nChunkSize = std::max(chunkSize, 50);
   m_nStartSize = startSize < 1 ? m_nChunkSize : startSize;
-  m_fields.assign(static_cast<size_t>(m_nFieldCount), STableField());
+  // Made in place rather than copied from one: a million fields of a
+  // matrix's columns cost their strings once.
+  m_fields.clear();
+  m_fields.resize(static_cast<size_t>(m_nFieldCount));
   if (IsDirectory()) {
     DefineField(false, nullptr, 0, kFieldName, L"Name", 0, 0);
     DefineField(false, nullptr, 1, kFieldInt, L"Begin", 0, 0);
@@ -38,6 +43,23 @@ void CShellTable::InitSlots(int32_t fieldCount, uint32_t kind, int32_t startSize
     field.m_strFormat = L"%s";
     m_strListSep = L"$$";
     m_strValueSep = L"$$";
+  }
+}
+
+bool CShellTable::HoldsFields(int32_t fieldCount) {
+  return CNumMatrix::FitsStorage(fieldCount, static_cast<long long>(sizeof(STableField)));
+}
+
+void CShellTable::DefineNumberedFields(const std::wstring& prefix) {
+  // The names differ by their numbers alone, so none is looked for among
+  // the others: a matrix of many columns would take the square of their
+  // count. A prefix that makes no field name leaves every slot undefined,
+  // as each definition would.
+  if (!IsValidItemName(prefix + L"0", false)) return;
+  for (int32_t slot = 0; slot < m_nFieldCount; ++slot) {
+    // A stop comes between fields: the statement ends without the rest.
+    if (slot % 4096 == 0 && platform::GetEndSignal()) return;
+    SetFieldSlot(slot, kFieldNum, prefix + std::to_wstring(slot));
   }
 }
 
@@ -73,8 +95,7 @@ std::unique_ptr<CShellTable> CShellTable::CShellTableFromTable(CShell* shell, CS
 
   if (transpose && source.IsParameter() && !rows.empty()) {
     table->InitSlots(count, kParameter, startSize, chunkSize);
-    for (int32_t k = 0; k < count; ++k)
-      table->DefineField(false, nullptr, k, kFieldNum, table->UniqueFieldName(prefix, k), 0, 0);
+    table->DefineNumberedFields(prefix);
     int32_t first = 0;
     if (table->AppendRows(first, source.m_nFieldCount))
       for (int32_t k = 0; k < count; ++k) {
@@ -146,7 +167,7 @@ void CShellTable::InitFromMatrix(const CNumMatrix& matrix, bool transpose, const
   if (startSize <= 0) startSize = matrix.GetRows();
   InitSlots(fields, kParameter | kExtended, startSize, chunkSize);
   if (whole) {
-    for (int32_t f = 0; f < fields; ++f) DefineField(false, nullptr, f, kFieldNum, UniqueFieldName(prefix, f), 0, 0);
+    DefineNumberedFields(prefix);
   } else {
     DefineField(false, nullptr, 0, kFieldNum, prefix, 0, 0);
   }
@@ -304,8 +325,11 @@ void CShellTable::ResizeBlock(int32_t rows) {
   const int32_t room = BlockRows();
   if (rows <= room) return;
   CNumMatrix block;
-  const int64_t grown = std::max<int64_t>({rows, 2 * static_cast<int64_t>(room), 2});
-  if (!block.Allocate(static_cast<int32_t>(std::min<int64_t>(grown, INT32_MAX)), m_nFieldCount))
+  // Growth stops at the most rows a matrix of these columns holds.
+  const int64_t most = std::max<int64_t>(rows, CNumMatrix::kMaxElements / m_nFieldCount);
+  const int64_t grown = std::min({std::max<int64_t>({rows, 2 * static_cast<int64_t>(room), 2}), most,
+                                  int64_t{INT32_MAX}});
+  if (!block.Allocate(static_cast<int32_t>(grown), m_nFieldCount))
     throw std::bad_alloc();
   for (int32_t f = 0; f < m_nFieldCount && m_nRows > 0; ++f)
     std::copy_n(Column(f), m_nRows, block.GetColumnPtr(f));
@@ -316,7 +340,7 @@ bool CShellTable::AppendRows(int32_t& firstRow, int32_t count) {
   Guard lock(m_cs);
   if (m_pSnapshot || count < 0) return false;
   const int64_t rowCount = m_nRows;
-  if (rowCount + count > INT32_MAX) return false;
+  if (rowCount + count > INT32_MAX || !HoldsMoreRows(count)) return false;
   const int32_t total = static_cast<int32_t>(rowCount + count);
   try {
     if (IsParameter()) {
@@ -343,6 +367,12 @@ bool CShellTable::AppendRows(int32_t& firstRow, int32_t count) {
   firstRow = static_cast<int32_t>(rowCount);
   m_nChange |= kChangedData;
   return true;
+}
+
+bool CShellTable::HoldsMoreRows(int64_t count) const {
+  Guard lock(m_cs);
+  const long long cellBytes = IsParameter() ? sizeof(double) : sizeof(STableCell);
+  return CNumMatrix::FitsStorage((m_nRows + count) * m_nFieldCount, cellBytes);
 }
 
 void CShellTable::ReorderRows(const std::vector<int32_t>& order) {

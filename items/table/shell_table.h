@@ -57,6 +57,10 @@ class CShellTable : public CItem, public CShellItem, public CTableNumberReader {
 
   CShellTable(CShell* shell, int32_t fieldCount, uint32_t kind, int32_t startSize, int32_t chunkSize);
   ~CShellTable() override;
+  // Whether a table of so many field slots stays within what a matrix may
+  // take (a refusal counts as a failed allocation): a count a macro gives
+  // is refused before the slots are made.
+  static bool HoldsFields(int32_t fieldCount);
 
   // Copies: rowSelection 0 none, 1 the tagged rows, 2 all rows.
   static std::unique_ptr<CShellTable> CShellTableFromTable(CShell* shell, CShellTable& source, int rowSelection,
@@ -116,9 +120,14 @@ class CShellTable : public CItem, public CShellItem, public CTableNumberReader {
   int GetFieldCount(bool visibleOnly) const override;
   bool AreFieldsText(int32_t first, int32_t count) const;
   bool AreFieldsNumeric(int32_t first, int32_t count) const;
+  // False too when the rows' cells would take more than a matrix may.
   bool AppendRows(int32_t& firstRow, int32_t count);
   // Appends rows that are entries of the present view (tagged when ranged).
   bool AppendEntryRows(int32_t& firstRow, int32_t count);
+  // Appends entry rows until the entry exists; false when that failed.
+  bool AppendUpTo(int32_t entry);
+  // Whether count more rows stay within what a matrix may take.
+  bool HoldsMoreRows(int64_t count) const;
   bool DeleteRow(int32_t row);
   // Keeps the first rowCount rows: takes back what a failed command appended.
   void DropRowsFrom(int32_t rowCount);
@@ -237,6 +246,10 @@ class CShellTable : public CItem, public CShellItem, public CTableNumberReader {
   void CopySettingsFrom(const CShellTable& source);
   bool IsFieldNameUsed(std::wstring_view name) const;
   std::wstring UniqueFieldName(const std::wstring& prefix, int32_t number) const;
+  void SetFieldSlot(int32_t slot, int32_t type, const std::wstring& name);
+  // Every slot of a table without fields becomes a NUM field named the
+  // prefix and its number.
+  void DefineNumberedFields(const std::wstring& prefix);
   bool IsDefinedSlot(int32_t slot) const {
     return slot >= 0 && slot < m_nFieldCount && m_fields[static_cast<size_t>(slot)].IsDefined();
   }
@@ -275,8 +288,6 @@ class CShellTable : public CItem, public CShellItem, public CTableNumberReader {
   void AppendItemText(int32_t row, int32_t slot, std::wstring& text) const;
   bool IsItemPresent(int32_t row, int32_t slot) const;
   bool NextToken(std::wstring_view& rest, bool& spent, std::wstring_view& item) const;
-  // Appends rows until the entry exists; 0, or 1 when that failed.
-  int AppendUpTo(int32_t entry);
   int SetFieldFlags(std::span<const std::wstring> indexes, const std::wstring& text, int attribute);
 
   mutable platform::CriticalSection m_cs;

@@ -56,10 +56,14 @@ bool CShellTable::AppendEntryRows(int32_t& firstRow, int32_t count) {
   return true;
 }
 
-int CShellTable::AppendUpTo(int32_t entry) {
+bool CShellTable::AppendUpTo(int32_t entry) {
+  Guard lock(m_cs);
   const int32_t entries = GetEntryCount();
+  if (entry < entries) return true;
+  // The last entry of all would make one row more than a count holds.
+  const int64_t count = static_cast<int64_t>(entry) - entries + 1;
   int32_t first = 0;
-  return entry < entries || AppendEntryRows(first, entry - entries + 1) ? 0 : 1;
+  return count <= INT32_MAX && AppendEntryRows(first, static_cast<int32_t>(count));
 }
 
 int CShellTable::AssignValue(std::span<const std::wstring> indexes, const CNumMatrix& values) {
@@ -75,17 +79,17 @@ int CShellTable::AssignValue(std::span<const std::wstring> indexes, const CNumMa
     // as a text a numeric cell cannot take is.
     if (!IsNumericFieldType(m_fields[static_cast<size_t>(slot)].m_nType)) return rc::kNumericFieldExpected;
     if (indexes.empty() || indexes[0] == L"*") {
-      if (n > GetEntryCount() && AppendUpTo(n - 1)) return rc::kBadTableIndex;
+      if (n > GetEntryCount() && !AppendUpTo(n - 1)) return rc::kBadTableIndex;
       SetColumnNumbers(slot, column.data(), n);
     } else {
       int32_t entry = 0;
-      if (n != 1 || !ReadRowIndex(indexes[0], 0, false, entry) || AppendUpTo(entry)) return rc::kBadTableIndex;
+      if (n != 1 || !ReadRowIndex(indexes[0], 0, false, entry) || !AppendUpTo(entry)) return rc::kBadTableIndex;
       int32_t row = 0;
       if (EntryToRow(row, entry)) SetCellNumber(row, slot, column[0], nullptr);
     }
   } else {
     int32_t entry = 0;
-    if (indexes.empty() || !ReadRowIndex(indexes[0], 0, false, entry) || AppendUpTo(entry)) return rc::kBadTableIndex;
+    if (indexes.empty() || !ReadRowIndex(indexes[0], 0, false, entry) || !AppendUpTo(entry)) return rc::kBadTableIndex;
     SetRowNumbers(entry, column.data(), n);
   }
   m_nChange |= kChangedData;
@@ -149,14 +153,14 @@ int CShellTable::AssignText(std::span<const std::wstring> indexes, const std::ws
   if (withField && EqualNoCase(indexes[1], L"!tag")) {
     int32_t tag = 0;
     if (!ParseInteger(text, tag)) return rc::kNumberExpected;
-    if (AppendUpTo(entry)) return 1;
+    if (!AppendUpTo(entry)) return rc::kOutOfMemory;
     int32_t row = 0;
     if (EntryToRow(row, entry)) SetRowTag(row, tag != 0 ? 1 : 0, nullptr);
     return 0;
   }
   const int32_t slot = withField ? FindField(indexes[1]) : -1;
   if (withField && slot < 0) return rc::kNoSuchField;
-  if (AppendUpTo(entry)) return withField ? 1 : rc::kNotExecuted;
+  if (!AppendUpTo(entry)) return withField ? rc::kOutOfMemory : rc::kNotExecuted;
   int32_t row = 0;
   if (!EntryToRow(row, entry)) return 0;
   if (!withField) {

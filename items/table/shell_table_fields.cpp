@@ -80,14 +80,18 @@ bool CShellTable::DefineField(bool soft, int* code, int32_t slot, int32_t type, 
   } else {
     unique = UniqueFieldName(name, start);
   }
+  SetFieldSlot(slot, type, unique);
+  if (code) *code = 0;
+  return true;
+}
+
+void CShellTable::SetFieldSlot(int32_t slot, int32_t type, const std::wstring& name) {
   STableField& field = m_fields[static_cast<size_t>(slot)];
   field.Reset();
   field.m_nType = type;
-  field.m_strName = unique;
+  field.m_strName = name;
   field.m_strFormat = DefaultFieldFormat(type);
   m_nChange |= kChangedFields;
-  if (code) *code = 0;
-  return true;
 }
 
 bool CShellTable::RenameField(bool soft, int* code, int32_t slot, const std::wstring& name) {

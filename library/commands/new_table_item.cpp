@@ -1,5 +1,7 @@
 #include "library/commands/new_table_item.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <memory>
 
 #include "library/commands/table_item.h"
@@ -95,15 +97,17 @@ SFieldDefinition SplitDefinition(const std::wstring& word) {
   return definition;
 }
 
-// "*": the definitions plus count - 1 for each with a count of 1 or more.
+// "*": the definitions plus count - 1 for each with a count of 1 or more;
+// a sum beyond the 32-bit counts is held at the largest, which no table
+// holds.
 int32_t CountDefinedFields(std::span<CommandWord> definitions) {
-  int32_t count = 0;
+  int64_t count = 0;
   for (const CommandWord& word : definitions) {
     const SFieldDefinition definition = SplitDefinition(word.m_strText);
     int32_t repeat = 0;
     count += definition.m_bCounted && ParseInteger(definition.m_strCount, repeat) && repeat >= 1 ? repeat : 1;
   }
-  return count;
+  return static_cast<int32_t>(std::min<int64_t>(count, INT32_MAX));
 }
 
 int32_t DefineFields(CShellTable& table, std::span<CommandWord> definitions, const STableRequest& request) {
@@ -157,6 +161,8 @@ SNewItem NewTable(CShell& shell, int32_t argc, std::span<CommandWord> argv, std:
     if (fields < 1) return {nullptr, Code(request, rc::kTooFewArguments, rc::kTooFewArgumentsSoft)};
     if (kind == 0) kind = CShellTable::kExtended;
   }
+  // Refused as the memory would refuse it, before gigabytes of slots are made.
+  if (!CShellTable::HoldsFields(fields)) return {nullptr, rc::kOutOfMemory};
   auto table = std::make_unique<CShellTable>(&shell, fields, kind, request.m_nStartSize, request.m_nChunkSize);
   if (const int32_t code = DefineFields(*table, definitions, request); code != 0) {
     table->ClearUsage();

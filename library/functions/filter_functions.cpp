@@ -3,10 +3,12 @@
 #include <algorithm>
 #include <numeric>
 #include <span>
+#include <string>
 #include <vector>
 
 #include "dsp/filters/fir_filter.h"
 #include "dsp/filters/iir_filter.h"
+#include "library/eval/ex_eval.h"
 
 namespace {
 
@@ -15,11 +17,14 @@ int DecimationFactor(int32_t argCount, const CNumMatrix* args, int k) {
   return std::max(1, TruncatedOption(ScalarOr(argCount, args, k, 1.0)));
 }
 
+// How many of count outputs a factor keeps: those at 0, factor, 2 factor,
+// ... (a factor near the largest integer keeps the first alone).
+int DecimatedCount(int count, int factor) { return count > 0 ? (count - 1) / factor + 1 : 0; }
+
 // Keeps the outputs at 0, factor, 2 factor, ... of the column result.
 void Decimate(CNumMatrix& result, int factor) {
   if (factor < 2) return;
-  const int count = result.GetRows();
-  const int kept = (count + factor - 1) / factor;
+  const int kept = DecimatedCount(result.GetRows(), factor);
   CNumMatrix thinned;
   if (!thinned.Allocate(kept, 1)) return;
   for (int i = 0; i < kept; ++i) Elements(thinned)[i] = Elements(result)[i * factor];
@@ -86,6 +91,11 @@ ZEQ_BUILTIN(BuiltinFIR1) {
   const double f1 = ScalarOr(argCount, args, 0, 0.0), f2 = ScalarOr(argCount, args, 1, 0.0);
   int32_t length = argCount;
   if (args[2].IsScalar() && !ReadCount(ScalarValue(args[2]), length)) return false;
+  // The filter holds length + 1 taps at most, as a matrix holds its elements.
+  if (!CNumMatrix::FitsStorage(static_cast<long long>(length) + 1)) {
+    eval.Refuse(L"a filter of " + std::to_wstring(length) + L" taps is more than a matrix holds");
+    return false;
+  }
   CFirFilter filter;
   if (!filter.Design(f1, f2, length)) return false;
   if (argCount > 3) {
@@ -108,7 +118,7 @@ ZEQ_BUILTIN(BuiltinFIR2) {
   if (!b.IsVector() || !state.IsSameSize(b) || !(x.IsScalar() || x.IsVector())) return false;
   const int n = x.GetRows();
   const int factor = x.IsVector() ? DecimationFactor(argCount, args, 3) : 1;
-  if (!result.Allocate((n + factor - 1) / factor, 1)) return false;
+  if (!result.Allocate(DecimatedCount(n, factor), 1)) return false;
   const double *coefficients = Elements(b), *in = Elements(x);
   double *delay = Elements(state), *out = Elements(result);
   for (int i = 0; i < n; ++i) {

@@ -80,8 +80,11 @@ ZEQ_BUILTIN(BuiltinOTrack1) {
   const double ratio = f1 / df;
   std::vector<double> levels;
   for (double o : orders) {
-    const int lo = std::max(0, TruncatedOption((o - width / 2) * ratio));
-    const int hi = std::min(m - 1, TruncatedOption((o + width / 2) * ratio) + 1);
+    // The band's bins in doubles first: an order far beyond the spectrum
+    // lies beyond every integer.
+    const double first = std::trunc((o - width / 2) * ratio), last = std::trunc((o + width / 2) * ratio) + 1;
+    const int lo = first > 0.0 ? TruncatedOption(first) : 0;
+    const int hi = last < m - 1 ? TruncatedOption(last) : m - 1;
     const double level = lo > hi ? floor : PeakLevel(Elements(a), m, lo, hi);
     levels.push_back(level > floor ? level : floor);
   }

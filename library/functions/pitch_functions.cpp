@@ -6,6 +6,7 @@
 
 #include "dsp/tracking/pitch_autocorrelation.h"
 #include "library/eval/ex_eval.h"
+#include "shell/values/number_text.h"
 
 namespace {
 
@@ -30,11 +31,12 @@ std::wstring F0acRefusal(int n, const SPitchSettings& s, EPitchFailure failure) 
   if (!(fs > 0.0)) return L"fs is no number above 0";
   if (!(s.m_dFloor < s.m_dCeiling)) return L"fmin is not below fmax";
   if (s.m_dCeiling > fs / 4.0) return L"fmax is above fs/4";
-  // The first frame's window, periods / fmin, must fit twice into X.
+  // The first frame's window, periods / fmin, must fit twice into X. A
+  // huge fs needs more samples than any integer type counts.
   const double needed = 2.0 * s.m_nPeriods / s.m_dFloor * fs;
   if (n < needed)
     return L"X holds " + std::to_wstring(n) + L" samples, two windows of periods/fmin need " +
-           std::to_wstring(static_cast<int64_t>(std::ceil(needed)));
+           FormatNumber(std::ceil(needed));
   return L"the settings leave no frame of X to analyse";
 }
 

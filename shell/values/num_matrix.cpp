@@ -17,6 +17,10 @@ bool AllocationFailed() {
 
 unsigned CNumMatrix::AllocationFailures() { return t_nAllocationFailures; }
 
+bool CNumMatrix::FitsStorage(long long count, long long bytesEach) {
+  return count <= kMaxElements * static_cast<long long>(sizeof(double)) / bytesEach || AllocationFailed();
+}
+
 CNumMatrix::CNumMatrix(int rows, int columns) { Create(rows, columns); }
 
 CNumMatrix::CNumMatrix(double value) { CreateFilled(value, 1, 1); }
@@ -56,7 +60,7 @@ bool CNumMatrix::Allocate(int rows, int columns) {
     return true;
   }
   if (rows < 2 || columns < 1) return false;
-  if (static_cast<long long>(rows) * columns > kMaxElements) return AllocationFailed();
+  if (!FitsStorage(static_cast<long long>(rows) * columns)) return false;
   if (!m_data.Allocate(static_cast<size_t>(rows), static_cast<size_t>(columns))) return AllocationFailed();
   m_nRows = rows;
   m_nColumns = columns;

@@ -56,6 +56,10 @@ class CNumMatrix {
   // caller that sees only "false" compares two readings to tell a memory
   // failure from a refused shape.
   static unsigned AllocationFailures();
+  // Whether count things of so many bytes each stay within a matrix's
+  // limit of bytes, for a size that is no matrix's (a filter's taps, a
+  // table's fields and cells); a refusal counts as a failed allocation.
+  static bool FitsStorage(long long count, long long bytesEach = sizeof(double));
 
   // Storage. Each of these replaces the content and answers IsValid()
   // afterwards; a refused shape or a failed allocation leaves it empty.
