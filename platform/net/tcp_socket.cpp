@@ -12,6 +12,7 @@
 #include <atomic>
 #include <cerrno>
 #include <cstring>
+#include <system_error>
 #include <vector>
 
 namespace platform {
@@ -87,7 +88,7 @@ TcpSocket::ConnectResult TcpSocket::Connect(const std::string& address, uint16_t
   }
   if (connect(m_fd, reinterpret_cast<sockaddr*>(&remote), sizeof remote) == 0) {
     m_bWriteArmed = true;
-    StartWatcher();
+    if (!StartWatcher(error)) return ConnectResult::kFailed;
     return ConnectResult::kConnected;
   }
   if (errno != EINPROGRESS) {
@@ -95,7 +96,7 @@ TcpSocket::ConnectResult TcpSocket::Connect(const std::string& address, uint16_t
     return ConnectResult::kFailed;
   }
   m_bConnecting = true;
-  StartWatcher();
+  if (!StartWatcher(error)) return ConnectResult::kFailed;
   return ConnectResult::kPending;
 }
 
@@ -176,11 +177,18 @@ void TcpSocket::WaitUntilWritable(std::span<TcpSocket* const> sockets, std::chro
   poll(fds.data(), fds.size(), static_cast<int>(std::max<std::chrono::milliseconds::rep>(timeout.count(), 0)));
 }
 
-void TcpSocket::StartWatcher() {
+bool TcpSocket::StartWatcher(int* error) {
   StopWatcher();
   m_bStop = false;
   m_bReadArmed = true;
-  m_watcher = std::thread([this] { Watch(); });
+  try {
+    m_watcher = std::thread([this] { Watch(); });
+  } catch (const std::system_error& failure) {  // no thread to be had: no connection either
+    m_bConnecting = false;
+    Fail(error, failure.code().value());
+    return false;
+  }
+  return true;
 }
 
 void TcpSocket::StopWatcher() {
