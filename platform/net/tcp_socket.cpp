@@ -13,6 +13,8 @@
 #include <cerrno>
 #include <cstring>
 #include <system_error>
+#include <thread>
+#include <utility>
 #include <vector>
 
 namespace platform {
@@ -207,12 +209,17 @@ void TcpSocket::Wake() {
   [[maybe_unused]] const ssize_t n = write(m_wake[1], &byte, 1);
 }
 
-void TcpSocket::Post(uint32_t event, int error) {
-  PostThreadMessage(m_owner, m_nMessage, m_nId, static_cast<intptr_t>(event | (static_cast<uint32_t>(error) << 16)));
+bool TcpSocket::Post(uint32_t event, int error) {
+  return PostThreadMessage(m_owner, m_nMessage, m_nId,
+                           static_cast<intptr_t>(event | (static_cast<uint32_t>(error) << 16)));
 }
 
 void TcpSocket::Watch() {
+  bool bRetry = false;
   for (;;) {
+    // A read or write event memory could not post is told again a little
+    // later, so that the owner never waits for an event that was lost.
+    if (std::exchange(bRetry, false)) std::this_thread::sleep_for(std::chrono::milliseconds(20));
     short wanted = 0;
     {
       std::lock_guard lock(m_mutex);
@@ -247,8 +254,8 @@ void TcpSocket::Watch() {
       continue;
     }
     if ((got & POLLOUT) && m_bWriteArmed) {
-      m_bWriteArmed = false;
-      Post(kWrite, 0);
+      m_bWriteArmed = !Post(kWrite, 0);
+      bRetry = m_bWriteArmed;
     }
     if ((got & (POLLIN | POLLHUP | POLLERR)) && m_bReadArmed) {
       // The owner's Receive tells a close (0 bytes) from data.
@@ -259,7 +266,8 @@ void TcpSocket::Watch() {
         Post(kClose, n < 0 ? errno : 0);
         return;
       }
-      Post(kRead, 0);
+      m_bReadArmed = !Post(kRead, 0);
+      bRetry = bRetry || m_bReadArmed;
     }
   }
 }

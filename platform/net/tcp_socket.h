@@ -60,7 +60,8 @@ class TcpSocket {
   bool StartWatcher(int* error);
   void StopWatcher();
   void Watch();
-  void Post(uint32_t event, int error);
+  // False when the event could not be posted (memory, a gone owner).
+  bool Post(uint32_t event, int error);
   void Wake();
 
   const ThreadId m_owner;
