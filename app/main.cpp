@@ -1,4 +1,6 @@
-#include <QApplication>
+#include <fcntl.h>
+
+#include <cerrno>
 #include <clocale>
 #include <csignal>
 #include <cstdio>
@@ -6,6 +8,7 @@
 #include <memory>
 #include <string>
 
+#include "app/guarded_application.h"
 #include "app/section_skip_report.h"
 #include "app/workstation_app.h"
 #include "platform/ui/gui_platform.h"
@@ -39,9 +42,18 @@ std::wstring JoinArguments(int argc, char** argv) {
   return line;
 }
 
+// A standard descriptor the caller closed (zeq f.zeq >&-) would be taken
+// by the next file opened, and the log written into it: each is opened on
+// /dev/null first, in order, so that each open takes the one it fills.
+void OpenClosedStandardDescriptors() {
+  for (int fd = 0; fd <= 2; ++fd)
+    if (fcntl(fd, F_GETFD) == -1 && errno == EBADF) open("/dev/null", fd == 0 ? O_RDONLY : O_WRONLY);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+  OpenClosedStandardDescriptors();
   if (argc >= 2 && (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0)) {
     std::puts(kUsage);
     return 0;
@@ -63,7 +75,7 @@ int main(int argc, char** argv) {
   // offscreen platform loading the whole font configuration only to free
   // it. With windows it goes, so that the platform hands over what the
   // program left on the clipboard.
-  auto application = std::make_unique<QApplication>(argc, argv);
+  auto application = std::make_unique<CGuardedApplication>(argc, argv);
   platform::ReportDisplayFallback();
   // Without a window and without a macro file there is nothing to do.
   if (argc < 2 && platform::IsHeadless()) return RefuseCommandLine(nullptr);

@@ -10,14 +10,19 @@
 #include <QTimer>
 #include <QUrl>
 #include <QVBoxLayout>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <utility>
 
 #include "app/interpreter_setup.h"
 #include "app/log_list_model.h"
 #include "app/log_list_view.h"
 #include "app/start_up_paths.h"
 #include "platform/dde/dde_client_conversation.h"
+#include "platform/memory/allocation_probe.h"
+#include "platform/memory/out_of_memory.h"
 #include "platform/messages/message_box.h"
 #include "platform/process/end_signal.h"
 #include "platform/process/process.h"
@@ -189,7 +194,19 @@ void MasterDialog::OnCloseBox() {
   if (OnSysCommand(platform::SC_CLOSE)) OnClose();
 }
 
+// Requests come from every thread at any time, outside any statement that
+// would answer a refused allocation: a request memory cannot hold is
+// dropped, never the program.
 void MasterDialog::OnRequest(platform::WindowRequest& request) {
+  try {
+    TellDropped();
+    Take(request);
+  } catch (...) {
+    DropRequest(request);
+  }
+}
+
+void MasterDialog::Take(platform::WindowRequest& request) {
   if (SFacts* pFacts = FactsRequest::From(request)) {
     const QWidget& window = Widget();
     QRect rect = window.normalGeometry();
@@ -215,17 +232,52 @@ void MasterDialog::OnRequest(platform::WindowRequest& request) {
   m_bReady = true;
 }
 
+void MasterDialog::DropRequest(platform::WindowRequest& request) {
+  if (!platform::IsRefusal()) throw;
+  m_bReady = true;
+  master_window::Request* pRequest = platform::TypedRequest<master_window::Request>::From(request);
+  if (pRequest && std::holds_alternative<master_window::SLogLine>(*pRequest)) {
+    ++m_nDroppedLines;
+    m_bLogCut = true;
+  } else {
+    ++m_nDroppedRequests;
+  }
+}
+
+void MasterDialog::TellDropped() {
+  if (m_nDroppedLines == 0 && m_nDroppedRequests == 0) return;
+  try {
+    std::wstring counts;
+    if (m_nDroppedLines) counts = std::to_wstring(m_nDroppedLines) + (m_nDroppedLines == 1 ? L" log line" : L" log lines");
+    if (m_nDroppedLines && m_nDroppedRequests) counts += L" and ";
+    if (m_nDroppedRequests)
+      counts += std::to_wstring(m_nDroppedRequests) + (m_nDroppedRequests == 1 ? L" window request" : L" window requests");
+    master_window::SLogLine line{L"memory ran out: " + counts + (m_nDroppedLines + m_nDroppedRequests == 1 ? L" was" : L" were") +
+                                 L" dropped"};
+    Handle(line);
+    m_nDroppedLines = m_nDroppedRequests = 0;
+  } catch (...) {
+    if (!platform::IsOutOfMemory()) throw;  // still short: told later
+  }
+}
+
 void MasterDialog::Handle(master_window::SLogLine& request) {
+  // Made first, so that a line memory cannot hold goes nowhere.
+  platform::ProbeAllocation(platform::EAllocationSite::kWindowRequest);
   std::string utf8 = platform::ToUtf8(request.m_strText);
-  if (m_pLogFile) std::fprintf(m_pLogFile, "%s\n", utf8.c_str());
+  QString text = QString::fromStdWString(request.m_strText);
+  if (m_pLogFile && std::fprintf(m_pLogFile, "%s\n", utf8.c_str()) < 0) GiveUpLogFile("could not be written", errno);
   // Batch runs see what the window shows: always headless, and whenever a
   // macro file is named, as the window may close before anyone reads it.
   bool bEcho = platform::IsHeadless() || !m_strCommandLine.empty();
-  if (bEcho && request.m_bEchoed) m_logEcho.Write(utf8);
+  if (bEcho && request.m_bEchoed) {
+    m_logEcho.Write(utf8);
+    TellEchoFailure();
+  }
   FlushLogSoon();
   // Lines come faster than anyone reads them: the list takes them in
   // batches, once a frame.
-  m_pLogLines->Append(QString::fromStdWString(request.m_strText));
+  m_pLogLines->Append(std::move(text));
   if (m_pLogList) m_pLogList->ShowQueuedLinesSoon();
 }
 
@@ -253,7 +305,10 @@ void MasterDialog::Handle(master_window::SMenuBar& request) {
 
 void MasterDialog::Handle(master_window::SLogFile& request) {
   CloseLogFile();
-  if (!request.m_strPath.empty()) m_pLogFile = std::fopen(platform::ToUtf8(request.m_strPath).c_str(), "w");
+  if (request.m_strPath.empty()) return;
+  m_strLogFile = platform::ToUtf8(request.m_strPath);
+  m_pLogFile = std::fopen(m_strLogFile.c_str(), "w");
+  if (!m_pLogFile) GiveUpLogFile("cannot be opened", errno);
 }
 
 std::vector<std::wstring> MasterDialog::GetLogLines() const { return m_pLogLines->Lines(); }
@@ -406,8 +461,10 @@ void MasterDialog::OnClose() {
       m_nExitStatus = 1;
     }
   }
+  // Known before the status is: a log cut short is no success.
+  EndLog();
+  if (m_bLogCut && m_nExitStatus == 0) m_nExitStatus = 1;
   if (m_nEndSignal) m_nExitStatus = 128 + m_nEndSignal;
-  CloseLogFile();
   RemoveMenuBar();
   m_pEnv.reset();
   EndDialog(1);
@@ -444,18 +501,47 @@ void MasterDialog::FlushLogSoon() {
   m_bLogFlushDue = true;
   QTimer::singleShot(LogListView::kFrameMilliseconds, m_pLogLines.get(), [this] {
     m_bLogFlushDue = false;
-    if (m_pLogFile) std::fflush(m_pLogFile);
+    if (m_pLogFile && std::fflush(m_pLogFile) != 0) GiveUpLogFile("could not be written", errno);
     m_logEcho.Flush();
+    TellEchoFailure();
   });
 }
 
 void MasterDialog::CloseLogFile() {
-  if (m_pLogFile) std::fclose(m_pLogFile);
-  m_pLogFile = nullptr;
+  if (m_pLogFile && std::fclose(std::exchange(m_pLogFile, nullptr)) != 0) GiveUpLogFile("could not be written", errno);
+}
+
+// Where the line can be seen: headless on standard error, as the log it
+// would go to cannot take it; with a display in the log the window shows.
+void MasterDialog::GiveUpLogFile(const char* pszProblem, int nError) {
+  if (m_pLogFile) std::fclose(std::exchange(m_pLogFile, nullptr));
+  m_bLogCut = true;
+  const std::string line = "log file '" + m_strLogFile + "' " + pszProblem + ": " + std::strerror(nError);
+  if (platform::IsHeadless()) {
+    std::fprintf(stderr, "zeq: %s\n", line.c_str());
+  } else {
+    master_window::SLogLine request{platform::FromUtf8(line)};
+    Handle(request);
+  }
+}
+
+void MasterDialog::TellEchoFailure() {
+  if (const int nError = m_logEcho.TakeFailure()) {
+    std::fprintf(stderr, "zeq: the log could not be written to standard output: %s\n", std::strerror(nError));
+    m_bLogCut = true;
+  }
+}
+
+void MasterDialog::EndLog() {
+  TellDropped();
+  CloseLogFile();
+  m_logEcho.Flush();
+  TellEchoFailure();
 }
 
 void MasterDialog::EndDialog(int result) {
   m_logEcho.Flush();
+  TellEchoFailure();
   m_nResult = result;
   if (m_pWidget) {
     m_pWidget->m_bEnding = true;

@@ -92,8 +92,10 @@ class MasterDialog : public platform::Window {
   bool IsEnded() const { return m_nResult != 0; }
   int GetResult() const { return m_nResult; }
   // The program's exit status: the master shell's last result when it is a
-  // whole number from 0 to 255, else 0; 1 after a start-up failure or when
-  // a sound file's last writes failed at the end; 128 + n after signal n.
+  // whole number from 0 to 255, else 0; 1 after a start-up failure, when a
+  // sound file's last writes failed at the end, or, where the result was 0,
+  // when log lines were dropped or could not be written (standard output,
+  // the log file); 128 + n after signal n.
   int GetExitStatus() const { return m_nExitStatus; }
   // Lets a caller (tests, embedding code) provide the environment before start-up.
   void SetEnvironment(std::unique_ptr<CShellEnv> env);
@@ -109,6 +111,13 @@ class MasterDialog : public platform::Window {
     std::vector<PopupItem> items;
   };
 
+  // Takes the request as OnRequest does, memory permitting.
+  void Take(platform::WindowRequest& request);
+  // Inside a catch block: a request that memory could not hold is dropped
+  // and counted (anything else is rethrown); TellDropped says how many were
+  // once memory allows.
+  void DropRequest(platform::WindowRequest& request);
+  void TellDropped();
   // One handler for each kind of request.
   void Handle(master_window::SLogLine& request);
   void Handle(master_window::SClearLog& request);
@@ -123,6 +132,13 @@ class MasterDialog : public platform::Window {
   void RemoveMenuBar();
   void FlushLogSoon();
   void CloseLogFile();
+  // A log file that cannot take the log is given up, and said so once.
+  void GiveUpLogFile(const char* pszProblem, int nError);
+  // Tells a failed write or flush of the log's copy on standard output.
+  void TellEchoFailure();
+  // The last of the log at the end: what was dropped said, the log file
+  // closed, standard output flushed, each failure told.
+  void EndLog();
   MasterWidget& Widget();
   void EndDialog(int result);
   CShell* FindMasterShell() const;
@@ -139,7 +155,11 @@ class MasterDialog : public platform::Window {
   std::vector<Popup> m_popups;
   bool m_bMenuBar = false;
   FILE* m_pLogFile = nullptr;
+  std::string m_strLogFile;  // its name as given, for the line saying it failed
   bool m_bLogFlushDue = false;
+  bool m_bLogCut = false;  // lines dropped or not written: the run did not go as its status says
+  size_t m_nDroppedLines = 0;     // log lines memory could not hold, not yet told
+  size_t m_nDroppedRequests = 0;  // other requests
   LogEcho m_logEcho{stdout};  // batch runs: the log on standard output
   int m_nResult = 0;
   int m_nExitStatus = 0;

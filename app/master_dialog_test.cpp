@@ -22,6 +22,7 @@
 
 #include "items/table/shell_table.h"
 #include "library/commands/item_kinds.h"
+#include "platform/memory/allocation_probe.h"
 #include "platform/messages/message_box.h"
 #include "shell/core/shell.h"
 #include "shell/core/shell_env.h"
@@ -78,18 +79,29 @@ void Ask(MasterDialog& dialog, master_window::Request request) {
   dialog.OnRequest(typed);
 }
 
-class MasterDialogTest : public ::testing::Test {
- protected:
-  MasterDialogTest() : dialog(L"") {
+// A headless master window with a master shell in MSG LOOP.
+class MasterRun {
+ public:
+  MasterRun() : dialog(L"") {
     auto env = std::make_unique<CShellEnv>(dialog.GetHandle(), &macro);
     master = env->CreateShell(nullptr, nullptr);
     env->SetGlobalVariable(L"MASTER", master->GetName());
     dialog.SetEnvironment(std::move(env));
     dialog.SetStarted(true);
   }
-  ~MasterDialogTest() override {
+  ~MasterRun() {
     macro.m_bEnd = true;
     dialog.SetEnvironment(nullptr);  // ends the master shell before the macro goes
+  }
+
+  // Ends the master shell, whose result is none (0), and closes the
+  // window; the program's exit status.
+  int End() {
+    macro.m_bEnd = true;
+    master->PostMessage(nullptr, shell_msg::kExit, 0);
+    master->WaitForEnd();
+    dialog.OnClose();
+    return dialog.GetExitStatus();
   }
 
   void Log(const std::wstring& line) { Ask(dialog, master_window::SLogLine{line}); }
@@ -109,6 +121,8 @@ class MasterDialogTest : public ::testing::Test {
   MasterDialog dialog;
   CShell* master = nullptr;
 };
+
+class MasterDialogTest : public ::testing::Test, public MasterRun {};
 
 TEST_F(MasterDialogTest, LogKeepsLast500LinesWhileTheLogFileKeepsAll) {
   std::string path = testing::TempDir() + "zeq_master_log_" + std::to_string(getpid()) + ".txt";
@@ -148,6 +162,52 @@ TEST_F(MasterDialogTest, LogFileHoldsTheLinesWithinAFrame) {
 
 // Headless, the log needs no Qt window: one is made only when a request
 // needs it, and only once.
+// A log file that cannot be opened or written is named once, on standard
+// error (headless), with the reason, and a run whose macro ended 0 ends 1;
+// the lines still reach the window's log.
+TEST(MasterLogFile, OneThatCannotTakeTheLogIsNamedOnceAndTheRunEnds1) {
+  const std::string folder = testing::TempDir() + "zeq_master_log_" + std::to_string(getpid());
+  struct SCase {
+    std::string path;
+    std::string said;  // on standard error
+    int nStatus;
+  };
+  const SCase cases[] = {
+      {folder + "/nodir/x.log", "zeq: log file '" + folder + "/nodir/x.log' cannot be opened: No such file or directory\n", 1},
+      {"/dev/full", "zeq: log file '/dev/full' could not be written: No space left on device\n", 1},
+      {folder + ".txt", "", 0},
+  };
+  for (const SCase& c : cases) {
+    SCOPED_TRACE(c.path);
+    MasterRun run;
+    testing::internal::CaptureStderr();
+    run.OpenLogFile(c.path);
+    run.Log(L"one");
+    run.Log(L"two");
+    const int nStatus = run.End();
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), c.said);
+    EXPECT_EQ(nStatus, c.nStatus);
+    EXPECT_EQ(run.dialog.GetLogLines(), (std::vector<std::wstring>{L"one", L"two"}));
+  }
+  std::ifstream written(folder + ".txt");
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(written), {}), "one\ntwo\n");
+  std::remove((folder + ".txt").c_str());
+}
+
+// A log line whose text memory cannot hold is dropped, not the program;
+// once memory allows one line says how many were, and the run that lost
+// them ends 1.
+TEST(MasterLogLines, ThoseMemoryCannotHoldAreDroppedAndCounted) {
+  MasterRun run;
+  platform::RefuseAllocations(platform::EAllocationSite::kWindowRequest, 3);
+  run.Log(L"a");
+  run.Log(L"b");  // still short when it would say so: the count waits
+  run.Log(L"c");
+  run.Log(L"d");
+  EXPECT_EQ(run.dialog.GetLogLines(), (std::vector<std::wstring>{L"memory ran out: 2 log lines were dropped", L"c", L"d"}));
+  EXPECT_EQ(run.End(), 1);
+}
+
 TEST_F(MasterDialogTest, HeadlessWindowIsMadeWhenFirstAskedFor) {
   Log(L"a line");
   Control(master_window::SClearLog{});

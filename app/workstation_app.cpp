@@ -1,6 +1,7 @@
 #include "app/workstation_app.h"
 
 #include "app/end_signals.h"
+#include "app/guarded_application.h"
 #include "app/gui_desktop_access.h"
 #include "app/gui_print_dialog.h"
 #include "app/interpreter_setup.h"
@@ -37,11 +38,15 @@ bool CWorkstationApp::InitInstance() {
     platform::SetMessageBoxLogSink([hWnd = dialog.GetHandle()](const std::wstring& line) {
       master_window::Post(hWnd, master_window::SLogLine{line, false});
     });
+    CGuardedApplication::SetDropSink([hWnd = dialog.GetHandle()](std::wstring line) {
+      master_window::Post(hWnd, master_window::SLogLine{std::move(line)});
+    });
     dialog.DoModal();
     CSPDisplayThread::CloseAll();
     m_nExitStatus = dialog.GetExitStatus();
     SetDesktopAccess(nullptr);
     platform::SetMessageBoxLogSink(nullptr);
+    CGuardedApplication::SetDropSink(nullptr);
   }
   DeleteAtomPrototypes();
   return false;

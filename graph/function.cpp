@@ -51,6 +51,19 @@ void CFunction::StartBackgroundComputation() {
   platform::Event started(platform::Event::Reset::kAuto);
   // The host outlives the worker (its graph deletes or detaches its plots,
   // which joins them, before it goes); the window it reports to may not.
+  try {
+    StartWorker(host, started);
+  } catch (...) {
+    // No thread to be had: nothing is computed, and the display counts the
+    // worker out; the caller's net answers the refusal.
+    FinishComputation();
+    host->ChangeBusyCount(-1);
+    throw;
+  }
+  started.Wait();
+}
+
+void CFunction::StartWorker(CGraphHost* host, platform::Event& started) {
   m_worker = std::thread([this, host, &started] {
     SPlotReport report;
     {
@@ -73,7 +86,6 @@ void CFunction::StartBackgroundComputation() {
     report.workerDone = true;
     host->Report(std::move(report));
   });
-  started.Wait();
 }
 
 platform::Rect CFunction::TurnedScreenRect() {

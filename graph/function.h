@@ -8,6 +8,7 @@
 
 #include "graph/coordinate_object.h"
 #include "graph/graph_object.h"
+#include "platform/sync/event.h"
 
 // A plotted function: the graph object that draws one data set. Plots whose
 // preparation is expensive compute in a short-lived worker thread, counted
@@ -60,6 +61,9 @@ class CFunction : public CCoordinateObject, public CGraphObject {
   platform::CriticalSection m_computation;
 
  private:
+  // Starts the thread; throws std::system_error when none can be had.
+  void StartWorker(CGraphHost* host, platform::Event& started);
+
   std::wstring m_name;
   std::atomic<int> m_computing = 0;
   std::thread m_worker;

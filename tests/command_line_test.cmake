@@ -26,6 +26,9 @@ file(WRITE ${dir}/hdr_broken.mac "[DATA table]\n1 2\n[MACRO main]\nIF 1 == 1 THE
 # A compiler warning fails the file unless the file defines IgnoreLoaderWarnings.
 file(WRITE ${dir}/warning.mac "[MACRO main]\nIF 1 $#c 2 THEN\nEND\nWRITELOG loaded\n")
 file(WRITE ${dir}/warning_ignored.mac "!define IgnoreLoaderWarnings\n[MACRO main]\nIF 1 $#c 2 THEN\nEND\nWRITELOG loaded\n")
+# Log files that cannot be opened: the macro's own status stands unless it is 0.
+file(WRITE ${dir}/log_file.mac "[MACRO main]\nMSG LOGFILE 'nodir/x.log'\nWRITELOG a\n[MACRO seven]\nMSG LOGFILE 'nodir/y.log'\nEXIT 1 7\n"
+                               "[MACRO loud_seven]\nWRITELOG a\nEXIT 1 7\n[MACRO loud_seven_of_zero]\nWRITELOG a\nEXIT 1 0\n")
 # A program beside a library that does not load.
 file(MAKE_DIRECTORY ${dir}/broken)
 file(CREATE_LINK ${ZEQ} ${dir}/broken/zeq COPY_ON_ERROR)
@@ -33,14 +36,18 @@ file(WRITE ${dir}/broken/zeq.lib "[MACRO MASTERSHELL]\nWRITELOG 'open\n")
 
 set(failures "")
 # expect(NAME <name> STATUS <n> [OUT <regex>] [ERR <regex>] [NOT_OUT <regex>] [PROGRAM <path>] [ENV <var=value>...]
-#        ARGS <args>...)
+#        [OUTPUT_FILE <path>] ARGS <args>...)
 function(expect)
-  cmake_parse_arguments(C "" "NAME;STATUS;OUT;ERR;NOT_OUT;PROGRAM" "ENV;ARGS" ${ARGN})
+  cmake_parse_arguments(C "" "NAME;STATUS;OUT;ERR;NOT_OUT;PROGRAM;OUTPUT_FILE" "ENV;ARGS" ${ARGN})
   if(NOT DEFINED C_PROGRAM)
     set(C_PROGRAM ${ZEQ})
   endif()
+  set(output OUTPUT_VARIABLE out)
+  if(DEFINED C_OUTPUT_FILE)
+    set(output OUTPUT_FILE ${C_OUTPUT_FILE})
+  endif()
   execute_process(COMMAND ${launcher} ${CMAKE_COMMAND} -E env ${C_ENV} ${C_PROGRAM} ${C_ARGS}
-                  WORKING_DIRECTORY ${dir} OUTPUT_VARIABLE out ERROR_VARIABLE err RESULT_VARIABLE status TIMEOUT 50)
+                  WORKING_DIRECTORY ${dir} ${output} ERROR_VARIABLE err RESULT_VARIABLE status TIMEOUT 50)
   # The bus daemon's own complaints (an fd limit it may not raise) are not the program's.
   string(REGEX REPLACE "(^|\n)dbus-daemon\\[[0-9]+\\][^\n]*\n" "\\1" err "${err}")
   set(problems "")
@@ -112,6 +119,18 @@ expect(NAME program-check STATUS 0 OUT "^after\n[^\n]*\nend\n$" NOT_OUT "Program
 # A display that cannot be opened: offscreen, one line saying so, the log on standard output.
 expect(NAME no-such-display STATUS 0 OUT "^hello\n$" ERR "^cannot open display :9876: running offscreen\n$"
        ENV DISPLAY=:9876 QT_QPA_PLATFORM= ARGS ok.mac)
+
+# A log that cannot be written is no success: named once, with the reason, and
+# status 1 where the macro's was 0. Standard output closed at the start is
+# opened on /dev/null: nothing the program opens takes its place.
+expect(NAME log-file-not-opened STATUS 1 OUT "^a\n$" ERR "^zeq: log file 'nodir/x.log' cannot be opened: No such file or directory\n$"
+       ARGS log_file.mac)
+expect(NAME log-file-not-opened-macro-status STATUS 7 ERR "^zeq: log file 'nodir/y.log' cannot be opened: [^\n]*\n$"
+       ARGS log_file.mac seven)
+expect(NAME full-standard-output STATUS 1 OUTPUT_FILE /dev/full
+       ERR "^zeq: the log could not be written to standard output: No space left on device\n$" ARGS log_file.mac loud_seven_of_zero)
+expect(NAME full-standard-output-macro-status STATUS 7 OUTPUT_FILE /dev/full ARGS log_file.mac loud_seven)
+expect(NAME closed-standard-output STATUS 0 ERR "^$" PROGRAM sh ARGS -c "exec \"$0\" ok.mac >&-" ${ZEQ})
 
 # The log's reader goes away after one line: the macro still runs to its end.
 execute_process(COMMAND ${launcher} ${ZEQ} long_log.mac main ${dir}/written.txt COMMAND head -1

@@ -12,6 +12,7 @@
 #include "library/interpreter/program_check.h"
 #include "library/interpreter/statement_buffers.h"
 #include "platform/memory/out_of_memory.h"
+#include "platform/text/utf8.h"
 #include "shell/core/item_name.h"
 #include "shell/core/key_compare.h"
 #include "shell/core/keyword_table.h"
@@ -246,13 +247,19 @@ std::vector<CommandWord> LiteralHead(const MacroStatement& statement) {
 }
 
 // Inside a catch block: a statement whose command ran out of memory answers
-// 1, with EMSG naming the command (or the assignment to the target), where
-// the failed allocation would have ended the program. Anything else is
-// rethrown.
-[[gnu::noinline]] int32_t AnswerFailedAllocation(CShell& shell, const MacroStatement& statement,
-                                                 std::span<const CommandWord> words, std::wstring_view target,
-                                                 bool bAssigning) {
-  if (!platform::IsOutOfMemory()) throw;
+// 1, one the system refused a thread (or another of its resources) 9, with
+// EMSG naming the command (or the assignment to the target), where the
+// exception would have ended the program. Anything else is rethrown.
+[[gnu::noinline]] int32_t AnswerRefusal(CShell& shell, const MacroStatement& statement,
+                                        std::span<const CommandWord> words, std::wstring_view target, bool bAssigning) {
+  int32_t nCode = rc::kOutOfMemory;
+  std::wstring failure = L" ran out of memory";
+  if (!platform::IsOutOfMemory()) {
+    const std::string reason = platform::SystemRefusal();
+    if (reason.empty()) throw;
+    nCode = rc::kSystemCallFailed;
+    failure = L" failed: " + platform::FromUtf8(reason);
+  }
   std::vector<CommandWord> head;
   if (words.empty()) words = head = LiteralHead(statement);
   std::wstring what;
@@ -267,7 +274,7 @@ std::vector<CommandWord> LiteralHead(const MacroStatement& statement) {
   } else {
     what = statement.GetType() == kStatementExit ? L"EXIT" : L"the statement";
   }
-  return SetReturnCode(shell, shell.SetReturnReason(rc::kOutOfMemory, what + L" ran out of memory"));
+  return SetReturnCode(shell, shell.SetReturnReason(nCode, what + failure));
 }
 
 // Jumps, conditions, GOTO and EXIT; false when the statement was not handled.
@@ -463,7 +470,7 @@ bool Interpret(CShell& shell, const MacroStatement& statement, std::wstring* pVa
       try {
         bHandled = RunControlStatement(shell, statement, nCode);
       } catch (...) {
-        nCode = AnswerFailedAllocation(shell, statement, {}, {}, false);
+        nCode = AnswerRefusal(shell, statement, {}, {}, false);
       }
     }
     if (nCode != 0) SetReturnCode(shell, nCode);
@@ -534,7 +541,7 @@ bool Interpret(CShell& shell, const MacroStatement& statement, std::wstring* pVa
         bHandled = true;
       }
     } catch (...) {
-      nCode = AnswerFailedAllocation(shell, statement, ran, target, bAssigning);
+      nCode = AnswerRefusal(shell, statement, ran, target, bAssigning);
       value.clear();  // a value half made is none
     }
     if (!pending.empty()) {

@@ -2,6 +2,7 @@
 
 #include <new>
 #include <stdexcept>
+#include <system_error>
 
 namespace platform {
 
@@ -14,6 +15,26 @@ bool IsOutOfMemory() noexcept {
     return true;
   } catch (...) {
     return false;
+  }
+}
+
+std::string SystemRefusal() {
+  try {
+    throw;
+  } catch (const std::system_error& error) {
+    return error.code().message();
+  } catch (...) {
+    return {};
+  }
+}
+
+bool IsRefusal() noexcept {
+  try {
+    throw;
+  } catch (const std::system_error&) {
+    return true;
+  } catch (...) {
+    return IsOutOfMemory();
   }
 }
 

@@ -8,6 +8,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <new>
 #include <utility>
 #include <vector>
 
@@ -136,7 +137,13 @@ bool PostThreadMessage(ThreadId id, uint32_t message, uintptr_t wParam, intptr_t
   if (!queue) return false;
   {
     std::lock_guard lock(queue->mutex);
-    queue->messages.push_back({message, wParam, lParam, std::move(payload)});
+    // Posts come from threads no statement's net covers (a socket's
+    // watcher): one memory cannot hold fails as one to a gone queue does.
+    try {
+      queue->messages.push_back({message, wParam, lParam, std::move(payload)});
+    } catch (const std::bad_alloc&) {
+      return false;
+    }
     queue->RecountLocked();
   }
   queue->cond.notify_one();

@@ -12,6 +12,9 @@
 #include <atomic>
 #include <cerrno>
 #include <cstring>
+#include <system_error>
+#include <thread>
+#include <utility>
 #include <vector>
 
 namespace platform {
@@ -87,7 +90,7 @@ TcpSocket::ConnectResult TcpSocket::Connect(const std::string& address, uint16_t
   }
   if (connect(m_fd, reinterpret_cast<sockaddr*>(&remote), sizeof remote) == 0) {
     m_bWriteArmed = true;
-    StartWatcher();
+    if (!StartWatcher(error)) return ConnectResult::kFailed;
     return ConnectResult::kConnected;
   }
   if (errno != EINPROGRESS) {
@@ -95,7 +98,7 @@ TcpSocket::ConnectResult TcpSocket::Connect(const std::string& address, uint16_t
     return ConnectResult::kFailed;
   }
   m_bConnecting = true;
-  StartWatcher();
+  if (!StartWatcher(error)) return ConnectResult::kFailed;
   return ConnectResult::kPending;
 }
 
@@ -176,11 +179,18 @@ void TcpSocket::WaitUntilWritable(std::span<TcpSocket* const> sockets, std::chro
   poll(fds.data(), fds.size(), static_cast<int>(std::max<std::chrono::milliseconds::rep>(timeout.count(), 0)));
 }
 
-void TcpSocket::StartWatcher() {
+bool TcpSocket::StartWatcher(int* error) {
   StopWatcher();
   m_bStop = false;
   m_bReadArmed = true;
-  m_watcher = std::thread([this] { Watch(); });
+  try {
+    m_watcher = std::thread([this] { Watch(); });
+  } catch (const std::system_error& failure) {  // no thread to be had: no connection either
+    m_bConnecting = false;
+    Fail(error, failure.code().value());
+    return false;
+  }
+  return true;
 }
 
 void TcpSocket::StopWatcher() {
@@ -199,12 +209,17 @@ void TcpSocket::Wake() {
   [[maybe_unused]] const ssize_t n = write(m_wake[1], &byte, 1);
 }
 
-void TcpSocket::Post(uint32_t event, int error) {
-  PostThreadMessage(m_owner, m_nMessage, m_nId, static_cast<intptr_t>(event | (static_cast<uint32_t>(error) << 16)));
+bool TcpSocket::Post(uint32_t event, int error) {
+  return PostThreadMessage(m_owner, m_nMessage, m_nId,
+                           static_cast<intptr_t>(event | (static_cast<uint32_t>(error) << 16)));
 }
 
 void TcpSocket::Watch() {
+  bool bRetry = false;
   for (;;) {
+    // A read or write event memory could not post is told again a little
+    // later, so that the owner never waits for an event that was lost.
+    if (std::exchange(bRetry, false)) std::this_thread::sleep_for(std::chrono::milliseconds(20));
     short wanted = 0;
     {
       std::lock_guard lock(m_mutex);
@@ -239,8 +254,8 @@ void TcpSocket::Watch() {
       continue;
     }
     if ((got & POLLOUT) && m_bWriteArmed) {
-      m_bWriteArmed = false;
-      Post(kWrite, 0);
+      m_bWriteArmed = !Post(kWrite, 0);
+      bRetry = m_bWriteArmed;
     }
     if ((got & (POLLIN | POLLHUP | POLLERR)) && m_bReadArmed) {
       // The owner's Receive tells a close (0 bytes) from data.
@@ -251,7 +266,8 @@ void TcpSocket::Watch() {
         Post(kClose, n < 0 ? errno : 0);
         return;
       }
-      Post(kRead, 0);
+      m_bReadArmed = !Post(kRead, 0);
+      bRetry = bRetry || m_bReadArmed;
     }
   }
 }

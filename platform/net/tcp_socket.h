@@ -56,10 +56,12 @@ class TcpSocket {
   static void WaitUntilWritable(std::span<TcpSocket* const> sockets, std::chrono::milliseconds timeout);
 
  private:
-  void StartWatcher();
+  // False, with the reason in *error, when no thread could be started.
+  bool StartWatcher(int* error);
   void StopWatcher();
   void Watch();
-  void Post(uint32_t event, int error);
+  // False when the event could not be posted (memory, a gone owner).
+  bool Post(uint32_t event, int error);
   void Wake();
 
   const ThreadId m_owner;

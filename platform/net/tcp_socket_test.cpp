@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 #include <netinet/in.h>
+#include <pthread.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -101,6 +102,43 @@ TEST(TcpSocket, UnknownHostFailsToCreateOrConnect) {
   TcpSocket socket(CurrentThreadId(), kSocketMessage);
   EXPECT_FALSE(socket.Create("no.such.host.invalid", 0, nullptr));
   EXPECT_EQ(socket.Connect("127.0.0.1", 1, nullptr), TcpSocket::ConnectResult::kFailed);
+}
+
+// Threads cannot be had while it lives: each asks for a stack larger than
+// any address space.
+class CNoThreads {
+ public:
+  CNoThreads() {
+    pthread_getattr_default_np(&m_saved);
+    pthread_attr_t huge;
+    pthread_attr_init(&huge);
+    pthread_attr_setstacksize(&huge, size_t{1} << 60);
+    pthread_setattr_default_np(&huge);
+    pthread_attr_destroy(&huge);
+  }
+  ~CNoThreads() {
+    pthread_setattr_default_np(&m_saved);
+    pthread_attr_destroy(&m_saved);
+  }
+
+ private:
+  pthread_attr_t m_saved;
+};
+
+// A connection whose watcher thread cannot be started fails with the
+// reason, as any other failed connect, and ends nothing.
+TEST(TcpSocket, ConnectWithoutAThreadFailsWithTheReason) {
+  Listener listener;
+  TcpSocket socket(CurrentThreadId(), kSocketMessage);
+  ASSERT_TRUE(socket.Create("127.0.0.1", 0, nullptr));
+  int error = 0;
+  TcpSocket::ConnectResult result;
+  {
+    CNoThreads noThreads;
+    result = socket.Connect("127.0.0.1", listener.Port(), &error);
+  }
+  EXPECT_EQ(result, TcpSocket::ConnectResult::kFailed);
+  EXPECT_EQ(error, EAGAIN);
 }
 
 }  // namespace

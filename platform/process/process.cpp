@@ -8,6 +8,7 @@
 #include <mutex>
 #include <set>
 #include <string>
+#include <system_error>
 #include <thread>
 
 #include "platform/text/utf8.h"
@@ -96,7 +97,12 @@ bool StartProcess(const std::vector<std::wstring>& args, bool bWait, int& nValue
     nValue = WaitForWaitedProgram(pid);
   } else {
     nValue = static_cast<int>(pid);
-    std::thread([pid] { WaitForExit(pid); }).detach();
+    try {
+      std::thread([pid] { WaitForExit(pid); }).detach();
+    } catch (const std::system_error&) {
+      // No thread to reap it: the program runs all the same, and once it
+      // ends waits to be reaped until this one ends.
+    }
   }
   return true;
 }

@@ -6,6 +6,7 @@
 #include <system_error>
 #include <utility>
 
+#include "platform/memory/allocation_probe.h"
 #include "shell/core/master_window_requests.h"
 #include "shell/core/return_codes.h"
 #include "shell/core/shell_env.h"
@@ -247,20 +248,31 @@ bool CShell::EnterDebugMode(bool bBreak, const std::wstring* pText) {
 
 void CShell::RunUntilExiting() {
   while (m_nRunState < kExiting) {
-    if (!RunFrames()) continue;
-    // Commands posted while a macro ran come before anything posted later.
-    if (RunQueuedCommand()) continue;
-    platform::ThreadMessage msg;
-    // Closed to commands, the shell waits for none: what is left is pending.
-    uint32_t nId = WaitMessage(msg, !m_bCommandsClosed);
-    if (nId == 0) {
-      SetRunState(kExiting);
-    } else if (nId == shell_msg::kExit) {
-      ExitNow();
-    } else if (nId == shell_msg::kRun) {
-      if (const auto* pCommand = shell_msg::PayloadOf<shell_msg::SCommandLine>(msg))
-        RunCommand(pCommand->m_strText);
+    // Statements answer a failed allocation themselves; what lies between
+    // them (a message, a command's text) is dropped, never the thread.
+    try {
+      TellDropped();
+      RunUntilWaiting();
+    } catch (...) {
+      DropMessage();
     }
+  }
+}
+
+void CShell::RunUntilWaiting() {
+  if (!RunFrames()) return;
+  // Commands posted while a macro ran come before anything posted later.
+  if (RunQueuedCommand()) return;
+  platform::ThreadMessage msg;
+  // Closed to commands, the shell waits for none: what is left is pending.
+  uint32_t nId = WaitMessage(msg, !m_bCommandsClosed);
+  if (nId == 0) {
+    SetRunState(kExiting);
+  } else if (nId == shell_msg::kExit) {
+    ExitNow();
+  } else if (nId == shell_msg::kRun) {
+    platform::ProbeAllocation(platform::EAllocationSite::kShellMessage);
+    if (const auto* pCommand = shell_msg::PayloadOf<shell_msg::SCommandLine>(msg)) RunCommand(pCommand->m_strText);
   }
 }
 

@@ -284,6 +284,9 @@ class CShell {
   void ThreadProc();
   // Runs frames, queued commands and posted messages until the shell exits.
   void RunUntilExiting();
+  // One round of it: the frames until they wait or end, then a queued
+  // command or the next posted message.
+  void RunUntilWaiting();
   // After EXIT 0: the command lines posted until then run, in order.
   void RunCommandsLeft();
   // An EXIT message: the shell ends at once, commands queued or not.
@@ -309,6 +312,15 @@ class CShell {
   bool DispatchToItems(const platform::ThreadMessage& msg);
   // The item's OnMessage; a failed allocation in it is the item's to report.
   bool DeliverToItem(SItemNode& node, const platform::ThreadMessage& msg);
+  // Inside a catch block, outside any statement, where nothing answers a
+  // failed allocation: the message memory could not hold is dropped and
+  // counted (anything else is rethrown); TellDropped logs how many once
+  // memory allows.
+  void DropMessage();
+  void TellDropped() {
+    if (m_nDroppedMessages != 0) TellDroppedMessages();
+  }
+  void TellDroppedMessages();
   std::wstring MakeItemMessageText(platform::ThreadMessage& msg, const wchar_t* pszName);
   void AppendKeyText(const shell_msg::SKey& key, std::wstring& text);
   // The item node a message from that sender names: the sender's own, or
@@ -384,6 +396,7 @@ class CShell {
     size_t m_nCommand = std::wstring::npos;
   };
   std::deque<SQueuedMessage> m_messages;
+  size_t m_nDroppedMessages = 0;  // not yet told
   std::wstring m_strPendingResult;
   enum : uint8_t { kScalarClosed, kScalarOpen, kScalarHeld } m_scalarResult = kScalarClosed;
   double m_dScalarResult = 0.0;

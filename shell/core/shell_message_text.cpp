@@ -1,5 +1,6 @@
 #include <cwchar>
 
+#include "platform/memory/allocation_probe.h"
 #include "platform/memory/out_of_memory.h"
 #include "shell/core/shell.h"
 #include "shell/core/shell_services.h"
@@ -103,25 +104,46 @@ bool CShell::DispatchToItems(const platform::ThreadMessage& msg) {
 }
 
 // Items take their messages between statements, where no statement's net
-// catches a failed allocation: the item reports it as its error (or the log
-// names it), and the program goes on.
+// catches a failed allocation: the item reports it as its error, or the
+// message counts as dropped, and the program goes on.
 bool CShell::DeliverToItem(SItemNode& node, const platform::ThreadMessage& msg) {
   try {
     return node.m_pValue->OnMessage(*this, msg);
   } catch (...) {
+    if (!platform::IsRefusal()) throw;
+  }
+  try {
+    if (node.m_pValue->ReportOutOfMemory(*this)) return true;
+  } catch (...) {
     if (!platform::IsOutOfMemory()) throw;
-    if (!node.m_pValue->ReportOutOfMemory(*this))
-      LogLine(Words({KindName(&node), node.GetKey()}) + L": taking a message ran out of memory");
-    return true;
+  }
+  ++m_nDroppedMessages;
+  return true;
+}
+
+void CShell::DropMessage() {
+  if (!platform::IsRefusal()) throw;
+  ++m_nDroppedMessages;
+}
+
+void CShell::TellDroppedMessages() {
+  try {
+    LogLine(L"memory ran out: " + std::to_wstring(m_nDroppedMessages) +
+            (m_nDroppedMessages == 1 ? L" message was dropped" : L" messages were dropped"));
+    m_nDroppedMessages = 0;
+  } catch (...) {
+    if (!platform::IsOutOfMemory()) throw;  // still short: told later
   }
 }
 
 void CShell::TakeMessage(bool bWait) {
-  platform::ThreadMessage msg;
-  if (WaitMessage(msg, bWait) == 0) return;
-  // Between statements, as for the items: a message whose text cannot be
-  // made is lost, and the log says so.
+  TellDropped();
+  // Between statements, as for the items: a message memory cannot hold is
+  // dropped.
   try {
+    platform::ThreadMessage msg;
+    if (WaitMessage(msg, bWait) == 0) return;
+    platform::ProbeAllocation(platform::EAllocationSite::kShellMessage);
     std::wstring text = MakeMessageText(msg);
     if (text.empty()) return;
     size_t nCommand = std::wstring::npos;
@@ -130,8 +152,7 @@ void CShell::TakeMessage(bool bWait) {
         nCommand = text.size() - pCommand->m_strText.size();
     m_messages.push_back({std::move(text), nCommand});
   } catch (...) {
-    if (!platform::IsOutOfMemory()) throw;
-    LogLine(L"taking a message ran out of memory: it is lost");
+    DropMessage();
   }
 }
 

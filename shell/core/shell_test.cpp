@@ -8,6 +8,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/memory/allocation_probe.h"
 #include "shell/core/return_codes.h"
 #include "shell/core/recording_debugger_test_support.h"
 #include "shell/core/shell_env.h"
@@ -160,9 +161,9 @@ class CMessageFailingItem : public CFakeItem {
 };
 
 // Between statements no statement's net is: an item that runs out of memory
-// taking a socket's event reports it as its error (or the log names it), a
-// message whose text cannot be made is lost with a line in the log, and the
-// shell goes on with the next message.
+// taking a socket's event reports it as its error, or the message is
+// dropped, as one whose text cannot be made is; once memory allows, one line
+// says how many were, and the shell goes on with the next message.
 TEST_F(IdleShell, MemoryRunningOutWhileTakingAMessageEndsNothing) {
   const platform::ThreadId self = platform::CurrentThreadId();
   auto& reporting = static_cast<CMessageFailingItem&>(
@@ -190,9 +191,17 @@ TEST_F(IdleShell, MemoryRunningOutWhileTakingAMessageEndsNothing) {
   take(shell_msg::kDropFile, std::make_unique<platform::TypedPayload<shell_msg::Payload>>(
                                  shell_msg::SDroppedFiles{{L"/tmp/b.wav"}}));
   EXPECT_EQ(m_services.m_fileNames, (std::vector<std::vector<std::wstring>>{{L"/tmp/b.wav"}}));
-  ASSERT_TRUE(m_router.WaitForLines(2));
-  EXPECT_EQ(m_router.LogLines(), (std::vector<std::wstring>{L"WAVE w: taking a message ran out of memory",
-                                                            L"taking a message ran out of memory: it is lost"}));
+  // A message for the macro (an ERROR, an ADVISEDATA) whose text memory
+  // cannot hold, as a test has it.
+  platform::RefuseAllocations(platform::EAllocationSite::kShellMessage, 1);
+  take(shell_msg::kRestore);
+  take(shell_msg::kMaximize);
+  m_shell.TakeQueuedMessage();
+  m_shell.TakeQueuedMessage();
+  EXPECT_EQ(m_shell.GetVariable(L"#MSG"), L"MAIN MAIN MAXIMIZE 0");
+  // Each drop told as the next message comes.
+  ASSERT_TRUE(m_router.WaitForLines(3));
+  EXPECT_EQ(m_router.LogLines(), std::vector<std::wstring>(3, L"memory ran out: 1 message was dropped"));
 }
 
 TEST_F(IdleShell, DebugKeysNeverReachARunningMacro) {
