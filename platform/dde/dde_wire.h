@@ -7,6 +7,7 @@
 #include <QMetaType>
 #include <QVariant>
 #include <string>
+#include <string_view>
 
 namespace platform {
 
@@ -37,16 +38,16 @@ inline QByteArray FromBytes(const std::string& bytes) {
   return QByteArray(bytes.data(), static_cast<qsizetype>(bytes.size()));
 }
 
-// DDE names compare without regard to (ASCII) case.
-inline bool SameName(const std::wstring& a, const std::wstring& b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i) {
-    wchar_t x = a[i], y = b[i];
-    if (x >= L'A' && x <= L'Z') x = static_cast<wchar_t>(x - L'A' + L'a');
-    if (y >= L'A' && y <= L'Z') y = static_cast<wchar_t>(y - L'A' + L'a');
-    if (x != y) return false;
-  }
-  return true;
+// DDE names compare without regard to (ASCII) case: < 0, 0 or > 0.
+inline int CompareNames(std::wstring_view a, std::wstring_view b) {
+  auto fold = [](wchar_t c) { return c >= L'A' && c <= L'Z' ? static_cast<wchar_t>(c - L'A' + L'a') : c; };
+  for (size_t i = 0; i < a.size() && i < b.size(); ++i)
+    if (fold(a[i]) != fold(b[i])) return fold(a[i]) < fold(b[i]) ? -1 : 1;
+  return a.size() == b.size() ? 0 : a.size() < b.size() ? -1 : 1;
+}
+
+inline bool SameName(std::wstring_view a, std::wstring_view b) {
+  return a.size() == b.size() && CompareNames(a, b) == 0;
 }
 
 }  // namespace platform
