@@ -553,20 +553,25 @@ TEST_F(DdeTransport, ThePartnerLoopChangesKindOnlyWhereTheLoopsNeedIt) {
     InWorker([&] {
       std::wstring status;
       ASSERT_TRUE(conversation.Connect(Service(L"Choosy"), L"T", status));
-      for (size_t i = 0; i < c.steps.size(); ++i) {
-        const Step& step = c.steps[i];
-        SCOPED_TRACE(i);
-        partner.calls.clear();
-        const bool ok = step.op == '+' ? conversation.Advise(step.item, L"TEXT", step.hot)
-                                       : conversation.Unadvise(step.item, L"TEXT", step.hot);
-        EXPECT_EQ(ok, step.ok);
-        EXPECT_EQ(partner.calls, step.calls);
-        EXPECT_TRUE(conversation.GetLoopChange().kept.starts_with(step.kept));
-        EXPECT_EQ(conversation.GetLoopChange().kept.empty(), *step.kept == 0);
-        EXPECT_EQ(conversation.GetLoopChange().ended, step.ended);
-      }
-      conversation.Disconnect();
     });
+    // The partner answers in this thread: what it was asked is read here.
+    for (size_t i = 0; i < c.steps.size(); ++i) {
+      const Step& step = c.steps[i];
+      SCOPED_TRACE(i);
+      partner.calls.clear();
+      bool ok = false;
+      InWorker([&] {
+        ok = step.op == '+' ? conversation.Advise(step.item, L"TEXT", step.hot)
+                            : conversation.Unadvise(step.item, L"TEXT", step.hot);
+      });
+      EXPECT_EQ(ok, step.ok);
+      EXPECT_EQ(partner.calls, step.calls);
+      const DdeClientConversation::LoopChange& change = conversation.GetLoopChange();
+      EXPECT_TRUE(change.kept.starts_with(step.kept));
+      EXPECT_EQ(change.kept.empty(), *step.kept == 0);
+      EXPECT_EQ(change.ended, step.ended);
+    }
+    InWorker([&] { conversation.Disconnect(); });
     QDBusConnection::disconnectFromBus(connectionName);
   }
 }
