@@ -38,16 +38,23 @@ inline QByteArray FromBytes(const std::string& bytes) {
   return QByteArray(bytes.data(), static_cast<qsizetype>(bytes.size()));
 }
 
-// DDE names compare without regard to (ASCII) case: < 0, 0 or > 0.
-inline int CompareNames(std::wstring_view a, std::wstring_view b) {
-  auto fold = [](wchar_t c) { return c >= L'A' && c <= L'Z' ? static_cast<wchar_t>(c - L'A' + L'a') : c; };
-  for (size_t i = 0; i < a.size() && i < b.size(); ++i)
-    if (fold(a[i]) != fold(b[i])) return fold(a[i]) < fold(b[i]) ? -1 : 1;
-  return a.size() == b.size() ? 0 : a.size() < b.size() ? -1 : 1;
+// DDE names compare without regard to (ASCII) case.
+inline wchar_t FoldNameCase(wchar_t c) { return c >= L'A' && c <= L'Z' ? static_cast<wchar_t>(c - L'A' + L'a') : c; }
+
+inline bool SameName(const std::wstring& a, const std::wstring& b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i)
+    if (FoldNameCase(a[i]) != FoldNameCase(b[i])) return false;
+  return true;
 }
 
-inline bool SameName(std::wstring_view a, std::wstring_view b) {
-  return a.size() == b.size() && CompareNames(a, b) == 0;
+// Their order: < 0, 0 or > 0.
+inline int CompareNames(std::wstring_view a, std::wstring_view b) {
+  for (size_t i = 0; i < a.size() && i < b.size(); ++i) {
+    const wchar_t x = FoldNameCase(a[i]), y = FoldNameCase(b[i]);
+    if (x != y) return x < y ? -1 : 1;
+  }
+  return a.size() == b.size() ? 0 : a.size() < b.size() ? -1 : 1;
 }
 
 }  // namespace platform
