@@ -2,10 +2,13 @@
 # DDECONV items against partners of another program's making
 # (zeq_dde_partner): advise loops on one item and format bring each update
 # once to each loop, whether the partner sends one update per loop it was
-# asked for or one per link; an XlTable of another width than its table is
-# named once per REQUEST and once per advise loop; a conversation the partner
-# ends as it answers the connect ends (DDECONV ... EXIT), every time. Runs on
-# a session bus of its own.
+# asked for or one per link, and to each of the loops on one item spelled
+# in two cases; an XlTable of another width than its table is named once
+# per REQUEST and once per advise loop; the loops on an item whose partner
+# refuses a change of its loop's kind can always be stopped, and none stays
+# without a loop of the partner; a conversation the partner ends as it
+# answers the connect ends (DDECONV ... EXIT), every time; a service that is
+# not there is named. Runs on a session bus of its own.
 # Usage: dde_partners_test.sh ZEQ PARTNER
 set -euo pipefail
 command -v dbus-run-session >/dev/null || exit 77
@@ -120,11 +123,133 @@ DDE REQUEST of t into table tab: the XlTable data have 4 columns, the table 3 fi
 DDE advise data of t into table tab: the XlTable data have 4 columns, the table 3 fields: rows wrap at the table'"'"'s width
 DDE advise data of t into table tab2: the XlTable data have 4 columns, the table 3 fields: rows wrap at the table'"'"'s width
 tab2 4 rows, 22 23 24'
+# The partner names its updates in lower case: each loop on the item, in
+# whichever case, gets each, those spelled as the update first.
+cat >cases.mac <<'EOF'
+[MACRO main]
+NEW DDECONV d partner T
+d ADVISE T TEXT a /H
+d ADVISE t TEXT b /H
+WRITELOG advise $RC d[!ADVISE]
+d POKE t TEXT 6f6e6500
+MSG LOOP
+WRITELOG $#MSG
+MSG LOOP
+WRITELOG $#MSG
+WRITELOG a <$a> b <$b>
+d STOPADVISE t
+WRITELOG stop $RC d[!ADVISE] d[!ADVISE,0]
+d POKE T TEXT 74776f00
+MSG LOOP
+WRITELOG $#MSG
+WRITELOG a <$a> b <$b>
+d STOPADVISE T
+WRITELOG stop $RC d[!ADVISE]
+DELETE d
+EXIT
+EOF
+cases_log='advise 0 2
+DDECONV d ADVISEDATA t 1
+DDECONV d ADVISEDATA T 0
+a <one> b <one>
+stop 0 1 T TEXT 1 a
+DDECONV d ADVISEDATA T 0
+a <two> b <one>
+stop 0 0'
 for rule in loop link; do
   start_partner "$rule"
   run loops.mac "$loops_log" "an update per $rule"
+  run cases.mac "$cases_log" "an update per $rule"
   stop_partner
 done
+
+# The partner's items "hot", "once" and "stuck" take hot loops only, refuse
+# to start a loop again, and refuse to end one.
+cat >kinds.mac <<'EOF'
+[MACRO main]
+NEW DDECONV d partner T
+NEW DDECONV e partner T
+// The last hot loop stops beside a warm one: the partner keeps its loop
+// hot, which serves the warm loop; a hot loop joins it unasked.
+d ADVISE hot TEXT a /H
+d ADVISE hot TEXT /W
+d STOPADVISE hot
+WRITELOG hot $RC d[!ADVISE]
+d POKE hot TEXT 6f6e6500
+MSG LOOP
+WRITELOG $#MSG
+d ADVISE hot TEXT b /H
+WRITELOG hot join $RC d[!ADVISE]
+d STOPADVISE
+WRITELOG hot stop $RC d[!ADVISE]
+// A hot loop that joins warm ones is refused and so is the warm loops'
+// restart: they end.
+d ADVISE once TEXT /W
+d ADVISE ONCE TEXT /W
+d ADVISE once TEXT c /H
+WRITELOG once $RC d[!ADVISE]
+d STOPADVISE once
+WRITELOG once stop $RC
+// The last hot loop stops and the partner starts no loop again.
+e ADVISE once TEXT f /H
+e ADVISE ONCE TEXT /W
+e STOPADVISE once
+WRITELOG once $RC e[!ADVISE]
+e STOPADVISE ONCE
+WRITELOG once stop $RC
+// The partner's loop that never ends stays hot; the last loop stays too.
+d ADVISE stuck TEXT s /H
+d ADVISE stuck TEXT /W
+d STOPADVISE stuck
+WRITELOG stuck $RC d[!ADVISE]
+d STOPADVISE stuck
+WRITELOG stuck $RC d[!ADVISE]
+DELETE e
+DELETE d
+EXIT
+EOF
+kinds_log='DDE advise loop of the partner on hot in TEXT stays hot: the partner refused a warm loop (the partner refused)
+hot 0 1
+DDECONV d ADVISEDATA hot 0
+hot join 0 2
+hot stop 0 0
+DDE advise loops on once, ONCE in TEXT ended: the partner refused a hot loop (the partner refused) and to start its loop again (the partner refused)
+once 271 0
+once stop 0
+DDE advise loop on ONCE in TEXT ended: the partner refused a warm loop (the partner refused) and to start its loop again (the partner refused)
+once 0 0
+once stop 0
+DDE advise loop of the partner on stuck in TEXT stays hot: the partner refused to end its loop to start it warm (the partner refused)
+stuck 0 1
+stuck 272 1'
+# XlTable data that end inside a number: the cell holds 0 and is named.
+cut=1000040001000200010010000000000000000c40000000
+cat >cut.mac <<EOF
+[MACRO main]
+NEW DDECONV d partner T
+NEW TABLE tab 2
+SET tab DEFINE 0 NUMBER a
+SET tab DEFINE 1 NUMBER b
+d POKE t TEXT $cut
+d REQUEST t XLTABLE tab
+WRITELOG request \$RC: tab[] rows, tab[0,a] tab[0,b]
+DELETE d
+EXIT
+EOF
+start_partner loop
+run kinds.mac "$kinds_log" "loops the partner refuses"
+run cut.mac 'DDE REQUEST of t into table tab: row 0, field b: a number cut after 3 of its 8 bytes, stored as 0
+request 0: 1 rows, 3.5 0' "a number cut short"
+stop_partner
+
+cat >missing.mac <<'EOF'
+[MACRO main]
+NEW DDECONV z nosuchservice T
+WRITELOG new $RC
+EXIT
+EOF
+run missing.mac 'NEW DDECONV z: no conversation with nosuchservice|T: no such service on the session bus
+new 7' "a missing service"
 
 cat >ended.mac <<'EOF'
 [MACRO main]

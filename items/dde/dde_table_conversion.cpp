@@ -31,6 +31,7 @@ enum : uint16_t {
 constexpr size_t kRecordSoftLimit = 0xFF00;
 constexpr size_t kRecordHardLimit = 0xFFFF;
 constexpr size_t kMaxTextBytes = 255;
+constexpr int32_t kMaxSizeRecordRows = 0xFFFF;
 
 int32_t FieldType(const CShellTable& table, int32_t slot) {
   const STableField* field = table.GetField(slot);
@@ -215,6 +216,14 @@ class CellStore {
         StoreTextNumber(m_table, m_nRow, m_nColumn, type, text, m_loss.m_altered);
     });
   }
+  // A number its record or the data end inside: 0, and the cell noted.
+  void CutNumber(size_t bytes) {
+    Number(0);
+    if (Refused() || m_loss.m_nCutNumberSlot >= 0 || FieldType(m_table, m_nColumn - 1) == kFieldUndefined) return;
+    m_loss.m_nCutNumberRow = m_nRow;
+    m_loss.m_nCutNumberSlot = m_nColumn - 1;
+    m_loss.m_nCutNumberBytes = bytes;
+  }
   void Empty() {
     Next([&](int32_t type) {
       if (IsTextField(type))
@@ -329,7 +338,8 @@ bool TableToXlTable(CShellTable& table, CShell* shell, std::string& data, SDdeWr
   data.append(8, '\0');
   PutU16(data, 0, kRecordTable);
   PutU16(data, 2, 4);
-  PutU16(data, 4, static_cast<uint16_t>(entries));
+  if (entries > kMaxSizeRecordRows) loss.m_nUncountedRows = entries;
+  PutU16(data, 4, static_cast<uint16_t>(std::min(entries, kMaxSizeRecordRows)));
   PutU16(data, 6, static_cast<uint16_t>(slots));
   XlRecordWriter writer(data);
   for (int32_t row = -1; table.NextEntry(row);)
@@ -389,11 +399,12 @@ bool XlTableToTable(CShellTable& table, CShell* shell, const std::string& data, 
     size_t p = at + 4;
     switch (type) {
       case kRecordNumbers:
-        for (; p < end; p += 8) {
+        for (; p + 8 <= end; p += 8) {
           double value = 0;
-          std::memcpy(&value, data.data() + p, std::min<size_t>(8, end - p));
+          std::memcpy(&value, data.data() + p, 8);
           store.Number(value);
         }
+        if (p < end) store.CutNumber(end - p);
         break;
       case kRecordTexts:
         while (p < end) {
@@ -448,12 +459,16 @@ bool CsvToTable(CShellTable& table, CShell* shell, const std::string& data, SDde
   return true;
 }
 
-void LogDdeWriteLoss(CShell& shell, std::wstring_view statement, const CShellTable* table, const SDdeWriteLoss& loss) {
+void LogDdeWriteLoss(CShell& shell, std::wstring_view statement, const CShellTable* table, std::wstring_view tableName,
+                     const SDdeWriteLoss& loss) {
   const std::wstring head = std::wstring(statement) + L": ";
   if (loss.m_cLost) shell.LogLine(head + LostWindows1252Note(loss.m_cLost));
   if (table && loss.m_nCutSlot >= 0)
     shell.LogLine(head + TableCellName(*table, loss.m_nCutRow, loss.m_nCutSlot) + L": a text of " +
                   std::to_wstring(loss.m_nCutBytes) + L" bytes went as its first " + std::to_wstring(kMaxTextBytes));
+  if (loss.m_nUncountedRows >= 0)
+    shell.LogLine(head + L"table " + std::wstring(tableName) + L" has " + std::to_wstring(loss.m_nUncountedRows) +
+                  L" rows, all sent; the XlTable size record holds at most 65,535 rows and says 65,535");
 }
 
 void LogDdeReadLoss(CShell& shell, std::wstring_view statement, const CShellTable& table, const SDdeReadLoss& loss) {
@@ -466,6 +481,9 @@ void LogDdeReadLoss(CShell& shell, std::wstring_view statement, const CShellTabl
   if (loss.m_nRefusedRow >= 0)
     shell.LogLine(head + L"no memory for row " + std::to_wstring(loss.m_nRefusedRow) +
                   L"; the data from it on are dropped");
+  if (loss.m_nCutNumberSlot >= 0)
+    shell.LogLine(head + TableCellName(table, loss.m_nCutNumberRow, loss.m_nCutNumberSlot) + L": a number cut after " +
+                  std::to_wstring(loss.m_nCutNumberBytes) + L" of its 8 bytes, stored as 0");
   if (loss.m_nDataColumns >= 0)
     shell.LogLine(head + L"the XlTable data have " + std::to_wstring(loss.m_nDataColumns) + L" columns, the table " +
                   std::to_wstring(table.GetFieldCount(false)) + L" fields: rows wrap at the table's width");

@@ -25,6 +25,9 @@ struct SDdeWriteLoss {
   int32_t m_nCutRow = -1;   // the cell of an XlTable text cut to 255 bytes,
   int32_t m_nCutSlot = -1;  // -1 when none was cut
   size_t m_nCutBytes = 0;   // that text's length in bytes
+  // The table's entries where an XlTable size record, of 16 bits, cannot
+  // count them (it says 65,535); -1 when it can.
+  int32_t m_nUncountedRows = -1;
 };
 
 // What a reader could not store as the data wrote it; each names the first
@@ -40,9 +43,15 @@ struct SDdeReadLoss {
   // The column count of an XlTable's table record where it differs from the
   // table's field count: rows wrap at the table's width all the same.
   int32_t m_nDataColumns = -1;
+  // The cell of an XlTable number that its record or the data end inside:
+  // it holds 0. -1 when none was cut.
+  int32_t m_nCutNumberRow = -1;
+  int32_t m_nCutNumberSlot = -1;
+  size_t m_nCutNumberBytes = 0;  // the bytes of it there were
 };
 
-// The records of the table; false when it has no entry.
+// The records of the table; false when it has no entry. The cells of a
+// table of more entries than the size record counts go all the same.
 bool TableToXlTable(CShellTable& table, CShell* shell, std::string& data, SDdeWriteLoss& loss);
 // Quoted cells separated by "," and rows by CR LF, with a terminating zero;
 // false when the table has no entry.
@@ -56,9 +65,10 @@ bool XlTableToTable(CShellTable& table, CShell* shell, const std::string& data, 
 bool CsvToTable(CShellTable& table, CShell* shell, const std::string& data, SDdeReadLoss& loss);
 
 // A line in the log for each kind of loss, after the statement that
-// exchanged the data ("DDECONV d POKE x in XlTable"); `table` may be null
-// for data that held no table.
-void LogDdeWriteLoss(CShell& shell, std::wstring_view statement, const CShellTable* table, const SDdeWriteLoss& loss);
+// exchanged the data ("DDECONV d POKE x in XlTable"); `table` (named
+// `tableName`) may be null for data that held no table.
+void LogDdeWriteLoss(CShell& shell, std::wstring_view statement, const CShellTable* table, std::wstring_view tableName,
+                     const SDdeWriteLoss& loss);
 // The same for data stored into a table ("DDE REQUEST of x into table t").
 void LogDdeReadLoss(CShell& shell, std::wstring_view statement, const CShellTable& table, const SDdeReadLoss& loss);
 

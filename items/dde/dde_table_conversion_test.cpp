@@ -57,6 +57,27 @@ TEST(DdeTableConversion, XlTableSplitsLongNumberRecords) {
   EXPECT_EQ(data.size(), second + 4 + 1839 * 8);
 }
 
+// The size record counts rows in 16 bits: a table of more says 65,535 and
+// sends every row all the same.
+TEST(DdeTableConversion, XlTableSizeRecordSaysAtMost65535Rows) {
+  for (const int rows : {65535, 65536, 140000}) {
+    SCOPED_TRACE(rows);
+    auto table = MakeTable({{kFieldInt, L"n"}, {kFieldNum, L"x"}});
+    for (int i = 0; i < rows; ++i) AddRow(*table, std::to_wstring(i) + L";0.5");
+    std::string data;
+    SDdeWriteLoss loss;
+    ASSERT_TRUE(TableToXlTable(*table, nullptr, data, loss));
+    EXPECT_EQ(U16(data, 4), 65535);
+    EXPECT_EQ(U16(data, 6), 2);
+    EXPECT_EQ(loss.m_nUncountedRows, rows > 65535 ? rows : -1);
+    auto back = MakeTable({{kFieldInt, L"n"}, {kFieldNum, L"x"}});
+    SDdeReadLoss read;
+    ASSERT_TRUE(XlTableToTable(*back, nullptr, data, read));
+    ASSERT_EQ(back->GetRowCount(), rows);
+    EXPECT_EQ(RowText(*back, rows - 1), std::to_wstring(rows - 1) + L";0.5");
+  }
+}
+
 TEST(DdeTableConversion, EmptyTableConvertsToNothing) {
   auto table = MakeTable({{kFieldNum, L"x"}});
   std::string data;
@@ -130,6 +151,36 @@ TEST(DdeTableConversion, XlTableReaderSurvivesLyingCounts) {
   EXPECT_EQ(Column(*table, 0), L"ab");
   data = kTableRecord + std::string("\x01\x00\x08\x00\x01\x02", 6);
   EXPECT_TRUE(XlTableToTable(*table, nullptr, data, loss));
+}
+
+// A number its record or the data end inside is stored as 0 and named
+// with the bytes of it there were.
+TEST(DdeTableConversion, XlTableReaderNamesANumberCutShort) {
+  const struct {
+    const char* what;
+    std::string data;
+    const wchar_t* first;  // the two fields' columns
+    const wchar_t* second;
+    int32_t row, slot;  // the cut cell, slot -1 when none
+    size_t bytes;
+  } cases[] = {
+      {"data end", kTableRecord + std::string("\x01\x00\x10\x00", 4) + Number(1.5) + Number(2).substr(0, 3), L"1.5",
+       L"0", 0, 1, 3},
+      {"record end", kTableRecord + Record(1, Number(1.5) + Number(2).substr(0, 7)) + Record(1, Number(3)), L"1.5|3",
+       L"0|", 0, 1, 7},
+      {"whole", kTableRecord + Record(1, Number(1.5) + Number(2)), L"1.5", L"2", -1, -1, 0},
+  };
+  for (const auto& c : cases) {
+    auto table = MakeTable({{kFieldNum, L"a"}, {kFieldInt, L"b"}});
+    SDdeReadLoss loss;
+    ASSERT_TRUE(XlTableToTable(*table, nullptr, c.data, loss)) << c.what;
+    EXPECT_EQ(Column(*table, 0), c.first) << c.what;
+    EXPECT_EQ(Column(*table, 1), c.second) << c.what;
+    EXPECT_EQ(loss.m_nCutNumberRow, c.row) << c.what;
+    EXPECT_EQ(loss.m_nCutNumberSlot, c.slot) << c.what;
+    EXPECT_EQ(loss.m_nCutNumberBytes, c.bytes) << c.what;
+    EXPECT_FALSE(loss.m_altered.Any()) << c.what;
+  }
 }
 
 TEST(DdeTableConversion, CsvQuotesEveryCellAndDoublesQuotesInTexts) {

@@ -69,7 +69,7 @@ int32_t PokeCommand(CShell& shell, std::span<const CommandWord> words, std::span
   if (const int32_t code = PokeData(shell, format, Word(words, 4), data, loss, table)) return code;
   if (!conv.Poke(Word(words, 2), format, data)) return Failed(shell, conv, rc::kDdePokeFailed);
   LogDdeWriteLoss(shell, L"DDECONV " + Word(words, 0) + L" POKE " + Word(words, 2) + L" in " + DdeFormatName(format),
-                  table, loss);
+                  table, Word(words, 4), loss);
   return 0;
 }
 

@@ -33,13 +33,17 @@ CShellDDEConv::~CShellDDEConv() {
   m_advises.clear();
 }
 
-bool CShellDDEConv::Connect(const std::wstring& service, const std::wstring& topic) {
+bool CShellDDEConv::Connect(const std::wstring& service, const std::wstring& topic, std::wstring& failure) {
+  failure.clear();
   if (service.empty() || topic.empty()) return false;
   m_strService = service;
   m_strTopic = topic;
   auto conversation = std::make_unique<platform::DdeClientConversation>(this);
   std::wstring status;
-  if (!conversation->Connect(service, topic, status)) return false;
+  if (!conversation->Connect(service, topic, status)) {
+    failure = L"no conversation with " + service + L"|" + topic + L": " + conversation->GetFailure();
+    return false;
+  }
   m_pConversation = std::move(conversation);
   m_strFormats = L"TEXT";
   return true;
@@ -76,19 +80,52 @@ bool CShellDDEConv::Request(const std::wstring& item, int32_t format, const std:
 
 bool CShellDDEConv::Advise(const std::wstring& item, int32_t format, const std::wstring& target, int mode) {
   if (!m_pConversation || item.empty() || (mode == 1 && target.empty())) return false;
-  if (!m_pConversation->Advise(item, DdeFormatName(format), mode == 1)) return false;
+  const bool ok = m_pConversation->Advise(item, DdeFormatName(format), mode == 1);
+  const auto& change = m_pConversation->GetLoopChange();
+  // A hot loop the partner refused fails alone: its code says why.
+  if (ok || change.ended) OnLoopChange(item, format, change);
+  if (!ok) return false;
   std::lock_guard lock(m_advisesLock);
   m_advises.push_back({item, format, mode == 1 ? target : std::wstring()});
   return true;
 }
 
+void CShellDDEConv::OnLoopChange(const std::wstring& item, int32_t format,
+                                 const platform::DdeClientConversation::LoopChange& change) {
+  CShell* shell = Owner();
+  const std::wstring in = std::wstring(L" in ") + DdeFormatName(format);
+  if (!change.ended) {
+    if (shell && !change.kept.empty())
+      shell->LogLine(L"DDE advise loop of the partner on " + item + in + L" stays hot: " + change.kept);
+    return;
+  }
+  // No loop is counted without a loop of the partner behind it.
+  std::wstring names;
+  int32_t ended = 0;
+  {
+    std::lock_guard lock(m_advisesLock);
+    std::erase_if(m_advises, [&](const SAdvise& a) {
+      if (a.m_nFormat != format || !EqualNoCase(a.m_strItem, item)) return false;
+      names += (ended++ == 0 ? L"" : L", ") + a.m_strItem;
+      return true;
+    });
+  }
+  if (shell && ended > 0)
+    shell->LogLine((ended == 1 ? L"DDE advise loop on " : L"DDE advise loops on ") + names + in + L" ended: " +
+                   change.kept);
+}
+
 bool CShellDDEConv::StopAdvise(const std::wstring& item) {
   auto stop = [this](size_t i) {
-    const SAdvise& a = m_advises[i];
-    if (!m_pConversation || !m_pConversation->Unadvise(a.m_strItem, DdeFormatName(a.m_nFormat), !a.m_strTarget.empty()))
+    const std::wstring name = m_advises[i].m_strItem;
+    const int32_t format = m_advises[i].m_nFormat;
+    if (!m_pConversation || !m_pConversation->Unadvise(name, DdeFormatName(format), !m_advises[i].m_strTarget.empty()))
       return false;
-    std::lock_guard lock(m_advisesLock);
-    m_advises.erase(m_advises.begin() + static_cast<ptrdiff_t>(i));
+    {
+      std::lock_guard lock(m_advisesLock);
+      m_advises.erase(m_advises.begin() + static_cast<ptrdiff_t>(i));
+    }
+    OnLoopChange(name, format, m_pConversation->GetLoopChange());
     return true;
   };
   if (item.empty()) {
@@ -108,16 +145,25 @@ int32_t CShellDDEConv::FindAdvise(const std::wstring& item) const {
 
 int32_t CShellDDEConv::FindAdvise(const std::wstring& item, int32_t format, int32_t loop) const {
   int32_t seen = 0;
-  for (size_t i = 0; i < m_advises.size(); ++i)
-    if (m_advises[i].m_strItem == item && m_advises[i].m_nFormat == format && seen++ == loop)
-      return static_cast<int32_t>(i);
-  return seen == 0 && loop == 0 ? FindAdvise(item) : -1;
+  const int32_t n = FindRouted(item, [&](const SAdvise& a) { return a.m_nFormat == format && seen++ == loop; });
+  return n >= 0 || seen > 0 || loop > 0 ? n : FindRouted(item, [](const SAdvise&) { return true; });
+}
+
+template <typename Match>
+int32_t CShellDDEConv::FindRouted(const std::wstring& item, Match match) const {
+  for (const bool exact : {true, false})
+    for (size_t i = 0; i < m_advises.size(); ++i) {
+      const std::wstring& name = m_advises[i].m_strItem;
+      if ((exact ? name == item : name != item && EqualNoCase(name, item)) && match(m_advises[i]))
+        return static_cast<int32_t>(i);
+    }
+  return -1;
 }
 
 int32_t CShellDDEConv::CountLoops(const std::wstring& item, int32_t format) const {
   std::lock_guard lock(m_advisesLock);
   return static_cast<int32_t>(std::count_if(m_advises.begin(), m_advises.end(), [&](const SAdvise& a) {
-    return a.m_strItem == item && a.m_nFormat == format;
+    return a.m_nFormat == format && EqualNoCase(a.m_strItem, item);
   }));
 }
 
@@ -132,7 +178,7 @@ bool CShellDDEConv::OnAdviseData(const std::wstring& item, int32_t format, int32
   if (!hasData) return true;
   if (n < 0) return false;
   SAdvise& advise = m_advises[static_cast<size_t>(n)];
-  return advise.m_strTarget.empty() || Store(advise.m_nFormat, item, advise.m_strTarget, data, &advise);
+  return advise.m_strTarget.empty() || Store(advise.m_nFormat, advise.m_strItem, advise.m_strTarget, data, &advise);
 }
 
 bool CShellDDEConv::Store(int32_t format, const std::wstring& item, const std::wstring& target,
@@ -197,7 +243,9 @@ bool CShellDDEConv::OnMessage(CShell&, const platform::ThreadMessage& msg) {
   if (msg.message != shell_msg::kDdeAdviseData || !record) return false;
   const int32_t format = DdeFormatIndex(record->m_strFormat);
   OnAdviseData(record->m_strItem, format, record->m_nLoop, record->m_bHasData, record->m_data);
+  // The macro sees the loop's entry under the name it was started with.
   record->m_nAdvise = FindAdvise(record->m_strItem, format, record->m_nLoop);
+  if (record->m_nAdvise >= 0) record->m_strItem = m_advises[static_cast<size_t>(record->m_nAdvise)].m_strItem;
   return true;
 }
 

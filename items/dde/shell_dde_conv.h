@@ -32,15 +32,20 @@ class CShellDDEConv : public CItem, public CShellItem, public CDdeConvView, publ
   explicit CShellDDEConv(CShell* shell);
   ~CShellDDEConv() override;
 
-  bool Connect(const std::wstring& service, const std::wstring& topic);
+  // False, with the reason in `failure` (which names service and topic)
+  // where the service did not answer.
+  bool Connect(const std::wstring& service, const std::wstring& topic, std::wstring& failure);
   bool Disconnect();
   bool ClearConversation();
   bool Poke(const std::wstring& item, int32_t format, const std::string& data);
   bool Execute(const std::wstring& command);
   bool Request(const std::wstring& item, int32_t format, const std::wstring& target, uint32_t timeout);
-  // mode 1 hot, 0 warm.
+  // mode 1 hot, 0 warm. The item's loops on one item name (in any case)
+  // and format share one loop of the partner; where the partner cannot
+  // keep one behind them, they end, and the log names them.
   bool Advise(const std::wstring& item, int32_t format, const std::wstring& target, int mode);
-  // An empty name stops every loop, first to last.
+  // Stops the first loop with exactly that name; an empty name stops
+  // every loop, first to last.
   bool StopAdvise(const std::wstring& item);
   // Stores what an advise loop brought into the target of the entry
   // FindAdvise gives for the item, the format the data came in and the
@@ -49,8 +54,9 @@ class CShellDDEConv : public CItem, public CShellItem, public CDdeConvView, publ
   // The first entry with exactly that item name, or -1.
   int32_t FindAdvise(const std::wstring& item) const;
   // The entry of the given loop (0 the first) among those with that item
-  // name and format, so that every loop on an item gets its own data in
-  // each format; the first with the name when none has the format; else -1.
+  // name in any case and format, those spelled exactly so first, so that
+  // every loop on an item gets its own data in each format; the first with
+  // the name when none has the format; else -1.
   int32_t FindAdvise(const std::wstring& item, int32_t format, int32_t loop) const;
   // Why the last operation that failed did: the conversation's reason, or
   // that there is no conversation.
@@ -83,6 +89,14 @@ class CShellDDEConv : public CItem, public CShellItem, public CDdeConvView, publ
   bool Store(int32_t format, const std::wstring& item, const std::wstring& target, const std::string& data,
              SAdvise* loop);
   CShell* Owner() const { return GetShell(); }
+  // The first entry, in the order FindAdvise takes them, with the name in
+  // any case that `match` accepts; -1 when none.
+  template <typename Match>
+  int32_t FindRouted(const std::wstring& item, Match match) const;
+  // Logs what a change of the loops on the item and format did to the
+  // partner's loop beyond itself, and drops the entries it ended.
+  void OnLoopChange(const std::wstring& item, int32_t format,
+                    const platform::DdeClientConversation::LoopChange& change);
   // How many entries an update of the item in the format feeds; from any thread.
   int32_t CountLoops(const std::wstring& item, int32_t format) const;
 

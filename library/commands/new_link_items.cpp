@@ -26,7 +26,11 @@ SNewItem CreateNewDdeConv(CShell& shell, int32_t argc, std::span<CommandWord> ar
   if (argc > 4) return {nullptr, rc::kTooManyArguments};
   if (argv[2].m_strText.empty() || argv[3].m_strText.empty()) return {nullptr, rc::kFourthArgumentInvalid};
   auto item = std::make_unique<CShellDDEConv>(&shell);
-  if (!item->Connect(argv[2].m_strText, argv[3].m_strText)) return Discard(std::move(item));
+  std::wstring failure;
+  if (!item->Connect(argv[2].m_strText, argv[3].m_strText, failure)) {
+    shell.LogLine(L"NEW DDECONV " + argv[1].m_strText + L": " + failure);
+    return Discard(std::move(item));
+  }
   return {item.release(), 0};
 }
 

@@ -223,6 +223,7 @@ bool DdeClientConversation::Connect(const std::wstring& service, const std::wstr
   m_topic = topic;
   QDBusConnection bus = ClientBus();
   if (!DdeClientRouter::Instance()) {
+    m_failure = L"the DDE client is not started";
     status = L"Failed to connect to " + service + L"|" + topic + L". The DDE client is not started";
     return false;
   }
@@ -230,6 +231,7 @@ bool DdeClientConversation::Connect(const std::wstring& service, const std::wstr
   const QString name = QString::fromStdString(DdeBusName(service));
   const auto owner = bus.isConnected() ? bus.interface()->serviceOwner(name) : QDBusReply<QString>();
   const std::string server = owner.isValid() ? owner.value().toStdString() : std::string();
+  m_failure = !bus.isConnected() ? L"no connection to the session bus" : L"no such service on the session bus";
   // The server may end the conversation as soon as it answers: its signal
   // is kept from before the call.
   const uint64_t expected = DdeClientRouter::Instance()->Expect(server);
@@ -288,19 +290,29 @@ bool DdeClientConversation::Request(const std::wstring& item, const std::wstring
   return true;
 }
 
+bool DdeClientConversation::NameLess::operator()(const std::pair<std::wstring, std::wstring>& a,
+                                                 const std::pair<std::wstring, std::wstring>& b) const {
+  const int items = CompareNames(a.first, b.first);
+  return items != 0 ? items < 0 : CompareNames(a.second, b.second) < 0;
+}
+
 bool DdeClientConversation::Advise(const std::wstring& item, const std::wstring& format, bool hot) {
+  m_change = {};
   auto it = m_loops.find({item, format});
   if (it == m_loops.end()) {
     if (!AdviseServer(item, format, hot)) return false;
-    it = m_loops.emplace(std::pair(item, format), SharedLoop{}).first;
-  } else if (hot && it->second.hot == 0 && !Restart(item, format, true)) {
-    return false;
+    it = m_loops.emplace(std::pair(item, format), SharedLoop{item, 0, 0, hot}).first;
+  } else if (hot != it->second.serverHot && (hot || it->second.hot == 0) && !ChangeKind(it, format)) {
+    // A hot loop the server refuses fails alone; a warm one is served by
+    // the server's hot loop, while it stands.
+    if (hot || m_change.ended) return false;
   }
   ++(hot ? it->second.hot : it->second.warm);
   return true;
 }
 
 bool DdeClientConversation::Unadvise(const std::wstring& item, const std::wstring& format, bool hot) {
+  m_change = {};
   auto it = m_loops.find({item, format});
   if (it == m_loops.end() || (hot ? it->second.hot : it->second.warm) == 0) {
     m_failure = L"no such advise loop";
@@ -308,20 +320,36 @@ bool DdeClientConversation::Unadvise(const std::wstring& item, const std::wstrin
   }
   SharedLoop& loops = it->second;
   if (loops.hot + loops.warm == 1) {
-    if (!UnadviseServer(item, format)) return false;
+    if (!UnadviseServer(loops.serverItem, format)) return false;
     m_loops.erase(it);
     return true;
   }
-  if (hot && loops.hot == 1 && !Restart(item, format, false)) return false;
   --(hot ? loops.hot : loops.warm);
+  // A refused change leaves the server's loop hot; the warm loops take
+  // their notices from its updates.
+  if (loops.hot == 0 && loops.serverHot) ChangeKind(it, format);
   return true;
 }
 
-bool DdeClientConversation::Restart(const std::wstring& item, const std::wstring& format, bool hot) {
-  if (!UnadviseServer(item, format)) return false;
-  if (AdviseServer(item, format, hot)) return true;
+bool DdeClientConversation::ChangeKind(SharedLoops::iterator it, const std::wstring& format) {
+  SharedLoop& loop = it->second;
+  const bool hot = !loop.serverHot;
+  const wchar_t* const kind = hot ? L"hot" : L"warm";
+  if (!UnadviseServer(loop.serverItem, format)) {
+    m_change.kept = L"the partner refused to end its loop to start it " + std::wstring(kind) + L" (" + m_failure + L")";
+    return false;
+  }
+  if (AdviseServer(loop.serverItem, format, hot)) {
+    loop.serverHot = hot;
+    return true;
+  }
   const std::wstring refusal = m_failure;
-  AdviseServer(item, format, !hot);
+  m_change.kept = L"the partner refused a " + std::wstring(kind) + L" loop (" + refusal + L")";
+  if (!AdviseServer(loop.serverItem, format, !hot)) {
+    m_change.kept += L" and to start its loop again (" + m_failure + L")";
+    m_change.ended = true;
+    m_loops.erase(it);
+  }
   m_failure = refusal;
   return false;
 }

@@ -120,7 +120,9 @@ TEST_F(DdeTransport, TransactionsReachTheServerInTheGuiThread) {
     std::wstring status;
     EXPECT_FALSE(conversation.Connect(Service(L"zeqtest"), L"nosuch", status));
     EXPECT_EQ(status.rfind(L"Failed to connect to " + Service(L"zeqtest") + L"|nosuch. Error ", 0), 0u);
+    EXPECT_NE(conversation.GetFailure().find(L"no such topic"), std::wstring::npos);
     EXPECT_FALSE(conversation.Connect(L"nobody", L"T", status));
+    EXPECT_EQ(conversation.GetFailure(), L"no such service on the session bus");
     ASSERT_TRUE(conversation.Connect(Service(L"zeqtest"), L"T", status));
     EXPECT_TRUE(conversation.Execute(L"WRITELOG hi"));
     EXPECT_FALSE(conversation.Execute(L"refuse"));
@@ -345,7 +347,7 @@ TEST_F(DdeTransport, AClientGoneBeforeTheServerWatchesItEndsItsConversations) {
 // A partner on a bus connection of its own that counts its advise loops one
 // way or the other: an update per loop it was asked for, or one per item
 // and format of each conversation. It logs what it was asked and may refuse
-// hot loops.
+// hot loops, warm loops, every loop after its first, or to end a loop.
 class CountingPartner : public QDBusVirtualObject {
  public:
   CountingPartner(QString connectionName, bool updatePerLoop)
@@ -361,17 +363,18 @@ class CountingPartner : public QDBusVirtualObject {
     } else if (message.member() == QLatin1String("Advise")) {
       const Loop loop{args[1].toString(), args[2].toString(), args[3].toBool()};
       calls += "+" + loop.item.toStdString() + (loop.hot ? " hot" : " warm");
-      const bool refused = loop.hot && refuseHot;
+      const bool refused = (loop.hot ? refuseHot : refuseWarm) || (startsOnce && m_bStarted);
+      m_bStarted = true;
       calls += refused ? " refused;" : ";";
       if (!refused) m_loops.push_back(loop);
       answer = !refused;
     } else if (message.member() == QLatin1String("Unadvise")) {
-      calls += "-" + args[1].toString().toStdString() + ";";
+      calls += "-" + args[1].toString().toStdString() + (refuseEnd ? " refused;" : ";");
       auto it = std::find_if(m_loops.begin(), m_loops.end(), [&](const Loop& loop) {
         return loop.item == args[1].toString() && loop.format == args[2].toString();
       });
-      answer = it != m_loops.end();
-      if (it != m_loops.end()) m_loops.erase(it);
+      answer = it != m_loops.end() && !refuseEnd;
+      if (it != m_loops.end() && !refuseEnd) m_loops.erase(it);
     } else {
       return false;
     }
@@ -397,6 +400,9 @@ class CountingPartner : public QDBusVirtualObject {
 
   std::string calls;
   bool refuseHot = false;
+  bool refuseWarm = false;
+  bool startsOnce = false;
+  bool refuseEnd = false;
 
  private:
   struct Loop {
@@ -414,6 +420,7 @@ class CountingPartner : public QDBusVirtualObject {
   bool m_bPerLoop;
   QString m_client;
   std::vector<Loop> m_loops;
+  bool m_bStarted = false;  // a loop was asked for
 };
 
 // The loops of a conversation on one item and format share one loop of the
@@ -469,6 +476,101 @@ TEST_F(DdeTransport, LoopsOnOneItemAndFormatShareOnePartnerLoop) {
       EXPECT_TRUE(conversation.Unadvise(L"x", L"TEXT", false));
       EXPECT_FALSE(conversation.Unadvise(L"x", L"TEXT", false));
     }, "-x;", L"end=-;");
+    InWorker([&] { conversation.Disconnect(); });
+    QDBusConnection::disconnectFromBus(connectionName);
+  }
+}
+
+// The partner's loop changes its kind only as the loops that share it need
+// (a hot one joins a hot loop unasked), and is never left standing without
+// a loop of the caller nor the caller's loops without it: where the partner
+// refuses a change it keeps its loop as it was, and where it refuses to
+// start it again, the loops on it end. Loops on one item in any case share it.
+TEST_F(DdeTransport, ThePartnerLoopChangesKindOnlyWhereTheLoopsNeedIt) {
+  enum Partner { kTakesAll, kHotOnly, kStartsOnce, kNeverEnds };
+  struct Step {
+    char op;  // '+' Advise, '-' Unadvise
+    const wchar_t* item;
+    bool hot;
+    bool ok;
+    const char* calls;     // what the partner was asked
+    const wchar_t* kept;   // the start of what GetLoopChange says was refused
+    bool ended;
+  };
+  const struct {
+    const char* name;
+    Partner partner;
+    std::vector<Step> steps;
+  } cases[] = {
+      {"hot loops only", kHotOnly,
+       {{'+', L"x", true, true, "+x hot;", L"", false},
+        {'+', L"x", false, true, "", L"", false},
+        // The last hot loop stops; the partner's stays hot for the warm one.
+        {'-', L"x", true, true, "-x;+x warm refused;+x hot;", L"the partner refused a warm loop", false},
+        // A warm loop tries the change again; a hot one joins unasked.
+        {'+', L"x", false, true, "-x;+x warm refused;+x hot;", L"the partner refused a warm loop", false},
+        {'+', L"x", true, true, "", L"", false},
+        {'-', L"x", false, true, "", L"", false},
+        {'-', L"x", true, true, "-x;+x warm refused;+x hot;", L"the partner refused a warm loop", false},
+        {'-', L"x", false, true, "-x;", L"", false}}},
+      {"no warm restart after a hot join", kStartsOnce,
+       {{'+', L"x", false, true, "+x warm;", L"", false},
+        {'+', L"x", false, true, "", L"", false},
+        {'+', L"x", true, false, "-x;+x hot refused;+x warm refused;", L"the partner refused a hot loop", true},
+        {'-', L"x", false, false, "", L"", false}}},
+      {"no warm restart after a hot loop stops", kStartsOnce,
+       {{'+', L"x", true, true, "+x hot;", L"", false},
+        {'+', L"X", false, true, "", L"", false},
+        {'-', L"x", true, true, "-x;+x warm refused;+x hot refused;", L"the partner refused a warm loop", true},
+        {'-', L"X", false, false, "", L"", false}}},
+      {"never ends a loop", kNeverEnds,
+       {{'+', L"x", true, true, "+x hot;", L"", false},
+        {'+', L"x", false, true, "", L"", false},
+        {'-', L"x", true, true, "-x refused;", L"the partner refused to end its loop", false},
+        {'-', L"x", false, false, "-x refused;", L"", false},
+        {'+', L"x", true, true, "", L"", false}}},
+      {"one item in two cases", kTakesAll,
+       {{'+', L"x", false, true, "+x warm;", L"", false},
+        {'+', L"X", true, true, "-x;+x hot;", L"", false},
+        {'-', L"x", false, true, "", L"", false},
+        {'-', L"x", false, false, "", L"", false},
+        {'-', L"X", true, true, "-x;", L"", false}}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const QString connectionName = QStringLiteral("zeq-choosy-partner");
+    CountingPartner partner(connectionName, true);
+    partner.refuseWarm = c.partner == kHotOnly;
+    partner.startsOnce = c.partner == kStartsOnce;
+    partner.refuseEnd = c.partner == kNeverEnds;
+    {
+      QDBusConnection bus = QDBusConnection::connectToBus(QDBusConnection::SessionBus, connectionName);
+      ASSERT_TRUE(bus.registerVirtualObject(kDdeObjectPath, &partner));
+      ASSERT_TRUE(bus.registerService(QString::fromStdString(DdeBusName(Service(L"Choosy")))));
+    }
+    Listener listener;
+    DdeClientConversation conversation(&listener);
+    InWorker([&] {
+      std::wstring status;
+      ASSERT_TRUE(conversation.Connect(Service(L"Choosy"), L"T", status));
+    });
+    // The partner answers in this thread: what it was asked is read here.
+    for (size_t i = 0; i < c.steps.size(); ++i) {
+      const Step& step = c.steps[i];
+      SCOPED_TRACE(i);
+      partner.calls.clear();
+      bool ok = false;
+      InWorker([&] {
+        ok = step.op == '+' ? conversation.Advise(step.item, L"TEXT", step.hot)
+                            : conversation.Unadvise(step.item, L"TEXT", step.hot);
+      });
+      EXPECT_EQ(ok, step.ok);
+      EXPECT_EQ(partner.calls, step.calls);
+      const DdeClientConversation::LoopChange& change = conversation.GetLoopChange();
+      EXPECT_TRUE(change.kept.starts_with(step.kept));
+      EXPECT_EQ(change.kept.empty(), *step.kept == 0);
+      EXPECT_EQ(change.ended, step.ended);
+    }
     InWorker([&] { conversation.Disconnect(); });
     QDBusConnection::disconnectFromBus(connectionName);
   }

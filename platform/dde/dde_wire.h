@@ -7,6 +7,7 @@
 #include <QMetaType>
 #include <QVariant>
 #include <string>
+#include <string_view>
 
 namespace platform {
 
@@ -38,15 +39,22 @@ inline QByteArray FromBytes(const std::string& bytes) {
 }
 
 // DDE names compare without regard to (ASCII) case.
+inline wchar_t FoldNameCase(wchar_t c) { return c >= L'A' && c <= L'Z' ? static_cast<wchar_t>(c - L'A' + L'a') : c; }
+
 inline bool SameName(const std::wstring& a, const std::wstring& b) {
   if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i) {
-    wchar_t x = a[i], y = b[i];
-    if (x >= L'A' && x <= L'Z') x = static_cast<wchar_t>(x - L'A' + L'a');
-    if (y >= L'A' && y <= L'Z') y = static_cast<wchar_t>(y - L'A' + L'a');
-    if (x != y) return false;
-  }
+  for (size_t i = 0; i < a.size(); ++i)
+    if (FoldNameCase(a[i]) != FoldNameCase(b[i])) return false;
   return true;
+}
+
+// Their order: < 0, 0 or > 0.
+inline int CompareNames(std::wstring_view a, std::wstring_view b) {
+  for (size_t i = 0; i < a.size() && i < b.size(); ++i) {
+    const wchar_t x = FoldNameCase(a[i]), y = FoldNameCase(b[i]);
+    if (x != y) return x < y ? -1 : 1;
+  }
+  return a.size() == b.size() ? 0 : a.size() < b.size() ? -1 : 1;
 }
 
 }  // namespace platform

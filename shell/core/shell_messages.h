@@ -122,8 +122,8 @@ struct SDroppedFiles {
 
 // DDEADVISEDATA: the DDE item's name, the format's name and what came, for
 // one of the loops on that item and format (0 the first); the conversation
-// item fills in the index of that loop's advise entry before the message
-// text is made.
+// item fills in the index of that loop's advise entry, and the name as the
+// entry spells it, before the message text is made.
 struct SAdviseData {
   std::wstring m_strItem;
   std::wstring m_strFormat;

@@ -1,8 +1,14 @@
 // A DDE partner of another program's making, for the tests that run zeq as
-// its client. It serves any topic; its item "t" holds bytes, which a poke
-// of "t" sets from the hex digits of its text, and which every request of
-// "t" answers in any format; a poke serves the advise loops on "t". Its item
-// "cold" takes warm advise loops only.
+// its client. It serves any topic; its items hold one value of bytes, which
+// a poke of any of them sets from the hex digits of its text, and which
+// every request of "t" answers in any format; a poke serves the advise
+// loops on the item poked. Item names ignore case; updates name the item
+// in lower case, whatever case its loops were asked in. The items take
+// advise loops each its own way:
+//   t: any loop;  cold: warm ones only;  hot: hot ones only;
+//   once: the first of each conversation and format only, so that it
+//         refuses to start a loop again once it has ended it;
+//   stuck: any loop, which it then refuses to end.
 // Usage: zeq_dde_partner SERVICE loop|link [end-at-once]
 //   loop: an update for each advise loop it was asked for;
 //   link: one for each conversation, item and format, with the data when
@@ -45,24 +51,26 @@ class Partner : public QDBusVirtualObject {
     if (method == "Disconnect") {
       std::erase_if(m_loops, [&](const Loop& loop) { return loop.conversation == args[0].toUInt(); });
     } else if (method == "Request") {
-      answer << (args[1].toString() == "t") << m_value;
+      answer << (args[1].toString().toLower() == "t") << m_value;
     } else if (method == "Poke") {
-      const bool ok = args[1].toString() == "t";
-      if (ok) m_value = QByteArray::fromHex(args[3].toByteArray());
-      answer << ok;
-      if (ok) Update(connection);
+      const QString item = Known(args[1].toString());
+      if (!item.isEmpty()) m_value = QByteArray::fromHex(args[3].toByteArray());
+      answer << !item.isEmpty();
+      if (!item.isEmpty()) Update(connection, item);
     } else if (method == "Advise") {
-      const Loop loop{args[0].toUInt(), args[1].toString(), args[2].toString(), args[3].toBool()};
-      const bool ok = loop.item == "t" || (loop.item == "cold" && !loop.hot);
+      const Loop loop{args[0].toUInt(), Known(args[1].toString()), args[2].toString(), args[3].toBool()};
+      const bool ok = Takes(loop);
       if (ok) m_loops.push_back(loop);
+      if (loop.item == "once") m_started.push_back(loop);
       answer << ok;
     } else if (method == "Unadvise") {
       auto it = std::find_if(m_loops.begin(), m_loops.end(), [&](const Loop& loop) {
-        return loop.conversation == args[0].toUInt() && loop.item == args[1].toString() &&
+        return loop.conversation == args[0].toUInt() && loop.item == Known(args[1].toString()) &&
                loop.format == args[2].toString();
       });
-      answer << (it != m_loops.end());
-      if (it != m_loops.end()) m_loops.erase(it);
+      const bool ok = it != m_loops.end() && it->item != "stuck";
+      answer << ok;
+      if (ok) m_loops.erase(it);
     } else {
       return false;
     }
@@ -81,11 +89,29 @@ class Partner : public QDBusVirtualObject {
     QString name;
   };
 
-  // The loops on "t", one a link where the rule says so.
-  void Update(const QDBusConnection& connection) {
+  // The item's own name for a name in any case; empty for none of its items.
+  static QString Known(const QString& name) {
+    const QString item = name.toLower();
+    for (const char* known : {"t", "cold", "hot", "once", "stuck"})
+      if (item == QLatin1String(known)) return item;
+    return {};
+  }
+
+  bool Takes(const Loop& loop) const {
+    if (loop.item == "cold") return !loop.hot;
+    if (loop.item == "hot") return loop.hot;
+    if (loop.item == "once")
+      return std::none_of(m_started.begin(), m_started.end(), [&](const Loop& started) {
+        return started.conversation == loop.conversation && started.format == loop.format;
+      });
+    return !loop.item.isEmpty();
+  }
+
+  // The loops on the item, one a link where the rule says so.
+  void Update(const QDBusConnection& connection, const QString& item) {
     std::vector<Loop> sent;
     for (const Loop& loop : m_loops) {
-      if (loop.item != "t") continue;
+      if (loop.item != item) continue;
       auto same = std::find_if(sent.begin(), sent.end(), [&](const Loop& s) {
         return s.conversation == loop.conversation && s.format == loop.format;
       });
@@ -117,6 +143,7 @@ class Partner : public QDBusVirtualObject {
   QByteArray m_value;
   std::vector<Client> m_clients;
   std::vector<Loop> m_loops;
+  std::vector<Loop> m_started;  // the loops ever asked for on "once"
 };
 
 }  // namespace
