@@ -192,11 +192,12 @@ TEST_F(WaveDeviceTest, LoopbackInputWaitsForAnOutputBufferSentLate) {
   const uint32_t frames = 8000;  // 1 s
   const uint32_t silence = 8000 * kLoopbackDelayMs / 1000;
   const ThreadId me = CurrentThreadId();
+  // The buffers outlive the devices, whose threads may still be using them.
+  Buffer recorded(format, frames);
+  Buffer played = Filled(format, frames, 1000);
   auto in = WaveDevice::Open(WaveDirection::kIn, kLoopback, format, me, nullptr);
   auto out = WaveDevice::Open(WaveDirection::kOut, kLoopback, format, me, nullptr);
   ASSERT_TRUE(in && out);
-  Buffer recorded(format, frames);
-  Buffer played = Filled(format, frames, 1000);
   ASSERT_TRUE(in->Queue(&recorded.header));
   std::this_thread::sleep_for(std::chrono::milliseconds(1500));
   ASSERT_TRUE(out->Queue(&played.header));
@@ -215,12 +216,14 @@ TEST_F(WaveDeviceTest, LoopbackCountsTheFramesItLostOrPadded) {
   const WaveFormat format{2, 1, 8000};
   const uint32_t silence = 8000 * kLoopbackDelayMs / 1000;
   const ThreadId me = CurrentThreadId();
+  // The buffers outlive the devices, whose threads may still be using them.
+  Buffer first = Filled(format, 800, 1000);  // 100 ms
+  Buffer recorded[2] = {Buffer(format, 1600), Buffer(format, 1600)};
+  Buffer second = Filled(format, 800, 1000);
   auto in = WaveDevice::Open(WaveDirection::kIn, kLoopback, format, me, nullptr);
   auto out = WaveDevice::Open(WaveDirection::kOut, kLoopback, format, me, nullptr);
   ASSERT_TRUE(in && out);
-  Buffer first = Filled(format, 800, 1000);  // 100 ms
   ASSERT_TRUE(out->Queue(&first.header));
-  Buffer recorded[2] = {Buffer(format, 1600), Buffer(format, 1600)};
   for (Buffer& b : recorded) ASSERT_TRUE(in->Queue(&b.header));
   ASSERT_TRUE(WaitRecorded(2));
   std::vector<int16_t> expected(silence, 0);
@@ -233,7 +236,6 @@ TEST_F(WaveDeviceTest, LoopbackCountsTheFramesItLostOrPadded) {
   EXPECT_EQ(recorded[1].header.losses, (WaveLosses{1, 1600, 0, 1600}));
   EXPECT_EQ(out->Losses(), WaveLosses{});
 
-  Buffer second = Filled(format, 800, 1000);
   ASSERT_TRUE(out->Queue(&second.header));
   for (int wait = 0; wait < 200 && out->Losses().gaps == 0; ++wait)
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
