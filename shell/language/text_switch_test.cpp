@@ -65,6 +65,14 @@ class TextSwitchTest : public ::testing::Test {
     SetSwitchBlockSize(0);
     fs::remove_all(m_folder);
   }
+  // The file's text as a user who may read it but not write it reads it
+  // ("failed" where the read fails); none where there is no such user.
+  std::optional<std::string> ReadAsOtherUser() {
+    return RunUnprivileged(m_path.string(), [this] {
+      std::string read;
+      return ReadWholeFile(m_path.wstring(), read, {}) == EReadResult::kOk ? read : "failed";
+    });
+  }
   void CreateOldRows() {
     std::string bytes;
     for (int k = 0; k < kOldRows; ++k) bytes += OldRow(k) + "\r\n";
@@ -449,10 +457,7 @@ TEST_F(TextSwitchFailureTest, AReaderThatCannotFinishASwitchReadsItFromTheCopies
       std::ofstream(m_path, std::ios::binary | std::ios::app) << "late row\r\n";
       std::string bytes;
       if (bOtherUser) {
-        std::optional<std::string> answer = RunUnprivileged(m_path.string(), [this] {
-          std::string read;
-          return ReadWholeFile(m_path.wstring(), read, {}) == EReadResult::kOk ? read : "failed";
-        });
+        std::optional<std::string> answer = ReadAsOtherUser();
         if (!answer) GTEST_SKIP() << "no user that may read the file but not write it";
         bytes = *answer;
         EXPECT_TRUE(fs::exists(SwitchCopyPath(m_path.string())));
@@ -513,10 +518,7 @@ TEST_F(TextSwitchFailureTest, WhatAKillLeavesBesideTheFileGoesAtTheNextWriteOrLo
         fs::permissions(m_folder, fs::perms::all);
         fs::permissions(m_path, fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read |
                                     fs::perms::others_read);
-        std::optional<std::string> answer = RunUnprivileged(m_path.string(), [this] {
-          std::string read;
-          return ReadWholeFile(m_path.wstring(), read, {}) == EReadResult::kOk ? read : "failed";
-        });
+        std::optional<std::string> answer = ReadAsOtherUser();
         fs::permissions(m_folder, fs::perms::owner_all);
         if (!answer) GTEST_SKIP() << "no user that may read the file but not write it";
         EXPECT_TRUE(Same(*answer, old));
@@ -908,10 +910,7 @@ TEST_F(TextSwitchChangedTest, AReaderThatMayNotWriteReadsAChangedFileAsItWouldBe
     }
     fs::permissions(m_path, fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read |
                                 fs::perms::others_read);
-    std::optional<std::string> answer = RunUnprivileged(m_path.string(), [this] {
-      std::string read;
-      return ReadWholeFile(m_path.wstring(), read, {}) == EReadResult::kOk ? read : "failed";
-    });
+    std::optional<std::string> answer = ReadAsOtherUser();
     if (!answer) GTEST_SKIP() << "no user that may read the file but not write it";
     EXPECT_TRUE(Same(*answer, expected));
     EXPECT_TRUE(fs::exists(SwitchCopyPath(m_path.string())));
@@ -1264,10 +1263,7 @@ TEST_F(TextSwitchChangedTest, AFirstRowThatHoldsWhatIsLeftOfTheMarkGetsItsRowBac
                                       fs::perms::others_read | fs::perms::others_exec);
         fs::permissions(m_path, fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read |
                                     fs::perms::others_read);
-        std::optional<std::string> answer = RunUnprivileged(m_path.string(), [this] {
-          std::string read;
-          return ReadWholeFile(m_path.wstring(), read, {}) == EReadResult::kOk ? read : "failed";
-        });
+        std::optional<std::string> answer = ReadAsOtherUser();
         if (!answer) GTEST_SKIP() << "no user that may read the file but not write it";
         EXPECT_EQ(*answer, old);
         EXPECT_EQ(Content(), now);
