@@ -370,18 +370,20 @@ bool CShellIP::ReserveMessage(size_t length) {
   return true;
 }
 
-void CShellIP::FreeRefusedFront() {
-  const size_t length = m_nFrontRefused, received = ReceivedBytes();
+size_t CShellIP::FrontLength() const { return m_nFrontRefused != 0 ? m_nFrontRefused : m_nReserved; }
+
+void CShellIP::FreeFrontMessage() {
+  const size_t length = FrontLength(), received = ReceivedBytes();
   ConsumeReceived(std::min(length, received));
   if (length > received) m_nDropLeft = length - received;
 }
 
 void CShellIP::RemoveFirstBuffer() {
   m_bRefusalStands = false;
-  // A refused message leaves whole: what is left of it would be read as a
-  // message of its own.
-  if (m_nFrontRefused != 0) {
-    FreeRefusedFront();
+  // A message of known length leaves whole: what is left of it would be
+  // read as a message of its own.
+  if (FrontLength() != 0) {
+    FreeFrontMessage();
   } else if (!m_received.empty()) {
     if (m_bFrontHeaderWrong && GetShell())
       GetShell()->LogLine(L"IP " + Name() + L" RECEIVE /C: freed " + std::to_wstring(m_received.front().size()) +
@@ -394,7 +396,7 @@ void CShellIP::RemoveFirstBuffer() {
 
 void CShellIP::RemoveAllBuffers() {
   m_bRefusalStands = false;
-  if (m_nFrontRefused != 0) FreeRefusedFront();
+  if (FrontLength() != 0) FreeFrontMessage();
   m_received.clear();
   ForgetFront();
   ResumeReceiving();

@@ -39,10 +39,11 @@ class CShellIP : public CItem, public CShellItem, public CIpView {
   // RECEIVE /C: the oldest received block, or the whole message at the
   // front, in however many blocks it came, when memory refused its rows or
   // the join of its blocks, or it came whole behind a sound header but its
-  // values do not fit its width or a delimiter is missing; what has not yet
-  // come of it is dropped as it arrives.
+  // values do not fit its width or a delimiter is missing, or it is still
+  // arriving into the room made for it; what has not yet come of it is
+  // dropped as it arrives.
   void RemoveFirstBuffer();
-  // RECEIVE /C /A: everything received; what has not yet come of a refused
+  // RECEIVE /C /A: everything received; what has not yet come of such a
   // message at the front is dropped as it arrives.
   void RemoveAllBuffers();
   CIpFraming& Framing() { return m_framing; }
@@ -109,9 +110,12 @@ class CShellIP : public CItem, public CShellItem, public CIpView {
   std::string FrontBytes(size_t bytes) const;
   // The first block is no longer the message that was noted of it.
   void ForgetFront();
-  // Frees the refused message at the front; what has not come of it is
-  // dropped as it arrives.
-  void FreeRefusedFront();
+  // The length of the message at the front that /C frees whole: one that
+  // was refused, or one still arriving into the room made for it; else 0.
+  size_t FrontLength() const;
+  // Frees the message at the front by that length; what has not come of it
+  // is dropped as it arrives.
+  void FreeFrontMessage();
   // Makes room for the whole message at the front, whose start has come, in
   // one block that what arrives fills. When memory refuses it, the message
   // is dropped as it arrives and the refusal is the item's error; false then.

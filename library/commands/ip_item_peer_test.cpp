@@ -331,6 +331,51 @@ TEST(IpItemPeers, AMessageLongerThanTheLimitIsReadWhole) {
   EXPECT_EQ(fixture.Run(L"longmessage " + peer.Port() + L" " + std::to_wstring(message.size())), expected);
 }
 
+// A message longer than the limit has its room made (/H, or /C /A when
+// #clear is A) and is freed while still arriving; the peer sends the rest,
+// and a message behind it, only once told so by the log.
+const char kFreeArrivingMacro[] = "[MACRO freearriving #port #clear]\n"
+                                  "NEW IP i 127.0.0.1 0 127.0.0.1 $#port 1000\n"
+                                  "NEW TABLE r\n"
+                                  "#total := 0\n"
+                                  "WHILE $#total < 67108864\n" ZEQ_COUNT_RECEIVED
+                                  "END\n"
+                                  "x := i RECEIVE r * * * /H\n"
+                                  "WRITELOG 'early: $x i[!EMSG]'\n"
+                                  "IF '$#clear' == 'A' THEN\n"
+                                  "  i RECEIVE /C /A\n"
+                                  "ELSE\n"
+                                  "  i RECEIVE /C\n"
+                                  "END\n"
+                                  "WRITELOG 'freed: $RC, i[!NBUF] buffers'\n"
+                                  "WHILE i[!NBUF] == 0\n"
+                                  "  MSG LOOP\n"
+                                  "END\n"
+                                  "i RECEIVE r * * * /H\n"
+                                  "WRITELOG 'next: $RC r[] <r[0]>'\n"
+                                  "EXIT 0\n";
+
+// What has not come of it is dropped as it arrives, as for a refused
+// message: the rest would read as a message of its own.
+TEST(IpItemPeers, AMessageFreedWhileArrivingIntoItsRoomLeavesWhole) {
+  const std::string message = TextMessage("1\n" + std::string(size_t{72} << 20, '\0'));
+  const size_t part = size_t{66} << 20;
+  for (const wchar_t* clear : {L"C", L"A"}) {
+    CInterpreterFixture fixture;
+    Peer peer([&](int client) {
+      WriteAll(client, std::string_view(message).substr(0, part));
+      fixture.WaitForLines(2);
+      WriteAll(client, std::string_view(message).substr(part));
+      WriteAll(client, TextMessage("ok\n"));
+      ReadToEnd(client);
+    });
+    ASSERT_TRUE(fixture.Load(kFreeArrivingMacro));
+    const std::vector<std::wstring> expected = {L"early: 7 Receive: incomplete message", L"freed: 0, 0 buffers",
+                                                L"next: 0 1 <ok>"};
+    EXPECT_EQ(fixture.Run(L"freearriving " + peer.Port() + L" " + clear), expected) << clear;
+  }
+}
+
 // Waits for i's next RECEIVE message.
 #define ZEQ_WAIT_RECEIVED                    \
   "#w := ''\n"                               \
