@@ -206,6 +206,14 @@ TEST(MasterLogLines, ThoseMemoryCannotHoldAreDroppedAndCounted) {
   run.Log(L"d");
   EXPECT_EQ(run.dialog.GetLogLines(), (std::vector<std::wstring>{L"memory ran out: 2 log lines were dropped", L"c", L"d"}));
   EXPECT_EQ(run.End(), 1);
+
+  // A run whose last line was dropped still says so as its log ends.
+  MasterRun last;
+  last.Log(L"a");
+  platform::RefuseAllocations(platform::EAllocationSite::kWindowRequest, 1);
+  last.Log(L"b");
+  EXPECT_EQ(last.End(), 1);
+  EXPECT_EQ(last.dialog.GetLogLines(), (std::vector<std::wstring>{L"a", L"memory ran out: 1 log line was dropped"}));
 }
 
 TEST_F(MasterDialogTest, HeadlessWindowIsMadeWhenFirstAskedFor) {
