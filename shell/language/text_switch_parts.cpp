@@ -1,0 +1,291 @@
+// The files a switch to UTF-8 keeps beside the text file, and the reading
+// and writing of blocks.
+#include "shell/language/text_switch_parts.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <array>
+
+#include "platform/files/error_text.h"
+#include "platform/files/file_io.h"
+#include "platform/text/utf8.h"
+
+namespace text_switch_internal {
+namespace {
+
+std::string Beside(const std::string& path, std::string_view suffix) {
+  const size_t cut = path.rfind('/') == std::string::npos ? 0 : path.rfind('/') + 1;
+  return path.substr(0, cut) + "." + path.substr(cut) + std::string(suffix);
+}
+
+// Everything a switch may leave beside the file; the copy first, since
+// without it the other files mean nothing.
+std::array<std::string, 8> SwitchFilesOf(const std::string& path) {
+  const std::string copy = SwitchCopyPath(path), appended = AppendedCopyPath(path), kept = KeptCopyPath(path),
+                    text = SwitchedTextPath(path);
+  return {copy, appended, kept, text, copy + ".part", appended + ".part", kept + ".part", text + ".part"};
+}
+std::string FolderOf(const std::string& path) {
+  const size_t slash = path.rfind('/');
+  return slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
+}
+
+bool SyncFolderOf(const std::string& path) {
+  CDescriptor folder(::open(FolderOf(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  return folder.Get() >= 0 && ::fsync(folder.Get()) == 0;
+}
+
+// Gives a file made beside the file under a passing name its own name,
+// the first free one of NAME.SUFFIX, NAME.SUFFIX-2, ...: the rename never
+// replaces a file, so an earlier one stays, and the file has one name at
+// any moment. Empty when none was made or (errno set) it cannot be named.
+std::string PlaceBeside(const std::string& path, const std::string& passing, std::string_view suffix) {
+  errno = 0;
+  if (!Exists(passing)) return {};
+  for (int n = 1;; ++n) {
+    std::string name = path + "." + std::string(suffix) + (n == 1 ? std::string() : "-" + std::to_string(n));
+    if (::renameat2(AT_FDCWD, passing.c_str(), AT_FDCWD, name.c_str(), RENAME_NOREPLACE) == 0) {
+      SyncFolderOf(path);
+      return name;
+    }
+    if (errno != EEXIST) return {};
+  }
+}
+
+// Removes what a switch left beside the file, a kept file given its own
+// name first (placed: that name); false (errno set) when some of it stays.
+bool RemoveSwitchFiles(const std::string& path, std::string& placed) {
+  int error = Exists(SwitchedTextPath(path)) && PlaceSwitchedText(path).empty() ? errno : 0;
+  placed = PlaceKeptFile(path);
+  const int placeError = errno;
+  if (Exists(KeptCopyPath(path))) error = placeError;
+  for (const std::string& name : SwitchFilesOf(path))
+    if (name != KeptCopyPath(path) && name != SwitchedTextPath(path) && ::unlink(name.c_str()) != 0 &&
+        errno != ENOENT)
+      error = errno;
+  errno = error;
+  return error == 0;
+}
+
+}  // namespace
+
+std::string AppendedCopyPath(const std::string& path) { return Beside(path, ".utf8-appended"); }
+// The file as another program left it, kept before a finish (or the mend
+// of a first row that holds what is left of the mark) writes over it;
+// under this name only until it is given its own.
+std::string KeptCopyPath(const std::string& path) { return Beside(path, ".utf8-kept"); }
+// The switch's whole text, kept before copies whose rows the file lacks
+// go; under this name only until it is given its own.
+std::string SwitchedTextPath(const std::string& path) { return Beside(path, ".utf8-switched"); }
+
+// The file kept as found, as NAME.as-found.
+std::string PlaceKeptFile(const std::string& path) { return PlaceBeside(path, KeptCopyPath(path), "as-found"); }
+// The switch's whole text, as NAME.switched-to-utf8.
+std::string PlaceSwitchedText(const std::string& path) {
+  return PlaceBeside(path, SwitchedTextPath(path), "switched-to-utf8");
+}
+
+bool Exists(const std::string& path) {
+  struct stat st {};
+  return ::lstat(path.c_str(), &st) == 0;
+}
+
+void CDescriptor::Reset(int fd) {
+  if (m_nFd >= 0) {
+    SKeepErrno keep;
+    ::close(m_nFd);
+  }
+  m_nFd = fd;
+}
+
+// Removes what a switch left beside the file, with a line in the log where
+// it was stale or had ended, or where some of it cannot go (named then).
+void DropLeftovers(const std::string& path, EBeside found, const SwitchLog& log, const std::string& textKept) {
+  SKeepErrno keep;
+  std::string placed;
+  const bool bRemoved = RemoveSwitchFiles(path, placed);
+  const int error = errno;
+  if ((bRemoved && placed.empty() && (found == EBeside::kJustFinished || found == EBeside::kUnbegun)) || !log)
+    return;
+  std::wstring line = L"'" + platform::FromUtf8(path) + L"': ";
+  switch (found) {
+    case EBeside::kPending:
+    case EBeside::kJustFinished:
+      line += L"the copies of the switch to UTF-8 just finished";
+      break;
+    case EBeside::kUnbegun:
+      line += L"the part-made copy of a switch to UTF-8 that never began";
+      break;
+    case EBeside::kEnded:
+      line += L"the leftovers of a switch to UTF-8 that had ended";
+      break;
+    case EBeside::kStale:
+    case EBeside::kChanged:
+      line += L"the copies of a switch to UTF-8 beside a file replaced since";
+      break;
+    case EBeside::kUndone:
+      line += L"the copies of a switch to UTF-8 undone on a file another program changed since";
+      break;
+  }
+  if (bRemoved) {
+    line += L" are removed";
+  } else {
+    std::wstring names;
+    for (const std::string& name : SwitchFilesOf(path))
+      if (Exists(name)) names += (names.empty() ? L"'" : L", '") + platform::FromUtf8(name) + L"'";
+    line += L" cannot be removed (" + names + L"): " + platform::ErrorText(error);
+  }
+  if (!placed.empty())
+    line += L"; the file as another program left it is kept as '" + platform::FromUtf8(placed) + L"'";
+  if (!textKept.empty())
+    line += L"; the file lacks rows they hold, so the switch's whole text is kept first as '" +
+            platform::FromUtf8(textKept) + L"'";
+  log(line);
+}
+
+int64_t SizeOf(int fd) {
+  struct stat st {};
+  return ::fstat(fd, &st) == 0 ? static_cast<int64_t>(st.st_size) : -1;
+}
+
+// The permission bits of the file, which the copies beside it take, so
+// that whoever may read the file may read them (0600 where it cannot tell).
+mode_t PermissionsOf(int fd) {
+  struct stat st {};
+  return ::fstat(fd, &st) == 0 ? st.st_mode & 0777 : 0600;
+}
+
+bool IsLineEnd(char c) { return c == '\n' || c == '\r'; }
+
+// n bytes that read as a line of blanks of its own: a line end closes it,
+// and opens it where the text before does not end a line.
+std::string BlankLine(size_t n, bool bAfterLineEnd) {
+  std::string line(n, ' ');
+  if (n == 0) return line;
+  line.back() = '\n';
+  if (!bAfterLineEnd) line.front() = '\n';
+  return line;
+}
+
+// Up to n bytes at the offset; fewer only at the end of the file.
+bool ReadBlock(int fd, int64_t offset, size_t n, std::string& bytes) {
+  bytes.resize(n);
+  size_t got = 0;
+  while (got < n) {
+    const ssize_t r = ::pread(fd, bytes.data() + got, n - got, static_cast<off_t>(offset) + static_cast<off_t>(got));
+    if (r < 0 && errno == EINTR) continue;
+    if (r < 0) return false;
+    if (r == 0) break;
+    got += static_cast<size_t>(r);
+  }
+  bytes.resize(got);
+  return true;
+}
+
+CDurableFile::CDurableFile(std::string path, mode_t mode)
+    : m_strPath(std::move(path)), m_strPart(m_strPath + ".part") {
+  m_nFd = ::open(m_strPart.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0600);
+  // The mode given to open is cut by the umask; fchmod sets it whole.
+  if (m_nFd >= 0 && ::fchmod(m_nFd, mode) != 0) {
+    SKeepErrno keep;
+    ::close(m_nFd);
+    m_nFd = -1;
+  }
+}
+
+CDurableFile::~CDurableFile() {
+  SKeepErrno keep;
+  if (m_nFd >= 0) ::close(m_nFd);
+  if (!m_bDone) ::unlink(m_strPart.c_str());
+}
+
+bool CDurableFile::Append(std::string_view bytes) { return m_nFd >= 0 && platform::WriteAll(m_nFd, bytes); }
+
+bool CDurableFile::Commit() {
+  m_bDone = m_nFd >= 0 && ::fsync(m_nFd) == 0 && ::rename(m_strPart.c_str(), m_strPath.c_str()) == 0 &&
+            SyncFolderOf(m_strPath);
+  return m_bDone;
+}
+
+// Copies in blocks, each one a step a test may stop at.
+bool CopyRange(int from, int64_t size, int to) {
+  loff_t in = 0;
+  while (in < size) {
+    const ssize_t n =
+        ::copy_file_range(from, &in, to, nullptr, static_cast<size_t>(std::min<int64_t>(g_nBlockSize, size - in)), 0);
+    if (n < 0 && errno == EINTR) continue;
+    if (n > 0) {
+      if (!Reach(ESwitchStep::kCopying)) return false;
+      continue;
+    }
+    if (n == 0) {
+      errno = EIO;  // the file shrank under the lock
+      return false;
+    }
+    if (errno != EXDEV && errno != ENOSYS && errno != EINVAL && errno != EOPNOTSUPP) return false;
+    // Where the kernel cannot copy between these files, in blocks.
+    std::string block;
+    for (; in < size; in += static_cast<loff_t>(block.size())) {
+      if (!ReadBlock(from, in, std::min<int64_t>(g_nBlockSize, size - in), block)) return false;
+      if (block.empty()) {
+        errno = EIO;
+        return false;
+      }
+      if (!platform::WriteAll(to, block) || !Reach(ESwitchStep::kCopying)) return false;
+    }
+  }
+  return true;
+}
+
+// Feeds the bytes of a file from the offset to its end, block by block.
+bool ForEachBlock(int fd, int64_t offset, const BlockSink& use) {
+  std::string block;
+  for (;; offset += static_cast<int64_t>(block.size())) {
+    if (!ReadBlock(fd, offset, g_nBlockSize, block)) return false;
+    if (block.empty()) return true;
+    if (!use(std::string_view(block))) return false;
+  }
+}
+
+BlockSink AppendTo(std::string& text) {
+  return [&text](std::string_view bytes) {
+    text += bytes;
+    return true;
+  };
+}
+
+BlockSource BlocksOfFile(int fd) {
+  return [fd](const BlockSink& use) { return ForEachBlock(fd, 0, use); };
+}
+
+bool CBackwardReader::Previous(char& c) {
+  if (m_nAt == m_nBlockAt) {
+    if (m_nAt == 0) return false;
+    m_nBlockAt = std::max<int64_t>(0, m_nAt - static_cast<int64_t>(g_nBlockSize));
+    if (!ReadBlock(m_nFd, m_nBlockAt, static_cast<size_t>(m_nAt - m_nBlockAt), m_strBlock) ||
+        m_strBlock.size() != static_cast<size_t>(m_nAt - m_nBlockAt))
+      return false;
+  }
+  --m_nAt;
+  c = m_strBlock[static_cast<size_t>(m_nAt - m_nBlockAt)];
+  return true;
+}
+
+}  // namespace text_switch_internal
+
+std::string SwitchCopyPath(const std::string& nativePath) {
+  return text_switch_internal::Beside(nativePath, ".utf8-old");
+}
+
+void DropPendingSwitch(const std::string& nativePath) {
+  text_switch_internal::SKeepErrno keep;
+  std::string placed;
+  text_switch_internal::RemoveSwitchFiles(nativePath, placed);
+}
+
+bool SwitchLeftBeside(const std::string& nativePath) {
+  return std::ranges::any_of(text_switch_internal::SwitchFilesOf(nativePath), text_switch_internal::Exists);
+}

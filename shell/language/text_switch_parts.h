@@ -1,0 +1,179 @@
+#pragma once
+
+// What the sources of the switch to UTF-8 share, and nothing else includes:
+// text_switch.cpp (the switch and the finish or read of a pending one),
+// text_switch_parts.cpp (the files a switch keeps beside the text file, and
+// the reading and writing of blocks) and text_switch_recovery.cpp (what a
+// switch left on a file that another program changed meanwhile needs).
+// Each function's contract stands where it is defined.
+
+#include <sys/types.h>
+
+#include <cerrno>
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "shell/language/text_switch.h"
+
+class CTextFile;
+class CUtf8SequenceCount;
+
+namespace text_switch_internal {
+
+inline constexpr std::string_view kUtf8Mark = "\xEF\xBB\xBF";
+
+// Saves errno across clean-up calls.
+struct SKeepErrno {
+  int m_nErrno = errno;
+  ~SKeepErrno() { errno = m_nErrno; }
+};
+
+class CDescriptor {
+ public:
+  explicit CDescriptor(int fd = -1) : m_nFd(fd) {}
+  ~CDescriptor() { Reset(-1); }
+  CDescriptor(const CDescriptor&) = delete;
+  CDescriptor& operator=(const CDescriptor&) = delete;
+  int Get() const { return m_nFd; }
+  void Reset(int fd);
+
+ private:
+  int m_nFd;
+};
+
+// A file made whole under a passing name and renamed into place, so that
+// it exists only complete and on disk.
+class CDurableFile {
+ public:
+  CDurableFile(std::string path, mode_t mode);
+  ~CDurableFile();
+  CDurableFile(const CDurableFile&) = delete;
+  CDurableFile& operator=(const CDurableFile&) = delete;
+  int Get() const { return m_nFd; }
+  bool Append(std::string_view bytes);
+  bool Commit();
+
+ private:
+  std::string m_strPath, m_strPart;
+  int m_nFd = -1;
+  bool m_bDone = false;
+};
+
+// Reads a file backwards, a block at a time.
+class CBackwardReader {
+ public:
+  CBackwardReader(int fd, int64_t end) : m_nFd(fd), m_nAt(end), m_nBlockAt(end) {}
+  // The byte before the last one read; false at the start or on failure.
+  bool Previous(char& c);
+  int64_t Position() const { return m_nAt; }
+
+ private:
+  int m_nFd;
+  int64_t m_nAt, m_nBlockAt;
+  std::string m_strBlock;
+};
+
+// What stands beside a file, to a switch.
+enum class EBeside {
+  kPending,       // a switch to finish: the file is still the one it left
+  kJustFinished,  // the copies of a switch this program has just finished
+  kUnbegun,       // a copy being made when its maker was killed
+  kEnded,         // what a switch that had ended (finished or undone) left
+  kStale,         // copies beside a file replaced or cut since
+  kChanged,       // a file another program changed while the mark stood in it
+  kUndone,        // the copies of a switch undone on such a file
+};
+
+using BlockSink = std::function<bool(std::string_view)>;
+// Hands bytes to a sink block by block; false when reading failed or the
+// sink refused.
+using BlockSource = std::function<bool(const BlockSink&)>;
+
+// Defined in text_switch_parts.cpp.
+std::string AppendedCopyPath(const std::string& path);
+std::string KeptCopyPath(const std::string& path);
+std::string SwitchedTextPath(const std::string& path);
+std::string PlaceKeptFile(const std::string& path);
+std::string PlaceSwitchedText(const std::string& path);
+bool Exists(const std::string& path);
+void DropLeftovers(const std::string& path, EBeside found, const SwitchLog& log, const std::string& textKept = {});
+int64_t SizeOf(int fd);
+mode_t PermissionsOf(int fd);
+bool IsLineEnd(char c);
+std::string BlankLine(size_t n, bool bAfterLineEnd);
+bool ReadBlock(int fd, int64_t offset, size_t n, std::string& bytes);
+bool CopyRange(int from, int64_t size, int to);
+bool ForEachBlock(int fd, int64_t offset, const BlockSink& use);
+BlockSink AppendTo(std::string& text);
+BlockSource BlocksOfFile(int fd);
+
+enum class EKind { kWindows1252, kUtf8, kUtf16Le, kUtf16Be };
+
+// The state that both files beside the text file give.
+struct SSavedText {
+  CDescriptor m_copy;
+  int64_t m_nOldSize = -1;
+  bool m_bUtf16 = false, m_bBigEndian = false;
+  size_t m_nMarkSize = 0;
+};
+
+// How RewriteRegion ended.
+enum class ERewrite { kDone, kFailed, kDiffers };
+
+// Defined in text_switch.cpp.
+extern size_t g_nBlockSize;
+bool Reach(ESwitchStep step);
+bool ProduceRegion(const SSavedText& saved, const BlockSource& appended, EKind kind, int64_t regionEnd,
+                   const BlockSink& put, CUtf8SequenceCount* pSequences = nullptr);
+ERewrite RewriteRegion(CTextFile& file, const SSavedText& saved, const BlockSource& appended, EKind kind,
+                       int64_t regionEnd, CUtf8SequenceCount& sequences, int64_t checkUntil = 0);
+int64_t SettledFrom(int fd, const SSavedText& saved, int appendedFd, int64_t copyFrom, int64_t regionEnd);
+void LogRewrittenSequences(const std::string& path, const CUtf8SequenceCount& sequences, const SwitchLog& log);
+
+// Where the switch's state stands in a file another program changed: the
+// pending mark's place (-1: none within the reach) and the shift, how far
+// the change moved the end of the region (before the region settled, of
+// the old content); bKnown where something the switch left ends there.
+struct SShift {
+  int64_t m_nMarkAt = -1;
+  int64_t m_nDelta = 0;
+  bool m_bKnown = false;
+};
+
+// The zero bytes an undo clears: those from m_nFrom to m_nTo (-1: the
+// file's end), which is where the reservation stands, moved by another
+// program's change; a file's own zero bytes elsewhere stay. In a UTF-16
+// file a run that ends the file is cut at the start of a unit (units begin
+// at offsets of m_nUnitParity's parity), never inside one.
+struct SReservation {
+  int64_t m_nFrom = 0, m_nTo = -1, m_nUnitParity = 0;
+  bool m_bUtf16 = false;
+  int64_t CutAt(int64_t runStart) const { return m_bUtf16 ? runStart + ((runStart - m_nUnitParity) & 1) : runStart; }
+};
+
+// What a finisher makes of a file another program changed while the
+// pending mark stood in it: undone where the rewrite had not begun, else
+// finished and the file as found kept beside it.
+enum class EChanged { kUndo, kKeep };
+
+// Defined in text_switch_recovery.cpp.
+int64_t FirstRowEnd(const SSavedText& saved);
+std::optional<SShift> StateOfChangedFile(int fd, const SSavedText& saved, int appendedFd, EKind kind,
+                                         int64_t leastSize, bool& bFailed);
+int BegunBeforeShift(int fd, const SSavedText& saved, int64_t delta);
+std::optional<EChanged> ChangedRegion(int fd, const SSavedText& saved, int appendedFd, EKind kind, int64_t regionEnd,
+                                      int64_t copyFrom, EBeside found, bool& bFailed);
+std::optional<SReservation> ReservationOf(int fd, const SSavedText& saved, const SShift& shift, int64_t regionEnd);
+bool UndoneText(const SSavedText& saved, int64_t markAt, const SReservation& reservation, std::string& bytes);
+bool UndoSwitch(CTextFile& file, const SSavedText& saved, int64_t markAt, const SReservation& reservation);
+std::optional<int64_t> RowWithRemnantEnd(int fd, const SSavedText& saved);
+bool UndoChangedFile(CTextFile& file, const SSavedText& saved, SShift shift, int64_t regionEnd);
+std::optional<int64_t> RowsBehindFrom(int fd, const SSavedText& saved, int appendedFd, EKind kind, int64_t regionEnd);
+bool KeepAndFinish(CTextFile& file, const SSavedText& saved, int appendedFd, EKind kind, int64_t regionEnd);
+void DropLeftoversOfAnotherFile(int fd, const std::string& path, const SSavedText& saved, int appendedFd, EKind kind,
+                                int64_t regionEnd, EBeside found, const SwitchLog& log);
+
+}  // namespace text_switch_internal
