@@ -2,9 +2,7 @@
 
 #include <algorithm>
 
-#include "platform/process/end_signal.h"
 #include "shell/core/return_codes.h"
-#include "shell/language/name_check.h"
 #include "shell/values/num_matrix.h"
 #include "shell/values/shell_data.h"
 
@@ -51,16 +49,9 @@ bool CShellTable::HoldsFields(int32_t fieldCount) {
 }
 
 void CShellTable::DefineNumberedFields(const std::wstring& prefix) {
-  // The names differ by their numbers alone, so none is looked for among
-  // the others: a matrix of many columns would take the square of their
-  // count. A prefix that makes no field name leaves every slot undefined,
-  // as each definition would.
-  if (!IsValidItemName(prefix + L"0", false)) return;
-  for (int32_t slot = 0; slot < m_nFieldCount; ++slot) {
-    // A stop comes between fields: the statement ends without the rest.
-    if (slot % 4096 == 0 && platform::GetEndSignal()) return;
-    SetFieldSlot(slot, kFieldNum, prefix + std::to_wstring(slot));
-  }
+  // A prefix that makes no field name leaves every slot undefined, as each
+  // definition would.
+  DefineNumberedRun(false, nullptr, 0, m_nFieldCount, kFieldNum, prefix, false, 0);
 }
 
 std::wstring CShellTable::UniqueFieldName(const std::wstring& prefix, int32_t number) const {

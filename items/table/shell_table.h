@@ -6,6 +6,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -142,6 +143,14 @@ class CShellTable : public CItem, public CShellItem, public CTableNumberReader {
   // Fields. With soft the soft twins of the codes are reported.
   bool DefineField(bool soft, int* code, int32_t slot, int32_t type, const std::wstring& name, int numbering,
                    int32_t start);
+  // Count fields of one type from the slot on, named the name and a number
+  // each: start, start + 1, ... refusing a name in use, as count DefineField
+  // calls without numbering would; with renumber as count calls with
+  // numbering 2 from start, start + 1, ... would. Time linear in the fields:
+  // the names in use are read once for the run. A stop comes between
+  // fields and ends the run with kNotExecuted.
+  bool DefineNumberedRun(bool soft, int* code, int32_t slot, int32_t count, int32_t type, const std::wstring& name,
+                         bool renumber, int32_t start);
   bool RenameField(bool soft, int* code, int32_t slot, const std::wstring& name);
   bool UndefineField(int32_t slot);
   int32_t FindField(std::wstring_view name) const;
@@ -245,6 +254,11 @@ class CShellTable : public CItem, public CShellItem, public CTableNumberReader {
                       int32_t chunkSize);
   void CopySettingsFrom(const CShellTable& source);
   bool IsFieldNameUsed(std::wstring_view name) const;
+  // The code DefineField refuses a field with before its name is compared
+  // with the others', or 0.
+  int DefinitionFault(bool soft, int32_t slot, int32_t type, const std::wstring& name) const;
+  // The numbers n of the defined fields named the prefix and n.
+  std::unordered_set<int64_t> NumbersInUse(std::wstring_view prefix) const;
   std::wstring UniqueFieldName(const std::wstring& prefix, int32_t number) const;
   void SetFieldSlot(int32_t slot, int32_t type, const std::wstring& name);
   // Every slot of a table without fields becomes a NUM field named the

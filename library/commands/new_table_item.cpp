@@ -134,9 +134,9 @@ int32_t DefineFields(CShellTable& table, std::span<CommandWord> definitions, con
         return Code(request, rc::kBadFieldDefinition, rc::kBadFieldDefinitionSoft);
       continue;
     }
-    for (int32_t k = 0; k < repeat; ++k)
-      if (!table.DefineField(request.m_bSoft, &code, slot++, type, definition.m_strName + std::to_wstring(k), 0, 0))
-        return Code(request, rc::kBadFieldDefinition, rc::kBadFieldDefinitionSoft);
+    if (!table.DefineNumberedRun(request.m_bSoft, &code, slot, repeat, type, definition.m_strName, false, 0))
+      return Code(request, rc::kBadFieldDefinition, rc::kBadFieldDefinitionSoft);
+    slot += repeat;
   }
   return 0;
 }
