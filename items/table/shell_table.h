@@ -63,7 +63,10 @@ class CShellTable : public CItem, public CShellItem, public CTableNumberReader {
   // is refused before the slots are made.
   static bool HoldsFields(int32_t fieldCount);
 
-  // Copies: rowSelection 0 none, 1 the tagged rows, 2 all rows.
+  // Copies: rowSelection 0 none, 1 the tagged rows, 2 all rows. Null when
+  // the copy's fields (a turned copy's or a matrix's columns) would take
+  // more than a matrix may, refused as a failed allocation before they are
+  // made.
   static std::unique_ptr<CShellTable> CShellTableFromTable(CShell* shell, CShellTable& source, int rowSelection,
                                                            bool transpose, const std::wstring& prefix,
                                                            int32_t startSize, int32_t chunkSize);
@@ -250,7 +253,8 @@ class CShellTable : public CItem, public CShellItem, public CTableNumberReader {
  private:
   CShellTable(CShell* shell);
   void InitSlots(int32_t fieldCount, uint32_t kind, int32_t startSize, int32_t chunkSize);
-  void InitFromMatrix(const CNumMatrix& matrix, bool transpose, const std::wstring& prefix, int32_t startSize,
+  // False when the fields or the rows could not be had.
+  bool InitFromMatrix(const CNumMatrix& matrix, bool transpose, const std::wstring& prefix, int32_t startSize,
                       int32_t chunkSize);
   void CopySettingsFrom(const CShellTable& source);
   bool IsFieldNameUsed(std::wstring_view name) const;
