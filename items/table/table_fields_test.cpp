@@ -1,8 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <csignal>
+#include <cstdlib>
+
 #include "items/table/shell_table.h"
 #include "items/table/table_shell_links.h"
 #include "items/table/table_test_support.h"
+#include "platform/process/end_signal.h"
 
 namespace {
 
@@ -99,6 +103,23 @@ TEST(TableFields, NumberedRunsNameAsFieldAfterFieldDoes) {
       }
     }
   }
+}
+
+// The status of a run of numbered fields after the end signal came: 0 when
+// it ended before its first field with kNotExecuted.
+int NumberedRunAfterTheEndSignal() {
+  platform::SetEndSignal(SIGTERM);
+  CShellTable table(nullptr, 10000, CShellTable::kExtended, 0, 0);
+  int code = 0;
+  if (table.DefineNumberedRun(false, &code, 0, 10000, kFieldNum, L"a", false, 0)) return 1;
+  return code == 7 && !table.GetField(0) ? 0 : 2;
+}
+
+// The end signal is set once for the whole process: the case runs in a
+// child of its own.
+TEST(TableFields, NumberedRunEndsAtTheEndSignal) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(std::exit(NumberedRunAfterTheEndSignal()), ::testing::ExitedWithCode(0), "");
 }
 
 TEST(TableFields, RenameUndefineAndFind) {

@@ -138,8 +138,9 @@ int32_t DefineFields(CShellTable& table, std::span<CommandWord> definitions, con
         return Code(request, rc::kBadFieldDefinition, rc::kBadFieldDefinitionSoft);
       continue;
     }
+    // A stop between the fields is no fault of their definition.
     if (!table.DefineNumberedRun(request.m_bSoft, &code, slot, repeat, type, definition.m_strName, false, 0))
-      return Code(request, rc::kBadFieldDefinition, rc::kBadFieldDefinitionSoft);
+      return code == rc::kNotExecuted ? code : Code(request, rc::kBadFieldDefinition, rc::kBadFieldDefinitionSoft);
     slot += repeat;
   }
   return 0;
