@@ -258,9 +258,11 @@ class CShellTable : public CItem, public CShellItem, public CTableNumberReader {
                       int32_t chunkSize);
   void CopySettingsFrom(const CShellTable& source);
   bool IsFieldNameUsed(std::wstring_view name) const;
+  // Whether a field may have the name.
+  static bool IsFieldName(std::wstring_view name);
   // The code DefineField refuses a field with before its name is compared
-  // with the others', or 0.
-  int DefinitionFault(bool soft, int32_t slot, int32_t type, const std::wstring& name) const;
+  // with the others', or 0; fieldName tells whether its name is one.
+  int DefinitionFault(bool soft, int32_t slot, int32_t type, bool fieldName) const;
   // The numbers n of the defined fields named the prefix and n.
   std::unordered_set<int64_t> NumbersInUse(std::wstring_view prefix) const;
   std::wstring UniqueFieldName(const std::wstring& prefix, int32_t number) const;

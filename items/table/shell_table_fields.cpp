@@ -62,12 +62,13 @@ bool CShellTable::IsFieldNameUsed(std::wstring_view name) const {
                      [&](const STableField& f) { return f.IsDefined() && EqualNoCase(f.m_strName, name); });
 }
 
-int CShellTable::DefinitionFault(bool soft, int32_t slot, int32_t type, const std::wstring& name) const {
+bool CShellTable::IsFieldName(std::wstring_view name) { return !name.empty() && IsValidItemName(name, false); }
+
+int CShellTable::DefinitionFault(bool soft, int32_t slot, int32_t type, bool fieldName) const {
   if (slot < 0) return Code(soft, rc::kNegativeFieldIndex, rc::kNegativeFieldIndexSoft);
   if (slot >= m_nFieldCount) return Code(soft, rc::kTooManyFields, rc::kTooManyFieldsSoft);
   if (m_fields[static_cast<size_t>(slot)].IsDefined()) return Code(soft, rc::kFieldRedefined, rc::kFieldRedefinedSoft);
-  if (type < 1 || type > 4 || name.empty() || !IsValidItemName(name, false))
-    return Code(soft, rc::kBadFieldType, rc::kBadFieldTypeSoft);
+  if (type < 1 || type > 4 || !fieldName) return Code(soft, rc::kBadFieldType, rc::kBadFieldTypeSoft);
   if (IsParameter() && !IsNumericFieldType(type))
     return Code(soft, rc::kNonNumericParameterField, rc::kNonNumericParameterFieldSoft);
   return 0;
@@ -76,7 +77,7 @@ int CShellTable::DefinitionFault(bool soft, int32_t slot, int32_t type, const st
 bool CShellTable::DefineField(bool soft, int* code, int32_t slot, int32_t type, const std::wstring& name, int numbering,
                               int32_t start) {
   Guard lock(m_cs);
-  if (const int fault = DefinitionFault(soft, slot, type, name)) return FailField(code, fault);
+  if (const int fault = DefinitionFault(soft, slot, type, IsFieldName(name))) return FailField(code, fault);
   std::wstring unique = name;
   if (numbering == 0) {
     if (IsFieldNameUsed(name)) return FailField(code, Code(soft, rc::kFieldRedefined, rc::kFieldRedefinedSoft));
@@ -117,6 +118,10 @@ bool CShellTable::DefineNumberedRun(bool soft, int* code, int32_t slot, int32_t 
   // The run's own names differ by their numbers: only the fields defined
   // before it can hold one, and those are read once.
   const std::unordered_set<int64_t> used = NumbersInUse(name);
+  // Digits after a name change nothing of whether it is one: the name of
+  // every field is checked at once (the name itself when renumbered, as
+  // DefineField checks it).
+  const bool fieldName = IsFieldName(renumber ? name : name + L"0");
   int64_t number = start;
   for (int32_t k = 0; k < count; ++k, ++number) {
     // A stop comes between fields: the statement ends without the rest.
@@ -124,8 +129,7 @@ bool CShellTable::DefineNumberedRun(bool soft, int* code, int32_t slot, int32_t 
     if (renumber)
       while (used.contains(number)) ++number;
     const std::wstring numbered = name + std::to_wstring(number);
-    if (const int fault = DefinitionFault(soft, slot + k, type, renumber ? name : numbered))
-      return FailField(code, fault);
+    if (const int fault = DefinitionFault(soft, slot + k, type, fieldName)) return FailField(code, fault);
     if (!renumber && used.contains(number))
       return FailField(code, Code(soft, rc::kFieldRedefined, rc::kFieldRedefinedSoft));
     SetFieldSlot(slot + k, type, numbered);
