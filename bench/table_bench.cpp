@@ -102,6 +102,29 @@ void BM_MatrixOfManyColumns(benchmark::State& state) {
 }
 BENCHMARK(BM_MatrixOfManyColumns)->Arg(2000)->Arg(4000)->Arg(8000)->Arg(16000)->Complexity()->Unit(benchmark::kMillisecond);
 
+// NEW TABLE t * Number:a:n names n fields a0 .. a(n-1): as one numbered
+// run, which reads the names in use once, and field after field, each name
+// compared with every one before it, as the command did before the run.
+void CountedFields(benchmark::State& state, bool run) {
+  const int32_t count = static_cast<int32_t>(state.range(0));
+  for (auto _ : state) {
+    CShellTable table(nullptr, count, CShellTable::kExtended, 0, 0);
+    if (run) {
+      table.DefineNumberedRun(false, nullptr, 0, count, kFieldNum, L"a", false, 0);
+    } else {
+      for (int32_t k = 0; k < count; ++k)
+        table.DefineField(false, nullptr, k, kFieldNum, L"a" + std::to_wstring(k), 0, 0);
+    }
+    benchmark::DoNotOptimize(table.GetField(count - 1));
+  }
+  state.SetItemsProcessed(state.iterations() * count);
+  state.SetComplexityN(count);
+}
+void BM_CountedFieldsOneByOne(benchmark::State& state) { CountedFields(state, false); }
+void BM_CountedFieldsRun(benchmark::State& state) { CountedFields(state, true); }
+BENCHMARK(BM_CountedFieldsOneByOne)->Arg(2000)->Arg(16000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CountedFieldsRun)->Arg(2000)->Arg(16000)->Unit(benchmark::kMillisecond);
+
 }  // namespace
 
 // The texts of numbers: each row's data text in the table's number

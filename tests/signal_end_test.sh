@@ -77,6 +77,12 @@ WRITELOG ready
 DO FOREVER
   #r := EVAL VMRow(Trn(Fill(300000, 0, 1)), Trn(Fill(300000, 0, 1)))
 END
+[MACRO fields]
+// A table of 300000 fields named by a repeat count, made over and over.
+WRITELOG ready
+DO FOREVER
+  NEW TABLE w * Number:a:300000
+END
 [MACRO programs #dir]
 x := SYSTEMX sh '$#dir/sleeper.sh' '$#dir/free.pid'
 WRITELOG ready
@@ -263,6 +269,16 @@ started=$SECONDS
 end_by TERM "$pid"
 [ "$status" = 143 ] || fail "columns: status $status: $(cat "$log")"
 [ $((SECONDS - started)) -le 20 ] || fail "columns: the end took $((SECONDS - started)) s"
+
+# The same for a table whose fields a repeat count names (as long when each
+# name was compared with all before it).
+log=fields.log
+start ends.mac fields
+sleep 1
+started=$SECONDS
+end_by TERM "$pid"
+[ "$status" = 143 ] || fail "fields: status $status: $(cat "$log")"
+[ $((SECONDS - started)) -le 20 ] || fail "fields: the end took $((SECONDS - started)) s"
 
 # A program SYSTEM waits for ends with zeq, and the macro ends with it; one
 # SYSTEMX started runs on.

@@ -10,6 +10,8 @@
 #include "atoms/analysis/analysis_atoms.h"
 #include "dsp/tracking/pitch_autocorrelation.h"
 #include "items/table/shell_table.h"
+#include "shell/values/num_matrix.h"
+#include "shell/values/number_text.h"
 #include "spu/atom_registry.h"
 #include "spu/item_share.h"
 #include "spu/output_write.h"
@@ -88,7 +90,9 @@ class F0AcAtom : public AtomOf<F0AcAtom, TrackAtom> {
   bool WriteTable();
 
   SWholeSignal m_signal;
-  SPitchSettings m_settings{.m_plan = EPitchFramePlan::kAtom};
+  // The candidates of every frame are kept as matrices are: within a
+  // matrix's elements.
+  SPitchSettings m_settings{.m_plan = EPitchFramePlan::kAtom, .m_nMostCells = CNumMatrix::kMaxElements};
   CPitchTracker m_tracker;  // every step analyses the same signal again: its buffers stay
   SPitchTrack m_track;
   std::vector<double> m_rows;  // the table's numbers: F0 and position of each frame
@@ -142,6 +146,10 @@ bool F0AcAtom::Compute() {
     switch (m_track.m_failure) {
       case EPitchFailure::kShortWindow: return Fail(L"analysis window too short");
       case EPitchFailure::kSilent: return Fail(L"all signal samples are 0");
+      case EPitchFailure::kTooManyFrames:
+        return Fail(FormatNumber(m_track.m_dFramesNeeded) + L" frames of DeltaT " +
+                    FormatNumber(m_settings.m_dTimeStep) + L" s with " + std::to_wstring(m_track.m_nCellsPerFrame) +
+                    L" candidates each need more than a matrix holds");
       default: return Fail(L"signal too short");
     }
   }

@@ -118,6 +118,38 @@ TEST_F(F0Ac, FailsTheStepWithItsThreeTexts) {
   }
 }
 
+TEST_F(F0Ac, FailsAStepOfMoreFramesThanAMatrixHoldsAndTakesOneBelowASample) {
+  // 0.5 s with a window of 0.04 s, 15 candidates a frame: a step far below a
+  // sample makes more frames than an integer counts, a smaller one more
+  // candidates than a matrix's 2^28 elements; a tenth of a sample still runs.
+  struct SCase {
+    double step;
+    const wchar_t* error;
+  };
+  const SCase cases[] = {
+      {1e-12,
+       L"atom F0AC, 460000000000 frames of DeltaT 1e-12 s with 15 candidates each need more than a matrix holds"},
+      {1e-300, L"atom F0AC, 4.6e+299 frames of DeltaT 1e-300 s with 15 candidates each need more than a matrix holds"},
+      {1e-8, L"atom F0AC, 46000000 frames of DeltaT 1e-08 s with 15 candidates each need more than a matrix holds"}};
+  for (const SCase& c : cases) {
+    SCOPED_TRACE(c.step);
+    m_table = NumericTable(2);
+    AddRow(*m_table, L"1;2");
+    auto h = Atom(Voice(120, 10000, 0.5), 10000);
+    h->SetConstant(L"DeltaT", c.step);
+    ASSERT_TRUE(h->Prepare());
+    EXPECT_EQ(h->Run(1), 0);
+    EXPECT_EQ(h->Error(), c.error);
+    EXPECT_EQ(m_table->GetRowCount(), 1);  // the old track stays
+  }
+  auto h = Atom(Voice(120, 10000, 0.5), 10000);
+  h->SetConstant(L"DeltaT", 1e-5);
+  ASSERT_TRUE(h->Prepare());
+  ASSERT_EQ(h->Run(1), 1);
+  EXPECT_EQ(h->Output(L"NFrames").GetScalar(), 46000.0);
+  EXPECT_EQ(m_table->GetRowCount(), 46000);
+}
+
 TEST_F(F0Ac, RefusesToPrepareWhatItCannotAnalyse) {
   struct SCase {
     const wchar_t* input;

@@ -18,6 +18,7 @@ struct SPitchFrames {
   int m_nHalf = 0;           // h; the window has N = 2h points
   int m_nMaxLag = 0;         // L
   int m_nFrames = 0;
+  double m_dFramesNeeded = 0.0;  // the frames the step makes, before they are counted in m_nFrames
   int m_nCandidates = 0;
   double m_dStep = 0.0;
   double m_dCeiling = 0.0;
@@ -129,9 +130,15 @@ EPitchFailure PlanAtomFrames(int n, const SPitchSettings& s, SPitchFrames& plan)
   if (plan.m_nHalf < 2) return EPitchFailure::kShortWindow;
   plan.m_nMaxLag = std::min(2 * plan.m_nHalf / s.m_nPeriods, plan.m_nHalf);
   if (duration < s.m_dTimeStep) return EPitchFailure::kTooShort;
-  plan.m_nFrames = static_cast<int>((duration - window) / s.m_dTimeStep);
   plan.m_dStep = s.m_dTimeStep;
   PlanFftAndCandidates(s, plan);
+  // A step far below a sample's makes more frames than a count holds, or
+  // than the cells a track may keep with their candidates.
+  plan.m_dFramesNeeded = std::trunc((duration - window) / s.m_dTimeStep);
+  if (!(plan.m_dFramesNeeded <= std::numeric_limits<int>::max()) ||
+      (s.m_nMostCells > 0 && plan.m_dFramesNeeded * plan.m_nCandidates > static_cast<double>(s.m_nMostCells)))
+    return EPitchFailure::kTooManyFrames;
+  plan.m_nFrames = static_cast<int>(plan.m_dFramesNeeded);
   return EPitchFailure::kNone;
 }
 
@@ -275,6 +282,8 @@ void ClearTrack(SPitchTrack& track) {
   track.m_dFirstCentre = track.m_dStep = track.m_dCeiling = 0.0;
   track.m_nCandidates = 0;
   track.m_failure = EPitchFailure::kNone;
+  track.m_dFramesNeeded = 0.0;
+  track.m_nCellsPerFrame = 0;
 }
 
 }  // namespace
@@ -331,6 +340,10 @@ bool CPitchTracker::Track(const double* x, int n, const SPitchSettings& settings
                                                                         : EPitchFailure::kSettings)
                   : settings.m_plan == EPitchFramePlan::kAtom ? PlanAtomFrames(n, settings, plan)
                                                               : PlanFunctionFrames(n, settings, plan);
+  if (track.m_failure == EPitchFailure::kTooManyFrames) {
+    track.m_dFramesNeeded = plan.m_dFramesNeeded;
+    track.m_nCellsPerFrame = plan.m_nCandidates;
+  }
   if (track.m_failure != EPitchFailure::kNone) return false;
   // The global mean goes before the frames': a frame that reaches past an
   // end of the signal reads zeros there, not the signal's offset.

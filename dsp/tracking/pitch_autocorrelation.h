@@ -44,6 +44,9 @@ struct SPitchSettings {
   double m_dOctaveJumpCost = 0.4;
   double m_dVoicedUnvoicedCost = 0.2;
   EPitchFramePlan m_plan = EPitchFramePlan::kFunction;
+  // The atom's plan: the most candidate cells (frames times candidates per
+  // frame) a track may keep; 0 bounds them only by the frames a count holds.
+  int64_t m_nMostCells = 0;
 };
 
 enum class EPitchFailure : uint8_t {
@@ -52,6 +55,7 @@ enum class EPitchFailure : uint8_t {
   kTooShort,      // the floor below periods / duration, or a step above the duration
   kShortWindow,   // a half window below 2 samples
   kSilent,        // every sample equals the mean
+  kTooManyFrames,  // the atom's plan: a step that makes more frames than a count or the cells hold
 };
 
 // What one analysis gives beside the track.
@@ -64,6 +68,8 @@ struct SPitchTrack {
   double m_dCeiling = 0.0;          // the ceiling used
   int m_nCandidates = 0;            // the most candidates any frame had
   EPitchFailure m_failure = EPitchFailure::kNone;
+  double m_dFramesNeeded = 0.0;     // with kTooManyFrames: the frames the step makes
+  int m_nCellsPerFrame = 0;         // with kTooManyFrames: the candidates each of them keeps
 };
 
 // The analysis by the settings' plan, with buffers and threads kept from

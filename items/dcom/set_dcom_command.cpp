@@ -274,7 +274,7 @@ int32_t GetIntoVariable(CShell& shell, const std::wstring& variable, const Autom
       const int32_t rows = ValueRows(value), columns = ValueColumns(value);
       auto table = std::make_unique<CShellTable>(&shell, columns, CShellTable::kExtended | CShellTable::kParameter,
                                                  rows + 2, 0);
-      for (int32_t c = 0; c < columns; ++c) table->DefineField(false, nullptr, c, kFieldNum, L"id", 2, c);
+      table->DefineNumberedRun(false, nullptr, 0, columns, kFieldNum, L"id", true, 0);
       // Filled before it is named: a value it cannot hold leaves the variable as it was.
       if (const int32_t code = GetIntoTable(shell, *table, value, {})) return code;
       std::wstring name;

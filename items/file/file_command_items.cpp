@@ -108,7 +108,7 @@ int CShellFileCommandItems::PutItemMatrix(const std::wstring& name, CNumMatrix& 
   if (CShellTable* pOld = ItemAs<CShellTable>(pNode)) {
     auto pNew = CShellTable::CShellTableFromMatrix(&m_shell, matrix, false, L"X", pOld->GetStartSize(),
                                                    pOld->GetChunkSize());
-    if (!pNew) return rc::kCorruptRecordHeader;
+    if (!pNew) return rc::kOutOfMemory;
     uint32_t nFlags = pNode->m_nFlags;
     std::wstring key(pNode->GetKey());
     m_shell.DeleteItem(pNode);

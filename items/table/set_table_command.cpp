@@ -263,10 +263,8 @@ int Define(const SCommand& c) {
   if (c.Word(6) && (!DefineNumber(*c.Word(6), start, code, rc::kSeventhArgumentInvalid) || start < 0))
     return c.SoftOr(code ? code : rc::kSeventhArgumentInvalid, rc::kSeventhArgumentInvalidSoft);
   if (count > 0) {
-    for (int32_t k = 0; k < count; ++k)
-      if (!table.DefineField(c.m_bSoft, &code, slot + k, type + 1, *c.Word(4), 2, start + k))
-        return code ? code : rc::kBadFieldType;
-    return 0;
+    if (table.DefineNumberedRun(c.m_bSoft, &code, slot, count, type + 1, *c.Word(4), true, start)) return 0;
+    return code ? code : rc::kBadFieldType;
   }
   if (table.DefineField(c.m_bSoft, &code, slot, type + 1, *c.Word(4), c.Has(L"Aa") ? 1 : 0, 0)) return 0;
   return code ? code : rc::kBadFieldType;

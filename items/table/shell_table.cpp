@@ -2,9 +2,7 @@
 
 #include <algorithm>
 
-#include "platform/process/end_signal.h"
 #include "shell/core/return_codes.h"
-#include "shell/language/name_check.h"
 #include "shell/values/num_matrix.h"
 #include "shell/values/shell_data.h"
 
@@ -51,16 +49,9 @@ bool CShellTable::HoldsFields(int32_t fieldCount) {
 }
 
 void CShellTable::DefineNumberedFields(const std::wstring& prefix) {
-  // The names differ by their numbers alone, so none is looked for among
-  // the others: a matrix of many columns would take the square of their
-  // count. A prefix that makes no field name leaves every slot undefined,
-  // as each definition would.
-  if (!IsValidItemName(prefix + L"0", false)) return;
-  for (int32_t slot = 0; slot < m_nFieldCount; ++slot) {
-    // A stop comes between fields: the statement ends without the rest.
-    if (slot % 4096 == 0 && platform::GetEndSignal()) return;
-    SetFieldSlot(slot, kFieldNum, prefix + std::to_wstring(slot));
-  }
+  // A prefix that makes no field name leaves every slot undefined, as each
+  // definition would.
+  DefineNumberedRun(false, nullptr, 0, m_nFieldCount, kFieldNum, prefix, false, 0);
 }
 
 std::wstring CShellTable::UniqueFieldName(const std::wstring& prefix, int32_t number) const {
@@ -94,6 +85,7 @@ std::unique_ptr<CShellTable> CShellTable::CShellTableFromTable(CShell* shell, CS
   const int32_t count = static_cast<int32_t>(rows.size());
 
   if (transpose && source.IsParameter() && !rows.empty()) {
+    if (!HoldsFields(count)) return nullptr;
     table->InitSlots(count, kParameter, startSize, chunkSize);
     table->DefineNumberedFields(prefix);
     int32_t first = 0;
@@ -155,35 +147,37 @@ std::unique_ptr<CShellTable> CShellTable::CShellTableFromMatrix(CShell* shell, c
                                                                 const std::wstring& prefix, int32_t startSize,
                                                                 int32_t chunkSize) {
   std::unique_ptr<CShellTable> table(new CShellTable(shell));
-  table->InitFromMatrix(matrix, transpose, prefix, startSize, chunkSize);
+  if (!table->InitFromMatrix(matrix, transpose, prefix, startSize, chunkSize)) return nullptr;
   return table;
 }
 
-void CShellTable::InitFromMatrix(const CNumMatrix& matrix, bool transpose, const std::wstring& prefix,
+bool CShellTable::InitFromMatrix(const CNumMatrix& matrix, bool transpose, const std::wstring& prefix,
                                  int32_t startSize, int32_t chunkSize) {
   const bool whole = matrix.IsValid() && !matrix.IsScalar();
   const int32_t rows = whole ? (transpose ? matrix.GetColumns() : matrix.GetRows()) : (matrix.IsScalar() ? 1 : 0);
   const int32_t fields = whole ? (transpose ? matrix.GetRows() : matrix.GetColumns()) : 1;
   if (startSize <= 0) startSize = matrix.GetRows();
+  if (!HoldsFields(fields)) return false;
   InitSlots(fields, kParameter | kExtended, startSize, chunkSize);
   if (whole) {
     DefineNumberedFields(prefix);
   } else {
     DefineField(false, nullptr, 0, kFieldNum, prefix, 0, 0);
   }
-  if (rows < 1) return;
+  if (rows < 1) return true;
   if (!transpose && rows >= 2) {
     // The table takes the matrix's columns as its own: nothing is copied, and
     // reading the table back as a matrix gives the same columns.
     TakeBlock(matrix);
-    return;
+    return true;
   }
   int32_t first = 0;
-  if (!AppendRows(first, rows)) return;
+  if (!AppendRows(first, rows)) return false;
   for (int32_t f = 0; f < fields; ++f) {
     double* target = WritableColumn(f);
     for (int32_t r = 0; r < rows; ++r) target[r] = transpose ? matrix.GetAt(f, r) : matrix.GetAt(r, f);
   }
+  return true;
 }
 
 bool CShellTable::IsRanged() const {

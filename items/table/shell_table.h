@@ -6,6 +6,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -62,7 +63,10 @@ class CShellTable : public CItem, public CShellItem, public CTableNumberReader {
   // is refused before the slots are made.
   static bool HoldsFields(int32_t fieldCount);
 
-  // Copies: rowSelection 0 none, 1 the tagged rows, 2 all rows.
+  // Copies: rowSelection 0 none, 1 the tagged rows, 2 all rows. Null when
+  // the copy's fields (a turned copy's or a matrix's columns) would take
+  // more than a matrix may, refused as a failed allocation before they are
+  // made.
   static std::unique_ptr<CShellTable> CShellTableFromTable(CShell* shell, CShellTable& source, int rowSelection,
                                                            bool transpose, const std::wstring& prefix,
                                                            int32_t startSize, int32_t chunkSize);
@@ -142,6 +146,14 @@ class CShellTable : public CItem, public CShellItem, public CTableNumberReader {
   // Fields. With soft the soft twins of the codes are reported.
   bool DefineField(bool soft, int* code, int32_t slot, int32_t type, const std::wstring& name, int numbering,
                    int32_t start);
+  // Count fields of one type from the slot on, named the name and a number
+  // each: start, start + 1, ... refusing a name in use, as count DefineField
+  // calls without numbering would; with renumber as count calls with
+  // numbering 2 from start, start + 1, ... would. Time linear in the fields:
+  // the names in use are read once for the run. A stop comes between
+  // fields and ends the run with kNotExecuted.
+  bool DefineNumberedRun(bool soft, int* code, int32_t slot, int32_t count, int32_t type, const std::wstring& name,
+                         bool renumber, int32_t start);
   bool RenameField(bool soft, int* code, int32_t slot, const std::wstring& name);
   bool UndefineField(int32_t slot);
   int32_t FindField(std::wstring_view name) const;
@@ -241,10 +253,18 @@ class CShellTable : public CItem, public CShellItem, public CTableNumberReader {
  private:
   CShellTable(CShell* shell);
   void InitSlots(int32_t fieldCount, uint32_t kind, int32_t startSize, int32_t chunkSize);
-  void InitFromMatrix(const CNumMatrix& matrix, bool transpose, const std::wstring& prefix, int32_t startSize,
+  // False when the fields or the rows could not be had.
+  bool InitFromMatrix(const CNumMatrix& matrix, bool transpose, const std::wstring& prefix, int32_t startSize,
                       int32_t chunkSize);
   void CopySettingsFrom(const CShellTable& source);
   bool IsFieldNameUsed(std::wstring_view name) const;
+  // Whether a field may have the name.
+  static bool IsFieldName(std::wstring_view name);
+  // The code DefineField refuses a field with before its name is compared
+  // with the others', or 0; fieldName tells whether its name is one.
+  int DefinitionFault(bool soft, int32_t slot, int32_t type, bool fieldName) const;
+  // The numbers n of the defined fields named the prefix and n.
+  std::unordered_set<int64_t> NumbersInUse(std::wstring_view prefix) const;
   std::wstring UniqueFieldName(const std::wstring& prefix, int32_t number) const;
   void SetFieldSlot(int32_t slot, int32_t type, const std::wstring& name);
   // Every slot of a table without fields becomes a NUM field named the

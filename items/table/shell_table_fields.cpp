@@ -2,6 +2,7 @@
 
 #include "items/table/shell_table.h"
 #include "items/table/table_shell_links.h"
+#include "platform/process/end_signal.h"
 #include "shell/core/key_compare.h"
 #include "shell/core/keyword_table.h"
 #include "shell/core/return_codes.h"
@@ -61,17 +62,22 @@ bool CShellTable::IsFieldNameUsed(std::wstring_view name) const {
                      [&](const STableField& f) { return f.IsDefined() && EqualNoCase(f.m_strName, name); });
 }
 
+bool CShellTable::IsFieldName(std::wstring_view name) { return !name.empty() && IsValidItemName(name, false); }
+
+int CShellTable::DefinitionFault(bool soft, int32_t slot, int32_t type, bool fieldName) const {
+  if (slot < 0) return Code(soft, rc::kNegativeFieldIndex, rc::kNegativeFieldIndexSoft);
+  if (slot >= m_nFieldCount) return Code(soft, rc::kTooManyFields, rc::kTooManyFieldsSoft);
+  if (m_fields[static_cast<size_t>(slot)].IsDefined()) return Code(soft, rc::kFieldRedefined, rc::kFieldRedefinedSoft);
+  if (type < 1 || type > 4 || !fieldName) return Code(soft, rc::kBadFieldType, rc::kBadFieldTypeSoft);
+  if (IsParameter() && !IsNumericFieldType(type))
+    return Code(soft, rc::kNonNumericParameterField, rc::kNonNumericParameterFieldSoft);
+  return 0;
+}
+
 bool CShellTable::DefineField(bool soft, int* code, int32_t slot, int32_t type, const std::wstring& name, int numbering,
                               int32_t start) {
   Guard lock(m_cs);
-  if (slot < 0) return FailField(code, Code(soft, rc::kNegativeFieldIndex, rc::kNegativeFieldIndexSoft));
-  if (slot >= m_nFieldCount) return FailField(code, Code(soft, rc::kTooManyFields, rc::kTooManyFieldsSoft));
-  if (m_fields[static_cast<size_t>(slot)].IsDefined())
-    return FailField(code, Code(soft, rc::kFieldRedefined, rc::kFieldRedefinedSoft));
-  if (type < 1 || type > 4 || name.empty() || !IsValidItemName(name, false))
-    return FailField(code, Code(soft, rc::kBadFieldType, rc::kBadFieldTypeSoft));
-  if (IsParameter() && !IsNumericFieldType(type))
-    return FailField(code, Code(soft, rc::kNonNumericParameterField, rc::kNonNumericParameterFieldSoft));
+  if (const int fault = DefinitionFault(soft, slot, type, IsFieldName(name))) return FailField(code, fault);
   std::wstring unique = name;
   if (numbering == 0) {
     if (IsFieldNameUsed(name)) return FailField(code, Code(soft, rc::kFieldRedefined, rc::kFieldRedefinedSoft));
@@ -81,6 +87,53 @@ bool CShellTable::DefineField(bool soft, int* code, int32_t slot, int32_t type, 
     unique = UniqueFieldName(name, start);
   }
   SetFieldSlot(slot, type, unique);
+  if (code) *code = 0;
+  return true;
+}
+
+std::unordered_set<int64_t> CShellTable::NumbersInUse(std::wstring_view prefix) const {
+  // A number written as std::to_wstring writes it: no sign, no leading
+  // zero, and few enough digits for the count.
+  constexpr size_t kMostDigits = 18;
+  std::unordered_set<int64_t> numbers;
+  for (const STableField& field : m_fields) {
+    const std::wstring_view name = field.m_strName;
+    if (!field.IsDefined() || name.size() <= prefix.size() || name.size() - prefix.size() > kMostDigits ||
+        CompareNoCase(name.data(), prefix.data(), prefix.size()) != 0)
+      continue;
+    const std::wstring_view digits = name.substr(prefix.size());
+    if ((digits.size() > 1 && digits[0] == L'0') ||
+        !std::all_of(digits.begin(), digits.end(), [](wchar_t c) { return c >= L'0' && c <= L'9'; }))
+      continue;
+    int64_t number = 0;
+    for (const wchar_t c : digits) number = number * 10 + (c - L'0');
+    numbers.insert(number);
+  }
+  return numbers;
+}
+
+bool CShellTable::DefineNumberedRun(bool soft, int* code, int32_t slot, int32_t count, int32_t type,
+                                    const std::wstring& name, bool renumber, int32_t start) {
+  Guard lock(m_cs);
+  // The run's own names differ by their numbers: only the fields defined
+  // before it can hold one, and those are read once.
+  const std::unordered_set<int64_t> used = NumbersInUse(name);
+  // Digits after a name change nothing of whether it is one: the name of
+  // every field is checked at once (the name itself when renumbered, as
+  // DefineField checks it).
+  const bool fieldName = IsFieldName(renumber ? name : name + L"0");
+  int64_t number = start;
+  for (int32_t k = 0; k < count; ++k, ++number) {
+    // A stop comes between fields: the statement ends without the rest.
+    if (k % 4096 == 0 && platform::GetEndSignal()) return FailField(code, rc::kNotExecuted);
+    if (renumber)
+      while (used.contains(number)) ++number;
+    const std::wstring numbered = name + std::to_wstring(number);
+    if (const int fault = DefinitionFault(soft, slot + k, type, fieldName)) return FailField(code, fault);
+    if (!renumber && used.contains(number))
+      return FailField(code, Code(soft, rc::kFieldRedefined, rc::kFieldRedefinedSoft));
+    SetFieldSlot(slot + k, type, numbered);
+  }
   if (code) *code = 0;
   return true;
 }

@@ -1,8 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <csignal>
+#include <cstdlib>
+
 #include "items/table/shell_table.h"
 #include "items/table/table_shell_links.h"
 #include "items/table/table_test_support.h"
+#include "platform/process/end_signal.h"
 
 namespace {
 
@@ -44,6 +48,78 @@ TEST(TableFields, DefineNumbersNamesAndReportsCodes) {
   EXPECT_EQ(code, 407);
   EXPECT_FALSE(parameter.DefineField(true, &code, 0, kFieldString, L"s", 0, 0));
   EXPECT_EQ(code, 408);
+}
+
+// A run of numbered fields names them, and refuses them with the codes, as
+// one DefineField after the other does: the numbers the fields before it
+// hold (case folded, written as a count writes them) are skipped or refused.
+TEST(TableFields, NumberedRunsNameAsFieldAfterFieldDoes) {
+  struct SCase {
+    const char* what;
+    std::vector<const wchar_t*> before;  // names of slots 0, 1, ...; null undefined
+    int32_t slot, count, type;
+    const wchar_t* name;
+    bool renumber;
+    int32_t start;
+  };
+  const SCase cases[] = {
+      {"fresh", {}, 0, 6, kFieldNum, L"a", false, 0},
+      {"a name in use, case folded", {L"A3", L"a03", L"a3x"}, 3, 5, kFieldNum, L"a", false, 0},
+      {"a prefix with digits", {L"a12"}, 1, 4, kFieldInt, L"a1", false, 0},
+      {"a defined slot in the way", {L"q", nullptr, L"r"}, 1, 3, kFieldNum, L"b", false, 0},
+      {"past the last slot", {}, 4, 4, kFieldNum, L"c", false, 0},
+      {"no item name", {}, 0, 3, kFieldNum, L"1c", false, 0},
+      {"a text field", {}, 0, 2, kFieldString, L"s", false, 0},
+      {"renumbered past the names in use", {L"X6", L"x8", L"x05"}, 3, 4, kFieldNum, L"x", true, 5},
+      {"renumbered in the middle", {L"id2", L"ID3"}, 2, 6, kFieldNum, L"id", true, 0},
+  };
+  for (const SCase& c : cases) {
+    for (const bool soft : {false, true}) {
+      SCOPED_TRACE(std::string(c.what) + (soft ? ", soft" : ""));
+      const uint32_t kind = c.type == kFieldString ? CShellTable::kParameter : CShellTable::kExtended;
+      CShellTable run(nullptr, 8, kind, 0, 0), oneByOne(nullptr, 8, kind, 0, 0);
+      for (size_t k = 0; k < c.before.size(); ++k) {
+        if (!c.before[k]) continue;
+        for (CShellTable* table : {&run, &oneByOne}) {
+          ASSERT_TRUE(table->DefineField(false, nullptr, static_cast<int32_t>(k), kFieldNum, c.before[k], 0, 0));
+        }
+      }
+      int runCode = -1, code = 0;
+      const bool ran = run.DefineNumberedRun(soft, &runCode, c.slot, c.count, c.type, c.name, c.renumber, c.start);
+      bool defined = true;
+      for (int32_t k = 0; k < c.count && defined; ++k)
+        defined = c.renumber ? oneByOne.DefineField(soft, &code, c.slot + k, c.type, c.name, 2, c.start + k)
+                             : oneByOne.DefineField(soft, &code, c.slot + k, c.type,
+                                                    c.name + std::to_wstring(c.start + k), 0, 0);
+      EXPECT_EQ(ran, defined);
+      EXPECT_EQ(runCode, code);
+      for (int32_t slot = 0; slot < 8; ++slot) {
+        const STableField* field = run.GetField(slot);
+        const STableField* expected = oneByOne.GetField(slot);
+        ASSERT_EQ(field != nullptr, expected != nullptr) << slot;
+        if (field) {
+          EXPECT_EQ(field->m_strName, expected->m_strName) << slot;
+        }
+      }
+    }
+  }
+}
+
+// The status of a run of numbered fields after the end signal came: 0 when
+// it ended before its first field with kNotExecuted.
+int NumberedRunAfterTheEndSignal() {
+  platform::SetEndSignal(SIGTERM);
+  CShellTable table(nullptr, 10000, CShellTable::kExtended, 0, 0);
+  int code = 0;
+  if (table.DefineNumberedRun(false, &code, 0, 10000, kFieldNum, L"a", false, 0)) return 1;
+  return code == 7 && !table.GetField(0) ? 0 : 2;
+}
+
+// The end signal is set once for the whole process: the case runs in a
+// child of its own.
+TEST(TableFields, NumberedRunEndsAtTheEndSignal) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(std::exit(NumberedRunAfterTheEndSignal()), ::testing::ExitedWithCode(0), "");
 }
 
 TEST(TableFields, RenameUndefineAndFind) {

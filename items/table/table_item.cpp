@@ -4,6 +4,7 @@
 #include "items/table/set_table_command.h"
 #include "items/table/shell_table.h"
 #include "items/table/table_attribute.h"
+#include "shell/core/return_codes.h"
 #include "shell/core/shell.h"
 #include "shell/items/numeric_temp.h"
 #include "shell/values/num_matrix.h"
@@ -48,7 +49,8 @@ std::wstring CShellTable::GetCountText() {
 
 // The table is replaced by a new one of the same name at the current depth,
 // keeping its result and temporary flags; a source the table cannot take
-// (a VALUE or WAVE item) changes nothing.
+// (a VALUE or WAVE item) changes nothing, nor does a matrix of more columns
+// than a table's fields may be, which answers as a failed allocation.
 int32_t CShellTable::AssignWhole(CShell& shell, SItemNode& self, SItemNode* pSource, const std::wstring& value) {
   int32_t nStart = GetStartSize();
   int32_t nChunk = GetChunkSize();
@@ -61,6 +63,7 @@ int32_t CShellTable::AssignWhole(CShell& shell, SItemNode& self, SItemNode* pSou
   } else if (CNumericTemp* pTemp = ItemAs<CNumericTemp>(pSource)) {
     pNew = CShellTableFromMatrix(&shell, pTemp->GetMatrix(), false, L"X", nStart, nChunk);
     shell.DeleteItem(pSource);
+    if (!pNew) return rc::kOutOfMemory;  // the table stays as it was
   } else if (!pSource && !value.empty()) {
     pNew = TableFromText(shell, value, nStart, nChunk);
   }

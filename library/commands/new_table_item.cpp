@@ -24,7 +24,11 @@ struct STableRequest {
 
 int32_t Code(const STableRequest& request, int32_t hard, int32_t soft) { return request.m_bSoft ? soft : hard; }
 
-SNewItem Made(std::unique_ptr<CShellTable> table) { return {table.release(), 0}; }
+// No table: its fields were refused as memory would refuse them.
+SNewItem Made(std::unique_ptr<CShellTable> table) {
+  const int32_t code = table ? 0 : rc::kOutOfMemory;
+  return {table.release(), code};
+}
 
 // I=n and N=n: 110 for a missing value (or no field count), 111 for one that
 // is no integer of 1 or more. N's failure wins; I's is reported after N.
@@ -134,9 +138,10 @@ int32_t DefineFields(CShellTable& table, std::span<CommandWord> definitions, con
         return Code(request, rc::kBadFieldDefinition, rc::kBadFieldDefinitionSoft);
       continue;
     }
-    for (int32_t k = 0; k < repeat; ++k)
-      if (!table.DefineField(request.m_bSoft, &code, slot++, type, definition.m_strName + std::to_wstring(k), 0, 0))
-        return Code(request, rc::kBadFieldDefinition, rc::kBadFieldDefinitionSoft);
+    // A stop between the fields is no fault of their definition.
+    if (!table.DefineNumberedRun(request.m_bSoft, &code, slot, repeat, type, definition.m_strName, false, 0))
+      return code == rc::kNotExecuted ? code : Code(request, rc::kBadFieldDefinition, rc::kBadFieldDefinitionSoft);
+    slot += repeat;
   }
   return 0;
 }

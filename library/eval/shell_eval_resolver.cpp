@@ -30,6 +30,7 @@ int32_t CShellEvalResolver::WriteBackTable(SItemNode* tableNode, const CNumMatri
   // over from another shell must not tie its replacement to that shell.
   std::unique_ptr<CShellTable> table =
       CShellTable::CShellTableFromMatrix(&m_shell, value, false, L"X", value.GetRows() + 2, -1);
+  if (!table) return rc::kOutOfMemory;  // the old table stays
   tableNode->m_pValue = table.release();
   old->Release();
   return 0;

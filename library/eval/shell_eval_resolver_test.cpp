@@ -21,14 +21,21 @@ bool DoubleFirst(CExEval&, int32_t, CNumMatrix* args, CNumMatrix& result) {
   args[0].m_bChanged = true;
   return result.CreateFilled(0.0, 1, 1);
 }
+// Makes its first argument two rows of more columns than a table's fields
+// may take.
+bool Widen(CExEval&, int32_t, CNumMatrix* args, CNumMatrix& result) {
+  args[0].CreateFilled(1.0, 2, static_cast<int>(CNumMatrix::kMaxElements * sizeof(double) / sizeof(STableField)) + 1);
+  args[0].m_bChanged = true;
+  return result.CreateFilled(0.0, 1, 1);
+}
 bool Sum(CExEval&, int32_t argCount, CNumMatrix* args, CNumMatrix& result) {
   double sum = 0.0;
   for (int32_t k = 0; k < argCount; ++k) sum += args[k].GetAt(0, 0);
   return result.CreateFilled(sum, 1, 1);
 }
 const SBuiltinFunction kFunctions[] = {
-    {L"DoubleFirst", DoubleFirst, 1, 1}, {L"t", Sum, 0, 2}, {L"n", Sum, 0, 2}, {L"v", Sum, 0, 2},
-    {L"w", Sum, 0, 2},                   {nullptr, nullptr, 0, 0},
+    {L"DoubleFirst", DoubleFirst, 1, 1}, {L"Widen", Widen, 1, 1}, {L"t", Sum, 0, 2}, {L"n", Sum, 0, 2},
+    {L"v", Sum, 0, 2},                   {L"w", Sum, 0, 2},       {nullptr, nullptr, 0, 0},
 };
 
 // A parameter table of the given column under the name.
@@ -111,6 +118,14 @@ TEST_F(ShellEvalResolverTest, ChangedArgumentReplacesTheTableAndReleasesTheOldOn
   EXPECT_EQ(Eval(L"DoubleFirst((t))"), 0.0);
   EXPECT_TRUE(std::isnan(Eval(L"DoubleFirst(t + 0)")));
   EXPECT_EQ(m_nError, 36);
+}
+
+TEST_F(ShellEvalResolverTest, ChangedArgumentOfMoreColumnsThanFieldsFailsAndKeepsTheTable) {
+  CShellTable* old = AddColumnTable(m_shell, L"t", {1.0, 2.0, 3.0});
+  EXPECT_TRUE(std::isnan(Eval(L"Widen(t)")));
+  EXPECT_EQ(m_nError, 1);  // as a failed allocation
+  EXPECT_EQ(m_shell.FindItemOf<CShellTable>(L"t"), old);
+  EXPECT_EQ(old->GetRowCount(), 3);
 }
 
 TEST_F(ShellEvalResolverTest, ReadingATableOrAValueSharesItsNumbers) {

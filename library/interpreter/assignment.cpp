@@ -85,7 +85,7 @@ void Assign(CShell& shell, const std::wstring& target, std::wstring& value) {
   } else {
     // A variable, a member ("item.member") or a name holding "_" or ":".
     if (ItemAs<CNumericTemp>(pSource)) {
-      shell.NumericTempToText(pSource, value);
+      nCode = shell.NumericTempToText(pSource, value);
     } else if (pSource) {
       shell.SetItemFlags(pSource, pSource->m_nFlags & ~CShell::kResultFlag);
     }

@@ -523,9 +523,11 @@ bool Interpret(CShell& shell, const MacroStatement& statement, std::wstring* pVa
         }
       }
       if (!statement.m_bHasTarget) {
-        if (pValue || !pending.empty())
-          if (SItemNode* pTemp = value.empty() ? nullptr : shell.FindItemNode(value, CShell::kNumericTemp))
-            shell.NumericTempToText(pTemp, value);
+        SItemNode* pTemp = (pValue || !pending.empty()) && !value.empty()
+                               ? shell.FindItemNode(value, CShell::kNumericTemp)
+                               : nullptr;
+        if (const int32_t code = pTemp ? shell.NumericTempToText(pTemp, value) : 0; code != 0)
+          nCode = SetReturnCode(shell, code);
       } else if (target.empty()) {
         if (nCode == 0 && bHandled) nCode = SetReturnCode(shell, rc::kEmptyAssignmentTarget);
       } else if (!bRefused) {

@@ -239,8 +239,10 @@ class CShell {
   bool AddNumericTempFromTable(std::wstring& name, const CTableNumberReader* pTable, int nRow, int nColumn);
   bool AddNumericTempFromValue(std::wstring& name, const CShellData* pValue, int nRow, int nColumn);
   // A 1 x 1 matrix as "%.20lg", a larger one as a new temporary TABLE item's
-  // name; the temporary is deleted.
-  void NumericTempToText(SItemNode* pNode, std::wstring& text);
+  // name; the temporary is deleted. kOutOfMemory, with an empty text, when
+  // no table could be made of the matrix (more columns than a table's
+  // fields may be); else 0.
+  int32_t NumericTempToText(SItemNode* pNode, std::wstring& text);
   // Deletes a node's item and the node; the next node goes to ppNext.
   void DeleteItem(SItemNode* pNode, SItemNode** ppNext = nullptr);
   // Deletes one item by the deletion rules: true when it is gone (for a

@@ -1,5 +1,6 @@
 #include <cwchar>
 
+#include "shell/core/return_codes.h"
 #include "shell/core/shell.h"
 #include "shell/core/shell_services.h"
 #include "shell/items/item_kind_registry.h"
@@ -77,11 +78,12 @@ bool CShell::AddNumericTempFromValue(std::wstring& name, const CShellData* pValu
   return AddNumericTemp(name, std::move(matrix));
 }
 
-void CShell::NumericTempToText(SItemNode* pNode, std::wstring& text) {
+int32_t CShell::NumericTempToText(SItemNode* pNode, std::wstring& text) {
   text.clear();
   CNumericTemp* pTemp = ItemAs<CNumericTemp>(pNode);
-  if (!pTemp) return;
+  if (!pTemp) return 0;
   const CNumMatrix& matrix = pTemp->GetMatrix();
+  int32_t code = 0;
   if (matrix.GetRows() == 1 && matrix.GetColumns() == 1) {
     text = FormatNumber(matrix.GetAt(0, 0));
   } else if (matrix.GetRows() > 0 && matrix.GetColumns() > 0) {
@@ -92,9 +94,12 @@ void CShell::NumericTempToText(SItemNode* pNode, std::wstring& text) {
         text = name;
       else
         pTable->Destroy(*this);
+    } else {
+      code = rc::kOutOfMemory;
     }
   }
   DeleteItem(pNode);
+  return code;
 }
 
 void CShell::DeleteItem(SItemNode* pNode, SItemNode** ppNext) {

@@ -44,9 +44,9 @@ int32_t CShellInstance::AssignElements(CShell& shell, SItemNode&, const std::vec
   std::wstring_view member = args[0];
   if (!member.empty() && member[0] == L'&') member.remove_prefix(1);
   std::wstring text = value;
-  if (ItemAs<CNumericTemp>(pSource)) shell.NumericTempToText(pSource, text);
+  const int32_t code = ItemAs<CNumericTemp>(pSource) ? shell.NumericTempToText(pSource, text) : 0;
   m_pMembers->Set(member, text);
-  return 0;
+  return code;
 }
 
 void CShellInstance::Destroy(CShell& shell) {
