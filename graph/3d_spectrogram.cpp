@@ -43,7 +43,7 @@ C3DSpectrogram::Geometry C3DSpectrogram::Measure(const platform::Rect& r) const 
   Geometry g;
   g.dx = int(std::floor(f * w + 0.5));
   g.dy = int(std::floor(m_heightFraction * h + 0.5));
-  // One line per two pixels of vertical travel; at least one line, so that
+  // A line for every two pixels the stack descends; at least one, so that
   // a plot only a few pixels high still has a step.
   g.lines = std::max(1, int((h - m_heightFraction * h) * 0.5));
   g.xStep = (w - f * w) / g.lines;

@@ -6,11 +6,11 @@
 #include "graph/spectrum_function.h"
 
 // The lines of a spectrum data set as a waterfall: each line a curve of
-// level over the bin axis inside a small block, every newer line one step
-// further to the front (sideways and down). Lines are drawn back to front as
-// filled silhouettes, so nearer lines hide what lies behind them. The plot
-// keeps copies of the newest lines and draws the whole stack on every paint;
-// screen, pictures and printer show the same stack, the newest line at the front.
+// level across the bins inside a small block, each newer line one step
+// nearer (sideways and down). They are painted oldest first as filled
+// silhouettes, so nearer lines hide what lies behind them. The plot keeps
+// copies of the newest lines and repaints the whole stack each time;
+// screen, pictures and printer show the same stack, the newest line nearest.
 class C3DSpectrogram : public CSpecFunction {
  public:
   struct Colors {
@@ -18,7 +18,7 @@ class C3DSpectrogram : public CSpecFunction {
     platform::Color fill = platform::Rgb(128, 128, 128), printFill = platform::Rgb(128, 128, 128);
     platform::Color background = platform::Rgb(255, 255, 255), printBackground = platform::Rgb(255, 255, 255);
   };
-  // The height fraction the graph gives: the single-precision 0.4.
+  // The graph's default height fraction: 0.4 held as a float, a hair above 0.4.
   static constexpr double kDefaultHeightFraction = double(0.4f);
 
   C3DSpectrogram(std::wstring name, CSpecDataSet* set, double widthFraction, double heightFraction,
