@@ -34,8 +34,7 @@ void CGuardedApplication::TellDropped() {
   const size_t nDropped = m_nDropped.exchange(0);
   if (nDropped == 0) return;
   try {
-    g_dropSink(L"memory ran out: " + std::to_wstring(nDropped) +
-               (nDropped == 1 ? L" window event was dropped" : L" window events were dropped"));
+    g_dropSink(platform::DroppedLine(platform::CountOf(nDropped, L"window event", L"window events"), nDropped));
   } catch (...) {
     m_nDropped += nDropped;  // still short: told later
     if (!platform::IsOutOfMemory()) throw;

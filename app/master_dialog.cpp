@@ -248,12 +248,10 @@ void MasterDialog::TellDropped() {
   if (m_nDroppedLines == 0 && m_nDroppedRequests == 0) return;
   try {
     std::wstring counts;
-    if (m_nDroppedLines) counts = std::to_wstring(m_nDroppedLines) + (m_nDroppedLines == 1 ? L" log line" : L" log lines");
+    if (m_nDroppedLines) counts = platform::CountOf(m_nDroppedLines, L"log line", L"log lines");
     if (m_nDroppedLines && m_nDroppedRequests) counts += L" and ";
-    if (m_nDroppedRequests)
-      counts += std::to_wstring(m_nDroppedRequests) + (m_nDroppedRequests == 1 ? L" window request" : L" window requests");
-    master_window::SLogLine line{L"memory ran out: " + counts + (m_nDroppedLines + m_nDroppedRequests == 1 ? L" was" : L" were") +
-                                 L" dropped"};
+    if (m_nDroppedRequests) counts += platform::CountOf(m_nDroppedRequests, L"window request", L"window requests");
+    master_window::SLogLine line{platform::DroppedLine(counts, m_nDroppedLines + m_nDroppedRequests)};
     Handle(line);
     m_nDroppedLines = m_nDroppedRequests = 0;
   } catch (...) {

@@ -1,6 +1,8 @@
 #include "library/functions/order_functions.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <vector>
 
 #include "dsp/kit/order_analysis.h"
@@ -80,11 +82,10 @@ ZEQ_BUILTIN(BuiltinOTrack1) {
   const double ratio = f1 / df;
   std::vector<double> levels;
   for (double o : orders) {
-    // The band's bins in doubles first: an order far beyond the spectrum
-    // lies beyond every integer.
-    const double first = std::trunc((o - width / 2) * ratio), last = std::trunc((o + width / 2) * ratio) + 1;
-    const int lo = first > 0.0 ? TruncatedOption(first) : 0;
-    const int hi = last < m - 1 ? TruncatedOption(last) : m - 1;
+    const int lo = std::max(0, TruncatedOption((o - width / 2) * ratio));
+    // An order far beyond the spectrum truncates to the largest integer:
+    // the bin after its band's end is counted in 64 bits.
+    const int hi = static_cast<int>(std::min<int64_t>(m - 1, int64_t{TruncatedOption((o + width / 2) * ratio)} + 1));
     const double level = lo > hi ? floor : PeakLevel(Elements(a), m, lo, hi);
     levels.push_back(level > floor ? level : floor);
   }

@@ -1,13 +1,13 @@
 #include "platform/dde/dde_bus_name.h"
 
+#include "platform/dde/dde_wire.h"
 #include "platform/text/utf8.h"
 
 namespace platform {
 
 std::string DdeBusName(std::wstring_view service) {
   std::wstring folded(service);
-  for (wchar_t& c : folded)
-    if (c >= L'A' && c <= L'Z') c = static_cast<wchar_t>(c - L'A' + L'a');
+  for (wchar_t& c : folded) c = FoldNameCase(c);
   std::string name = "org.zeq.dde.";
   const std::string bytes = ToUtf8(folded);
   static const char kHex[] = "0123456789abcdef";

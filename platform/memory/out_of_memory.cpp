@@ -31,11 +31,20 @@ std::string SystemRefusal() {
 bool IsRefusal() noexcept {
   try {
     throw;
-  } catch (const std::system_error&) {
-    return true;
+  } catch (const std::system_error& error) {
+    return error.code() == std::errc::resource_unavailable_try_again ||
+           error.code() == std::errc::not_enough_memory;
   } catch (...) {
     return IsOutOfMemory();
   }
+}
+
+std::wstring CountOf(size_t count, const wchar_t* one, const wchar_t* many) {
+  return std::to_wstring(count) + L" " + (count == 1 ? one : many);
+}
+
+std::wstring DroppedLine(const std::wstring& things, size_t total) {
+  return L"memory ran out: " + things + (total == 1 ? L" was dropped" : L" were dropped");
 }
 
 }  // namespace platform

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <string>
 
 namespace platform {
@@ -13,8 +14,16 @@ bool IsOutOfMemory() noexcept;
 // being handled is a refusal of the system's (std::system_error: a thread
 // that cannot be started, above all); empty otherwise.
 std::string SystemRefusal();
-// Inside a catch block: either of the two. Handlers outside any statement
-// drop what met one, where it would have ended the program.
+// Inside a catch block: whether memory ran out, or the system refused the
+// resources of a thread. Handlers outside any statement drop what met one,
+// where it would have ended the program; other faults they pass on.
 bool IsRefusal() noexcept;
+
+// "1 message", "2 messages".
+std::wstring CountOf(size_t count, const wchar_t* one, const wchar_t* many);
+// The one line a handler tells what it dropped with once memory allows:
+// "memory ran out: 2 log lines were dropped"; `things` (CountOf's, joined)
+// name `total` things.
+std::wstring DroppedLine(const std::wstring& things, size_t total);
 
 }  // namespace platform

@@ -128,8 +128,7 @@ void CShell::DropMessage() {
 
 void CShell::TellDroppedMessages() {
   try {
-    LogLine(L"memory ran out: " + std::to_wstring(m_nDroppedMessages) +
-            (m_nDroppedMessages == 1 ? L" message was dropped" : L" messages were dropped"));
+    LogLine(platform::DroppedLine(platform::CountOf(m_nDroppedMessages, L"message", L"messages"), m_nDroppedMessages));
     m_nDroppedMessages = 0;
   } catch (...) {
     if (!platform::IsOutOfMemory()) throw;  // still short: told later
