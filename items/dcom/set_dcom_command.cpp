@@ -272,9 +272,12 @@ int32_t GetIntoVariable(CShell& shell, const std::wstring& variable, const Autom
     case AutomationValue::kVector:
     case AutomationValue::kMatrix: {
       const int32_t rows = ValueRows(value), columns = ValueColumns(value);
+      if (!CShellTable::HoldsFields(columns)) return rc::kOutOfMemory;
       auto table = std::make_unique<CShellTable>(&shell, columns, CShellTable::kExtended | CShellTable::kParameter,
                                                  rows + 2, 0);
-      table->DefineNumberedRun(false, nullptr, 0, columns, kFieldNum, L"id", true, 0);
+      // Only a stop between the fields refuses them.
+      int stopped = 0;
+      if (!table->DefineNumberedRun(false, &stopped, 0, columns, kFieldNum, L"id", true, 0)) return stopped;
       // Filled before it is named: a value it cannot hold leaves the variable as it was.
       if (const int32_t code = GetIntoTable(shell, *table, value, {})) return code;
       std::wstring name;

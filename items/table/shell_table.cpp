@@ -48,10 +48,11 @@ bool CShellTable::HoldsFields(int32_t fieldCount) {
   return CNumMatrix::FitsStorage(fieldCount, static_cast<long long>(sizeof(STableField)));
 }
 
-void CShellTable::DefineNumberedFields(const std::wstring& prefix) {
+bool CShellTable::DefineNumberedFields(const std::wstring& prefix) {
   // A prefix that makes no field name leaves every slot undefined, as each
-  // definition would.
-  DefineNumberedRun(false, nullptr, 0, m_nFieldCount, kFieldNum, prefix, false, 0);
+  // definition would; only a stop between the fields fails.
+  int code = 0;
+  return DefineNumberedRun(false, &code, 0, m_nFieldCount, kFieldNum, prefix, false, 0) || code != rc::kNotExecuted;
 }
 
 std::wstring CShellTable::UniqueFieldName(const std::wstring& prefix, int32_t number) const {
@@ -87,13 +88,12 @@ std::unique_ptr<CShellTable> CShellTable::CShellTableFromTable(CShell* shell, CS
   if (transpose && source.IsParameter() && !rows.empty()) {
     if (!HoldsFields(count)) return nullptr;
     table->InitSlots(count, kParameter, startSize, chunkSize);
-    table->DefineNumberedFields(prefix);
     int32_t first = 0;
-    if (table->AppendRows(first, source.m_nFieldCount))
-      for (int32_t k = 0; k < count; ++k) {
-        double* target = table->WritableColumn(k);
-        for (int32_t f = 0; f < source.m_nFieldCount; ++f) target[f] = source.Column(f)[rows[static_cast<size_t>(k)]];
-      }
+    if (!table->DefineNumberedFields(prefix) || !table->AppendRows(first, source.m_nFieldCount)) return nullptr;
+    for (int32_t k = 0; k < count; ++k) {
+      double* target = table->WritableColumn(k);
+      for (int32_t f = 0; f < source.m_nFieldCount; ++f) target[f] = source.Column(f)[rows[static_cast<size_t>(k)]];
+    }
   } else {
     table->m_nKind = source.m_nKind;
     table->m_nFieldCount = source.m_nFieldCount;
@@ -160,7 +160,7 @@ bool CShellTable::InitFromMatrix(const CNumMatrix& matrix, bool transpose, const
   if (!HoldsFields(fields)) return false;
   InitSlots(fields, kParameter | kExtended, startSize, chunkSize);
   if (whole) {
-    DefineNumberedFields(prefix);
+    if (!DefineNumberedFields(prefix)) return false;
   } else {
     DefineField(false, nullptr, 0, kFieldNum, prefix, 0, 0);
   }

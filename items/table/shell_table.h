@@ -268,8 +268,8 @@ class CShellTable : public CItem, public CShellItem, public CTableNumberReader {
   std::wstring UniqueFieldName(const std::wstring& prefix, int32_t number) const;
   void SetFieldSlot(int32_t slot, int32_t type, const std::wstring& name);
   // Every slot of a table without fields becomes a NUM field named the
-  // prefix and its number.
-  void DefineNumberedFields(const std::wstring& prefix);
+  // prefix and its number; false when a stop came between them.
+  bool DefineNumberedFields(const std::wstring& prefix);
   bool IsDefinedSlot(int32_t slot) const {
     return slot >= 0 && slot < m_nFieldCount && m_fields[static_cast<size_t>(slot)].IsDefined();
   }

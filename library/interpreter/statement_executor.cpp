@@ -179,7 +179,9 @@ int32_t RunExit(CShell& shell, std::span<CommandWord> words) {
   EvaluateExitResult(shell, words, result);
   std::wstring count = words.empty() ? std::wstring() : words[0].m_strText;
   int32_t nCode = ExitFrames(shell, words.empty() ? nullptr : &count);
-  shell.SetVariable(L"RESULT", result, true);
+  // A result memory refused to make text of is the exit's fault, as in an
+  // assignment.
+  if (const int32_t nConverted = shell.SetVariable(L"RESULT", result, true); nCode == 0) nCode = nConverted;
   if (SItemNode* pNode = result.empty() ? nullptr : shell.FindItemNode(result)) {
     uint32_t nDepth = (pNode->m_nFlags & CShell::kDepthMask) >> CShell::kDepthShift;
     if ((pNode->m_nFlags & CShell::kTemporaryFlag) && nDepth > static_cast<uint32_t>(shell.GetDepth())) {

@@ -183,8 +183,9 @@ class CShell {
 
   // Variables: "item.member", "@global", "#local", "&member" or the shell's
   // own; an empty value removes. With bConvertTemps a value that names a
-  // numeric temporary becomes that temporary's text.
-  void SetVariable(std::wstring_view name, std::wstring_view value, bool bConvertTemps = false);
+  // numeric temporary becomes that temporary's text, and NumericTempToText's
+  // code is returned (kOutOfMemory: the variable is emptied); else 0.
+  int32_t SetVariable(std::wstring_view name, std::wstring_view value, bool bConvertTemps = false);
   // The variable keeps the number; its text is made when read.
   void SetVariableNumber(std::wstring_view name, double value);
   // SetVariable that takes the value's text over instead of copying it;

@@ -142,14 +142,16 @@ bool CShell::ReadVariable(std::wstring_view name, Read read) {
   return read(*pTable, name);
 }
 
-void CShell::SetVariable(std::wstring_view name, std::wstring_view value, bool bConvertTemps) {
+int32_t CShell::SetVariable(std::wstring_view name, std::wstring_view value, bool bConvertTemps) {
   std::wstring converted;
+  int32_t code = 0;
   if (bConvertTemps && !value.empty())
     if (SItemNode* pTemp = FindItemNode(value, kNumericTemp)) {
-      NumericTempToText(pTemp, converted);
+      code = NumericTempToText(pTemp, converted);
       value = converted;
     }
   WriteVariable(name, [value](VariableTable& table, std::wstring_view key) { table.Set(key, value); });
+  return code;
 }
 
 void CShell::TakeVariable(std::wstring_view name, std::wstring& value) {
