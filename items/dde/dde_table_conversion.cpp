@@ -31,7 +31,7 @@ enum : uint16_t {
 constexpr size_t kRecordSoftLimit = 0xFF00;
 constexpr size_t kRecordHardLimit = 0xFFFF;
 constexpr size_t kMaxTextBytes = 255;
-constexpr int32_t kMaxSizeRecordRows = 0xFFFF;
+constexpr int32_t kMaxSizeRecordCount = 0xFFFF;
 
 int32_t FieldType(const CShellTable& table, int32_t slot) {
   const STableField* field = table.GetField(slot);
@@ -338,9 +338,10 @@ bool TableToXlTable(CShellTable& table, CShell* shell, std::string& data, SDdeWr
   data.append(8, '\0');
   PutU16(data, 0, kRecordTable);
   PutU16(data, 2, 4);
-  if (entries > kMaxSizeRecordRows) loss.m_nUncountedRows = entries;
-  PutU16(data, 4, static_cast<uint16_t>(std::min(entries, kMaxSizeRecordRows)));
-  PutU16(data, 6, static_cast<uint16_t>(slots));
+  if (entries > kMaxSizeRecordCount) loss.m_nUncountedRows = entries;
+  if (slots > kMaxSizeRecordCount) loss.m_nUncountedColumns = slots;
+  PutU16(data, 4, static_cast<uint16_t>(std::min(entries, kMaxSizeRecordCount)));
+  PutU16(data, 6, static_cast<uint16_t>(std::min(slots, kMaxSizeRecordCount)));
   XlRecordWriter writer(data);
   for (int32_t row = -1; table.NextEntry(row);)
     for (int32_t slot = 0; slot < slots; ++slot) {
@@ -466,9 +467,13 @@ void LogDdeWriteLoss(CShell& shell, std::wstring_view statement, const CShellTab
   if (table && loss.m_nCutSlot >= 0)
     shell.LogLine(head + TableCellName(*table, loss.m_nCutRow, loss.m_nCutSlot) + L": a text of " +
                   std::to_wstring(loss.m_nCutBytes) + L" bytes went as its first " + std::to_wstring(kMaxTextBytes));
-  if (loss.m_nUncountedRows >= 0)
-    shell.LogLine(head + L"table " + std::wstring(tableName) + L" has " + std::to_wstring(loss.m_nUncountedRows) +
-                  L" rows, all sent; the XlTable size record holds at most 65,535 rows and says 65,535");
+  const auto uncounted = [&](int32_t count, const wchar_t* what) {
+    if (count >= 0)
+      shell.LogLine(head + L"table " + std::wstring(tableName) + L" has " + std::to_wstring(count) + L" " + what +
+                    L", all sent; the XlTable size record holds at most 65,535 " + what + L" and says 65,535");
+  };
+  uncounted(loss.m_nUncountedRows, L"rows");
+  uncounted(loss.m_nUncountedColumns, L"columns");
 }
 
 void LogDdeReadLoss(CShell& shell, std::wstring_view statement, const CShellTable& table, const SDdeReadLoss& loss) {

@@ -25,9 +25,10 @@ struct SDdeWriteLoss {
   int32_t m_nCutRow = -1;   // the cell of an XlTable text cut to 255 bytes,
   int32_t m_nCutSlot = -1;  // -1 when none was cut
   size_t m_nCutBytes = 0;   // that text's length in bytes
-  // The table's entries where an XlTable size record, of 16 bits, cannot
-  // count them (it says 65,535); -1 when it can.
+  // The table's entries, and its field slots, where an XlTable size
+  // record, of 16 bits, cannot count them (it says 65,535); -1 when it can.
   int32_t m_nUncountedRows = -1;
+  int32_t m_nUncountedColumns = -1;
 };
 
 // What a reader could not store as the data wrote it; each names the first
