@@ -171,14 +171,10 @@ std::wstring CShellDDEConv::GetFailure() const {
   return m_pConversation ? m_pConversation->GetFailure() : L"not connected";
 }
 
-bool CShellDDEConv::OnAdviseData(const std::wstring& item, int32_t format, int32_t loop, bool hasData,
-                                 const std::string& data) {
-  if (item.empty()) return false;
-  const int32_t n = FindAdvise(item, format, loop);
-  if (!hasData) return true;
-  if (n < 0) return false;
+void CShellDDEConv::StoreAdviseData(int32_t n, bool hasData, const std::string& data) {
+  if (!hasData || n < 0) return;
   SAdvise& advise = m_advises[static_cast<size_t>(n)];
-  return advise.m_strTarget.empty() || Store(advise.m_nFormat, advise.m_strItem, advise.m_strTarget, data, &advise);
+  if (!advise.m_strTarget.empty()) Store(advise.m_nFormat, advise.m_strItem, advise.m_strTarget, data, &advise);
 }
 
 bool CShellDDEConv::Store(int32_t format, const std::wstring& item, const std::wstring& target,
@@ -242,9 +238,9 @@ bool CShellDDEConv::OnMessage(CShell&, const platform::ThreadMessage& msg) {
   auto* record = shell_msg::PayloadOf<shell_msg::SAdviseData>(msg);
   if (msg.message != shell_msg::kDdeAdviseData || !record) return false;
   const int32_t format = DdeFormatIndex(record->m_strFormat);
-  OnAdviseData(record->m_strItem, format, record->m_nLoop, record->m_bHasData, record->m_data);
-  // The macro sees the loop's entry under the name it was started with.
   record->m_nAdvise = FindAdvise(record->m_strItem, format, record->m_nLoop);
+  StoreAdviseData(record->m_nAdvise, record->m_bHasData, record->m_data);
+  // The macro sees the loop's entry under the name it was started with.
   if (record->m_nAdvise >= 0) record->m_strItem = m_advises[static_cast<size_t>(record->m_nAdvise)].m_strItem;
   return true;
 }

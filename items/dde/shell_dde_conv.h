@@ -47,10 +47,6 @@ class CShellDDEConv : public CItem, public CShellItem, public CDdeConvView, publ
   // Stops the first loop with exactly that name; an empty name stops
   // every loop, first to last.
   bool StopAdvise(const std::wstring& item);
-  // Stores what an advise loop brought into the target of the entry
-  // FindAdvise gives for the item, the format the data came in and the
-  // loop's place among that item's and format's.
-  bool OnAdviseData(const std::wstring& item, int32_t format, int32_t loop, bool hasData, const std::string& data);
   // The first entry with exactly that item name, or -1.
   int32_t FindAdvise(const std::wstring& item) const;
   // The entry of the given loop (0 the first) among those with that item
@@ -82,6 +78,10 @@ class CShellDDEConv : public CItem, public CShellItem, public CDdeConvView, publ
   void OnAdviseData(const std::wstring& item, const std::wstring& format, bool hasData,
                     const std::string& data) override;
   void OnDisconnected() override;
+  // Stores what an advise loop brought into the target of entry n, which
+  // FindAdvise gave for the item, the format the data came in and the
+  // loop's place among that item's and format's (-1: none, nothing stored).
+  void StoreAdviseData(int32_t n, bool hasData, const std::string& data);
   // Stores received bytes by format into a variable or a TABLE item; the
   // log names the first table cell not stored as the data wrote it, and an
   // XlTable of another width than the table, once per advise loop (`loop`;
