@@ -1006,8 +1006,15 @@ IF '$#then' == 'reset' THEN
   WRITELOG 'reset: RC $RC EMSG $EMSG'
 END
 IF '$#then' == 'connect' THEN
+  // A SEND tried before the link was up left its error: only a new one counts.
+  #before := i[!RC] i[!EMSG]
   i CONNECT 127.0.0.1 0 127.0.0.1 $#port
-  WRITELOG 'connect: RC $RC, item RC i[!RC] EMSG i[!EMSG]'
+  #rc := $RC
+  IF 'i[!RC] i[!EMSG]' == '$#before' THEN
+    WRITELOG 'connect: RC $#rc, no error of its own'
+  ELSE
+    WRITELOG 'connect: RC $#rc, item RC i[!RC] EMSG i[!EMSG]'
+  END
 END
 EXIT 0
 )";
@@ -1018,7 +1025,7 @@ TEST(IpItemPeers, WhatSendsLeftGoesBeforeTheItemGoesOrItsConnectionCloses) {
   const std::pair<const wchar_t*, const wchar_t*> cases[] = {{L"delete", L"delete: RC 0 EMSG "},
                                                               {L"end", nullptr},
                                                               {L"reset", L"reset: RC 0 EMSG "},
-                                                              {L"connect", L"connect: RC 0, item RC 0 EMSG "}};
+                                                              {L"connect", L"connect: RC 0, no error of its own"}};
   for (const auto& [then, said] : cases) {
     CInterpreterFixture fixture;
     std::string received;
