@@ -236,8 +236,47 @@ WRITELOG request \$RC: tab[] rows, tab[0,a] tab[0,b]
 DELETE d
 EXIT
 EOF
+# CSV asked for as XlTable is no XlTable: a REQUEST fails with 270 and
+# advise data are refused, the table kept whole either way; an XlTable
+# empty cell stored as 0 into a NUMBER field is named.
+csv=312c322c330d0a342c352c360d0a00
+blank=1000040001000200050002000100010008000000000000000c40
+cat >refused.mac <<EOF
+[MACRO main]
+NEW DDECONV d partner T
+NEW TABLE a 3
+SET a DEFINE 0 NUMBER x
+SET a DEFINE 1 NUMBER y
+SET a DEFINE 2 NUMBER z
+SET a * x 1 y 2 z 3
+SET a * x 4 y 5 z 6
+SET a * x 7 y 8 z 9
+d POKE t TEXT $csv
+d REQUEST t XLTABLE a
+WRITELOG request \$RC <\$EMSG>: a[] rows, a[2,z]
+d ADVISE t XLTABLE a /H
+d POKE t TEXT $csv
+MSG LOOP
+WRITELOG \$#MSG: a[] rows, a[2,z]
+d STOPADVISE
+NEW TABLE b 2
+SET b DEFINE 0 NUMBER x
+SET b DEFINE 1 NUMBER y
+d POKE t TEXT $blank
+d REQUEST t XLTABLE b
+WRITELOG request \$RC: b[] rows, b[0,x] b[0,y]
+DELETE d
+EXIT
+EOF
+refused_log='DDE REQUEST of t from partner|T in XlTable: the data are no XlTable (they do not begin with its table-size record); table a kept as it was
+request 270 <DDE request failed: the data are no XlTable (they do not begin with its table-size record)>: 3 rows, 9
+DDE advise data of t from partner|T in XlTable: the data are no XlTable (they do not begin with its table-size record); table a kept as it was
+DDECONV d ADVISEDATA t 0: 3 rows, 9
+DDE REQUEST of t into table b: row 0, field x: an empty cell stored as 0
+request 0: 1 rows, 0 3.5'
 start_partner loop
 run kinds.mac "$kinds_log" "loops the partner refuses"
+run refused.mac "$refused_log" "data that are no XlTable, an empty cell"
 run cut.mac 'DDE REQUEST of t into table tab: row 0, field b: a number cut after 3 of its 8 bytes, stored as 0
 request 0: 1 rows, 3.5 0' "a number cut short"
 stop_partner
