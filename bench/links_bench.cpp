@@ -1,8 +1,8 @@
 // External links: IP text frames from an item to a loopback peer (the
 // sender's shell taking its SEND message after each one), frames with a
 // header from a peer into an item (many short ones, one of many short rows,
-// and one larger than the receive limit), and the round trip of a DDE REQUEST through the session
-// bus.
+// and one larger than the receive limit), the round trip of a DDE REQUEST through the session
+// bus, and the DDE table conversions.
 #include <benchmark/benchmark.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -17,6 +17,9 @@
 #include <thread>
 #include <vector>
 
+#include "items/dde/dde_table_conversion.h"
+#include "items/table/shell_table.h"
+#include "items/table/table_row.h"
 #include "library/interpreter/interpreter_test_support.h"
 #include "platform/dde/dde_client_conversation.h"
 #include "platform/dde/dde_server_endpoint.h"
@@ -233,6 +236,38 @@ void IpLongFrameReceived(benchmark::State& state) {
       benchmark::Counter::kIsRate);
 }
 BENCHMARK(IpLongFrameReceived)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+
+// A table of 100,000 rows in INTEGER, NUMBER and STRING fields, every
+// tenth number empty, written as XlTable and CSV and read into another.
+void DdeTableConversions(benchmark::State& state) {
+  constexpr int32_t kRows = 100000;
+  auto make = [] {
+    auto table = std::make_unique<CShellTable>(nullptr, 3, CShellTable::kExtended, 0, 0);
+    table->DefineField(false, nullptr, 0, kFieldInt, L"n", 0, 0);
+    table->DefineField(false, nullptr, 1, kFieldNum, L"x", 0, 0);
+    table->DefineField(false, nullptr, 2, kFieldString, L"s", 0, 0);
+    return table;
+  };
+  auto table = make(), back = make();
+  int32_t first = 0;
+  table->AppendRows(first, kRows);
+  for (int32_t row = 0; row < kRows; ++row) {
+    table->SetCellNumber(row, 0, row, nullptr);
+    if (row % 10 != 0) table->SetCellNumber(row, 1, row * 0.25, nullptr);
+    table->SetCellText(row, 2, L"cell " + std::to_wstring(row), nullptr);
+  }
+  std::string xl, csv;
+  SDdeWriteLoss written;
+  SDdeReadLoss read;
+  for (auto _ : state) {
+    TableToXlTable(*table, nullptr, xl, written);
+    XlTableToTable(*back, nullptr, xl, read);
+    TableToCsv(*table, nullptr, csv, written);
+    CsvToTable(*back, nullptr, csv, read);
+  }
+  if (back->GetRowCount() != kRows) state.SkipWithError("the rows did not come back");
+}
+BENCHMARK(DdeTableConversions)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
 
 class AnsweringServer : public platform::DdeServerHandler {
  public:

@@ -6,7 +6,8 @@
 # in two cases; an XlTable of another width than its table is named once
 # per REQUEST and once per advise loop; the loops on an item whose partner
 # refuses a change of its loop's kind can always be stopped, and none stays
-# without a loop of the partner; a conversation the partner ends as it
+# without a loop of the partner; XlTable data that are no XlTable leave
+# the table as it was; a conversation the partner ends as it
 # answers the connect ends (DDECONV ... EXIT), every time; a service that is
 # not there is named. Runs on a session bus of its own.
 # Usage: dde_partners_test.sh ZEQ PARTNER
@@ -222,9 +223,14 @@ once stop 0
 DDE advise loop of the partner on stuck in TEXT stays hot: the partner refused to end its loop to start it warm (the partner refused)
 stuck 0 1
 stuck 272 1'
-# XlTable data that end inside a number: the cell holds 0 and is named.
+# XlTable data that end inside a number: the cell holds 0 and is named; so
+# is an empty cell stored as 0 into a NUMBER field. CSV asked for as
+# XlTable is no XlTable: a REQUEST fails with 270 and advise data are
+# refused, the table kept whole either way.
 cut=1000040001000200010010000000000000000c40000000
-cat >cut.mac <<EOF
+blank=1000040001000200050002000100010008000000000000000c40
+csv=312c322c330d0a342c352c360d0a00
+cat >xltable.mac <<EOF
 [MACRO main]
 NEW DDECONV d partner T
 NEW TABLE tab 2
@@ -233,13 +239,30 @@ SET tab DEFINE 1 NUMBER b
 d POKE t TEXT $cut
 d REQUEST t XLTABLE tab
 WRITELOG request \$RC: tab[] rows, tab[0,a] tab[0,b]
+d POKE t TEXT $blank
+d REQUEST t XLTABLE tab
+WRITELOG request \$RC: tab[] rows, tab[0,a] tab[0,b]
+d POKE t TEXT $csv
+d REQUEST t XLTABLE tab
+WRITELOG request \$RC <\$EMSG>: tab[] rows, tab[0,a] tab[0,b]
+d ADVISE t XLTABLE tab /H
+d POKE t TEXT $csv
+MSG LOOP
+WRITELOG \$#MSG: tab[] rows, tab[0,a] tab[0,b]
 DELETE d
 EXIT
 EOF
+xltable_log='DDE REQUEST of t into table tab: row 0, field b: a number cut after 3 of its 8 bytes, stored as 0
+request 0: 1 rows, 3.5 0
+DDE REQUEST of t into table tab: row 0, field a: an empty cell stored as 0
+request 0: 1 rows, 0 3.5
+DDE REQUEST of t from partner|T in XlTable: the data are no XlTable (they do not begin with its table-size record); table tab kept as it was
+request 270 <DDE request failed: the data are no XlTable (they do not begin with its table-size record)>: 1 rows, 0 3.5
+DDE advise data of t from partner|T in XlTable: the data are no XlTable (they do not begin with its table-size record); table tab kept as it was
+DDECONV d ADVISEDATA t 0: 1 rows, 0 3.5'
 start_partner loop
 run kinds.mac "$kinds_log" "loops the partner refuses"
-run cut.mac 'DDE REQUEST of t into table tab: row 0, field b: a number cut after 3 of its 8 bytes, stored as 0
-request 0: 1 rows, 3.5 0' "a number cut short"
+run xltable.mac "$xltable_log" "XlTable data cut short, with an empty cell, and no XlTable"
 stop_partner
 
 cat >missing.mac <<'EOF'

@@ -32,6 +32,7 @@ constexpr size_t kRecordSoftLimit = 0xFF00;
 constexpr size_t kRecordHardLimit = 0xFFFF;
 constexpr size_t kMaxTextBytes = 255;
 constexpr int32_t kMaxSizeRecordCount = 0xFFFF;
+constexpr uint16_t kMaxBlankRun = 0xFFFF;  // the cells one empty-cell record counts
 
 int32_t FieldType(const CShellTable& table, int32_t slot) {
   const STableField* field = table.GetField(slot);
@@ -130,7 +131,7 @@ XlCell ReadXlCell(const CShellTable& table, int32_t row, int32_t slot, int32_t t
 }
 
 // Appends cells to the record stream, opening a new record where the kind
-// changes or the record's 16-bit byte count would overflow.
+// changes or the record's 16-bit byte count, or cell count, would overflow.
 class XlRecordWriter {
  public:
   explicit XlRecordWriter(std::string& out) : m_out(out) {}
@@ -138,7 +139,7 @@ class XlRecordWriter {
   void Add(const XlCell& cell) {
     const size_t size = cell.kind == kRecordNumbers ? 8 : cell.kind == kRecordTexts ? 1 + cell.text.size() : 0;
     if (m_nStart == kNone || cell.kind != m_nKind || m_nDataBytes > kRecordSoftLimit ||
-        m_nDataBytes + size > kRecordHardLimit)
+        m_nDataBytes + size > kRecordHardLimit || m_nBlankCount == kMaxBlankRun)
       Open(cell.kind);
     if (cell.kind == kRecordNumbers) {
       char bytes[8];
@@ -224,12 +225,18 @@ class CellStore {
     m_loss.m_nCutNumberSlot = m_nColumn - 1;
     m_loss.m_nCutNumberBytes = bytes;
   }
-  void Empty() {
+  // An empty cell or an error value, `what` in the log: a text field holds
+  // it as its empty text, a numeric field as 0, which is noted.
+  void Empty(const wchar_t* what) {
     Next([&](int32_t type) {
-      if (IsTextField(type))
+      if (IsTextField(type)) {
         m_table.SetCellText(m_nRow, m_nColumn, std::wstring(), nullptr);
-      else
-        m_table.SetCellNumber(m_nRow, m_nColumn, 0, nullptr);
+        return;
+      }
+      m_table.SetCellNumber(m_nRow, m_nColumn, 0, nullptr);
+      if (m_loss.m_altered.Any()) return;
+      NoteAltered(m_table, m_nRow, m_nColumn, what, m_loss.m_altered);
+      m_loss.m_altered.m_bNoText = true;
     });
   }
   void Skip() {
@@ -383,12 +390,13 @@ bool TableToCsv(CShellTable& table, CShell* shell, std::string& data, SDdeWriteL
   return true;
 }
 
+bool IsXlTable(const std::string& data) { return data.size() >= 4 && GetU16(data, 0) == kRecordTable; }
+
 bool XlTableToTable(CShellTable& table, CShell* shell, const std::string& data, SDdeReadLoss& loss) {
   loss = {};
-  if (data.empty()) return false;
+  if (!IsXlTable(data)) return false;
   CItemLockGuard lock(shell, &table);
   ClearRows(table);
-  if (data.size() < 4 || GetU16(data, 0) != kRecordTable) return false;
   if (GetU16(data, 2) >= 4 && data.size() >= 8 && GetU16(data, 6) != table.GetFieldCount(false))
     loss.m_nDataColumns = GetU16(data, 6);
 
@@ -418,12 +426,13 @@ bool XlTableToTable(CShellTable& table, CShell* shell, const std::string& data, 
         for (; p + 2 <= end; p += 2) store.Number(GetU16(data, p) != 0 ? 1 : 0);
         break;
       case kRecordErrors:
-        for (; p + 2 <= end; p += 2) store.Empty();
+        for (; p + 2 <= end; p += 2) store.Empty(L"an error value");
         break;
       case kRecordBlanks:
       case kRecordSkip:
         if (p + 2 <= end)
-          for (uint16_t n = GetU16(data, p); n > 0; --n) type == kRecordBlanks ? store.Empty() : store.Skip();
+          for (uint16_t n = GetU16(data, p); n > 0; --n)
+            type == kRecordBlanks ? store.Empty(L"an empty cell") : store.Skip();
         break;
       default:
         break;

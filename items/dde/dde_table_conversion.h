@@ -36,7 +36,8 @@ struct SDdeWriteLoss {
 struct SDdeReadLoss {
   // A cell whose field refused the item or holds it otherwise: a text that
   // is no number, a fraction in an INTEGER field, a number beyond its range,
-  // a text or number that is no item name in a NAME field.
+  // a text or number that is no item name in a NAME field, an XlTable empty
+  // cell or error value in a numeric field (0).
   SAlteredCell m_altered;
   int32_t m_nWideRow = -1;       // a CSV row with fields beyond the table's slots,
   int32_t m_nDroppedFields = 0;  // and how many of them held something
@@ -57,8 +58,10 @@ bool TableToXlTable(CShellTable& table, CShell* shell, std::string& data, SDdeWr
 // Quoted cells separated by "," and rows by CR LF, with a terminating zero;
 // false when the table has no entry.
 bool TableToCsv(CShellTable& table, CShell* shell, std::string& data, SDdeWriteLoss& loss);
-// Replaces the table's rows by the records; false when the data are empty,
-// do not begin with the table-size record, or memory refused a row.
+// Whether the data begin with the XlTable table-size record.
+bool IsXlTable(const std::string& data);
+// Replaces the table's rows by the records; false when memory refused a
+// row, and false with the table untouched when the data are no XlTable.
 bool XlTableToTable(CShellTable& table, CShell* shell, const std::string& data, SDdeReadLoss& loss);
 // Replaces the table's rows by the CSV lines, which end at CR LF or at a
 // bare LF outside quotes; false when the data are empty, the table has no

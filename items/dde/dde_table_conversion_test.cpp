@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <memory>
+#include <vector>
 
 #include "items/table/refused_item.h"
 #include "items/table/table_row.h"
@@ -78,6 +80,57 @@ TEST(DdeTableConversion, XlTableSizeRecordSaysAtMost65535Rows) {
   }
 }
 
+// The counts of the empty-cell records of XlTable data, in order.
+std::vector<uint16_t> BlankCounts(const std::string& data) {
+  std::vector<uint16_t> counts;
+  for (size_t at = 8; at + 4 <= data.size(); at += 4 + U16(data, at + 2))
+    if (U16(data, at) == 5) counts.push_back(U16(data, at + 4));
+  return counts;
+}
+
+// An empty-cell record counts at most 65,535 cells in its 16 bits: a longer
+// run goes on in the next one, and the reader adds them up, across the
+// fields of one row and across rows alike.
+TEST(DdeTableConversion, XlTableSplitsARunOfEmptyCellsAt65535) {
+  const struct {
+    int32_t fields, rows;  // NUMBER fields, rows
+    bool first;            // the first cell holds 1; the last always holds 7
+    std::vector<uint16_t> counts;
+  } cases[] = {
+      {1, 65536, false, {65535}},
+      {1, 65537, false, {65535, 1}},
+      {1, 70001, false, {65535, 4465}},
+      {70000, 1, true, {65535, 4463}},
+      {1, 140000, false, {65535, 65535, 8929}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.fields << " x " << c.rows);
+    auto make = [&] {
+      auto table = std::make_unique<CShellTable>(nullptr, c.fields, CShellTable::kExtended, 0, 0);
+      table->DefineNumberedRun(false, nullptr, 0, c.fields, kFieldNum, L"f", false, 0);
+      return table;
+    };
+    auto table = make();
+    int32_t row = 0;
+    ASSERT_TRUE(table->AppendRows(row, c.rows));
+    if (c.first) table->SetCellNumber(0, 0, 1, nullptr);
+    table->SetCellNumber(c.rows - 1, c.fields - 1, 7, nullptr);
+    std::string data;
+    SDdeWriteLoss loss;
+    ASSERT_TRUE(TableToXlTable(*table, nullptr, data, loss));
+    EXPECT_EQ(BlankCounts(data), c.counts);
+
+    auto back = make();
+    SDdeReadLoss read;
+    ASSERT_TRUE(XlTableToTable(*back, nullptr, data, read));
+    ASSERT_EQ(back->GetRowCount(), c.rows);
+    const int32_t beforeLast = c.rows * c.fields - 2;
+    EXPECT_EQ(Cell(*back, 0, 0), c.first ? L"1" : L"0");
+    EXPECT_EQ(Cell(*back, beforeLast / c.fields, beforeLast % c.fields), L"0");
+    EXPECT_EQ(Cell(*back, c.rows - 1, c.fields - 1), L"7");
+  }
+}
+
 TEST(DdeTableConversion, EmptyTableConvertsToNothing) {
   auto table = MakeTable({{kFieldNum, L"x"}});
   std::string data;
@@ -98,13 +151,46 @@ TEST(DdeTableConversion, XlTableReaderStoresEachKindByFieldType) {
   ASSERT_EQ(table->GetRowCount(), 4);
   EXPECT_EQ(Column(*table, 0), L"2|0|1|12");
   EXPECT_EQ(Column(*table, 1), L"abc|||");
-  // An empty cell's 0 and a truth value's 1 are the format's; 2.5 is not 2.
+  // A truth value's 1 is the format's; 2.5 is not 2, and comes before the
+  // empty cell's 0.
   const SAlteredCell& altered = loss.m_altered;
   EXPECT_FALSE(altered.m_bRefused);
   EXPECT_EQ(altered.m_cell.m_nRow, 0);
   EXPECT_EQ(altered.m_cell.m_nSlot, 0);
   EXPECT_EQ(altered.m_cell.m_strItem, L"2.5");
   EXPECT_EQ(altered.m_strStored, L"2");
+}
+
+// An XlTable empty cell or error value stores 0 into a numeric field: the
+// first such cell is named as any cell not stored as written is. A text
+// field holds them as its empty text; a skipped cell is stored nowhere.
+TEST(DdeTableConversion, XlTableReaderNamesAnEmptyCellOrErrorStoredAs0) {
+  const std::string one(std::string("\x01\x00", 2));
+  const struct {
+    const char* what;
+    std::string records;  // after the table record, into NUMBER a, STRING s, INTEGER n
+    int32_t slot;         // the cell named in row 0, -1 none
+    const wchar_t* given;
+    bool noText;
+  } cases[] = {
+      {"empty number", Record(5, one) + Record(2, "\x01x") + Record(1, Number(3)), 0, L"an empty cell", true},
+      {"error integer", Record(1, Number(1)) + Record(2, "\x01x") + Record(4, std::string("\x2a\x00", 2)), 2,
+       L"an error value", true},
+      {"text field, skipped", Record(1, Number(1)) + Record(5, one) + Record(7, one), -1, L"", false},
+      {"a text first", Record(2, std::string("\x03" "abc\x01x", 6)) + Record(5, one), 0, L"abc", false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    auto table = MakeTable({{kFieldNum, L"a"}, {kFieldString, L"s"}, {kFieldInt, L"n"}});
+    SDdeReadLoss loss;
+    ASSERT_TRUE(XlTableToTable(*table, nullptr, kTableRecord + c.records, loss));
+    const SAlteredCell& altered = loss.m_altered;
+    EXPECT_EQ(altered.m_cell.m_nSlot, c.slot);
+    EXPECT_EQ(altered.m_cell.m_nRow, c.slot < 0 ? -1 : 0);
+    EXPECT_EQ(altered.m_cell.m_strItem, c.given);
+    EXPECT_EQ(altered.m_bNoText, c.noText);
+    EXPECT_EQ(altered.m_strStored, c.slot < 0 ? L"" : L"0");
+  }
 }
 
 // Rows wrap at the table's width whatever the table record says; a record
@@ -135,11 +221,32 @@ TEST(DdeTableConversion, XlTableReaderTellsATableRecordOfAnotherWidth) {
   }
 }
 
-TEST(DdeTableConversion, XlTableReaderRefusesDataWithoutTableRecord) {
-  auto table = MakeTable({{kFieldNum, L"x"}});
-  SDdeReadLoss loss;
-  EXPECT_FALSE(XlTableToTable(*table, nullptr, Record(1, Number(1)), loss));
-  EXPECT_FALSE(XlTableToTable(*table, nullptr, std::string(), loss));
+// Data that do not begin with the table-size record are no XlTable: the
+// reader refuses them before it touches the table, which keeps its rows
+// and its ranged view.
+TEST(DdeTableConversion, XlTableReaderKeepsTheTableForDataThatAreNoXlTable) {
+  const struct {
+    const char* what;
+    std::string data;
+  } cases[] = {
+      {"csv", std::string("1,2,3\r\n4,5,6\r\n\0", 15)},
+      {"numbers first", Record(1, Number(1))},
+      {"three bytes", std::string("\x10\x00\x04", 3)},
+      {"no bytes", std::string()},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_FALSE(IsXlTable(c.data));
+    auto table = MakeTable({{kFieldNum, L"x"}, {kFieldNum, L"y"}, {kFieldNum, L"z"}});
+    for (const wchar_t* row : {L"1;2;3", L"4;5;6", L"7;8;9"}) AddRow(*table, row);
+    table->SetRanged(1);
+    SDdeReadLoss loss;
+    EXPECT_FALSE(XlTableToTable(*table, nullptr, c.data, loss));
+    EXPECT_TRUE(table->IsRanged());
+    table->SetRanged(0);
+    EXPECT_EQ(Column(*table, 2), L"3|6|9");
+  }
+  EXPECT_TRUE(IsXlTable(kTableRecord));
 }
 
 TEST(DdeTableConversion, XlTableReaderSurvivesLyingCounts) {

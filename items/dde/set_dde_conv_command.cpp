@@ -7,6 +7,7 @@
 #include "items/dde/dde_table_conversion.h"
 #include "items/dde/shell_dde_conv.h"
 #include "items/table/shell_table.h"
+#include "shell/core/key_compare.h"
 #include "shell/core/keyword_table.h"
 #include "shell/core/return_codes.h"
 #include "shell/core/shell.h"
@@ -83,9 +84,10 @@ int32_t RequestCommand(CShell& shell, std::span<const CommandWord> words, std::s
   int32_t timeout = static_cast<int32_t>(kDefaultRequestTimeout);
   if (words.size() > 5) timeout = static_cast<int32_t>(std::wcstol(Word(words, 5).c_str(), nullptr, 10));
   if (timeout < 0) return rc::kSixthArgumentInvalid;
-  return conv.Request(Word(words, 2), format, Word(words, 4), static_cast<uint32_t>(timeout))
+  std::wstring failure;
+  return conv.Request(Word(words, 2), format, Word(words, 4), static_cast<uint32_t>(timeout), failure)
              ? 0
-             : Failed(shell, conv, rc::kDdeRequestFailed);
+             : shell.SetReturnReason(rc::kDdeRequestFailed, failure);
 }
 
 int32_t AdviseCommand(CShell& shell, std::span<const CommandWord> words, std::span<const OptionEntry> options,
@@ -106,9 +108,26 @@ int32_t AdviseCommand(CShell& shell, std::span<const CommandWord> words, std::sp
              : Failed(shell, conv, rc::kDdeAdviseFailed);
 }
 
+// A STOPADVISE of an item that no loop spells as it does stops none: the
+// log names the loops on the item spelled otherwise, which stand.
+void LogLoopsSpelledOtherwise(CShell& shell, std::span<const CommandWord> words, const CShellDDEConv& conv) {
+  const std::wstring& item = Word(words, 2);
+  std::wstring loops;
+  CDdeConvView::SAdvise advise;
+  for (int32_t n = 0; conv.GetAdvise(n, advise); ++n)
+    if (EqualNoCase(advise.m_strItem, item))
+      loops += (loops.empty() ? L"" : L", ") + advise.m_strItem + L" in " + DdeFormatName(advise.m_nFormat) + L" (" +
+               std::to_wstring(n) + L")";
+  if (!loops.empty())
+    shell.LogLine(L"DDECONV " + Word(words, 0) + L" STOPADVISE " + item +
+                  L": no advise loop is spelled so, none stopped; these stand: " + loops);
+}
+
 int32_t StopAdviseCommand(CShell& shell, std::span<const CommandWord> words, std::span<const OptionEntry>,
                           CShellDDEConv& conv) {
-  return conv.StopAdvise(Word(words, 2)) ? 0 : Failed(shell, conv, rc::kDdeStopAdviseFailed);
+  const std::wstring& item = Word(words, 2);
+  if (!item.empty() && conv.FindAdvise(item) < 0) LogLoopsSpelledOtherwise(shell, words, conv);
+  return conv.StopAdvise(item) ? 0 : Failed(shell, conv, rc::kDdeStopAdviseFailed);
 }
 
 int32_t ExecuteCommand(CShell& shell, std::span<const CommandWord> words, std::span<const OptionEntry>,

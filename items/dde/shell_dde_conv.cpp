@@ -14,7 +14,8 @@
 
 namespace {
 const wchar_t* const kFormatNames[] = {L"TEXT", L"XlTable", L"CSV", L"UNICODETEXT"};
-}
+const wchar_t kNoXlTable[] = L"the data are no XlTable (they do not begin with its table-size record)";
+}  // namespace
 
 const wchar_t* DdeFormatName(int32_t format) {
   return format >= 0 && format < std::ssize(kFormatNames) ? kFormatNames[format] : L"";
@@ -70,12 +71,20 @@ bool CShellDDEConv::Execute(const std::wstring& command) {
   return m_pConversation && !command.empty() && m_pConversation->Execute(command);
 }
 
-bool CShellDDEConv::Request(const std::wstring& item, int32_t format, const std::wstring& target, uint32_t timeout) {
-  if (!m_pConversation || item.empty() || target.empty()) return false;
+bool CShellDDEConv::Request(const std::wstring& item, int32_t format, const std::wstring& target, uint32_t timeout,
+                            std::wstring& failure) {
+  failure.clear();
+  if (!m_pConversation || item.empty() || target.empty()) {
+    failure = GetFailure();
+    return false;
+  }
   std::string data;
   const bool ok = m_pConversation->Request(item, DdeFormatName(format), timeout, data);
-  Store(format, item, target, data, nullptr);
-  return ok;
+  // Stored either way: a failed request writes a text target's empty text.
+  const bool stored = Store(format, item, target, data, nullptr);
+  if (ok && stored) return true;
+  failure = ok ? kNoXlTable : GetFailure();
+  return false;
 }
 
 bool CShellDDEConv::Advise(const std::wstring& item, int32_t format, const std::wstring& target, int mode) {
@@ -181,7 +190,7 @@ bool CShellDDEConv::Store(int32_t format, const std::wstring& item, const std::w
                           const std::string& data, SAdvise* loop) {
   const bool request = !loop;
   CShell* shell = Owner();
-  if (!shell) return false;
+  if (!shell) return true;
   switch (format) {
     case kText:
       shell->SetVariable(target, dde_format::DecodeText(data));
@@ -193,17 +202,24 @@ bool CShellDDEConv::Store(int32_t format, const std::wstring& item, const std::w
     case kCsv: {
       // A failed request leaves the table alone.
       auto* table = shell->FindItemOf<CShellTable>(target);
-      if (!table || (request && data.empty())) return false;
+      if (!table || (request && data.empty())) return true;
+      const std::wstring exchange = (request ? L"DDE REQUEST of " : L"DDE advise data of ") + item;
+      if (format == kXlTable && !data.empty() && !IsXlTable(data)) {
+        shell->LogLine(exchange + L" from " + m_strService + L"|" + m_strTopic + L" in XlTable: " + kNoXlTable +
+                       L"; table " + target + L" kept as it was");
+        return false;
+      }
       SDdeReadLoss loss;
-      const bool ok = format == kXlTable ? XlTableToTable(*table, shell, data, loss)
-                                         : CsvToTable(*table, shell, data, loss);
+      if (format == kXlTable)
+        XlTableToTable(*table, shell, data, loss);
+      else
+        CsvToTable(*table, shell, data, loss);
       if (loop && loss.m_nDataColumns >= 0 && std::exchange(loop->m_bWidthNamed, true)) loss.m_nDataColumns = -1;
-      LogDdeReadLoss(*shell, (request ? L"DDE REQUEST of " : L"DDE advise data of ") + item + L" into table " + target,
-                     *table, loss);
-      return ok;
+      LogDdeReadLoss(*shell, exchange + L" into table " + target, *table, loss);
+      return true;
     }
     default:
-      return false;
+      return true;
   }
 }
 

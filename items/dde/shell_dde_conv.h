@@ -39,7 +39,10 @@ class CShellDDEConv : public CItem, public CShellItem, public CDdeConvView, publ
   bool ClearConversation();
   bool Poke(const std::wstring& item, int32_t format, const std::string& data);
   bool Execute(const std::wstring& command);
-  bool Request(const std::wstring& item, int32_t format, const std::wstring& target, uint32_t timeout);
+  // False, with the reason in `failure`, where the transaction failed or
+  // brought XlTable data that are no XlTable (the table then kept as it was).
+  bool Request(const std::wstring& item, int32_t format, const std::wstring& target, uint32_t timeout,
+               std::wstring& failure);
   // mode 1 hot, 0 warm. The item's loops on one item name (in any case)
   // and format share one loop of the partner; where the partner cannot
   // keep one behind them, they end, and the log names them.
@@ -85,7 +88,8 @@ class CShellDDEConv : public CItem, public CShellItem, public CDdeConvView, publ
   // Stores received bytes by format into a variable or a TABLE item; the
   // log names the first table cell not stored as the data wrote it, and an
   // XlTable of another width than the table, once per advise loop (`loop`;
-  // null for a request).
+  // null for a request). False, the table kept as it was and the log
+  // naming them, for XlTable data that are no XlTable.
   bool Store(int32_t format, const std::wstring& item, const std::wstring& target, const std::string& data,
              SAdvise* loop);
   CShell* Owner() const { return GetShell(); }

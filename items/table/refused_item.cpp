@@ -30,5 +30,6 @@ void LogAlteredCell(CShell& shell, std::wstring_view statement, const CShellTabl
     LogRefusedItem(shell, statement, table, altered.m_cell);
   else if (altered.Any())
     LogCell(shell, statement, table, altered.m_cell,
-            L"'" + altered.m_cell.m_strItem + L"' stored as " + altered.m_strStored);
+            (altered.m_bNoText ? altered.m_cell.m_strItem : L"'" + altered.m_cell.m_strItem + L"'") + L" stored as " +
+                altered.m_strStored);
 }

@@ -24,6 +24,7 @@ struct SAlteredCell {
   SRefusedItem m_cell;       // the cell and the item as written
   std::wstring m_strStored;  // the cell's text
   bool m_bRefused = false;   // the field did not take the item
+  bool m_bNoText = false;    // the item was no text: m_cell.m_strItem says what it was
   bool Any() const { return m_cell.Any(); }
 };
 
@@ -33,7 +34,8 @@ std::wstring TableCellName(const CShellTable& table, int row, int slot);
 // did not take; nothing when none was refused.
 void LogRefusedItem(CShell& shell, std::wstring_view statement, const CShellTable& table,
                     const SRefusedItem& refused);
-// The same for a cell stored otherwise: "row 0, field i: '1.7' stored as 1";
-// a refused one as LogRefusedItem says it.
+// The same for a cell stored otherwise: "row 0, field i: '1.7' stored as 1"
+// ("an empty cell stored as 0" for an item that was no text); a refused one
+// as LogRefusedItem says it.
 void LogAlteredCell(CShell& shell, std::wstring_view statement, const CShellTable& table,
                     const SAlteredCell& altered);
