@@ -27,6 +27,8 @@ NEW IP i 127.0.0.1 0 127.0.0.1 $#port 1000
 WRITELOG 'NEW IP: $RC $EMSG'
 NEW SPU s COUNTER 0
 WRITELOG 'NEW SPU: $RC $EMSG'
+NEW SPU s COUNTER 0 /S
+WRITELOG 'NEW SPU /S: $RC'
 NEW SPU q COUNTER 0 /N
 WRITELOG 'NEW SPU without a thread: $RC'
 EXIT 0
@@ -52,6 +54,10 @@ TEST(ThreadRefusal, StatementsKeepTheirCodesAndLogWhy) {
       why,
       L"NEW-SPU: initialization failed",
       L"NEW SPU: 348 cannot allocate item (no reason given)",
+      L"NEW-SPU: initialization started",
+      why,
+      L"NEW-SPU: initialization failed",
+      L"NEW SPU /S: 484",
       L"NEW-SPU: initialization started",
       L"NEW-SPU: initialization finished - no thread started",
       L"NEW SPU without a thread: 0",
