@@ -1,7 +1,6 @@
 #include "spu/shell_spu.h"
 
-#include <system_error>
-
+#include "platform/sync/thread_start.h"
 #include "shell/core/return_codes.h"
 #include "spu/spu_code.h"
 
@@ -42,9 +41,8 @@ std::unique_ptr<CShellSPU> CShellSPU::Create(std::span<const std::wstring> words
     return pSpu;
   }
   pSpu->m_nThreadId = platform::CreateMessageQueue();
-  try {
-    pSpu->m_thread = std::thread(&CShellSPU::ThreadProc, pSpu.get());
-  } catch (const std::system_error&) {
+  if (std::wstring why; !platform::StartThread(pSpu->m_thread, [spu = pSpu.get()] { spu->ThreadProc(); }, why)) {
+    pSpu->TraceFailure(why);
     return fail(0);
   }
   pSpu->Trace(L"NEW-SPU: initialization finished - SPU thread activated");

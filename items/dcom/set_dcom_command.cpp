@@ -1,11 +1,13 @@
 // SET on a DCOM item: INVOKEMETHOD, SETDATA and GETDATA.
 #include "items/dcom/set_dcom_command.h"
 
+#include <cmath>
 #include <cwchar>
 #include <cwctype>
 #include <memory>
 
 #include "items/dcom/shell_dcom.h"
+#include "items/table/refused_item.h"
 #include "items/table/shell_table.h"
 #include "items/table/table_row.h"
 #include "shell/core/return_codes.h"
@@ -95,14 +97,22 @@ bool IsPlainDecimal(std::wstring_view text) {
   return at == text.size();
 }
 
+// One line in the log for what went otherwise than the macro wrote it.
+void LogSetData(CShell& shell, const std::wstring& item, const std::wstring& what) {
+  shell.LogLine(L"DCOM " + item + L" SETDATA: " + what);
+}
+
 // A word that reads as a number goes as one; where it is more than a plain
 // decimal number (a date, a constant, leading zeros) the log says so, since
-// the object may have wanted the text.
+// the object may have wanted the text, and so it does where the number is
+// beyond a double's range.
 AutomationValue NumberOrText(CShell& shell, const std::wstring& item, const std::wstring& text) {
   double number = 0;
   if (!ParseNumber(text, number)) return Text(text);
-  if (!IsPlainDecimal(text))
-    shell.LogLine(L"DCOM " + item + L" SETDATA: '" + text + L"' went as the number " + FormatNumber(number));
+  if (!std::isfinite(number))
+    LogSetData(shell, item, L"'" + text + L"' went as " + FormatNumber(number));
+  else if (!IsPlainDecimal(text))
+    LogSetData(shell, item, L"'" + text + L"' went as the number " + FormatNumber(number));
   return Number(number);
 }
 
@@ -152,12 +162,16 @@ int32_t SetData(CShell& shell, CShellDCOM& dcom, std::span<const CommandWord> wo
     if (!table->AreFieldsNumeric(first, count)) return rc::kWrongFieldType;
     std::vector<double> byColumn;
     byColumn.reserve(static_cast<size_t>(count) * entries);
+    std::wstring empty;  // the first cell that went as 0 without holding it
     for (int32_t c = 0; c < count; ++c)
       for (int32_t row = -1; table->NextEntry(row);) {
         double number = 0;
-        table->GetCellNumber(row, first + c, &number);
+        if (!table->GetCellNumber(row, first + c, &number) && empty.empty())
+          empty = TableCellName(*table, row, first + c);
         byColumn.push_back(number);
       }
+    // A missing measurement must not pass for a measured 0 unseen.
+    if (!empty.empty()) LogSetData(shell, words[0].m_strText, empty + L" holds text or nothing and went as 0");
     value = Numbers(entries, count, byColumn);
   } else if (CSPOut* port = shell.FindOutPortByName(source, nullptr)) {
     PortAccess access(*port);

@@ -428,16 +428,28 @@ std::wstring CXmlDocument::GetAttributeName(int n) {
   return GetTokenText(token);
 }
 
-bool CXmlDocument::FindCData(int element, int& start, int& end) const {
-  const SXmlElement& r = m_aRecords[element];
-  int p = r.nStartTagEnd + 1;
-  while (p < r.nEndTag && IsSpace(m_strText[p])) ++p;
-  if (r.nEndTag - p < 12 || m_strText.compare(p, 9, L"<![CDATA[") != 0) return false;
-  size_t close = m_strText.find(L"]]>", p + 9);
-  if (close == std::wstring::npos || static_cast<int>(close) + 3 > r.nEndTag) return false;
-  start = p + 9;
+bool CXmlDocument::FindCDataSection(int& from, int limit, int& start, int& end) const {
+  while (from < limit && IsSpace(m_strText[from])) ++from;
+  if (limit - from < 12 || m_strText.compare(from, 9, L"<![CDATA[") != 0) return false;
+  size_t close = m_strText.find(L"]]>", from + 9);
+  if (close == std::wstring::npos || static_cast<int>(close) + 3 > limit) return false;
+  start = from + 9;
   end = static_cast<int>(close);
+  from = end + 3;
   return true;
+}
+
+bool CXmlDocument::FindCData(int element, int& start, int& end) const {
+  int from = m_aRecords[element].nStartTagEnd + 1;
+  return FindCDataSection(from, m_aRecords[element].nEndTag, start, end);
+}
+
+std::wstring CXmlDocument::CDataContent(int element, int start, int end) const {
+  std::wstring joined = Slice(start, end);
+  const int limit = m_aRecords[element].nEndTag;
+  int from = end + 3, next = 0, nextEnd = 0;
+  while (FindCDataSection(from, limit, next, nextEnd)) joined.append(m_strText, next, nextEnd - next);
+  return from == limit ? joined : Slice(start, end);
 }
 
 std::wstring CXmlDocument::GetData(int element) {
@@ -454,7 +466,7 @@ std::wstring CXmlDocument::GetData(int element) {
   }
   if (!IsRecord(element) || m_aRecords[element].iFirstChild || IsEmptyElement(element)) return {};
   int start, end;
-  if (FindCData(element, start, end)) return Slice(start, end);
+  if (FindCData(element, start, end)) return CDataContent(element, start, end);
   const SXmlElement& r = m_aRecords[element];
   return UnescapeText(Text(), r.nStartTagEnd + 1, r.nEndTag - 1);
 }

@@ -230,7 +230,17 @@ class CXmlDocument {
   int ParseError(const wchar_t* message, const std::wstring* tagName, int offset, int code = 0);
   bool FindAttributeToken(SXmlToken& token, std::wstring_view name);
   int FindElementByPath(int parent, int previous, std::wstring_view path);
+  // The CDATA section whose whitespace ends at or after `from`, ending before
+  // `limit`: its text is [start, end) and `from` moves behind it; false with
+  // `from` behind the whitespace where none is there.
+  bool FindCDataSection(int& from, int limit, int& start, int& end) const;
+  // The element's first section, where its content begins with one.
   bool FindCData(int element, int& start, int& end) const;
+  // The content of an element that begins with the section [start, end): the
+  // texts of all its sections joined where nothing but whitespace lies
+  // between and after them (the usual way of writing "]]>" in CDATA splits a
+  // text so), else the first section's.
+  std::wstring CDataContent(int element, int start, int end) const;
   // Whether a save writes windows-1252, whose missing characters new text
   // must carry as references; the cursor stays.
   bool SavesWindows1252();

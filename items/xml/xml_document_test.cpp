@@ -127,6 +127,14 @@ TEST(XmlDocument, ReadsElementData) {
       {L"<a/>", L"", false},
       {L"<a> padded </a>", L" padded ", false},
       {L"<a><![CDATA[]]></a>", L"", true},
+      // Sections with nothing but whitespace between them read as one text,
+      // so a "]]>" written across two sections comes back whole.
+      {L"<s><![CDATA[a]]><![CDATA[b]]></s>", L"ab", true},
+      {L"<s><![CDATA[x ]]]]><![CDATA[> z]]></s>", L"x ]]> z", true},
+      {L"<s>\r\n <![CDATA[a]]>\r\n <![CDATA[]]> <![CDATA[b]]>\t</s>", L"ab", true},
+      // Other content after the first section is not joined.
+      {L"<s><![CDATA[a]]><!-- c --><![CDATA[b]]></s>", L"a", true},
+      {L"<s><![CDATA[a]]><![CDATA[b]]>t</s>", L"a", true},
   };
   for (const Case& c : cases) {
     CXmlDocument document(c.text);

@@ -229,6 +229,42 @@ TEST_F(LinkItems, DcomNamesWordsThatAreMoreThanPlainNumbers) {
   EXPECT_EQ(RunWithCalculator(served, kDcomNumberWordsMacro, L"dcomwords"), expected);
 }
 
+// A value that goes otherwise than the macro has it is named in the log: a
+// number beyond a double's range, and a cell that holds nothing and goes as
+// 0 (only the first such cell).
+const char kDcomAlteredValuesMacro[] = R"([MACRO dcomaltered #object]
+NEW DCOM c '$#object'
+c SETDATA big '1e400' /C
+#small := '-1e400'
+c SETDATA small #small
+NEW TABLE t 2
+SET t DEFINE 0 NUM a
+SET t DEFINE 1 NUM b
+SET t * a 1 b 10
+SET t * b 20
+SET t * a 3
+c SETDATA m t a 2
+c SETDATA vb t b
+c GETDATA big bv
+c GETDATA m mt
+WRITELOG 'values: $bv, $mt[1,0] $mt[2,1]'
+EXIT 0
+)";
+
+TEST_F(LinkItems, DcomNamesValuesThatWentOtherwise) {
+  if (!HasSessionBus()) GTEST_SKIP() << "no session bus";
+  platform::ServedTestCalculator served;
+  ASSERT_TRUE(served.Registered());
+  const std::vector<std::wstring> expected = {
+      L"DCOM c SETDATA: '1e400' went as inf",
+      L"DCOM c SETDATA: '-1e400' went as -inf",
+      L"DCOM c SETDATA: row 1, field a holds text or nothing and went as 0",
+      L"DCOM c SETDATA: row 2, field b holds text or nothing and went as 0",
+      L"values: inf, 0 0",
+  };
+  EXPECT_EQ(RunWithCalculator(served, kDcomAlteredValuesMacro, L"dcomaltered"), expected);
+}
+
 const char kDcomFailureMacro[] = R"([MACRO dcomfail #object]
 NEW DCOM c '$#object'
 #ev := before

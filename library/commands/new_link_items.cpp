@@ -45,7 +45,11 @@ SNewItem CreateNewIp(CShell& shell, int32_t argc, std::span<CommandWord> argv, s
   if (!ParseInteger(argv[6].m_strText, timeout)) return {nullptr, rc::kSeventhArgumentInvalid};
   auto item = std::make_unique<CShellIP>(&shell, argv[2].m_strText, static_cast<uint32_t>(localPort),
                                          argv[4].m_strText, static_cast<uint32_t>(remotePort), timeout);
-  if (!item->Connect()) return Discard(std::move(item));
+  if (!item->Connect()) {
+    // The item goes, and with it the EMSG that would say why: the log says it.
+    shell.LogLine(L"NEW IP " + argv[1].m_strText + L": " + item->GetLastError());
+    return Discard(std::move(item));
+  }
   return {item.release(), 0};
 }
 

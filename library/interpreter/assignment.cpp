@@ -89,7 +89,8 @@ void Assign(CShell& shell, const std::wstring& target, std::wstring& value) {
     } else if (pSource) {
       shell.SetItemFlags(pSource, pSource->m_nFlags & ~CShell::kResultFlag);
     }
-    shell.TakeVariable(target, value);
+    // A matrix refused as a table leaves the variable as it was.
+    if (nCode == 0) shell.TakeVariable(target, value);
   }
   if (nCode != 0) SetReturnCode(shell, nCode);
 }

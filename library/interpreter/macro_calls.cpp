@@ -113,7 +113,10 @@ int32_t CallMacro(CShell& shell, std::span<const CommandWord> words, int nMode, 
     pFrame = CFrame::CreateRoot(pSection);
     if (nMode == 2) {
       CShellEnv* pEnv = shell.GetEnvironment();
-      pTarget = pEnv ? pEnv->CreateShell(pFrame.get(), &shell) : nullptr;
+      std::wstring why;
+      pTarget = pEnv ? pEnv->CreateShell(pFrame.get(), &shell, &why) : nullptr;
+      // RC 1 cannot say why no shell came; the log line does.
+      if (!why.empty()) shell.LogLine(L"SHELL " + words[0].m_strText + L": " + why);
     }
   }
   pSection->ChangeUseCount(-1);

@@ -3,10 +3,10 @@
 #include <algorithm>
 #include <cwchar>
 #include <memory>
-#include <system_error>
 #include <utility>
 
 #include "platform/memory/allocation_probe.h"
+#include "platform/sync/thread_start.h"
 #include "shell/core/master_window_requests.h"
 #include "shell/core/return_codes.h"
 #include "shell/core/shell_env.h"
@@ -24,11 +24,7 @@ CShell::CShell(CShellEnv* pEnv, CShellServices* pServices)
   platform::CriticalSectionLock lock(m_postLock);
   m_startTime = std::chrono::steady_clock::now();
   m_nThreadId = platform::CreateMessageQueue();
-  try {
-    m_thread = std::thread([this] { ThreadProc(); });
-  } catch (const std::system_error&) {
-    m_nThreadId = 0;
-  }
+  if (!platform::StartThread(m_thread, [this] { ThreadProc(); }, m_strThreadFailure)) m_nThreadId = 0;
 }
 
 CShell::~CShell() {

@@ -61,6 +61,8 @@ class CShell {
   CShell& operator=(const CShell&) = delete;
 
   bool HasThread() const { return m_nThreadId != 0; }
+  // Why the thread could not start; empty where it did.
+  const std::wstring& GetThreadFailure() const { return m_strThreadFailure; }
   void Resume();
   int32_t GetRunState() const { return m_nRunState; }
   // MSG LOOP sets kWaiting or kPolling; an EXIT statement kExiting.
@@ -357,6 +359,7 @@ class CShell {
   std::atomic<int32_t> m_nRunState{kRunning};
   platform::ThreadId m_nThreadId = 0;
   std::thread m_thread;
+  std::wstring m_strThreadFailure;
   platform::Event m_resumeEvent;
   platform::Event m_endEvent;
   platform::CriticalSection m_postLock;

@@ -71,11 +71,14 @@ std::vector<CShellEnv::SUnwritten> CShellEnv::End() {
   return unwritten;
 }
 
-CShell* CShellEnv::CreateShell(void* pFirstFrame, CShell* pParent) {
+CShell* CShellEnv::CreateShell(void* pFirstFrame, CShell* pParent, std::wstring* pWhy) {
   platform::CriticalSectionLock lock(m_lock);
   if (m_bShellsStopped) return nullptr;
   auto pShell = std::make_unique<CShell>(this, m_pServices);
-  if (!pShell->HasThread()) return nullptr;
+  if (!pShell->HasThread()) {
+    if (pWhy) *pWhy = pShell->GetThreadFailure();
+    return nullptr;
+  }
   std::wstring name = NextShellName();
   if (!m_shells.Add(name.c_str(), pShell.get(), 0)) return nullptr;
   pShell->SetName(name);

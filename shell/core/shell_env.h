@@ -59,8 +59,9 @@ class CShellEnv {
 
   // A new shell, or none. Without a first frame it runs at once; with one
   // (opaque until frames exist) the caller resumes it when ready. None
-  // once StopShells was called.
-  CShell* CreateShell(void* pFirstFrame, CShell* pParent);
+  // once StopShells was called, or where no thread could be had (pWhy, when
+  // given, then says why).
+  CShell* CreateShell(void* pFirstFrame, CShell* pParent, std::wstring* pWhy = nullptr);
   // Tells every shell to end (CShell::Stop) without waiting for them; each
   // posts its close to the master window when it has ended. wakeWaits ends
   // the waits that have no limit of their own (another program's lock, a

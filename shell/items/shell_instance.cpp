@@ -45,7 +45,7 @@ int32_t CShellInstance::AssignElements(CShell& shell, SItemNode&, const std::vec
   if (!member.empty() && member[0] == L'&') member.remove_prefix(1);
   std::wstring text = value;
   const int32_t code = ItemAs<CNumericTemp>(pSource) ? shell.NumericTempToText(pSource, text) : 0;
-  m_pMembers->Set(member, text);
+  if (code == 0) m_pMembers->Set(member, text);
   return code;
 }
 
