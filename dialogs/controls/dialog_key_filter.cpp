@@ -93,7 +93,7 @@ bool CDialogKeyFilter::eventFilter(QObject* pWatched, QEvent* pEvent) {
   if (!pWatched->isWidgetType() || !m_pDialog) return false;
   auto* pKey = static_cast<QKeyEvent*>(pEvent);
   if (pEvent->type() == QEvent::KeyRelease) {
-    // The first sighting takes the note: a release passed on to parents finds none.
+    // Seen again as it passes on to parents, it finds the note taken by then.
     if (m_nReturnControl && !pKey->isAutoRepeat() &&
         platform::VirtualKeyOf(pKey->key(), pKey->modifiers()) == platform::VK_RETURN)
       OnReturnReleased(*static_cast<QWidget*>(pWatched));
