@@ -91,8 +91,8 @@ void CDialogKeyFilter::OnReturnReleased(const QWidget& receiver) {
 
 bool CDialogKeyFilter::eventFilter(QObject* pWatched, QEvent* pEvent) {
   if (!pWatched->isWidgetType() || !m_pDialog) return false;
-  auto* pKey = static_cast<QKeyEvent*>(pEvent);
   if (pEvent->type() == QEvent::KeyRelease) {
+    const auto* pKey = static_cast<QKeyEvent*>(pEvent);
     // Seen again as it passes on to parents, it finds the note taken by then.
     if (m_nReturnControl && !pKey->isAutoRepeat() &&
         platform::VirtualKeyOf(pKey->key(), pKey->modifiers()) == platform::VK_RETURN)
@@ -100,6 +100,7 @@ bool CDialogKeyFilter::eventFilter(QObject* pWatched, QEvent* pEvent) {
     return false;
   }
   if (pEvent->type() != QEvent::KeyPress) return false;
+  auto* pKey = static_cast<QKeyEvent*>(pEvent);
   // A key that the widget left passes on to its parent: judged once. Qt
   // passes on the same event object, while the focus stays below; a new key
   // may come in an object at the same address, but to the focus itself.
