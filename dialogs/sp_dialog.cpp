@@ -535,6 +535,8 @@ void CSPDialog::OnCellEditNotify(uint32_t code, const std::wstring& text) {
   m_host.PostDialogNotification(code, shell_msg::Payload{shell_msg::SText{RewriteCellEditText(text)}});
 }
 
+bool CSPDialog::TakeReturnPress(int windowId) { return m_pKeyFilter && m_pKeyFilter->TakeReturnPress(windowId); }
+
 std::optional<std::wstring> CSPDialog::GetOwnerVariable(const std::wstring& name) {
   if (!m_pRequester) return std::nullopt;
   return m_pRequester->GetVariable(name);

@@ -52,6 +52,7 @@ class CSPDialog final : public platform::Window, public IHostedDialog, public IC
   void PostOwnerValue(shell_msg::SControlValue value) override;
   void OnControlNotify(uint32_t code, int windowId, double value) override;
   void OnCellEditNotify(uint32_t code, const std::wstring& text) override;
+  bool TakeReturnPress(int windowId) override;
 
   CDialogControls& Controls() { return m_controls; }
   // The popup open now, if any (tests choose its items).

@@ -1227,6 +1227,88 @@ TEST_F(SDialogTest, AQuickCtrlReturnInAFieldOfLinesIsItsCommand) {
   }
 }
 
+// Return goes down in one control and comes up after the focus moved on:
+// the shell's answer to OKAY or to a button's command gave it to another
+// control, or a box took the keys in a window of its own. The command is
+// the field's where Return went down, once, at the release; none where it
+// went down in no field or comes up in another window. Of a key that the
+// keyboard repeats, the first press counts.
+struct SReturnCase {
+  const char* m_pszName;
+  int m_nPressedIn;
+  Qt::KeyboardModifiers m_modifiers;
+  int m_nFocusThen;  // the control that has the keys at the release; -1: another window
+  int m_nRepeats;    // presses repeated where the keys go then
+  std::vector<SHeard> m_heard;
+};
+
+void PrintTo(const SReturnCase& c, std::ostream* pOut) { *pOut << c.m_pszName; }
+
+// Two fields of one line, a field of several lines and a push button.
+struct SReturnTest : SDialogTest, ::testing::WithParamInterface<SReturnCase> {
+  enum { kField, kNext, kNotes, kGo };
+  void SetUp() override {
+    ASSERT_EQ(Add(Control(kEditControl, kField, 1, 1, 20, 1)), 0);
+    ASSERT_EQ(Add(Control(kEditControl, kNext, 1, 3, 20, 1)), 0);
+    SControlInfo notes = Control(kEditControl, kNotes, 1, 5, 20, 3);
+    notes.m_nOptions = option::kMultiLine;
+    ASSERT_EQ(Add(notes), 0);
+    ASSERT_EQ(Add(Control(kButtonControl, kGo, 1, 9, 6, 1, L"Go")), 0);
+    ShowInFrame();
+  }
+  void FocusOn(int index) {
+    Ask(dialog_req::SSetFocus{index});
+    QApplication::processEvents();
+    ASSERT_TRUE(KeysGoTo(index));
+  }
+};
+
+TEST_P(SReturnTest, TheCommandIsTheOneOfTheFieldWhereReturnWentDown) {
+  const SReturnCase& c = GetParam();
+  FocusOn(c.m_nPressedIn);
+  host.m_posted.clear();
+  QTest::keyPress(QApplication::focusWidget(), Qt::Key_Return, c.m_modifiers);
+  QWidget box;
+  if (c.m_nFocusThen < 0) {
+    box.show();
+    QApplication::setActiveWindow(&box);
+  } else if (c.m_nFocusThen != c.m_nPressedIn) {
+    FocusOn(c.m_nFocusThen);
+  }
+  QWidget* pReleasedOn = c.m_nFocusThen < 0 ? &box : QApplication::focusWidget();
+  for (int i = 0; i < c.m_nRepeats; ++i) {
+    for (const QEvent::Type type : {QEvent::KeyRelease, QEvent::KeyPress}) {
+      QKeyEvent repeated(type, Qt::Key_Return, c.m_modifiers, QString(), true);
+      QApplication::sendEvent(pReleasedOn, &repeated);
+    }
+  }
+  QTest::keyRelease(pReleasedOn, Qt::Key_Return, c.m_modifiers);
+  QApplication::processEvents();
+  std::vector<SHeard> heard;
+  for (const SPosted& posted : host.m_posted) heard.push_back({posted.m_nCode, posted.m_nParam});
+  EXPECT_EQ(heard, c.m_heard);
+}
+
+using SR = SReturnTest;
+INSTANTIATE_TEST_SUITE_P(
+    Dialogs, SReturnTest,
+    ::testing::Values(
+        SReturnCase{"ReleasedInItsField", SR::kField, Qt::NoModifier, SR::kField, 0, {kOkay, Command(SR::kField)}},
+        SReturnCase{"RepeatedInItsField", SR::kField, Qt::NoModifier, SR::kField, 2,
+                    {kOkay, kOkay, kOkay, Command(SR::kField)}},
+        SReturnCase{"ReleasedInTheFieldThatOkayFocused", SR::kField, Qt::NoModifier, SR::kNext, 0,
+                    {kOkay, Update(SR::kField), Command(SR::kField)}},
+        SReturnCase{"RepeatedInTheFieldThatOkayFocused", SR::kField, Qt::NoModifier, SR::kNext, 2,
+                    {kOkay, Update(SR::kField), kOkay, kOkay, Command(SR::kField)}},
+        SReturnCase{"ReleasedInAFieldThatTheButtonFocused", SR::kGo, Qt::NoModifier, SR::kField, 0,
+                    {Command(SR::kGo)}},
+        SReturnCase{"CtrlReturnOfAFieldOfLinesReleasedInAnother", SR::kNotes, Qt::ControlModifier, SR::kField, 0,
+                    {Key(0x1000D), Update(SR::kNotes), Command(SR::kNotes)}},
+        SReturnCase{"ReturnOfAFieldOfLinesReleasedInAFieldOfOne", SR::kNotes, Qt::NoModifier, SR::kField, 0,
+                    {Update(SR::kNotes)}},
+        SReturnCase{"ReleasedInABoxOfItsOwn", SR::kField, Qt::NoModifier, -1, 0, {kOkay, Update(SR::kField)}}),
+    [](const ::testing::TestParamInfo<SReturnCase>& c) { return std::string(c.param.m_pszName); });
+
 // Loads a 1 x 1 picture from "dot.png" and nothing else.
 class CDotLoader : public platform::BitmapLoader {
  public:

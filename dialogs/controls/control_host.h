@@ -73,6 +73,9 @@ class IControlHost {
   // The end of a cell edit (0x100E to 0x1011) with its text, which begins
   // with the list's window id.
   virtual void OnCellEditNotify(uint32_t code, const std::wstring& text) = 0;
+  // Whether the Return coming up in the control with that window id went
+  // down in it as its command (CSPCtrl::CommandsOnReturn); true once per press.
+  virtual bool TakeReturnPress(int windowId) = 0;
 };
 
 }  // namespace dialogs

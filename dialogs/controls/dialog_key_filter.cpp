@@ -73,8 +73,33 @@ KeyTarget CDialogKeyFilter::TargetOf(QWidget* pWidget, int virtualKey, CSPCtrl*&
   return KeyTarget::kOther;
 }
 
+bool CDialogKeyFilter::TakeReturnPress(int windowId) {
+  if (windowId == 0 || windowId != m_nReturnControl) return false;
+  m_nReturnControl = 0;
+  return true;
+}
+
+void CDialogKeyFilter::OnReturnReleased(const QWidget& receiver) {
+  CSPCtrl* pCtrl = m_controls.GetCtrl(m_nReturnControl);
+  const QWidget* pWnd = pCtrl ? pCtrl->GetWnd() : nullptr;
+  // Up in the control itself: the control sends its command once it has
+  // reported the release as it reports every key's.
+  if (pWnd && (pWnd == &receiver || pWnd->isAncestorOf(&receiver))) return;
+  m_nReturnControl = 0;
+  if (pWnd && receiver.window() == pWnd->window()) pCtrl->SendCommand();
+}
+
 bool CDialogKeyFilter::eventFilter(QObject* pWatched, QEvent* pEvent) {
-  if (pEvent->type() != QEvent::KeyPress || !pWatched->isWidgetType() || !m_pDialog) return false;
+  if (!pWatched->isWidgetType() || !m_pDialog) return false;
+  if (pEvent->type() == QEvent::KeyRelease) {
+    const auto* pKey = static_cast<QKeyEvent*>(pEvent);
+    // Seen again as it passes on to parents, it finds the note taken by then.
+    if (m_nReturnControl && !pKey->isAutoRepeat() &&
+        platform::VirtualKeyOf(pKey->key(), pKey->modifiers()) == platform::VK_RETURN)
+      OnReturnReleased(*static_cast<QWidget*>(pWatched));
+    return false;
+  }
+  if (pEvent->type() != QEvent::KeyPress) return false;
   auto* pKey = static_cast<QKeyEvent*>(pEvent);
   // A key that the widget left passes on to its parent: judged once. Qt
   // passes on the same event object, while the focus stays below; a new key
@@ -88,15 +113,19 @@ bool CDialogKeyFilter::eventFilter(QObject* pWatched, QEvent* pEvent) {
   // What a control left goes no further than the dialog: the display
   // behind it would report the key once more.
   if (bPassedOn) return pWatched == m_pDialog;
-  // A disabled window (a display while its modal child is open) hears no keys.
-  if (!pWidget->isEnabled()) return false;
   const Qt::KeyboardModifiers mods = pKey->modifiers();
   const int vk = platform::VirtualKeyOf(pKey->key(), mods);
-  if (vk == 0) return false;
+  // A new Return, wherever it goes down, ends the note of the last one; the
+  // keyboard's repeats are the first press's.
+  const bool bNewReturn = vk == platform::VK_RETURN && !pKey->isAutoRepeat();
+  if (bNewReturn) m_nReturnControl = 0;
+  // A disabled window (a display while its modal child is open) hears no keys.
+  if (!pWidget->isEnabled() || vk == 0) return false;
   CSPCtrl* pCtrl = nullptr;
   int classCode = 0;
   const KeyTarget target = TargetOf(pWidget, vk, pCtrl, classCode);
   if (target == KeyTarget::kOther) return false;
+  if (bNewReturn && pCtrl && pCtrl->CommandsOnReturn(mods)) m_nReturnControl = pCtrl->GetId();
   const SKeyVerdict verdict = FilterDialogKey(target, classCode, vk, mods & Qt::ControlModifier,
                                               mods & Qt::ShiftModifier, mods & Qt::AltModifier);
   if (verdict.m_bToggleFocus && m_toggleFocus) m_toggleFocus();

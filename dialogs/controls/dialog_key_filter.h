@@ -43,12 +43,20 @@ SKeyVerdict FilterDialogKey(KeyTarget target, int classCode, int virtualKey, boo
 // window behind the dialog. Return that the control does not take for
 // itself (once reported as the rules say) presses the dialog's default
 // button instead.
+// A control's command on Return is sent as the key comes up, by the control
+// it went down in only, wherever the focus went meanwhile: the filter notes
+// that control at the press (the first of a repeated key) and watches the
+// release.
 class CDialogKeyFilter : public QObject {
  public:
   CDialogKeyFilter(const CDialogControls& controls, QWidget* pDialog, QWidget* pOwner,
                    std::function<void(uint32_t)> report, std::function<void()> toggleFocus,
                    std::function<void()> pressDefault);
   ~CDialogKeyFilter() override;
+
+  // Whether the Return coming up in the control of that window id went down
+  // in it as its command; true once per press.
+  bool TakeReturnPress(int windowId);
 
  protected:
   bool eventFilter(QObject* pWatched, QEvent* pEvent) override;
@@ -57,6 +65,10 @@ class CDialogKeyFilter : public QObject {
   // The target of a key for that widget, with the control and its class
   // code; a key that the control keeps to itself is for none of the dialog's.
   KeyTarget TargetOf(QWidget* pWidget, int virtualKey, CSPCtrl*& pCtrl, int& classCode) const;
+  // A Return coming up elsewhere than in the control it went down in: that
+  // control's command all the same, unless another window has the key (a
+  // box that the press opened) or the control is gone.
+  void OnReturnReleased(const QWidget& receiver);
 
   const CDialogControls& m_controls;
   QWidget* m_pDialog;
@@ -68,6 +80,9 @@ class CDialogKeyFilter : public QObject {
   // parent it would go to next.
   const QEvent* m_pLastEvent = nullptr;
   const QObject* m_pNextParent = nullptr;
+  // The window id of the control whose command the Return that is down
+  // makes, 0 for none.
+  int m_nReturnControl = 0;
 };
 
 }  // namespace dialogs

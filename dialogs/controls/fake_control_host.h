@@ -74,6 +74,9 @@ class CFakeControlHost : public IControlHost {
     m_reports.push_back({code, windowId, value});
   }
   void OnCellEditNotify(uint32_t code, const std::wstring& text) override { m_cellEdits.emplace_back(code, text); }
+  // No dialog's key filter notes where Return went down: each release is
+  // taken for the press of the control it comes to.
+  bool TakeReturnPress(int) override { return true; }
 };
 
 }  // namespace dialogs

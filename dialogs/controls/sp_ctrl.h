@@ -48,6 +48,11 @@ class CSPCtrl : private IPortListener {
   // A key press (virtual-key code and the modifiers held) that the dialog
   // took before the control saw it; its release still comes to the control.
   virtual void OnKeyTaken(int /*virtualKey*/, Qt::KeyboardModifiers /*modifiers*/) {}
+  // Whether Return pressed in the control with those modifiers is its
+  // command, sent when the key comes up (SendCommand where it comes up
+  // elsewhere in the control's window).
+  virtual bool CommandsOnReturn(Qt::KeyboardModifiers /*modifiers*/) const { return false; }
+  void SendCommand() const { Notify(kNotifyCommand); }
 
   // Feeds the control from an output port; none cuts it off. False when the
   // old port cannot be let go (it stays) or the new one cannot connect.

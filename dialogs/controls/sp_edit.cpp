@@ -326,9 +326,11 @@ bool CSPEdit::eventFilter(QObject* pWatched, QEvent* pEvent) {
       }
       return false;
     }
-    case QEvent::FocusOut:
-      if (static_cast<QFocusEvent*>(pEvent)->reason() != Qt::PopupFocusReason) OnFocusLost();
+    case QEvent::FocusOut: {
+      const Qt::FocusReason reason = static_cast<QFocusEvent*>(pEvent)->reason();
+      if (reason != Qt::PopupFocusReason) OnFocusLost(reason);
       return false;
+    }
     case QEvent::ContextMenu: {
       // The console has no menu of the editor's own: it shows the control's.
       if (m_editor.Mode() != L"cli" || m_pPassword) return false;
@@ -407,11 +409,21 @@ void CSPEdit::OnKeyUp(const QKeyEvent& key) {
       Notify(kNotifyKey, vk);
     }
   }
-  if (InEditMode() && vk == platform::VK_RETURN && (!m_bMultiLine || bCtrl)) Notify(kNotifyCommand);
+  // Only where Return went down: a Return that the focus brought along from
+  // another control is not this one's command.
+  if (vk == platform::VK_RETURN && Host().TakeReturnPress(GetId()) && CommandsOnReturn(modifiers))
+    Notify(kNotifyCommand);
 }
 
-void CSPEdit::OnFocusLost() {
-  if (InEditMode() && !m_pPassword) m_editor.Editor().SetSel(-1, 0);
+bool CSPEdit::CommandsOnReturn(Qt::KeyboardModifiers modifiers) const {
+  return InEditMode() && (!m_bMultiLine || (modifiers & Qt::ControlModifier));
+}
+
+void CSPEdit::OnFocusLost(Qt::FocusReason reason) {
+  // Leaving for another control starts that one afresh; another window
+  // taking the keys (the display's, for a docked dialog) leaves the caret
+  // and the selection for the user's return.
+  if (InEditMode() && !m_pPassword && reason != Qt::ActiveWindowFocusReason) m_editor.Editor().SetSel(-1, 0);
   if (m_editor.Mode() != L"cli" && !(m_nFlags & kFlagEveryKey)) Notify(kNotifyUpdate);
 }
 

@@ -47,6 +47,8 @@ class CSPEdit : public QWidget, public CSPCtrl {
   bool TakesReturn() const override { return true; }
   // Ctrl+Return, taken by the dialog: its release is still the command.
   void OnKeyTaken(int virtualKey, Qt::KeyboardModifiers modifiers) override;
+  // Return in an editing field of one line, Ctrl+Return in one of several.
+  bool CommandsOnReturn(Qt::KeyboardModifiers modifiers) const override;
   // Settings first, then the variable (or table) into the editor. 0, or
   // kItemLocked when a table stays locked by another shell.
   int Put() override;
@@ -100,7 +102,7 @@ class CSPEdit : public QWidget, public CSPCtrl {
   // Remembers a key pressed with Ctrl, Shift or Alt.
   void NoteCombination(int virtualKey, Qt::KeyboardModifiers modifiers);
   void OnKeyUp(const QKeyEvent& key);
-  void OnFocusLost();
+  void OnFocusLost(Qt::FocusReason reason);
   void ShowContextMenu(QPoint globalPos);
   void ForgetInnerWidgets();
 

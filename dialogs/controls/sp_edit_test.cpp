@@ -357,6 +357,43 @@ TEST_F(EditControlTest, TabLeavesAnEditFieldAndTheNextOneTakesItsText) {
   EXPECT_EQ(d.TakeReports(), (std::vector<Report>{{kNotifyUpdate, kId, 0}}));
 }
 
+// Another window takes the keys and gives them back, in a field of one line
+// or of several: the user types on where the caret was, or over what was
+// selected, as leaving the window did not move them; the field still
+// reports the change as it loses the focus.
+TEST(EditFocus, AnotherWindowTakingTheKeysLeavesCaretAndSelectionWhereTheyWere) {
+  struct Case {
+    const char* name;
+    uint32_t options;
+    int selectFrom, selectTo;  // -1: the caret stays after the typed text
+    std::wstring expected;
+  };
+  const Case cases[] = {
+      {"caret, one line", 0, -1, -1, L"abcd"},
+      {"caret, several lines", option::kMultiLine, -1, -1, L"abcd"},
+      {"selection, one line", 0, 1, 2, L"adc"},
+      {"selection, several lines", option::kMultiLine, 1, 2, L"adc"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    CEditFixture f;
+    CSPEdit& edit = f.Make(L"v", c.options, L"");
+    QApplication::setActiveWindow(&f.d.m_window);
+    edit.setFocus(Qt::TabFocusReason);
+    f.d.m_driver.Type(0, L"abc");
+    if (c.selectFrom >= 0) f.Sci().SetSel(c.selectFrom, c.selectTo);
+    f.d.TakeReports();
+    QWidget other;
+    other.show();
+    QApplication::setActiveWindow(&other);
+    EXPECT_EQ(f.d.TakeReports(), (std::vector<Report>{{kNotifyUpdate, kId, 0}}));
+    QApplication::setActiveWindow(&f.d.m_window);
+    ASSERT_TRUE(f.d.m_driver.KeyReceiver(0)->hasFocus());
+    f.d.m_driver.Type(0, L"d");
+    EXPECT_EQ(f.Text(), c.expected);
+  }
+}
+
 // Disabled text is grey in every mode; enabled again, each mode looks as
 // before: a log or console hidden and shown again must not stay grey.
 TEST_F(EditControlTest, DisabledTextTurnsGreyAndEnabledTextLooksAsBefore) {
