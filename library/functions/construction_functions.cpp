@@ -2,9 +2,17 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <functional>
 #include <vector>
 
+#include "library/eval/ex_eval.h"
+
 namespace {
+
+// Elements written between two questions to the stop test: a matrix of the
+// most elements takes seconds to fill or turn.
+constexpr int64_t kElementsPerQuestion = 1 << 20;
 
 // The integer value of argument k when it is 1 x 1, else the fallback.
 int32_t IntegerOr(int32_t argCount, const CNumMatrix* args, int32_t k, int32_t fallback) {
@@ -27,18 +35,40 @@ bool ScalarOrVectorOf(const CNumMatrix& m, int n, SScalarOrVector& out) {
   return m.IsVector() && m.GetRows() == n;
 }
 
-// The arguments side by side as the columns of an r x (all columns) matrix;
-// all must have the same r >= 2 rows.
-bool JoinColumns(int32_t argCount, const CNumMatrix* args, CNumMatrix& result) {
+// The columns of the arguments side by side, when all have the same r >= 2
+// rows and together fit a count; else 0.
+int SideBySideColumns(int32_t argCount, const CNumMatrix* args) {
   const int rows = args[0].GetRows();
-  int columns = 0;
+  int64_t columns = 0;
   for (int32_t k = 0; k < argCount; ++k) {
-    if (rows < 2 || args[k].GetRows() != rows) return false;
+    if (rows < 2 || args[k].GetRows() != rows) return 0;
     columns += args[k].GetColumns();
   }
-  if (!result.Allocate(rows, columns)) return false;
+  return columns <= INT32_MAX ? static_cast<int>(columns) : 0;
+}
+
+// The arguments side by side as the columns of an r x (all columns) matrix.
+bool JoinColumns(int32_t argCount, const CNumMatrix* args, CNumMatrix& result) {
+  const int columns = SideBySideColumns(argCount, args);
+  if (columns == 0 || !result.Allocate(args[0].GetRows(), columns)) return false;
   double* out = Elements(result);
   for (int32_t k = 0; k < argCount; ++k) out = std::copy_n(Elements(args[k]), args[k].GetElementCount(), out);
+  return true;
+}
+
+// Writes the rows x columns elements of in (column order) transposed into
+// out, whose columns are stride long: element (r, c) goes to out[c + r
+// stride]. False when stopped, with out partly written.
+bool TransposeInto(const double* in, int rows, int columns, double* out, int stride,
+                   const std::function<bool()>& stopped) {
+  const int columnsPerQuestion = static_cast<int>(std::max<int64_t>(1, kElementsPerQuestion / rows));
+  for (int first = 0; first < columns; first += columnsPerQuestion) {
+    if (stopped()) return false;
+    for (int c = first; c < std::min(columns, first + columnsPerQuestion); ++c) {
+      const double* column = in + static_cast<size_t>(c) * rows;
+      for (int r = 0; r < rows; ++r) out[c + static_cast<size_t>(r) * stride] = column[r];
+    }
+  }
   return true;
 }
 
@@ -55,7 +85,11 @@ ZEQ_BUILTIN(BuiltinFill) {
   if (!result.Allocate(count, 1)) return false;
   double* out = Elements(result);
   double value = ScalarOr(argCount, args, 1, 0.0);
-  for (int i = 0; i < count; ++i, value += step) out[i] = value;
+  const std::function<bool()> stopped = eval.StopTest();
+  for (int i = 0; i < count; ++i, value += step) {
+    if (i % kElementsPerQuestion == 0 && stopped()) return false;
+    out[i] = value;
+  }
   return true;
 }
 
@@ -113,7 +147,13 @@ ZEQ_BUILTIN(BuiltinVSubN) {
   return true;
 }
 
-ZEQ_BUILTIN(BuiltinTrn) { return result.Copy(args[0]) && result.Transpose(); }
+// A vector or a number stays as it is.
+ZEQ_BUILTIN(BuiltinTrn) {
+  const CNumMatrix& m = args[0];
+  if (!m.IsMatrix()) return result.Copy(m);
+  return result.Allocate(m.GetColumns(), m.GetRows()) &&
+         TransposeInto(Elements(m), m.GetRows(), m.GetColumns(), Elements(result), m.GetColumns(), eval.StopTest());
+}
 
 ZEQ_BUILTIN(BuiltinMul) {
   const CNumMatrix &a = args[0], &b = args[1];
@@ -182,7 +222,19 @@ ZEQ_BUILTIN(BuiltinVVCat) {
 
 ZEQ_BUILTIN(BuiltinVMCol) { return JoinColumns(argCount, args, result); }
 
-ZEQ_BUILTIN(BuiltinVMRow) { return JoinColumns(argCount, args, result) && result.Transpose(); }
+// The arguments' columns as the rows of the result; one vector stays a column.
+ZEQ_BUILTIN(BuiltinVMRow) {
+  const int rows = args[0].GetRows(), columns = SideBySideColumns(argCount, args);
+  if (columns == 1) return result.Copy(args[0]);
+  if (columns == 0 || !result.Allocate(columns, rows)) return false;
+  const std::function<bool()> stopped = eval.StopTest();
+  double* out = Elements(result);
+  for (int32_t k = 0; k < argCount; ++k) {
+    if (!TransposeInto(Elements(args[k]), rows, args[k].GetColumns(), out, columns, stopped)) return false;
+    out += args[k].GetColumns();
+  }
+  return true;
+}
 
 // (v, m [, ignored] [, invalid]): v resampled linearly to m points; next to
 // an invalid marker the nearer sample is taken, so the marker spreads over
