@@ -76,7 +76,8 @@ void BM_F0acAsking(benchmark::State& state) {
   std::vector<double> x(static_cast<size_t>(20 * rate));
   for (size_t i = 0; i < x.size(); ++i) {
     const double t = i / rate;
-    x[i] = std::sin(2 * std::numbers::pi * (120 + 20 * std::sin(t)) * t) + 0.3 * std::sin(2 * std::numbers::pi * 370 * t);
+    const double phase = 2 * std::numbers::pi * t;
+    x[i] = std::sin(phase * (120 + 20 * std::sin(t))) + 0.3 * std::sin(phase * 370);
   }
   const SPitchSettings settings{.m_dSampleRate = rate, .m_dTimeStep = 1 / rate, .m_dCeiling = 600};
   CPitchTracker tracker;

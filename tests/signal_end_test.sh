@@ -89,9 +89,7 @@ WRITELOG ready
 WRITELOG 'went on: $RC'
 [SPU PITCH WAVENAME TABLENAME]
 f0=F0AC
-f0 WaveItem=$WAVENAME DeltaT=0 MinimumPitch=0.1 PeriodsPerWindow=3 MaxNCandidates=15
-f0 SilenceThreshold=0.03 VoicingThreshold=0.45 OctaveCost=0.01 OctaveJumpCost=0.35
-f0 VoicedUnvoicedCost=0.14 MaximumPitch=600 F0Table=$TABLENAME
+f0 WaveItem=$WAVENAME F0Table=$TABLENAME DeltaT=0 MinimumPitch=0.1 MaximumPitch=600 PeriodsPerWindow=3 MaxNCandidates=15 SilenceThreshold=0.03 VoicingThreshold=0.45 OctaveCost=0.01 OctaveJumpCost=0.35 VoicedUnvoicedCost=0.14
 [MACRO f0ac_atom #dir #threading]
 // The same analysis as the step of a circuit's F0AC atom.
 LOAD SOUNDFILE '$#dir/long.wav' 16000 1 PCM16 wave /C

@@ -208,7 +208,8 @@ TEST(FirFilterTest, LongDesignsAndRunsGiveUpWhenStopped) {
   ASSERT_TRUE(once.Process(signal.data(), whole.data(), static_cast<int>(signal.size()), never));
   EXPECT_GT(questions, 2);
   int asked = 0;
-  EXPECT_FALSE(twice.Process(signal.data(), part.data(), static_cast<int>(signal.size()), [&] { return ++asked == 3; }));
+  const int n = static_cast<int>(signal.size());
+  EXPECT_FALSE(twice.Process(signal.data(), part.data(), n, [&] { return ++asked == 3; }));
   // Two blocks were filtered, as a run without a stop filters them; the rest is untouched.
   const auto filtered = std::ranges::find(part, -1.0) - part.begin();
   EXPECT_GT(filtered, 0);

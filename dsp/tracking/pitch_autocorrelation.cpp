@@ -1,43 +1,17 @@
 #include "dsp/tracking/pitch_autocorrelation.h"
 
 #include <algorithm>
-#include <atomic>
 #include <cmath>
 #include <limits>
 #include <numbers>
 #include <span>
 #include <thread>
 
+#include "dsp/kit/stop_check.h"
 #include "dsp/kit/worker_crew.h"
 #include "dsp/vec/fft.h"
 
 namespace {
-
-// Multiply-adds, or their like, between two questions to the stop test:
-// about a millisecond of work.
-constexpr int64_t kWorkPerQuestion = 1 << 20;
-
-// How many units of a loop make one block of work, at cost each.
-int64_t UnitsPerQuestion(int64_t cost) { return std::max<int64_t>(1, kWorkPerQuestion / std::max<int64_t>(cost, 1)); }
-
-// The caller's stop test, asked from any of the analysis's threads; once it
-// said yes, every later question answers yes without asking it again.
-class CStopCheck {
- public:
-  explicit CStopCheck(const std::function<bool()>& stopped) : m_stopped(stopped) {}
-  bool operator()() {
-    if (m_bStopped.load(std::memory_order_relaxed)) return true;
-    if (m_stopped && m_stopped()) m_bStopped = true;
-    return m_bStopped.load(std::memory_order_relaxed);
-  }
-  // Asks at the last unit of each block of `units` of a loop, i counting
-  // from 0; true when stopped.
-  bool AtBlockEnd(int64_t i, int64_t units) { return i % units == units - 1 && (*this)(); }
-
- private:
-  const std::function<bool()>& m_stopped;
-  std::atomic<bool> m_bStopped{false};
-};
 
 // The frame geometry and the window shared by all frames.
 struct SPitchFrames {
@@ -107,13 +81,12 @@ bool MakeWindow(SPitchFrames& plan, CStopCheck& stop) {
     plan.m_window[k] = 0.5 - 0.5 * std::cos(2.0 * std::numbers::pi * k / (length - 1));
   }
   plan.m_windowCorrelation.resize(plan.m_nHalf);
-  const int64_t lagsPerQuestion = UnitsPerQuestion(length);
-  for (int lag = 0; lag < plan.m_nHalf; ++lag) {
+  const bool done = stop.ForEach(0, plan.m_nHalf, CStopCheck::UnitsPerBlock(length), [&](int64_t lag) {
     double sum = 0.0;
-    for (int j = 0; j + lag < length; ++j) sum += plan.m_window[j] * plan.m_window[j + lag];
+    for (int64_t j = 0; j + lag < length; ++j) sum += plan.m_window[j] * plan.m_window[j + lag];
     plan.m_windowCorrelation[lag] = sum;
-    if (stop.AtBlockEnd(lag, lagsPerQuestion)) return false;
-  }
+  });
+  if (!done) return false;
   const double energy = plan.m_windowCorrelation[0];
   for (double& v : plan.m_windowCorrelation) v /= energy;
   return true;
@@ -214,9 +187,9 @@ void FindCandidates(std::span<const double> x, double globalMean, double peak, c
   const std::span<double> frame = correlator.Frame(), r = correlator.Correlation();
   const int n = static_cast<int>(x.size());
   // A frame costs about a transform of its size.
-  const int64_t framesPerQuestion = UnitsPerQuestion(int64_t{8} << plan.m_nFftOrder);
-  for (int i = first; i < last; ++i) {
-    if (stop.AtBlockEnd(i - first, framesPerQuestion)) return;
+  const int64_t framesPerQuestion = CStopCheck::UnitsPerBlock(int64_t{8} << plan.m_nFftOrder);
+  stop.ForEach(first, last, framesPerQuestion, [&](int64_t index) {
+    const int i = static_cast<int>(index);
     const long centre = static_cast<long>((i * plan.m_dStep + length / (2.0 * fs)) * fs + 0.5);
     if (centres) centres[i] = centre;
     double mean = 0.0;
@@ -241,7 +214,7 @@ void FindCandidates(std::span<const double> x, double globalMean, double peak, c
     }
     out.m_count[i] = count;
     ComputeLocalStrengths(s, plan, intensity, i, out);
-  }
+  });
 }
 
 // The forward pass: each candidate of frame t > 0 adds the best score over
@@ -251,18 +224,14 @@ void FindCandidates(std::span<const double> x, double globalMean, double peak, c
 bool ForwardPath(const SPitchSettings& s, const SPitchFrames& plan, SCandidates& c, std::vector<double>& pitch,
                  std::vector<int>& back, CStopCheck& stop) {
   const int m = plan.m_nFrames, columns = plan.m_nCandidates;
-  pitch.resize(static_cast<size_t>(m) * columns);
-  const size_t cellsPerQuestion = static_cast<size_t>(UnitsPerQuestion(16));
-  for (size_t first = 0; first < pitch.size(); first += cellsPerQuestion) {
-    if (stop()) return false;
-    for (size_t k = first; k < std::min(pitch.size(), first + cellsPerQuestion); ++k) {
-      const double f = c.m_frequency[k];
-      pitch[k] = f > 0.0 && f <= plan.m_dCeiling ? std::log2(f) : std::nan("");
-    }
-  }
-  const int64_t framesPerQuestion = UnitsPerQuestion(static_cast<int64_t>(columns) * columns);
-  for (int t = 1; t < m; ++t) {
-    if (stop.AtBlockEnd(t, framesPerQuestion)) return false;
+  if (!stop.Assign(pitch, static_cast<size_t>(m) * columns, 0.0)) return false;
+  const int64_t cells = static_cast<int64_t>(pitch.size());
+  const bool logged = stop.ForEach(0, cells, CStopCheck::UnitsPerBlock(16), [&](int64_t k) {
+    const double f = c.m_frequency[k];
+    pitch[k] = f > 0.0 && f <= plan.m_dCeiling ? std::log2(f) : std::nan("");
+  });
+  if (!logged) return false;
+  return stop.ForEach(1, m, CStopCheck::UnitsPerBlock(static_cast<int64_t>(columns) * columns), [&](int64_t t) {
     const size_t row = static_cast<size_t>(t) * columns, previous = row - columns;
     for (int j = 0; j < c.m_count[t]; ++j) {
       const bool voiced = !std::isnan(pitch[row + j]);
@@ -285,8 +254,7 @@ bool ForwardPath(const SPitchSettings& s, const SPitchFrames& plan, SCandidates&
       c.m_strength[row + j] += best;
       back[row + j] = from;
     }
-  }
-  return true;
+  });
 }
 
 // The best path through the candidates; the frequency of each frame's pick.
@@ -297,8 +265,8 @@ bool ChoosePath(const SPitchSettings& s, const SPitchFrames& plan, SCandidates& 
   const int m = plan.m_nFrames, columns = plan.m_nCandidates;
   f0.clear();
   if (m < 1) return true;
-  back.assign(static_cast<size_t>(m) * columns, 0);
-  if (!ForwardPath(s, plan, c, pitch, back, stop)) return false;
+  if (!stop.Assign(back, static_cast<size_t>(m) * columns, 0) || !ForwardPath(s, plan, c, pitch, back, stop))
+    return false;
   f0.assign(m, 0.0);
   // The path ends on the last frame's best score, the unvoiced candidate
   // 0's among them: a candidate above the ceiling, whose frequency is no
@@ -329,6 +297,13 @@ void ClearTrack(SPitchTrack& track) {
   track.m_failure = EPitchFailure::kNone;
   track.m_dFramesNeeded = 0.0;
   track.m_nCellsPerFrame = 0;
+}
+
+// Empties the track of an analysis stopped before its end; false.
+bool GiveUp(SPitchTrack& track) {
+  ClearTrack(track);
+  track.m_failure = EPitchFailure::kStopped;
+  return false;
 }
 
 }  // namespace
@@ -407,8 +382,9 @@ bool CPitchTracker::Track(const double* x, int n, const SPitchSettings& settings
 
   const int m = plan.m_nFrames, columns = plan.m_nCandidates;
   SCandidates& candidates = work.m_candidates;
-  candidates.m_frequency.assign(static_cast<size_t>(m) * columns, 0.0);
-  candidates.m_strength.assign(static_cast<size_t>(m) * columns, 0.0);
+  const size_t cells = static_cast<size_t>(m) * columns;
+  if (!stop.Assign(candidates.m_frequency, cells, 0.0) || !stop.Assign(candidates.m_strength, cells, 0.0))
+    return GiveUp(track);
   candidates.m_count.assign(m, 1);
   int64_t* centres = nullptr;
   if (settings.m_plan == EPitchFramePlan::kAtom) {
@@ -427,11 +403,8 @@ bool CPitchTracker::Track(const double* x, int n, const SPitchSettings& settings
     FindCandidates(signal, mean, peak, settings, plan, first, last, *work.m_correlators[k], candidates, centres, stop);
   };
   work.m_crew.Run(parts, part);
-  if (stop() || !ChoosePath(settings, plan, candidates, work.m_pitch, work.m_back, track.m_f0, stop)) {
-    ClearTrack(track);
-    track.m_failure = EPitchFailure::kStopped;
-    return false;
-  }
+  if (stop() || !ChoosePath(settings, plan, candidates, work.m_pitch, work.m_back, track.m_f0, stop))
+    return GiveUp(track);
   track.m_nWindow = 2 * plan.m_nHalf;
   track.m_dFirstCentre = plan.m_nHalf / settings.m_dSampleRate;
   track.m_dStep = plan.m_dStep;

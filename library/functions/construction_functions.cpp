@@ -6,13 +6,10 @@
 #include <functional>
 #include <vector>
 
+#include "dsp/kit/stop_check.h"
 #include "library/eval/ex_eval.h"
 
 namespace {
-
-// Elements written between two questions to the stop test: a matrix of the
-// most elements takes seconds to fill or turn.
-constexpr int64_t kElementsPerQuestion = 1 << 20;
 
 // The integer value of argument k when it is 1 x 1, else the fallback.
 int32_t IntegerOr(int32_t argCount, const CNumMatrix* args, int32_t k, int32_t fallback) {
@@ -58,18 +55,13 @@ bool JoinColumns(int32_t argCount, const CNumMatrix* args, CNumMatrix& result) {
 
 // Writes the rows x columns elements of in (column order) transposed into
 // out, whose columns are stride long: element (r, c) goes to out[c + r
-// stride]. False when stopped, with out partly written.
-bool TransposeInto(const double* in, int rows, int columns, double* out, int stride,
-                   const std::function<bool()>& stopped) {
-  const int columnsPerQuestion = static_cast<int>(std::max<int64_t>(1, kElementsPerQuestion / rows));
-  for (int first = 0; first < columns; first += columnsPerQuestion) {
-    if (stopped()) return false;
-    for (int c = first; c < std::min(columns, first + columnsPerQuestion); ++c) {
-      const double* column = in + static_cast<size_t>(c) * rows;
-      for (int r = 0; r < rows; ++r) out[c + static_cast<size_t>(r) * stride] = column[r];
-    }
-  }
-  return true;
+// stride]. A matrix of the most elements takes seconds to turn. False when
+// stopped, with out partly written.
+bool TransposeInto(const double* in, int rows, int columns, double* out, int stride, CStopCheck& stop) {
+  return stop.ForEach(0, columns, CStopCheck::UnitsPerBlock(rows), [&](int64_t c) {
+    const double* column = in + static_cast<size_t>(c) * rows;
+    for (int r = 0; r < rows; ++r) out[c + static_cast<size_t>(r) * stride] = column[r];
+  });
 }
 
 }  // namespace
@@ -85,12 +77,13 @@ ZEQ_BUILTIN(BuiltinFill) {
   if (!result.Allocate(count, 1)) return false;
   double* out = Elements(result);
   double value = ScalarOr(argCount, args, 1, 0.0);
+  // The most elements take seconds to fill.
   const std::function<bool()> stopped = eval.StopTest();
-  for (int i = 0; i < count; ++i, value += step) {
-    if (i % kElementsPerQuestion == 0 && stopped()) return false;
+  CStopCheck stop(stopped);
+  return stop.ForEach(0, count, CStopCheck::UnitsPerBlock(1), [&](int64_t i) {
     out[i] = value;
-  }
-  return true;
+    value += step;
+  });
 }
 
 ZEQ_BUILTIN(BuiltinInit) {
@@ -151,8 +144,10 @@ ZEQ_BUILTIN(BuiltinVSubN) {
 ZEQ_BUILTIN(BuiltinTrn) {
   const CNumMatrix& m = args[0];
   if (!m.IsMatrix()) return result.Copy(m);
+  const std::function<bool()> stopped = eval.StopTest();
+  CStopCheck stop(stopped);
   return result.Allocate(m.GetColumns(), m.GetRows()) &&
-         TransposeInto(Elements(m), m.GetRows(), m.GetColumns(), Elements(result), m.GetColumns(), eval.StopTest());
+         TransposeInto(Elements(m), m.GetRows(), m.GetColumns(), Elements(result), m.GetColumns(), stop);
 }
 
 ZEQ_BUILTIN(BuiltinMul) {
@@ -228,9 +223,10 @@ ZEQ_BUILTIN(BuiltinVMRow) {
   if (columns == 1) return result.Copy(args[0]);
   if (columns == 0 || !result.Allocate(columns, rows)) return false;
   const std::function<bool()> stopped = eval.StopTest();
+  CStopCheck stop(stopped);
   double* out = Elements(result);
   for (int32_t k = 0; k < argCount; ++k) {
-    if (!TransposeInto(Elements(args[k]), rows, args[k].GetColumns(), out, columns, stopped)) return false;
+    if (!TransposeInto(Elements(args[k]), rows, args[k].GetColumns(), out, columns, stop)) return false;
     out += args[k].GetColumns();
   }
   return true;

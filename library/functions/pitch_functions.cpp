@@ -46,8 +46,8 @@ std::wstring F0acRefusal(int n, const SPitchSettings& s, EPitchFailure failure) 
     return L"dt " + FormatNumber(step) + L" s is shorter than one sample, 1/fs = " + FormatNumber(1.0 / fs) + L" s";
   const int half = static_cast<int>(window * fs) / 2, period = static_cast<int>(fs / s.m_dFloor);
   if (half < period)
-    return L"half the window periods/fmin holds " + std::to_wstring(half) + L" samples, less than one period of fmin, " +
-           std::to_wstring(period);
+    return L"half the window periods/fmin holds " + std::to_wstring(half) +
+           L" samples, less than one period of fmin, " + std::to_wstring(period);
   return L"the settings leave no frame of X to analyse";
 }
 
