@@ -23,9 +23,9 @@ bool CFirFilter::Design(double f1, double f2, int length, const std::function<bo
   const int taps = 2 * (std::max(length, 5) / 2) + 1;
   const int centre = (taps - 1) / 2;
   const double pi = std::numbers::pi;
-  // A tap costs a sine or two, or a cosine.
+  // A tap costs a sine or two, or a cosine: some 60 multiply-adds.
   CStopCheck stop(stopped);
-  const int64_t tapsPerBlock = CStopCheck::UnitsPerBlock(16);
+  const int64_t tapsPerBlock = CStopCheck::UnitsPerBlock(64);
   if (!stop.Assign(m_coefficients, taps, 0.0)) return FreeAfterStop();
   const bool designed =
       stop.ForEach(0, centre + 1, tapsPerBlock,
