@@ -55,7 +55,11 @@ void OpenClosedStandardDescriptors() {
 int main(int argc, char** argv) {
   OpenClosedStandardDescriptors();
   if (argc >= 2 && (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0)) {
-    std::puts(kUsage);
+    // A usage nobody got is no success, as a log cut short is not.
+    if (std::puts(kUsage) < 0 || std::fflush(stdout) != 0) {
+      std::fprintf(stderr, "zeq: the usage could not be written to standard output: %s\n", std::strerror(errno));
+      return 1;
+    }
     return 0;
   }
   // An option the program does not know is a mistake, never a file name.

@@ -27,6 +27,9 @@ class CAtomOwner {
   virtual CShellEnv* GetEnvironment() const { return nullptr; }
   // A line of the circuit's log (the shell's log, or the debugger's trace).
   virtual void WriteLog(const std::wstring& text) { (void)text; }
+  // True once a long step should give up: the program or the owning shell
+  // is ending. Asked once per block of work, also from a step's helper threads.
+  virtual bool IsStopping() const { return false; }
 };
 
 // A circuit locks the items its atoms share under its own id, beside its shell's.

@@ -20,6 +20,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <bit>
 #include <functional>
 #include <map>
@@ -137,6 +138,13 @@ class CAtomHarness : public CAtomOwner {
     return it->second.second;
   }
   void WriteLog(const std::wstring& text) override { m_log.push_back(text); }
+  // Says stop from the given question on (counted from 1); 0 never.
+  bool IsStopping() const override {
+    const int asked = ++*m_pStopQuestions;
+    return m_nStopFrom > 0 && asked >= m_nStopFrom;
+  }
+  void StopFromQuestion(int question) { m_nStopFrom = question; }
+  int StopQuestions() const { return *m_pStopQuestions; }
 
  private:
   // Items and sources first: they outlive the atom, whose shares and
@@ -147,6 +155,9 @@ class CAtomHarness : public CAtomOwner {
   std::map<std::wstring, std::pair<int, CItem*>> m_items;
   std::wstring m_strError;
   std::vector<std::wstring> m_log;
+  int m_nStopFrom = 0;
+  // Asked from a step's threads too; held apart, so that a harness moves.
+  std::unique_ptr<std::atomic<int>> m_pStopQuestions = std::make_unique<std::atomic<int>>(0);
   bool m_bDone = false;
   int32_t m_nRunCount = 0;
   int64_t m_nSteadyAllocations = 0;

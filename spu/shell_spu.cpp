@@ -1,5 +1,6 @@
 #include "spu/shell_spu.h"
 
+#include "platform/process/end_signal.h"
 #include "platform/sync/thread_start.h"
 #include "shell/core/return_codes.h"
 #include "spu/spu_code.h"
@@ -64,6 +65,8 @@ int32_t CShellSPU::GetRunCount(bool bLimit) const {
 CItem* CShellSPU::GetShellItem(const std::wstring& name, int nType) const { return m_pHost->FindItem(name, nType); }
 
 CShellEnv* CShellSPU::GetEnvironment() const { return m_pHost->GetEnvironment(); }
+
+bool CShellSPU::IsStopping() const { return platform::GetEndSignal() != 0 || m_pHost->IsShellStopping(); }
 
 bool CShellSPU::HasFailed() const {
   std::lock_guard lock(m_errorLock);

@@ -74,6 +74,9 @@ class CShellSPU : public CItem, public CAtomOwner, private IPortListener {
   CItem* GetShellItem(const std::wstring& name, int nType) const override;
   CShellEnv* GetEnvironment() const override;
   void WriteLog(const std::wstring& text) override { Trace(text); }
+  // The program's end signal or the shell's stop: a step in the shell's
+  // thread sees no message, one in the circuit's own thread no STOP.
+  bool IsStopping() const override;
 
   // Queries for the shell; counts and names read 0 and none in EXIT.
   int32_t GetState() const { return m_nState.load(); }

@@ -70,6 +70,8 @@ endfunction()
 
 set(usage "usage: zeq FILE \\[MACRO\\] \\[ARGUMENTS\\]\n")
 expect(NAME help STATUS 0 OUT "^${usage}$" ERR "^$" ARGS --help)
+expect(NAME help-full-standard-output STATUS 1 OUTPUT_FILE /dev/full
+       ERR "^zeq: the usage could not be written to standard output: No space left on device\n$" ARGS --help)
 # Headless, a run without a macro file has nothing to do; unknown options are refused, not loaded.
 expect(NAME no-arguments STATUS 2 OUT "^$" ERR "^${usage}$")
 expect(NAME unknown-option STATUS 2 OUT "^$" ERR "^zeq: unknown option --version\n${usage}$" ARGS --version)

@@ -77,6 +77,36 @@ WRITELOG ready
 DO FOREVER
   #r := EVAL VMRow(Trn(Fill(300000, 0, 1)), Trn(Fill(300000, 0, 1)))
 END
+[MACRO fir]
+// A filter of 200001 taps run over a million samples: minutes of one statement.
+WRITELOG ready
+#y := EVAL FIR1(0.1, 0.2, 200001, Sin(Fill(1000000, 0, 0.1)))
+WRITELOG 'went on: $RC'
+[MACRO f0ac]
+// A pitch floor of 0.1 Hz: the window's own correlation over 30 s takes minutes.
+WRITELOG ready
+#f := EVAL F0AC(Sin(Fill(960000, 0, 0.1)), 16000, 0, 0.1)
+WRITELOG 'went on: $RC'
+[SPU PITCH WAVENAME TABLENAME]
+f0=F0AC
+f0 WaveItem=$WAVENAME F0Table=$TABLENAME DeltaT=0 MinimumPitch=0.1 MaximumPitch=600 PeriodsPerWindow=3 MaxNCandidates=15 SilenceThreshold=0.03 VoicingThreshold=0.45 OctaveCost=0.01 OctaveJumpCost=0.35 VoicedUnvoicedCost=0.14
+[MACRO f0ac_atom #dir #threading]
+// The same analysis as the step of a circuit's F0AC atom.
+LOAD SOUNDFILE '$#dir/long.wav' 16000 1 PCM16 wave /C
+NEW TABLE x 1
+x := EVAL 0.5 * Sin(Fill(960000, 0, 0.1))
+NEW WAVE w 0_960000
+SET w COPY x
+NEW TABLE track 2
+SET track DEFINE 0 NUMBER f0
+SET track DEFINE 1 NUMBER position
+NEW SPU p PITCH w track $#threading
+WRITELOG 'new: $RC'
+WRITELOG ready
+SET p RUN 1
+// A circuit of its own runs on: its end comes as a message.
+MSG LOOP
+WRITELOG 'went on: $RC'
 [MACRO fields]
 // A table of 300000 fields named by a repeat count, made over and over.
 WRITELOG ready
@@ -269,6 +299,21 @@ started=$SECONDS
 end_by TERM "$pid"
 [ "$status" = 143 ] || fail "columns: status $status: $(cat "$log")"
 [ $((SECONDS - started)) -le 20 ] || fail "columns: the end took $((SECONDS - started)) s"
+
+# One statement that computes for minutes gives up within about a second of
+# the signal, and nothing runs after it: FIR1, F0AC, and the F0AC atom's step
+# in the shell's thread (/N) and in the circuit's own.
+for case in fir f0ac "f0ac_atom $dir /N" "f0ac_atom $dir"; do
+  log=long-$(echo "$case" | tr -cd 'a-z0-9_').log
+  rm -f long.wav
+  start ends.mac $case
+  sleep 1  # into the statement
+  started=$SECONDS
+  end_by TERM "$pid"
+  [ "$status" = 143 ] || fail "$case: status $status: $(cat "$log")"
+  [ $((SECONDS - started)) -le 20 ] || fail "$case: the end took $((SECONDS - started)) s"
+  grep -q 'went on' "$log" && fail "$case: the macro went on: $(cat "$log")"
+done
 
 # The same for a table whose fields a repeat count names (as long when each
 # name was compared with all before it).

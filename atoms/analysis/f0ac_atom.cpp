@@ -142,8 +142,13 @@ void F0AcAtom::PublishGrid() {
 }
 
 bool F0AcAtom::Compute() {
-  if (!m_tracker.Track(m_signal.m_samples.data(), static_cast<int>(m_signal.m_samples.size()), m_settings, m_track)) {
+  // A step over millions of frames takes a minute: the end of the program
+  // or of the shell does not wait for it.
+  const CAtomOwner* owner = GetOwner();
+  if (!m_tracker.Track(m_signal.m_samples.data(), static_cast<int>(m_signal.m_samples.size()), m_settings, m_track,
+                       [owner] { return owner && owner->IsStopping(); })) {
     switch (m_track.m_failure) {
+      case EPitchFailure::kStopped: return Fail(L"stopped, as the program or its shell ends");
       case EPitchFailure::kShortWindow: return Fail(L"analysis window too short");
       case EPitchFailure::kSilent: return Fail(L"all signal samples are 0");
       case EPitchFailure::kTooManyFrames:

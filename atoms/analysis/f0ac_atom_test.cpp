@@ -150,6 +150,28 @@ TEST_F(F0Ac, FailsAStepOfMoreFramesThanAMatrixHoldsAndTakesOneBelowASample) {
   EXPECT_EQ(m_table->GetRowCount(), 46000);
 }
 
+// A step over many frames asks its circuit, once per block of work, whether
+// the program or the shell ends, and gives up when it does: the run fails
+// and the old track stays.
+TEST_F(F0Ac, GivesUpALongStepWhenTheProgramEnds) {
+  AddRow(*m_table, L"1;2");
+  auto h = Atom(Voice(120, 10000, 0.5), 10000);
+  h->SetConstant(L"DeltaT", 1e-5);  // 46000 frames
+  ASSERT_TRUE(h->Prepare());
+  h->StopFromQuestion(3);
+  EXPECT_EQ(h->Run(1), 0);
+  EXPECT_EQ(h->Error(), L"atom F0AC, stopped, as the program or its shell ends");
+  EXPECT_GE(h->StopQuestions(), 3);
+  EXPECT_EQ(m_table->GetRowCount(), 1);
+
+  auto going = Atom(Voice(120, 10000, 0.5), 10000);
+  going->SetConstant(L"DeltaT", 1e-5);
+  ASSERT_TRUE(going->Prepare());
+  ASSERT_EQ(going->Run(1), 1);
+  EXPECT_GT(going->StopQuestions(), 20);
+  EXPECT_EQ(m_table->GetRowCount(), 46000);
+}
+
 TEST_F(F0Ac, RefusesToPrepareWhatItCannotAnalyse) {
   struct SCase {
     const wchar_t* input;

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <functional>
 #include <numbers>
 #include <numeric>
 #include <type_traits>
@@ -176,6 +178,43 @@ TEST(FirFilterTest, ImpulseResponseCountingAndState) {
   twice.Process(halves.data(), halves.data(), 120);  // in place
   twice.Process(halves.data() + 120, halves.data() + 120, 180);
   EXPECT_EQ(halves, whole);
+}
+
+// A filter of millions of taps, or one run over a long signal, asks its
+// stop test once per block of work and gives up when it says yes.
+TEST(FirFilterTest, LongDesignsAndRunsGiveUpWhenStopped) {
+  int questions = 0;
+  const std::function<bool()> never = [&questions] { return ++questions < 0; };
+  CFirFilter plain, asking;
+  ASSERT_TRUE(plain.Design(0.1, 0.2, 1 << 21));
+  ASSERT_TRUE(asking.Design(0.1, 0.2, 1 << 21, never));
+  EXPECT_TRUE(std::ranges::equal(asking.Coefficients(), plain.Coefficients()));
+  const int designQuestions = questions;
+  EXPECT_GT(designQuestions, 4);
+  for (int from : {1, designQuestions / 2, designQuestions}) {
+    int asked = 0;
+    CFirFilter stopped;
+    EXPECT_FALSE(stopped.Design(0.1, 0.2, 1 << 21, [&] { return ++asked >= from; })) << from;
+    EXPECT_EQ(stopped.GetLength(), 0);
+    EXPECT_EQ(asked, from);  // nothing more is asked once it said stop
+  }
+
+  const std::vector<double> signal = Chirp(1 << 16);
+  std::vector<double> whole(signal.size()), part(signal.size(), -1.0);
+  CFirFilter once, twice;
+  ASSERT_TRUE(once.Design(0.05, 0.3, 101));
+  ASSERT_TRUE(twice.Design(0.05, 0.3, 101));
+  questions = 0;
+  ASSERT_TRUE(once.Process(signal.data(), whole.data(), static_cast<int>(signal.size()), never));
+  EXPECT_GT(questions, 2);
+  int asked = 0;
+  const int n = static_cast<int>(signal.size());
+  EXPECT_FALSE(twice.Process(signal.data(), part.data(), n, [&] { return ++asked == 3; }));
+  // Two blocks were filtered, as a run without a stop filters them; the rest is untouched.
+  const auto filtered = std::ranges::find(part, -1.0) - part.begin();
+  EXPECT_GT(filtered, 0);
+  EXPECT_TRUE(std::equal(part.begin(), part.begin() + filtered, whole.begin()));
+  EXPECT_TRUE(std::all_of(part.begin() + filtered, part.end(), [](double v) { return v == -1.0; }));
 }
 
 }  // namespace

@@ -2,8 +2,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <numbers>
 
+#include "dsp/kit/stop_check.h"
 #include "dsp/vec/statistics.h"
 
 namespace {
@@ -12,7 +14,7 @@ double Sinc(double x) { return x == 0 ? 1 : std::sin(x) / x; }
 
 }  // namespace
 
-bool CFirFilter::Design(double f1, double f2, int length) {
+bool CFirFilter::Design(double f1, double f2, int length, const std::function<bool()>& stopped) {
   Free();
   double w1 = 2 * f1, w2 = 2 * f2;
   if (!(w1 > 0)) w1 = 0;
@@ -21,17 +23,23 @@ bool CFirFilter::Design(double f1, double f2, int length) {
   const int taps = 2 * (std::max(length, 5) / 2) + 1;
   const int centre = (taps - 1) / 2;
   const double pi = std::numbers::pi;
-  m_coefficients.assign(taps, 0.0);
-  for (int k = 0; k <= centre; ++k) {
-    double c;
-    if (w1 == 0) c = w2 * Sinc(pi * w2 * k);
-    else if (w2 == 1) c = k == 0 ? 1 - w1 : -w1 * Sinc(pi * w1 * k);
-    else c = w2 * Sinc(pi * w2 * k) - w1 * Sinc(pi * w1 * k);
-    m_coefficients[centre - k] = m_coefficients[centre + k] = c;
-  }
-  for (int i = 0; i < taps; ++i) m_coefficients[i] *= 0.54 - 0.46 * std::cos(2 * pi * i / (taps - 1));
-  m_delay.assign(taps, 0.0);
-  return true;
+  // A tap costs a sine or two, or a cosine: some 60 multiply-adds.
+  CStopCheck stop(stopped);
+  const int64_t tapsPerBlock = CStopCheck::UnitsPerBlock(64);
+  if (!stop.Assign(m_coefficients, taps, 0.0)) return FreeAfterStop();
+  const bool designed =
+      stop.ForEach(0, centre + 1, tapsPerBlock,
+                   [&](int64_t k) {
+                     double c;
+                     if (w1 == 0) c = w2 * Sinc(pi * w2 * k);
+                     else if (w2 == 1) c = k == 0 ? 1 - w1 : -w1 * Sinc(pi * w1 * k);
+                     else c = w2 * Sinc(pi * w2 * k) - w1 * Sinc(pi * w1 * k);
+                     m_coefficients[centre - k] = m_coefficients[centre + k] = c;
+                   }) &&
+      stop.ForEach(0, taps, tapsPerBlock,
+                   [&](int64_t i) { m_coefficients[i] *= 0.54 - 0.46 * std::cos(2 * pi * i / (taps - 1)); });
+  if (!designed) return FreeAfterStop();
+  return stop.Assign(m_delay, taps, 0.0) || FreeAfterStop();
 }
 
 int CFirFilter::Process(const double* in, double* out, int n) {
@@ -47,6 +55,22 @@ int CFirFilter::Process(const double* in, double* out, int n) {
   }
   m_nProcessed += std::max(n, 0);
   return m_nProcessed;
+}
+
+bool CFirFilter::Process(const double* in, double* out, int n, const std::function<bool()>& stopped) {
+  // A sample costs a pass over the delay line and one over the coefficients.
+  CStopCheck stop(stopped);
+  const int block = static_cast<int>(CStopCheck::UnitsPerBlock(2 * static_cast<int64_t>(GetLength())));
+  const int blocks = n > 0 ? (n - 1) / block + 1 : 0;
+  return stop.ForEach(0, blocks, 1, [&](int64_t k) {
+    const int done = static_cast<int>(k) * block;
+    Process(in + done, out + done, std::min(block, n - done));
+  });
+}
+
+bool CFirFilter::FreeAfterStop() {
+  Free();
+  return false;
 }
 
 void CFirFilter::Free() {

@@ -7,6 +7,7 @@
 #include <span>
 #include <thread>
 
+#include "dsp/kit/stop_check.h"
 #include "dsp/kit/worker_crew.h"
 #include "dsp/vec/fft.h"
 
@@ -71,32 +72,36 @@ class CFrameCorrelator {
   std::vector<double> m_padded, m_spectrum, m_frame, m_r;
 };
 
-// The window shared by all frames and its autocorrelation over r(0), h lags.
-void MakeWindow(SPitchFrames& plan) {
+// The window shared by all frames and its autocorrelation over r(0), h lags;
+// false when stopped.
+bool MakeWindow(SPitchFrames& plan, CStopCheck& stop) {
   const int length = 2 * plan.m_nHalf;
   plan.m_window.resize(length);
   for (int k = 0; k < length; ++k) {
     plan.m_window[k] = 0.5 - 0.5 * std::cos(2.0 * std::numbers::pi * k / (length - 1));
   }
   plan.m_windowCorrelation.resize(plan.m_nHalf);
-  for (int lag = 0; lag < plan.m_nHalf; ++lag) {
+  const bool done = stop.ForEach(0, plan.m_nHalf, CStopCheck::UnitsPerBlock(length), [&](int64_t lag) {
     double sum = 0.0;
-    for (int j = 0; j + lag < length; ++j) sum += plan.m_window[j] * plan.m_window[j + lag];
+    for (int64_t j = 0; j + lag < length; ++j) sum += plan.m_window[j] * plan.m_window[j + lag];
     plan.m_windowCorrelation[lag] = sum;
-  }
+  });
+  if (!done) return false;
   const double energy = plan.m_windowCorrelation[0];
   for (double& v : plan.m_windowCorrelation) v /= energy;
+  return true;
 }
 
-void PlanFftAndCandidates(const SPitchSettings& s, SPitchFrames& plan) {
+// The candidate columns, the transform's size and the window; false when stopped.
+bool PlanFftAndCandidates(const SPitchSettings& s, SPitchFrames& plan, CStopCheck& stop) {
   // A frame has at most one peak in every other lag: more columns would stay empty.
   const double wanted = std::max<double>(s.m_nMaxCandidates, std::trunc(plan.m_dCeiling / s.m_dFloor));
   plan.m_nCandidates = static_cast<int>(std::min<double>(wanted, plan.m_nMaxLag / 2 + 2));
   while ((1 << plan.m_nFftOrder) < 2 * plan.m_nHalf + plan.m_nMaxLag + 1) ++plan.m_nFftOrder;
-  MakeWindow(plan);
+  return MakeWindow(plan, stop);
 }
 
-EPitchFailure PlanFunctionFrames(int n, const SPitchSettings& s, SPitchFrames& plan) {
+EPitchFailure PlanFunctionFrames(int n, const SPitchSettings& s, SPitchFrames& plan, CStopCheck& stop) {
   const double fs = s.m_dSampleRate;
   if (!(fs > 0.0) || !(s.m_dFloor > 0.0) || !(s.m_dFloor < s.m_dCeiling) || s.m_dCeiling > fs / 4.0)
     return EPitchFailure::kSettings;
@@ -113,11 +118,10 @@ EPitchFailure PlanFunctionFrames(int n, const SPitchSettings& s, SPitchFrames& p
   plan.m_dStep = step;
   plan.m_dCeiling = s.m_dCeiling;
   if (plan.m_nFrames < 1) return EPitchFailure::kSettings;
-  PlanFftAndCandidates(s, plan);
-  return EPitchFailure::kNone;
+  return PlanFftAndCandidates(s, plan, stop) ? EPitchFailure::kNone : EPitchFailure::kStopped;
 }
 
-EPitchFailure PlanAtomFrames(int n, const SPitchSettings& s, SPitchFrames& plan) {
+EPitchFailure PlanAtomFrames(int n, const SPitchSettings& s, SPitchFrames& plan, CStopCheck& stop) {
   const double fs = s.m_dSampleRate;
   if (!(fs >= 1.0) || !(s.m_dFloor > 0.0) || !(s.m_dTimeStep > 0.0) || s.m_nPeriods < 1 || s.m_nMaxCandidates < 1)
     return EPitchFailure::kSettings;
@@ -131,7 +135,7 @@ EPitchFailure PlanAtomFrames(int n, const SPitchSettings& s, SPitchFrames& plan)
   plan.m_nMaxLag = std::min(2 * plan.m_nHalf / s.m_nPeriods, plan.m_nHalf);
   if (duration < s.m_dTimeStep) return EPitchFailure::kTooShort;
   plan.m_dStep = s.m_dTimeStep;
-  PlanFftAndCandidates(s, plan);
+  if (!PlanFftAndCandidates(s, plan, stop)) return EPitchFailure::kStopped;
   // A step far below a sample's makes more frames than a count holds, or
   // than the cells a track may keep with their candidates.
   plan.m_dFramesNeeded = std::trunc((duration - window) / s.m_dTimeStep);
@@ -159,10 +163,10 @@ void ComputeLocalStrengths(const SPitchSettings& s, const SPitchFrames& plan, do
 
 // Candidates and their local strengths for the frames first .. last - 1;
 // their centre samples too when centres is given. The signal is read less
-// its global mean; beyond its ends it reads 0.
+// its global mean; beyond its ends it reads 0. Ends early when stopped.
 void FindCandidates(std::span<const double> x, double globalMean, double peak, const SPitchSettings& s,
                     const SPitchFrames& plan, int first, int last, CFrameCorrelator& correlator, SCandidates& out,
-                    int64_t* centres) {
+                    int64_t* centres, CStopCheck& stop) {
   const bool atom = s.m_plan == EPitchFramePlan::kAtom;
   const double fs = s.m_dSampleRate;
   const int h = plan.m_nHalf, length = 2 * h, p = plan.m_nPeriodSamples, columns = plan.m_nCandidates;
@@ -182,7 +186,10 @@ void FindCandidates(std::span<const double> x, double globalMean, double peak, c
                                   .m_dReplaceBelow = atom ? 1.0 : std::numeric_limits<double>::infinity()};
   const std::span<double> frame = correlator.Frame(), r = correlator.Correlation();
   const int n = static_cast<int>(x.size());
-  for (int i = first; i < last; ++i) {
+  // A frame costs about a transform of its size.
+  const int64_t framesPerQuestion = CStopCheck::UnitsPerBlock(int64_t{8} << plan.m_nFftOrder);
+  stop.ForEach(first, last, framesPerQuestion, [&](int64_t index) {
+    const int i = static_cast<int>(index);
     const long centre = static_cast<long>((i * plan.m_dStep + length / (2.0 * fs)) * fs + 0.5);
     if (centres) centres[i] = centre;
     double mean = 0.0;
@@ -207,21 +214,24 @@ void FindCandidates(std::span<const double> x, double globalMean, double peak, c
     }
     out.m_count[i] = count;
     ComputeLocalStrengths(s, plan, intensity, i, out);
-  }
+  });
 }
 
 // The forward pass: each candidate of frame t > 0 adds the best score over
 // the candidates of frame t - 1 less the transition cost, and notes it.
-// pitch: room for log2 f of every candidate, or NaN when unvoiced.
-void ForwardPath(const SPitchSettings& s, const SPitchFrames& plan, SCandidates& c, std::vector<double>& pitch,
-                 std::vector<int>& back) {
+// pitch: room for log2 f of every candidate, or NaN when unvoiced. False
+// when stopped.
+bool ForwardPath(const SPitchSettings& s, const SPitchFrames& plan, SCandidates& c, std::vector<double>& pitch,
+                 std::vector<int>& back, CStopCheck& stop) {
   const int m = plan.m_nFrames, columns = plan.m_nCandidates;
-  pitch.resize(static_cast<size_t>(m) * columns);
-  for (size_t k = 0; k < pitch.size(); ++k) {
+  if (!stop.Assign(pitch, static_cast<size_t>(m) * columns, 0.0)) return false;
+  const int64_t cells = static_cast<int64_t>(pitch.size());
+  const bool logged = stop.ForEach(0, cells, CStopCheck::UnitsPerBlock(16), [&](int64_t k) {
     const double f = c.m_frequency[k];
     pitch[k] = f > 0.0 && f <= plan.m_dCeiling ? std::log2(f) : std::nan("");
-  }
-  for (int t = 1; t < m; ++t) {
+  });
+  if (!logged) return false;
+  return stop.ForEach(1, m, CStopCheck::UnitsPerBlock(static_cast<int64_t>(columns) * columns), [&](int64_t t) {
     const size_t row = static_cast<size_t>(t) * columns, previous = row - columns;
     for (int j = 0; j < c.m_count[t]; ++j) {
       const bool voiced = !std::isnan(pitch[row + j]);
@@ -244,18 +254,20 @@ void ForwardPath(const SPitchSettings& s, const SPitchFrames& plan, SCandidates&
       c.m_strength[row + j] += best;
       back[row + j] = from;
     }
-  }
+  });
 }
 
 // The best path through the candidates; the frequency of each frame's pick.
 // pitch and back: room the forward pass keeps its scores and choices in.
-void ChoosePath(const SPitchSettings& s, const SPitchFrames& plan, SCandidates& c, std::vector<double>& pitch,
-                std::vector<int>& back, std::vector<double>& f0) {
+// False, f0 empty, when stopped.
+bool ChoosePath(const SPitchSettings& s, const SPitchFrames& plan, SCandidates& c, std::vector<double>& pitch,
+                std::vector<int>& back, std::vector<double>& f0, CStopCheck& stop) {
   const int m = plan.m_nFrames, columns = plan.m_nCandidates;
+  f0.clear();
+  if (m < 1) return true;
+  if (!stop.Assign(back, static_cast<size_t>(m) * columns, 0) || !ForwardPath(s, plan, c, pitch, back, stop))
+    return false;
   f0.assign(m, 0.0);
-  if (m < 1) return;
-  back.assign(static_cast<size_t>(m) * columns, 0);
-  ForwardPath(s, plan, c, pitch, back);
   // The path ends on the last frame's best score, the unvoiced candidate
   // 0's among them: a candidate above the ceiling, whose frequency is no
   // pitch, scores as candidate 0 does and so never wins.
@@ -272,6 +284,7 @@ void ChoosePath(const SPitchSettings& s, const SPitchFrames& plan, SCandidates& 
     f0[t] = c.m_frequency[static_cast<size_t>(t) * columns + pick];
     pick = back[static_cast<size_t>(t) * columns + pick];
   }
+  return true;
 }
 
 // Empties the track, keeping the room of its vectors.
@@ -284,6 +297,13 @@ void ClearTrack(SPitchTrack& track) {
   track.m_failure = EPitchFailure::kNone;
   track.m_dFramesNeeded = 0.0;
   track.m_nCellsPerFrame = 0;
+}
+
+// Empties the track of an analysis stopped before its end; false.
+bool GiveUp(SPitchTrack& track) {
+  ClearTrack(track);
+  track.m_failure = EPitchFailure::kStopped;
+  return false;
 }
 
 }  // namespace
@@ -331,15 +351,17 @@ struct CPitchTracker::SWork {
 CPitchTracker::CPitchTracker() : m_pWork(std::make_unique<SWork>()) {}
 CPitchTracker::~CPitchTracker() = default;
 
-bool CPitchTracker::Track(const double* x, int n, const SPitchSettings& settings, SPitchTrack& track) {
+bool CPitchTracker::Track(const double* x, int n, const SPitchSettings& settings, SPitchTrack& track,
+                          const std::function<bool()>& stopped) {
   ClearTrack(track);
+  CStopCheck stop(stopped);
   SWork& work = *m_pWork;
   SPitchFrames& plan = work.m_plan;
   plan.m_nFftOrder = 0;  // the planning counts it up from here; the rest it sets
   track.m_failure = n < 2 ? (settings.m_plan == EPitchFramePlan::kAtom ? EPitchFailure::kTooShort
                                                                         : EPitchFailure::kSettings)
-                  : settings.m_plan == EPitchFramePlan::kAtom ? PlanAtomFrames(n, settings, plan)
-                                                              : PlanFunctionFrames(n, settings, plan);
+                  : settings.m_plan == EPitchFramePlan::kAtom ? PlanAtomFrames(n, settings, plan, stop)
+                                                              : PlanFunctionFrames(n, settings, plan, stop);
   if (track.m_failure == EPitchFailure::kTooManyFrames) {
     track.m_dFramesNeeded = plan.m_dFramesNeeded;
     track.m_nCellsPerFrame = plan.m_nCandidates;
@@ -360,8 +382,9 @@ bool CPitchTracker::Track(const double* x, int n, const SPitchSettings& settings
 
   const int m = plan.m_nFrames, columns = plan.m_nCandidates;
   SCandidates& candidates = work.m_candidates;
-  candidates.m_frequency.assign(static_cast<size_t>(m) * columns, 0.0);
-  candidates.m_strength.assign(static_cast<size_t>(m) * columns, 0.0);
+  const size_t cells = static_cast<size_t>(m) * columns;
+  if (!stop.Assign(candidates.m_frequency, cells, 0.0) || !stop.Assign(candidates.m_strength, cells, 0.0))
+    return GiveUp(track);
   candidates.m_count.assign(m, 1);
   int64_t* centres = nullptr;
   if (settings.m_plan == EPitchFramePlan::kAtom) {
@@ -377,10 +400,11 @@ bool CPitchTracker::Track(const double* x, int n, const SPitchSettings& settings
   auto part = [&](int k) {
     const int first = static_cast<int>(static_cast<int64_t>(m) * k / parts);
     const int last = static_cast<int>(static_cast<int64_t>(m) * (k + 1) / parts);
-    FindCandidates(signal, mean, peak, settings, plan, first, last, *work.m_correlators[k], candidates, centres);
+    FindCandidates(signal, mean, peak, settings, plan, first, last, *work.m_correlators[k], candidates, centres, stop);
   };
   work.m_crew.Run(parts, part);
-  ChoosePath(settings, plan, candidates, work.m_pitch, work.m_back, track.m_f0);
+  if (stop() || !ChoosePath(settings, plan, candidates, work.m_pitch, work.m_back, track.m_f0, stop))
+    return GiveUp(track);
   track.m_nWindow = 2 * plan.m_nHalf;
   track.m_dFirstCentre = plan.m_nHalf / settings.m_dSampleRate;
   track.m_dStep = plan.m_dStep;
@@ -389,9 +413,10 @@ bool CPitchTracker::Track(const double* x, int n, const SPitchSettings& settings
   return true;
 }
 
-bool TrackPitch(const double* x, int n, const SPitchSettings& settings, SPitchTrack& track) {
+bool TrackPitch(const double* x, int n, const SPitchSettings& settings, SPitchTrack& track,
+                const std::function<bool()>& stopped) {
   CPitchTracker tracker;
-  return tracker.Track(x, n, settings, track);
+  return tracker.Track(x, n, settings, track, stopped);
 }
 bool TrackPitchAc(const double* x, int n, const SPitchSettings& settings, std::vector<double>& f0) {
   SPitchTrack track;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <limits>
 #include <memory>
 #include <span>
@@ -56,6 +57,7 @@ enum class EPitchFailure : uint8_t {
   kShortWindow,   // a half window below 2 samples
   kSilent,        // every sample equals the mean
   kTooManyFrames,  // the atom's plan: a step that makes more frames than a count or the cells hold
+  kStopped,        // the caller's stop test said yes before the analysis ended
 };
 
 // What one analysis gives beside the track.
@@ -84,8 +86,11 @@ class CPitchTracker {
   ~CPitchTracker();
 
   // False with the failure in track (the track then empty) when the
-  // settings or the signal cannot be analysed.
-  bool Track(const double* x, int n, const SPitchSettings& settings, SPitchTrack& track);
+  // settings or the signal cannot be analysed, or when `stopped`, asked
+  // once per block of work (about a millisecond) from any of the analysis's
+  // threads, says yes.
+  bool Track(const double* x, int n, const SPitchSettings& settings, SPitchTrack& track,
+             const std::function<bool()>& stopped = {});
 
  private:
   struct SWork;
@@ -93,7 +98,8 @@ class CPitchTracker {
 };
 
 // One analysis by a tracker of its own.
-bool TrackPitch(const double* x, int n, const SPitchSettings& settings, SPitchTrack& track);
+bool TrackPitch(const double* x, int n, const SPitchSettings& settings, SPitchTrack& track,
+                const std::function<bool()>& stopped = {});
 
 // The built-in function's form: one frequency per frame, 0 for unvoiced
 // frames; frame i is centred at i * step + window / 2. False (f0 untouched)

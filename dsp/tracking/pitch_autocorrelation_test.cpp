@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cmath>
 #include <limits>
 #include <numbers>
@@ -214,6 +215,36 @@ TEST(PitchAutocorrelationTest, PeakCandidateRules) {
       EXPECT_NEAR(frequency[j + 1], kRate / (p.lag + d * e), 1e-9) << j;
       EXPECT_NEAR(strength[j + 1], vertex > 1 ? 1 / vertex : vertex, 1e-12) << j;
     }
+  }
+}
+
+// A long analysis on several threads asks its stop test once per block of
+// frames, and gives up with no track when it says yes, at the first
+// question or only at the last; a tracker stopped once analyses as before.
+TEST(PitchAutocorrelationTest, ALongAnalysisGivesUpWhenStopped) {
+  const std::vector<double> x = Tone(150, {1.0, 0.5}, 6.0);
+  const int n = static_cast<int>(x.size());
+  for (const EPitchFramePlan plan : {EPitchFramePlan::kFunction, EPitchFramePlan::kAtom}) {
+    SCOPED_TRACE(static_cast<int>(plan));
+    const SPitchSettings s{.m_dSampleRate = kRate, .m_dTimeStep = 0.0005, .m_dCeiling = 500, .m_plan = plan};
+    std::atomic<int> questions{0};
+    CPitchTracker tracker;
+    SPitchTrack plain, asking;
+    ASSERT_TRUE(TrackPitch(x.data(), n, s, plain));
+    ASSERT_TRUE(tracker.Track(x.data(), n, s, asking, [&questions] { return ++questions < 0; }));
+    EXPECT_EQ(asking.m_f0, plain.m_f0);
+    const int all = questions;
+    EXPECT_GT(all, 20);  // 11920 frames
+    for (int from : {1, all / 2, all}) {
+      std::atomic<int> asked{0};
+      SPitchTrack stopped;
+      EXPECT_FALSE(tracker.Track(x.data(), n, s, stopped, [&] { return ++asked >= from; })) << from;
+      EXPECT_EQ(stopped.m_failure, EPitchFailure::kStopped);
+      EXPECT_TRUE(stopped.m_f0.empty());
+      EXPECT_TRUE(stopped.m_centres.empty());
+    }
+    ASSERT_TRUE(tracker.Track(x.data(), n, s, asking));
+    EXPECT_EQ(asking.m_f0, plain.m_f0);
   }
 }
 

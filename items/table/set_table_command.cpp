@@ -126,8 +126,7 @@ int RowFormTarget(const SCommand& c, int32_t number, int appendFailCode, int32_t
   const int32_t entries = c.m_table.GetEntryCount();
   if (number >= entries) {
     if (!c.m_table.AppendUpTo(number)) {
-      if (c.m_pWhy && !c.m_table.HoldsMoreRows(static_cast<int64_t>(number) - entries + 1))
-        *c.m_pWhy = L"entry " + std::to_wstring(number) + L" would take more rows than a table holds";
+      if (std::wstring why = c.m_table.RowLimitReason(number); c.m_pWhy && !why.empty()) *c.m_pWhy = std::move(why);
       return appendFailCode;
     }
     row = c.m_table.GetRowCount() - 1;

@@ -369,6 +369,12 @@ bool CShellTable::HoldsMoreRows(int64_t count) const {
   return CNumMatrix::FitsStorage((m_nRows + count) * m_nFieldCount, cellBytes);
 }
 
+std::wstring CShellTable::RowLimitReason(int32_t entry) const {
+  const int32_t entries = GetEntryCount();
+  if (entry < entries || HoldsMoreRows(static_cast<int64_t>(entry) - entries + 1)) return {};
+  return L"entry " + std::to_wstring(entry) + L" would take more rows than a table holds";
+}
+
 void CShellTable::ReorderRows(const std::vector<int32_t>& order) {
   const int32_t kept = static_cast<int32_t>(order.size());
   if (IsParameter() && kept > 0) {

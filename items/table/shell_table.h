@@ -132,6 +132,10 @@ class CShellTable : public CItem, public CShellItem, public CTableNumberReader {
   bool AppendUpTo(int32_t entry);
   // Whether count more rows stay within what a matrix may take.
   bool HoldsMoreRows(int64_t count) const;
+  // Why the entry cannot be made, when the rows up to it would be more than
+  // a matrix may take ("entry N would take more rows than a table holds");
+  // empty otherwise.
+  std::wstring RowLimitReason(int32_t entry) const;
   bool DeleteRow(int32_t row);
   // Keeps the first rowCount rows: takes back what a failed command appended.
   void DropRowsFrom(int32_t rowCount);

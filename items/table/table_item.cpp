@@ -75,13 +75,22 @@ int32_t CShellTable::AssignWhole(CShell& shell, SItemNode& self, SItemNode* pSou
   return 0;
 }
 
+// A row beyond what a table holds is refused with its reason, as SET gives it.
 int32_t CShellTable::AssignElements(CShell& shell, SItemNode&, const std::vector<std::wstring>& args,
                                     SItemNode* pSource, const std::wstring& value) {
+  int32_t nCode = 0;
   if (CNumericTemp* pTemp = ItemAs<CNumericTemp>(pSource)) {
-    int32_t nCode = AssignValue(args, pTemp->GetMatrix());
+    nCode = AssignValue(args, pTemp->GetMatrix());
     shell.DeleteItem(pSource);
-    return nCode;
+  } else if (CShellTable* pFrom = ItemAs<CShellTable>(pSource)) {
+    nCode = AssignTable(args, *pFrom);
+  } else {
+    nCode = AssignText(args, value);
   }
-  if (CShellTable* pFrom = ItemAs<CShellTable>(pSource)) return AssignTable(args, *pFrom);
-  return AssignText(args, value);
+  // The codes a row that could not be appended answers.
+  const bool bAppendFailed = nCode == rc::kOutOfMemory || nCode == rc::kNotExecuted || nCode == rc::kBadTableIndex;
+  int32_t nEntry = 0;
+  if (!bAppendFailed || args.empty() || !ParseInteger(args[0], nEntry)) return nCode;
+  const std::wstring why = RowLimitReason(nEntry);
+  return why.empty() ? nCode : shell.SetReturnReason(nCode, why);
 }

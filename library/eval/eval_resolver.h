@@ -36,6 +36,10 @@ class CEvalResolver {
   // The folder for files that functions leave behind for diagnosis.
   virtual std::wstring TempFolder() const = 0;
 
+  // True once the computation should give up: the program or the shell is
+  // ending. Asked now and then by functions that run for long.
+  virtual bool IsStopping() const = 0;
+
   // The shell the names belong to; for reports only.
   virtual const CShell* GetShell() const = 0;
   // Takes a report of an internal fault (to the log channel, the debugger or

@@ -229,8 +229,10 @@ bool CExEval::CallFunction(const SBuiltinFunction& function, int32_t argCount, C
   if (argCount < function.m_nMinArgs) return Fail(rc::kTooFewArguments);
   value.Free();
   m_strRefusal.clear();
+  m_bStopped = false;
   if (!function.m_pfnHandler(*this, argCount, args, value)) {
     value.Free();
+    if (m_bStopped) m_strRefusal = L"stopped, as the program or its shell ends";
     if (m_nError == 0 && !m_strRefusal.empty())
       m_strFailure = L"eval function " + std::wstring(function.m_pszName) + L" failed: " + m_strRefusal;
     return Fail(rc::kEvalFunctionFailed);
@@ -242,6 +244,13 @@ bool CExEval::CallFunction(const SBuiltinFunction& function, int32_t argCount, C
     if (code != 0) return Fail(code);
   }
   return true;
+}
+
+std::function<bool()> CExEval::StopTest() {
+  return [this] {
+    if (m_Resolver.IsStopping()) m_bStopped = true;
+    return m_bStopped.load();
+  };
 }
 
 void CExEval::WriteLog(const std::wstring& text) { m_Resolver.WriteLog(text); }

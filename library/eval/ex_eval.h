@@ -1,6 +1,8 @@
 #pragma once
 
+#include <atomic>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -40,6 +42,12 @@ class CExEval {
   void Refuse(std::wstring_view why) { m_strRefusal = why; }
   const std::wstring& GetFailureText() const { return m_strFailure; }
 
+  // For functions that run for long: the test to ask once per block of
+  // work, from any of their threads; true once they should give up (the
+  // program or the shell is ending). A function that gave up fails, and its
+  // failure says it stopped.
+  std::function<bool()> StopTest();
+
   // For functions: a line to the shell's log, and the folder for the files
   // they leave behind.
   void WriteLog(const std::wstring& text);
@@ -78,5 +86,6 @@ class CExEval {
   CNumMatrix m_Result;
   int32_t m_nError = 0;
   std::wstring m_strRefusal;  // the words of the function running now
+  std::atomic<bool> m_bStopped{false};  // the stop test said yes to the function running now
   std::wstring m_strFailure;
 };

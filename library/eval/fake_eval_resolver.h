@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <map>
 #include <memory>
 #include <string>
@@ -43,6 +44,11 @@ class CFakeEvalResolver : public CEvalResolver {
 
   void WriteLog(const std::wstring& text) override { m_log.push_back(text); }
   std::wstring TempFolder() const override { return m_strTempFolder; }
+  // Says stop from the given question on (counted from 1); 0 never.
+  bool IsStopping() const override {
+    const int asked = ++m_nStopQuestions;
+    return m_nStopFrom > 0 && asked >= m_nStopFrom;
+  }
   const CShell* GetShell() const override { return nullptr; }
   void ReportInternalError(const std::wstring& text) override { m_reports.push_back(text); }
 
@@ -52,6 +58,8 @@ class CFakeEvalResolver : public CEvalResolver {
   std::wstring m_strTempFolder = L"/tmp";
   int m_nWriteBacks = 0;
   int32_t m_nWriteBackCode = 0;  // what a write-back answers; 0 writes
+  int m_nStopFrom = 0;
+  mutable std::atomic<int> m_nStopQuestions{0};  // asked from the threads of a function too
 
  private:
   // A table operand stands in the node list as an item of its own.

@@ -4,6 +4,7 @@
 
 #include "library/commands/table_item.h"
 #include "library/eval/port_value_reader.h"
+#include "platform/process/end_signal.h"
 #include "shell/core/return_codes.h"
 #include "shell/core/shell_env.h"
 #include "shell/items/numeric_temp.h"
@@ -54,3 +55,5 @@ std::wstring CShellEvalResolver::TempFolder() const {
   if (!env || !env->GetGlobalVariable(L"TEMPDIR", &folder) || folder.empty()) folder = L"/tmp";
   return folder;
 }
+
+bool CShellEvalResolver::IsStopping() const { return platform::GetEndSignal() != 0 || m_shell.IsStopping(); }

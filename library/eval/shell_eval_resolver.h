@@ -15,6 +15,9 @@ class CShellEvalResolver : public CEvalResolver {
   void WriteLog(const std::wstring& text) override;
   // The global TEMPDIR.
   std::wstring TempFolder() const override;
+  // The program's end signal, or the shell's own stop: during one long
+  // statement the shell's stop turns true only when a message is taken.
+  bool IsStopping() const override;
   const CShell* GetShell() const override { return &m_shell; }
   // Goes to the shell's debugger trace, where one is attached.
   void ReportInternalError(const std::wstring& text) override;

@@ -2,7 +2,12 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <functional>
 #include <vector>
+
+#include "dsp/kit/stop_check.h"
+#include "library/eval/ex_eval.h"
 
 namespace {
 
@@ -27,19 +32,36 @@ bool ScalarOrVectorOf(const CNumMatrix& m, int n, SScalarOrVector& out) {
   return m.IsVector() && m.GetRows() == n;
 }
 
-// The arguments side by side as the columns of an r x (all columns) matrix;
-// all must have the same r >= 2 rows.
-bool JoinColumns(int32_t argCount, const CNumMatrix* args, CNumMatrix& result) {
+// The columns of the arguments side by side, when all have the same r >= 2
+// rows and together fit a count; else 0.
+int SideBySideColumns(int32_t argCount, const CNumMatrix* args) {
   const int rows = args[0].GetRows();
-  int columns = 0;
+  int64_t columns = 0;
   for (int32_t k = 0; k < argCount; ++k) {
-    if (rows < 2 || args[k].GetRows() != rows) return false;
+    if (rows < 2 || args[k].GetRows() != rows) return 0;
     columns += args[k].GetColumns();
   }
-  if (!result.Allocate(rows, columns)) return false;
+  return columns <= INT32_MAX ? static_cast<int>(columns) : 0;
+}
+
+// The arguments side by side as the columns of an r x (all columns) matrix.
+bool JoinColumns(int32_t argCount, const CNumMatrix* args, CNumMatrix& result) {
+  const int columns = SideBySideColumns(argCount, args);
+  if (columns == 0 || !result.Allocate(args[0].GetRows(), columns)) return false;
   double* out = Elements(result);
   for (int32_t k = 0; k < argCount; ++k) out = std::copy_n(Elements(args[k]), args[k].GetElementCount(), out);
   return true;
+}
+
+// Writes the rows x columns elements of in (column order) transposed into
+// out, whose columns are stride long: element (r, c) goes to out[c + r
+// stride]. A matrix of the most elements takes seconds to turn. False when
+// stopped, with out partly written.
+bool TransposeInto(const double* in, int rows, int columns, double* out, int stride, CStopCheck& stop) {
+  return stop.ForEach(0, columns, CStopCheck::UnitsPerBlock(rows), [&](int64_t c) {
+    const double* column = in + static_cast<size_t>(c) * rows;
+    for (int r = 0; r < rows; ++r) out[c + static_cast<size_t>(r) * stride] = column[r];
+  });
 }
 
 }  // namespace
@@ -55,8 +77,13 @@ ZEQ_BUILTIN(BuiltinFill) {
   if (!result.Allocate(count, 1)) return false;
   double* out = Elements(result);
   double value = ScalarOr(argCount, args, 1, 0.0);
-  for (int i = 0; i < count; ++i, value += step) out[i] = value;
-  return true;
+  // The most elements take seconds to fill.
+  const std::function<bool()> stopped = eval.StopTest();
+  CStopCheck stop(stopped);
+  return stop.ForEach(0, count, CStopCheck::UnitsPerBlock(1), [&](int64_t i) {
+    out[i] = value;
+    value += step;
+  });
 }
 
 ZEQ_BUILTIN(BuiltinInit) {
@@ -113,7 +140,15 @@ ZEQ_BUILTIN(BuiltinVSubN) {
   return true;
 }
 
-ZEQ_BUILTIN(BuiltinTrn) { return result.Copy(args[0]) && result.Transpose(); }
+// A vector or a number stays as it is.
+ZEQ_BUILTIN(BuiltinTrn) {
+  const CNumMatrix& m = args[0];
+  if (!m.IsMatrix()) return result.Copy(m);
+  const std::function<bool()> stopped = eval.StopTest();
+  CStopCheck stop(stopped);
+  return result.Allocate(m.GetColumns(), m.GetRows()) &&
+         TransposeInto(Elements(m), m.GetRows(), m.GetColumns(), Elements(result), m.GetColumns(), stop);
+}
 
 ZEQ_BUILTIN(BuiltinMul) {
   const CNumMatrix &a = args[0], &b = args[1];
@@ -182,7 +217,20 @@ ZEQ_BUILTIN(BuiltinVVCat) {
 
 ZEQ_BUILTIN(BuiltinVMCol) { return JoinColumns(argCount, args, result); }
 
-ZEQ_BUILTIN(BuiltinVMRow) { return JoinColumns(argCount, args, result) && result.Transpose(); }
+// The arguments' columns as the rows of the result; one vector stays a column.
+ZEQ_BUILTIN(BuiltinVMRow) {
+  const int rows = args[0].GetRows(), columns = SideBySideColumns(argCount, args);
+  if (columns == 1) return result.Copy(args[0]);
+  if (columns == 0 || !result.Allocate(columns, rows)) return false;
+  const std::function<bool()> stopped = eval.StopTest();
+  CStopCheck stop(stopped);
+  double* out = Elements(result);
+  for (int32_t k = 0; k < argCount; ++k) {
+    if (!TransposeInto(Elements(args[k]), rows, args[k].GetColumns(), out, columns, stop)) return false;
+    out += args[k].GetColumns();
+  }
+  return true;
+}
 
 // (v, m [, ignored] [, invalid]): v resampled linearly to m points; next to
 // an invalid marker the nearer sample is taken, so the marker spreads over

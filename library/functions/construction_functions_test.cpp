@@ -64,9 +64,20 @@ TEST_F(ConstructionFunctionsTest, BuildCutAndJoin) {
                           Fails(L"VVCat(VV(1, 2), v)"),
                           Gives(L"VMCol(v, m)", {1, 2, 3, 4, 1, 2, 3, 4, 10, 20, 30, 40}, 4, 3),
                           Gives(L"VMRow(v, w)", {1, 5, 2, 1, 3, 7, 4, 0}, 2, 4),
+                          Gives(L"VMRow(v, m)", {1, 1, 10, 2, 2, 20, 3, 3, 30, 4, 4, 40}, 3, 4),
+                          Fails(L"VMRow(v, VV(1, 2))"),
                           Fails(L"VMCol(v, VV(1, 2))"),
                           Fails(L"VMCol(1, 2)"),
                       });
+}
+
+// Matrices of millions of elements take seconds to fill or turn.
+TEST_F(ConstructionFunctionsTest, LongFillsAndTurnsGiveUpWhenStopped) {
+  m_resolver.Set(L"big", CFakeEvalResolver::EKind::kTable, CNumMatrix(600000, 1));
+  m_resolver.Set(L"wide", CFakeEvalResolver::EKind::kTable, CNumMatrix(1000, 3000));
+  ExpectStopsPerBlock(m_eval, m_resolver, L"Fill", L"Fill(3000000, 0, 1)");
+  ExpectStopsPerBlock(m_eval, m_resolver, L"Trn", L"Trn(wide)");
+  ExpectStopsPerBlock(m_eval, m_resolver, L"VMRow", L"VMRow(big, big, big)");
 }
 
 TEST_F(ConstructionFunctionsTest, ResampleSelectAndCalculus) {

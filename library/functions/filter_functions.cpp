@@ -1,6 +1,7 @@
 #include "library/functions/filter_functions.h"
 
 #include <algorithm>
+#include <functional>
 #include <numeric>
 #include <span>
 #include <string>
@@ -32,11 +33,12 @@ void Decimate(CNumMatrix& result, int factor) {
 }
 
 // Every column of x through one filter in turn, its state running on from
-// one column into the next.
+// one column into the next; false when process says a column was not done.
 template <typename F>
 bool FilterColumns(const CNumMatrix& x, CNumMatrix& result, F process) {
   if (x.GetRows() < 2 || !result.Create(x.GetRows(), x.GetColumns())) return false;
-  for (int c = 0; c < x.GetColumns(); ++c) process(x.GetColumnPtr(c), result.GetColumnPtr(c), x.GetRows());
+  for (int c = 0; c < x.GetColumns(); ++c)
+    if (!process(x.GetColumnPtr(c), result.GetColumnPtr(c), x.GetRows())) return false;
   return true;
 }
 
@@ -55,8 +57,10 @@ ZEQ_BUILTIN(BuiltinIIR1) {
   CIirFilter filter;
   if (!filter.Design(f1, f2, order, ripple, attenuation, stop, type)) return false;
   if (argCount > 7) {
-    return FilterColumns(args[7], result,
-                         [&](const double* in, double* out, int n) { filter.Process(in, out, n, false); });
+    return FilterColumns(args[7], result, [&](const double* in, double* out, int n) {
+      filter.Process(in, out, n, false);
+      return true;
+    });
   }
   const std::span<const double> b = filter.Numerator(), a = filter.Denominator();
   if (!result.Create(static_cast<int>(std::max(a.size(), b.size())), 2)) return false;
@@ -96,10 +100,13 @@ ZEQ_BUILTIN(BuiltinFIR1) {
     eval.Refuse(L"a filter of " + std::to_wstring(length) + L" taps is more than a matrix holds");
     return false;
   }
+  // A long filter takes seconds to design, and longer to run over a signal.
+  const std::function<bool()> stopped = eval.StopTest();
   CFirFilter filter;
-  if (!filter.Design(f1, f2, length)) return false;
+  if (!filter.Design(f1, f2, length, stopped)) return false;
   if (argCount > 3) {
-    return FilterColumns(args[3], result, [&](const double* in, double* out, int n) { filter.Process(in, out, n); });
+    return FilterColumns(args[3], result,
+                         [&](const double* in, double* out, int n) { return filter.Process(in, out, n, stopped); });
   }
   const std::span<const double> coefficients = filter.Coefficients();
   if (!result.Allocate(filter.GetLength(), 1)) return false;

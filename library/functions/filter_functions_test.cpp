@@ -49,6 +49,12 @@ double Magnitude(const CNumMatrix& c, double f) {
   return std::abs(b / a);
 }
 
+// A filter of millions of taps takes seconds to design; a long one longer to run.
+TEST_F(FilterFunctionsTest, LongFirDesignsAndRunsGiveUpWhenStopped) {
+  ExpectStopsPerBlock(m_eval, m_resolver, L"FIR1", L"FIR1(0.1, 0.2, 3000000)");
+  ExpectStopsPerBlock(m_eval, m_resolver, L"FIR1", L"FIR1(0.1, 0.2, 20001, x)");
+}
+
 TEST_F(FilterFunctionsTest, IirDesignPutsTheNumeratorFirst) {
   const CNumMatrix lowPass = Eval(L"IIR1(0, 0.1)");
   ASSERT_EQ(lowPass.GetRows(), 6);

@@ -65,3 +65,29 @@ inline void ExpectCases(CExEval& eval, const std::vector<SFunctionCase>& cases) 
     }
   }
 }
+
+// A function of long work asks the stop test once per block: the expression
+// evaluates while the test never says stop, asking it more than once, and
+// fails (33, no result, saying why) when it says stop at the first question
+// or only at the last.
+inline void ExpectStopsPerBlock(CExEval& eval, CFakeEvalResolver& resolver, const std::wstring& function,
+                                const std::wstring& text) {
+  SCOPED_TRACE(testing::PrintToString(text));
+  resolver.m_nStopFrom = 0;
+  resolver.m_nStopQuestions = 0;
+  eval.SetExpression(text);
+  ASSERT_TRUE(eval.Evaluate()) << "code " << eval.GetError();
+  const int questions = resolver.m_nStopQuestions;
+  EXPECT_GT(questions, 1);
+  for (int from : {1, questions}) {
+    resolver.m_nStopFrom = from;
+    resolver.m_nStopQuestions = 0;
+    eval.SetExpression(text);
+    EXPECT_FALSE(eval.Evaluate()) << "stopped from question " << from;
+    EXPECT_EQ(eval.GetError(), 33);
+    EXPECT_EQ(eval.GetResult(), nullptr);
+    EXPECT_EQ(eval.GetFailureText(),
+              L"eval function " + function + L" failed: stopped, as the program or its shell ends");
+  }
+  resolver.m_nStopFrom = 0;
+}

@@ -33,10 +33,21 @@ std::wstring F0acRefusal(int n, const SPitchSettings& s, EPitchFailure failure) 
   if (s.m_dCeiling > fs / 4.0) return L"fmax is above fs/4";
   // The first frame's window, periods / fmin, must fit twice into X. A
   // huge fs needs more samples than any integer type counts.
-  const double needed = 2.0 * s.m_nPeriods / s.m_dFloor * fs;
+  const double window = s.m_nPeriods / s.m_dFloor;
+  const double needed = 2.0 * window * fs;
   if (n < needed)
     return L"X holds " + std::to_wstring(n) + L" samples, two windows of periods/fmin need " +
            FormatNumber(std::ceil(needed));
+  const double step = s.m_dTimeStep > 0.0 ? s.m_dTimeStep : window / 4.0;
+  if (step > window / 2.0)
+    return L"dt " + FormatNumber(step) + L" s is above half the window periods/fmin, " + FormatNumber(window / 2.0) +
+           L" s";
+  if (step * fs < 1.0)
+    return L"dt " + FormatNumber(step) + L" s is shorter than one sample, 1/fs = " + FormatNumber(1.0 / fs) + L" s";
+  const int half = static_cast<int>(window * fs) / 2, period = static_cast<int>(fs / s.m_dFloor);
+  if (half < period)
+    return L"half the window periods/fmin holds " + std::to_wstring(half) +
+           L" samples, less than one period of fmin, " + std::to_wstring(period);
   return L"the settings leave no frame of X to analyse";
 }
 
@@ -68,8 +79,9 @@ ZEQ_BUILTIN(BuiltinF0AC) {
   s.m_dVoicedUnvoicedCost = ArgPositive(argCount, args, 11, s.m_dVoicedUnvoicedCost);
   s.m_plan = EPitchFramePlan::kFunction;
   SPitchTrack track;
-  if (!TrackPitch(Elements(x), x.GetRows(), s, track)) {
-    eval.Refuse(F0acRefusal(x.GetRows(), s, track.m_failure));
+  // Tiny steps over a long signal take minutes.
+  if (!TrackPitch(Elements(x), x.GetRows(), s, track, eval.StopTest())) {
+    if (track.m_failure != EPitchFailure::kStopped) eval.Refuse(F0acRefusal(x.GetRows(), s, track.m_failure));
     return false;
   }
   if (!result.Allocate(static_cast<int>(track.m_f0.size()), 1)) return false;

@@ -50,6 +50,13 @@ TEST_F(PitchFunctionsTest, RefusalsSayWhy) {
       {L"F0AC(short, 16000)", L"X holds 1279 samples, two windows of periods/fmin need 1280"},
       {L"F0AC(zero, 16000)", L"every sample of X equals their mean"},
       {L"F0AC(16000, 16000)", L"X is no vector"},
+      {L"F0AC(tone, 16000, 1e-12)", L"dt 1e-12 s is shorter than one sample, 1/fs = 6.25e-05 s"},
+      {L"F0AC(tone, 16000, 1e-300)", L"dt 1e-300 s is shorter than one sample, 1/fs = 6.25e-05 s"},
+      {L"F0AC(tone, 16000, 1e-6)", L"dt 1e-06 s is shorter than one sample, 1/fs = 6.25e-05 s"},
+      {L"F0AC(tone, 16000, 0.03)", L"dt 0.03 s is above half the window periods/fmin, 0.02 s"},
+      // 1/75 s holds 213 samples, one period of 75 Hz.
+      {L"F0AC(tone, 16000, 0, 75, 400, 1)",
+       L"half the window periods/fmin holds 106 samples, less than one period of fmin, 213"},
   };
   for (const auto& [expression, why] : cases) {
     m_eval.SetExpression(expression);
@@ -59,6 +66,11 @@ TEST_F(PitchFunctionsTest, RefusalsSayWhy) {
   m_eval.SetExpression(L"F0AC(tone, 16000)");
   EXPECT_TRUE(m_eval.Evaluate());
   EXPECT_EQ(m_eval.GetFailureText(), L"");
+}
+
+// Small steps over a long signal take minutes.
+TEST_F(PitchFunctionsTest, ALongTrackGivesUpWhenStopped) {
+  ExpectStopsPerBlock(m_eval, m_resolver, L"F0AC", L"F0AC(tone, 16000, 0.0005)");
 }
 
 }  // namespace
