@@ -111,7 +111,24 @@ std::wstring UnreadableSwitchText(std::wstring_view path, int error);
 // time the clearing of the reservation reaches the file's end. A hook that
 // answers false makes the step fail as a failed write there would (the
 // hook sets errno).
-enum class ESwitchStep { kSizeRead, kCopying, kCopied, kMarked, kGrowing, kRewriting, kRewritten, kClearing };
+// Where a finish on a file another program changed, or the mend of a first
+// row, moves the rows behind what it writes anew: kKept once the file as
+// found is kept, kMoving after each block of the move, kMoved before the
+// cut behind the moved rows, kCut after it.
+enum class ESwitchStep {
+  kSizeRead,
+  kCopying,
+  kCopied,
+  kMarked,
+  kGrowing,
+  kRewriting,
+  kRewritten,
+  kClearing,
+  kKept,
+  kMoving,
+  kMoved,
+  kCut
+};
 using SwitchStepHook = bool (*)(ESwitchStep);
 void SetSwitchStepHook(SwitchStepHook hook);
 // The size of the blocks a switch reads and writes (a megabyte); tests set
