@@ -49,19 +49,23 @@ class CTextFile;
 // the other program's change stays; where it has, the switch is finished
 // and the file as found is kept beside it first (NAME.as-found, or -2,
 // -3, ... where that is taken), the rows appended behind the region
-// following it. A file that holds none of it (replaced or cut since, or
+// following it, and so do rows appended after a kill of that finish where
+// the layout the kill left tells them (else the file as it then stands is
+// kept too). A first row that an edit left holding what is left of the
+// mark gets the copy's row back, the file as found kept beside it first. A file that holds none of it (replaced or cut since, or
 // its switch ended) is used as it is, and what stands beside it goes, but
 // only where every row of the copies stands in the file: else the
 // switch's whole text is kept beside it first (NAME.switched-to-utf8).
-// Either way one line tells it.
+// Either way one line tells it, as it tells what became of every switch
+// that another run left.
 // A file that reads as windows-1252 keeps doing so: sequences in it that
 // read as UTF-8 become the windows-1252 letters they stand for, and the
 // log hears how many and where the first stood.
 // A step before the rewrite that fails (no room for the growth) undoes the
 // switch: the first bytes come back from the copy, the reservation that
 // ends the file is cut (one that another program's bytes stand behind is
-// kept at its length as a line of blanks, as those bytes cannot move), and
-// the saved files go. A failure during the rewrite leaves it pending.
+// kept at its length as lines of blanks of at most 65,535 bytes, as those
+// bytes cannot move), and the saved files go. A failure during the rewrite leaves it pending.
 
 inline constexpr std::string_view kSwitchSignature = "\xEF\xBB\xBF\xFF";
 

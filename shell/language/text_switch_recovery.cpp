@@ -412,8 +412,10 @@ std::optional<int64_t> RowWithRemnantEnd(int fd, const SSavedText& saved) {
 namespace {
 
 // Makes a durable copy of the file under the passing name: the file as
-// found, kept before its bytes are written over.
+// found, kept before its bytes are written over. Rows a move carried
+// behind an earlier one that a kill left belong to none.
 bool KeepFile(int fd, const std::string& passing) {
+  if (::unlink(CarriedPath(passing).c_str()) != 0 && errno != ENOENT) return false;
   const int64_t size = SizeOf(fd);
   CDurableFile kept(passing, PermissionsOf(fd));
   return size >= 0 && kept.Get() >= 0 && CopyRange(fd, size, kept.Get()) && kept.Commit() &&
