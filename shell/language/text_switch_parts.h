@@ -24,6 +24,8 @@ class CUtf8SequenceCount;
 
 namespace text_switch_internal {
 
+class CTextMeasure;
+
 inline constexpr std::string_view kUtf8Mark = "\xEF\xBB\xBF";
 
 // Saves errno across clean-up calls.
@@ -169,9 +171,20 @@ std::optional<int64_t> AppendedSince(int fd, const CKeptBytes& kept, const SKept
 bool MoveKeptRest(CTextFile& file, CKeptBytes& kept, const SKeptMove& move, std::optional<int64_t> appendedFrom);
 bool KeepFileAgain(int fd, const std::string& path);
 
+// Where a switch left by another run is found, whether the file is still
+// the one it left is asked before a byte of it is written.
+enum class ECheck { kFileAsLeft, kNone };
+
 // Defined in text_switch.cpp.
 extern size_t g_nBlockSize;
 bool Reach(ESwitchStep step);
+bool OpenSavedText(const std::string& path, SSavedText& saved);
+int64_t MeasureSaved(const std::string& path, const SSavedText& saved, CTextMeasure& measure, CDescriptor& appended,
+                     int fd, ECheck check, int64_t& copyFrom);
+std::optional<EBeside> FoundBeside(int fd, const SSavedText& saved, const CDescriptor& appended, int64_t leastSize,
+                                   int64_t copyFrom);
+int64_t SettleRegion(int fd, int64_t oldSize, CTextMeasure& measure, const BlockSink& appended, bool bGrow);
+bool SettleHere(CTextFile& file, const SSavedText& saved, CTextMeasure& measure);
 bool ProduceRegion(const SSavedText& saved, const BlockSource& appended, EKind kind, int64_t regionEnd,
                    const BlockSink& put, CUtf8SequenceCount* pSequences = nullptr);
 ERewrite RewriteRegion(CTextFile& file, const SSavedText& saved, const BlockSource& appended, EKind kind,
@@ -215,6 +228,10 @@ struct SKeepPlan {
   bool m_bKeptBefore = false;
   std::optional<int64_t> m_behindFrom, m_appendedFrom;
 };
+
+// Defined in text_switch_plan.cpp.
+bool FinishSwitch(CTextFile& file, ECheck check);
+bool ReadPendingText(int fd, const std::string& path, std::string& bytes, const SwitchLog& log);
 
 // Defined in text_switch_recovery.cpp.
 int64_t FirstRowEnd(const SSavedText& saved);

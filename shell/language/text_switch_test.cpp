@@ -134,6 +134,14 @@ class TextSwitchTest : public ::testing::Test {
   fs::path m_folder, m_path;
 };
 
+// The lines that loads and writers give about what stands beside a file.
+struct SLogged {
+  std::vector<std::wstring> m_lines;
+  SwitchLog Log() {
+    return [this](std::wstring_view line) { m_lines.emplace_back(line); };
+  }
+};
+
 // A program killed at any step of the switch leaves what the next writer
 // finishes: every old row once, the new row at most once, the next row
 // once, all of it UTF-8. The next writer opens the file afterwards, or
@@ -439,7 +447,8 @@ TEST_F(TextSwitchFailureTest, TheCopiesTakeTheFilesPermissions) {
 // A program that finds a switch it cannot finish (it may not write the file
 // or its folder, or the rewrite fails) reads what the finished switch
 // gives: the old rows and a row appended behind, never the half-rewritten
-// file. Where the copy cannot be read either, the load fails and says so.
+// file, and says so in one line. Where the copy cannot be read either, the
+// load fails and says so.
 bool RefuseTheRewrite(ESwitchStep step) {
   if (step != ESwitchStep::kRewriting) return true;
   errno = ENOSPC;
@@ -467,9 +476,14 @@ TEST_F(TextSwitchFailureTest, AReaderThatCannotFinishASwitchReadsItFromTheCopies
         bytes = *answer;
         EXPECT_TRUE(fs::exists(SwitchCopyPath(m_path.string())));
       } else {
+        SLogged logged;
         SetSwitchStepHook(RefuseTheRewrite);
-        EXPECT_EQ(ReadWholeFile(m_path.wstring(), bytes, {}), EReadResult::kOk);
+        EXPECT_EQ(ReadWholeFile(m_path.wstring(), bytes, logged.Log()), EReadResult::kOk);
         SetSwitchStepHook(nullptr);
+        EXPECT_EQ(logged.m_lines, std::vector<std::wstring>{L"'" + platform::FromUtf8(m_path.string()) +
+                                                             L"': a switch to UTF-8 that another run left pending is "
+                                                             L"read from its copies, which stay for a program that "
+                                                             L"may write the file"});
       }
       EXPECT_TRUE(Same(DecodeText(bytes).value_or(L""), expected));
       // The next program that may write finishes the switch to the same.
@@ -532,14 +546,6 @@ TEST_F(TextSwitchFailureTest, WhatAKillLeavesBesideTheFileGoesAtTheNextWriteOrLo
     }
   }
 }
-
-// The lines that loads and writers give about what stands beside a file.
-struct SLogged {
-  std::vector<std::wstring> m_lines;
-  SwitchLog Log() {
-    return [this](std::wstring_view line) { m_lines.emplace_back(line); };
-  }
-};
 
 // A switch that a kill left beside a file that another program replaced
 // since (rewrote, or deleted and made again) is not finished over the new
