@@ -422,18 +422,6 @@ bool KeepFile(int fd, const std::string& passing) {
          Reach(ESwitchStep::kKept);
 }
 
-// Where the rows appended since a kept file was taken begin in the file,
-// for a move of its rest: behind it where it was just taken; else as the
-// layout a kill left tells, and where it cannot, nowhere, the file as it
-// stands then kept beside it again (false, errno set, where it cannot be).
-bool AppendedFrom(int fd, const std::string& path, const CKeptBytes& kept, const SKeptMove& move, bool bJustKept,
-                  std::optional<int64_t>& from) {
-  from = bJustKept ? std::optional<int64_t>(kept.Size()) : AppendedSince(fd, kept, move);
-  return from || KeepFileAgain(fd, path);
-}
-
-}  // namespace
-
 // The mend of the first row of the file kept at kept: the copy's first row
 // (row) at the start, the rows behind the row moved behind it.
 std::optional<SKeptMove> MendOf(const CKeptBytes& kept, const SSavedText& saved, std::string& row) {
@@ -441,6 +429,8 @@ std::optional<SKeptMove> MendOf(const CKeptBytes& kept, const SSavedText& saved,
   const int64_t rowSize = static_cast<int64_t>(row.size());
   return SKeptMove{RowWithRemnantEnd(kept.Kept(), saved).value_or(rowSize), rowSize};
 }
+
+}  // namespace
 
 // The file at fd as the mend of its first row that a kill cut short would
 // leave it, in memory (mended): the copy's first row, the rest of the kept
@@ -474,9 +464,11 @@ std::optional<int64_t> MendFirstRow(CTextFile& file, const SSavedText& saved) {
   std::optional<SKeptMove> move;
   if (!kept.Open(MendKeptPath(path), true, PermissionsOf(fd)) || !(move = MendOf(kept, saved, row)))
     return std::nullopt;
-  std::optional<int64_t> appendedFrom;
-  if (!AppendedFrom(fd, path, kept, *move, bJustKept, appendedFrom) ||
-      !MoveKeptRest(file, kept, *move, appendedFrom) || !file.WriteAt(0, row) || ::fdatasync(fd) != 0)
+  // Rows appended since a mend a kill cut short, where its layout tells them.
+  const std::optional<int64_t> appendedFrom =
+      bJustKept ? std::optional<int64_t>(kept.Size()) : AppendedSince(fd, kept, *move);
+  if ((!appendedFrom && !KeepFileAgain(fd, path)) || !MoveKeptRest(file, kept, *move, appendedFrom) ||
+      !file.WriteAt(0, row) || ::fdatasync(fd) != 0)
     return std::nullopt;
   return move->m_nTo - move->m_nFrom;
 }
@@ -537,8 +529,7 @@ bool KeepAndFinish(CTextFile& file, const SSavedText& saved, int appendedFd, EKi
   CKeptBytes kept;
   if (!kept.Open(KeptCopyPath(path), true, PermissionsOf(fd))) return false;
   const SKeptMove move{keep.m_behindFrom.value_or(kept.KeptSize()), regionEnd};
-  std::optional<int64_t> appendedFrom = keep.m_appendedFrom;
-  if (!keep.m_bKeptBefore) appendedFrom = kept.Size();
+  const std::optional<int64_t> appendedFrom = keep.m_bKeptBefore ? keep.m_appendedFrom : kept.Size();
   if ((!appendedFrom && !KeepFileAgain(fd, path)) || !MoveKeptRest(file, kept, move, appendedFrom)) return false;
   const int64_t rest = kept.Size() - move.m_nFrom;
   CUtf8SequenceCount sequences;
