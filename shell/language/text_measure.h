@@ -67,7 +67,8 @@ class CTextMeasure {
     static const std::array<uint8_t, 256> lengths = [] {
       std::array<uint8_t, 256> table{};
       for (int b = 0; b < 256; ++b)
-        table[b] = static_cast<uint8_t>(platform::ToUtf8(DecodeWindows1252(std::string(1, static_cast<char>(b)))).size());
+        table[b] =
+            static_cast<uint8_t>(platform::ToUtf8(DecodeWindows1252(std::string(1, static_cast<char>(b)))).size());
       return table;
     }();
     for (unsigned char b : bytes) m_nWindows1252 += lengths[b];

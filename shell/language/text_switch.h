@@ -52,8 +52,9 @@ class CTextFile;
 // following it, and so do rows appended after a kill of that finish where
 // the layout the kill left tells them (else the file as it then stands is
 // kept too). A first row that an edit left holding what is left of the
-// mark gets the copy's row back, the file as found kept beside it first. A file that holds none of it (replaced or cut since, or
-// its switch ended) is used as it is, and what stands beside it goes, but
+// mark gets the copy's row back, the file as found kept beside it first.
+// A file that holds none of it (replaced or cut since, or its switch
+// ended) is used as it is, and what stands beside it goes, but
 // only where every row of the copies stands in the file: else the
 // switch's whole text is kept beside it first (NAME.switched-to-utf8).
 // Either way one line tells it, as it tells what became of every switch

@@ -49,8 +49,7 @@ struct SFinishPlan {
 bool OpenPlan(int fd, const std::string& path, ECheck check, SFinishPlan& plan) {
   if (!OpenSavedText(path, plan.m_saved)) return false;
   plan.m_measure.emplace(plan.m_saved.m_bUtf16, plan.m_saved.m_bBigEndian);
-  plan.m_nLeastSize =
-      MeasureSaved(path, plan.m_saved, *plan.m_measure, plan.m_appended, fd, check, plan.m_nCopyFrom);
+  plan.m_nLeastSize = MeasureSaved(path, plan.m_saved, *plan.m_measure, plan.m_appended, fd, check, plan.m_nCopyFrom);
   return plan.m_nLeastSize >= 0;
 }
 
@@ -103,7 +102,6 @@ bool MakePlan(int fd, const std::string& path, SFinishPlan& plan) {
     plan.m_shift = StateOfChangedFile(fd, saved, plan.m_appended.Get(), plan.Kind(), plan.m_nLeastSize, bFailed);
     if (bFailed) return false;
     if (!plan.m_shift) plan.m_shift = SShift{};
-    if (bSettled) plan.m_nRegionEnd = plan.MeasuredEnd();
     plan.m_eAction = EAction::kUndo;
     return true;
   }
@@ -114,7 +112,8 @@ bool MakePlan(int fd, const std::string& path, SFinishPlan& plan) {
     if (!kept.Open(KeptCopyPath(path), false)) return false;
     plan.m_eAction = EAction::kKeep;
     plan.m_keep.m_bKeptBefore = true;
-    plan.m_keep.m_behindFrom = RowsBehindFrom(kept.Kept(), saved, plan.m_appended.Get(), plan.Kind(), plan.m_nRegionEnd);
+    plan.m_keep.m_behindFrom =
+        RowsBehindFrom(kept.Kept(), saved, plan.m_appended.Get(), plan.Kind(), plan.m_nRegionEnd);
     plan.m_keep.m_appendedFrom =
         AppendedSince(fd, kept, {plan.m_keep.m_behindFrom.value_or(kept.KeptSize()), plan.m_nRegionEnd});
     return true;
@@ -154,6 +153,12 @@ bool MakePlan(int fd, const std::string& path, SFinishPlan& plan) {
   return true;
 }
 
+// What a switch left beside a file that holds none of its state goes.
+void DropLeftoversOf(int fd, const std::string& path, const SFinishPlan& plan, const SwitchLog& log) {
+  DropLeftoversOfAnotherFile(fd, path, plan.m_saved, plan.m_appended.Get(), plan.Kind(),
+                             std::max<int64_t>(0, plan.m_nRegionEnd), plan.m_eFound, log);
+}
+
 // Carries the plan out on the file, under its lock.
 bool CarryOut(CTextFile& file, SFinishPlan& plan) {
   using EAction = SFinishPlan::EAction;
@@ -162,8 +167,7 @@ bool CarryOut(CTextFile& file, SFinishPlan& plan) {
   const SSavedText& saved = plan.m_saved;
   switch (plan.m_eAction) {
     case EAction::kTakeAsIs:
-      DropLeftoversOfAnotherFile(fd, path, saved, plan.m_appended.Get(), plan.Kind(), std::max<int64_t>(0, plan.m_nRegionEnd),
-                                 plan.m_eFound, file.GetSwitchLog());
+      DropLeftoversOf(fd, path, plan, file.GetSwitchLog());
       return true;
     case EAction::kUndo:
       return UndoChangedFile(file, saved, *plan.m_shift, plan.m_nRegionEnd);
@@ -234,8 +238,7 @@ bool ReadPlanned(int fd, const std::string& path, SFinishPlan& plan, std::string
   const auto region = [&] { return ProduceRegion(saved, appended, plan.Kind(), plan.m_nRegionEnd, AppendTo(bytes)); };
   switch (plan.m_eAction) {
     case EAction::kTakeAsIs:
-      DropLeftoversOfAnotherFile(fd, path, saved, plan.m_appended.Get(), plan.Kind(), std::max<int64_t>(0, plan.m_nRegionEnd),
-                                 plan.m_eFound, log);
+      DropLeftoversOf(fd, path, plan, log);
       return ForEachBlock(fd, 0, AppendTo(bytes));
     case EAction::kUndo:
       return ReadUndone(fd, plan, bytes);

@@ -1129,7 +1129,8 @@ TEST_F(TextSwitchFailureTest, CopiesThatCannotGoAreNamedAndNotUsedAgain) {
   const std::string path = m_path.string();
   const std::string cannot = " cannot be removed ('" + SwitchCopyPath(path) + "', '" + AppendedPath() +
                              "'): " + platform::ToUtf8(platform::ErrorText(EACCES)) + "\n";
-  EXPECT_EQ(*answer, "as written\n'" + path + "': a switch to UTF-8 that another run left pending is finished, and its copies" + cannot +
+  EXPECT_EQ(*answer, "as written\n'" + path +
+                         "': a switch to UTF-8 that another run left pending is finished, and its copies" + cannot +
                          "as written\n'" + path + "': the leftovers of a switch to UTF-8 that had ended" + cannot +
                          "as written\n'" + path +
                          "': the copies of a switch to UTF-8 beside a file that lacks rows they hold stay, as the "
