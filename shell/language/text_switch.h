@@ -85,8 +85,9 @@ enum class EPendingSwitch { kNone, kFinished, kFailed };
 // lock; without one, or where the file is no longer the one it left,
 // removes what stands beside the file. Lines go to the file's log.
 EPendingSwitch FinishPendingSwitch(CTextFile& file);
-// Drops what a pending switch left, for a file that is being emptied.
-void DropPendingSwitch(const std::string& nativePath);
+// Drops what a pending switch left, for a file that is being emptied; a
+// file kept as found beside it stays under its own name, which log hears.
+void DropPendingSwitch(const std::string& nativePath, const SwitchLog& log = {});
 // Whether anything of a switch stands beside the file at the path.
 bool SwitchLeftBeside(const std::string& nativePath);
 

@@ -112,11 +112,11 @@ std::string PlaceSwitchedText(const std::string& path) {
 }
 
 // The names of files kept as found, for a log line: the first as another
-// program left the file, the next as a killed finish left it.
+// program left the file, the next as it stood after a second kill.
 std::wstring KeptNames(const std::vector<std::string>& placed) {
   std::wstring names;
   for (size_t k = 0; k < placed.size(); ++k)
-    names += (k == 0 ? L"'" : k == 1 ? L" and, as a killed finish left it, '" : L", '") +
+    names += (k == 0 ? L"'" : k == 1 ? L" and, as it stood after a second kill, '" : L", '") +
              platform::FromUtf8(placed[k]) + L"'";
   return names;
 }
@@ -336,10 +336,13 @@ std::string SwitchCopyPath(const std::string& nativePath) {
   return text_switch_internal::Beside(nativePath, ".utf8-old");
 }
 
-void DropPendingSwitch(const std::string& nativePath) {
+void DropPendingSwitch(const std::string& nativePath, const SwitchLog& log) {
   text_switch_internal::SKeepErrno keep;
   std::vector<std::string> placed;
   text_switch_internal::RemoveSwitchFiles(nativePath, placed);
+  if (!placed.empty() && log)
+    log(L"'" + platform::FromUtf8(nativePath) + L"': the file as another program left it is kept as " +
+        text_switch_internal::KeptNames(placed));
 }
 
 bool SwitchLeftBeside(const std::string& nativePath) {

@@ -1526,7 +1526,7 @@ TEST_F(TextSwitchChangedTest, ARowAppendedAfterASecondKillFollowsTheFinishedFile
         L"': another program changed the file while a switch to UTF-8 was left on it; the switch is finished, and the "
         L"file as found is kept as '" +
         platform::FromUtf8(KeptPath(1)) + L"'" +
-        (bAgain ? L" and, as a killed finish left it, '" + platform::FromUtf8(KeptPath(2)) + L"'" : L"") +
+        (bAgain ? L" and, as it stood after a second kill, '" + platform::FromUtf8(KeptPath(2)) + L"'" : L"") +
         L" (its length had changed: the rows appended behind the switched text follow it, the rest is in the kept "
         L"file)";
     EXPECT_EQ(logged.m_lines, std::vector<std::wstring>{line});
@@ -1557,9 +1557,28 @@ TEST_F(TextSwitchChangedTest, RepeatedRowsThatFitTwoLayoutsAreKeptAgain) {
   EXPECT_TRUE(Same(ContentOf(KeptPath(2)), stands));
   EXPECT_EQ(FilesInFolder(), 3);
   ASSERT_EQ(logged.m_lines.size(), 1u);
-  EXPECT_NE(logged.m_lines[0].find(L"and, as a killed finish left it, '" + platform::FromUtf8(KeptPath(2)) + L"'"),
-            std::wstring::npos)
+  EXPECT_NE(
+      logged.m_lines[0].find(L"and, as it stood after a second kill, '" + platform::FromUtf8(KeptPath(2)) + L"'"),
+      std::wstring::npos)
       << platform::ToUtf8(logged.m_lines[0]);
+}
+
+// A file that a writer empties while a finish that a kill cut short has
+// kept it as found beside it: the switch goes, the kept file stays under
+// its own name, and the log names it.
+TEST_F(TextSwitchChangedTest, AFileEmptiedBesideAKeptFileNamesIt) {
+  CreateOldRows();
+  const std::string found = KillAndChange("row 6080 \xE9", "ROW 6080 \xE9", "");
+  ASSERT_NO_FATAL_FAILURE(KillLoadAt({ESwitchStep::kKept, 1}));
+  SLogged logged;
+  CTextFile file;
+  ASSERT_TRUE(file.Open(m_path.wstring(), true, logged.Log()));
+  EXPECT_EQ(Content(), "");
+  EXPECT_TRUE(Same(ContentOf(KeptPath(1)), found));
+  EXPECT_EQ(FilesInFolder(), 2);
+  EXPECT_EQ(logged.m_lines, std::vector<std::wstring>{L"'" + platform::FromUtf8(m_path.string()) +
+                                                       L"': the file as another program left it is kept as '" +
+                                                       platform::FromUtf8(KeptPath(1)) + L"'"});
 }
 
 // With no kill at all, rows that a program without the lock appends while
