@@ -1,11 +1,14 @@
 #pragma once
 
 // What the sources of the switch to UTF-8 share, and nothing else includes:
-// text_switch.cpp (the switch and the finish or read of a pending one),
-// text_switch_parts.cpp (the files a switch keeps beside the text file, and
-// the reading and writing of blocks) and text_switch_recovery.cpp (what a
-// switch left on a file that another program changed meanwhile needs).
-// Each function's contract stands where it is defined.
+// text_switch.cpp (the switch: its copy, its region, its rewrite),
+// text_switch_plan.cpp (what the finish of a pending one does, carried out
+// or read), text_switch_parts.cpp (the files a switch keeps beside the text
+// file, and the reading and writing of blocks), text_switch_recovery.cpp
+// (what a switch left on a file that another program changed meanwhile
+// needs) and text_switch_move.cpp (the move of a kept file's rows into the
+// file, safe against kills). Each function's contract stands where it is
+// defined.
 
 #include <sys/types.h>
 
