@@ -55,6 +55,9 @@ bool CKeptBytes::ForEach(int64_t offset, const BlockSink& use) const {
 
 namespace {
 
+// How often the move looks for rows that came meanwhile before it cuts.
+constexpr int kLooksBeforeTheCut = 16;
+
 // How many bytes from at in the file and from keptAt in the kept bytes are
 // alike, up to most.
 int64_t CommonRun(int fd, int64_t at, const CKeptBytes& kept, int64_t keptAt, int64_t most) {
@@ -142,10 +145,10 @@ bool MoveKeptRest(CTextFile& file, CKeptBytes& kept, const SKeptMove& move, std:
   std::optional<int64_t> seen = appendedFrom ? CarryFrom(fd, *appendedFrom, kept) : SizeOf(fd);
   if (!seen || *seen < 0 || !WriteKept(file, kept, move.m_nFrom, move.m_nTo) || !Reach(ESwitchStep::kMoved))
     return false;
-  for (;;) {
-    const int64_t end = move.m_nTo + kept.Size() - move.m_nFrom, look = std::max(*seen, end);
-    const int64_t carriedSize = kept.Size();
-    if (!(seen = CarryFrom(fd, look, kept))) return false;
+  // A writer that never pauses cannot hold the cut off for ever.
+  for (int look = 0; look < kLooksBeforeTheCut; ++look) {
+    const int64_t end = move.m_nTo + kept.Size() - move.m_nFrom, carriedSize = kept.Size();
+    if (!(seen = CarryFrom(fd, std::max(*seen, end), kept))) return false;
     if (kept.Size() == carriedSize) break;
     if (!WriteKept(file, kept, carriedSize, end)) return false;
   }
