@@ -83,7 +83,7 @@ bool CTextFile::Open(const std::wstring& path, bool truncate, SwitchLog log,
   if (SwitchLeftBeside(m_strPath)) {
     WhileLocked([this, truncate] {
       if (truncate)
-        DropPendingSwitch(m_strPath);
+        DropPendingSwitch(m_strPath, m_log);
       else
         FinishPendingSwitch(*this);
       return true;

@@ -12,13 +12,11 @@
 #include <optional>
 
 #include "platform/files/error_text.h"
-#include "platform/text/utf16.h"
 #include "platform/text/utf8.h"
-#include "shell/language/code_pages.h"
 #include "shell/language/text_encoding.h"
 #include "shell/language/text_file.h"
+#include "shell/language/text_measure.h"
 #include "shell/language/text_switch_parts.h"
-#include "shell/language/unmarked_text_scan.h"
 #include "shell/language/utf8_sequence_count.h"
 
 namespace text_switch_internal {
@@ -37,85 +35,6 @@ SwitchStepHook g_pStepHook = nullptr;
 bool Reach(ESwitchStep step) { return !g_pStepHook || g_pStepHook(step); }
 
 namespace {
-
-// Turns the text's bytes into UTF-8 block by block, as one conversion of
-// the whole would: a UTF-16 unit or a surrogate pair cut by a block's edge
-// waits for the next block.
-class CUtf8Converter {
- public:
-  explicit CUtf8Converter(EKind kind) : m_eKind(kind) {}
-  void Convert(std::string_view bytes, std::string& out) {
-    if (m_eKind == EKind::kUtf8) {
-      out += bytes;
-    } else if (m_eKind == EKind::kWindows1252) {
-      out += platform::ToUtf8(DecodeWindows1252(bytes));
-    } else {
-      m_strCarry += bytes;
-      size_t n = m_strCarry.size() & ~size_t{1};
-      if (n >= 2) {
-        const unsigned char high = static_cast<unsigned char>(m_strCarry[m_eKind == EKind::kUtf16Be ? n - 2 : n - 1]);
-        if (high >= 0xD8 && high <= 0xDB) n -= 2;
-      }
-      out += platform::ToUtf8(platform::FromUtf16(std::string_view(m_strCarry).substr(0, n), BigEndian()));
-      m_strCarry.erase(0, n);
-    }
-  }
-  void Finish(std::string& out) const {
-    if (!m_strCarry.empty()) out += platform::ToUtf8(platform::FromUtf16(m_strCarry, BigEndian()));
-  }
-  EKind Kind() const { return m_eKind; }
-
- private:
-  bool BigEndian() const { return m_eKind == EKind::kUtf16Be; }
-  EKind m_eKind;
-  std::string m_strCarry;
-};
-
-// The UTF-8 length of a text fed in pieces, with the encoding decided for
-// the whole: a text without a mark is UTF-8 when all of it is valid UTF-8
-// holding a non-ASCII byte, else windows-1252 (CUnmarkedTextScan's rule).
-class CTextMeasure {
- public:
-  explicit CTextMeasure(bool bUtf16, bool bBigEndian)
-      : m_utf16(bBigEndian ? EKind::kUtf16Be : EKind::kUtf16Le), m_bUtf16(bUtf16) {}
-
-  void Feed(std::string_view bytes) {
-    if (m_bUtf16) {
-      std::string out;
-      m_utf16.Convert(bytes, out);
-      m_nConverted += static_cast<int64_t>(out.size());
-      return;
-    }
-    static const std::array<uint8_t, 256> lengths = [] {
-      std::array<uint8_t, 256> table{};
-      for (int b = 0; b < 256; ++b)
-        table[b] = static_cast<uint8_t>(platform::ToUtf8(DecodeWindows1252(std::string(1, static_cast<char>(b)))).size());
-      return table;
-    }();
-    for (unsigned char b : bytes) m_nWindows1252 += lengths[b];
-    m_nBytes += static_cast<int64_t>(bytes.size());
-    m_unmarked.Feed(bytes);
-  }
-
-  EKind Kind() const {
-    if (m_bUtf16) return m_utf16.Kind();
-    return m_unmarked.ReadsAsUtf8() ? EKind::kUtf8 : EKind::kWindows1252;
-  }
-
-  // The mark and the text as UTF-8.
-  int64_t Needed() const {
-    if (!m_bUtf16) return static_cast<int64_t>(kUtf8Mark.size()) + (Kind() == EKind::kUtf8 ? m_nBytes : m_nWindows1252);
-    std::string rest;
-    m_utf16.Finish(rest);
-    return static_cast<int64_t>(kUtf8Mark.size() + rest.size()) + m_nConverted;
-  }
-
- private:
-  CUtf8Converter m_utf16;
-  bool m_bUtf16;
-  int64_t m_nConverted = 0, m_nBytes = 0, m_nWindows1252 = 0;
-  CUnmarkedTextScan m_unmarked;
-};
 
 // Appends count zero bytes in one write where the system allows, so that
 // nothing of another program lands inside the reservation.
@@ -141,33 +60,12 @@ bool AppendZeros(int fd, int64_t count) {
   return true;
 }
 
-bool OpenSavedText(const std::string& path, SSavedText& saved) {
-  saved.m_copy.Reset(::open(SwitchCopyPath(path).c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW));
-  std::string start;
-  if (saved.m_copy.Get() < 0 || (saved.m_nOldSize = SizeOf(saved.m_copy.Get())) < 0 ||
-      !ReadBlock(saved.m_copy.Get(), 0, 4, start))
-    return false;
-  const std::wstring encoding = DetectTextEncoding(start);
-  saved.m_bUtf16 = encoding == L"UTF-16LE" || encoding == L"UTF-16BE";
-  saved.m_bBigEndian = encoding == L"UTF-16BE";
-  saved.m_nMarkSize = saved.m_bUtf16 ? 2 : 0;
-  if (!encoding.empty() && !saved.m_bUtf16) {
-    errno = EINVAL;  // nothing this switch converts
-    return false;
-  }
-  return true;
-}
-
 BlockSink FeedTo(CTextMeasure& measure) {
   return [&measure](std::string_view bytes) {
     measure.Feed(bytes);
     return true;
   };
 }
-
-// Where a switch left by another run is found, whether the file is still
-// the one it left is asked before a byte of it is written.
-enum class ECheck { kFileAsLeft, kNone };
 
 // Feeds the measure the copy's text. With fd, also compares the file there
 // with the copy, its first four bytes aside where they are the pending
@@ -201,6 +99,42 @@ bool MeasureCopy(const SSavedText& saved, CTextMeasure& measure, int fd, bool bT
   return ok || bStopped;
 }
 
+// Whether the first bytes of a file of fewer old bytes than the pending
+// mark, which the switch never marks, are still those it left: the old
+// bytes, then up to where the mark would end the reservation's zeros and
+// what others appended into it (the first of the saved appended bytes).
+bool StartsAsLeftUnmarked(std::string_view start, const SSavedText& saved, int64_t regionEnd, int appendedFd) {
+  const size_t oldSize = static_cast<size_t>(saved.m_nOldSize);
+  std::string copy, appended;
+  if (!ReadBlock(saved.m_copy.Get(), 0, oldSize, copy) ||
+      !ReadBlock(appendedFd, 0, kSwitchSignature.size(), appended) || !start.starts_with(copy))
+    return false;
+  std::string others;
+  const size_t end = std::min<size_t>(start.size(), static_cast<size_t>(regionEnd));
+  for (size_t k = oldSize; k < end; ++k)
+    if (start[k] != '\0') others += start[k];
+  return appended.starts_with(others);
+}
+
+}  // namespace
+
+bool OpenSavedText(const std::string& path, SSavedText& saved) {
+  saved.m_copy.Reset(::open(SwitchCopyPath(path).c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW));
+  std::string start;
+  if (saved.m_copy.Get() < 0 || (saved.m_nOldSize = SizeOf(saved.m_copy.Get())) < 0 ||
+      !ReadBlock(saved.m_copy.Get(), 0, 4, start))
+    return false;
+  const std::wstring encoding = DetectTextEncoding(start);
+  saved.m_bUtf16 = encoding == L"UTF-16LE" || encoding == L"UTF-16BE";
+  saved.m_bBigEndian = encoding == L"UTF-16BE";
+  saved.m_nMarkSize = saved.m_bUtf16 ? 2 : 0;
+  if (!encoding.empty() && !saved.m_bUtf16) {
+    errno = EINVAL;  // nothing this switch converts
+    return false;
+  }
+  return true;
+}
+
 // Feeds the measure the text that the saved files hold, and opens the
 // saved appended bytes where they are (the region is then settled). The
 // least length of the file the switch left: the region's end once it is
@@ -217,23 +151,6 @@ int64_t MeasureSaved(const std::string& path, const SSavedText& saved, CTextMeas
   if (!bSettled) return saved.m_nOldSize;
   if (!ForEachBlock(appended.Get(), 0, FeedTo(measure))) return -1;
   return std::max(saved.m_nOldSize, measure.Needed());
-}
-
-// Whether the first bytes of a file of fewer old bytes than the pending
-// mark, which the switch never marks, are still those it left: the old
-// bytes, then up to where the mark would end the reservation's zeros and
-// what others appended into it (the first of the saved appended bytes).
-bool StartsAsLeftUnmarked(std::string_view start, const SSavedText& saved, int64_t regionEnd, int appendedFd) {
-  const size_t oldSize = static_cast<size_t>(saved.m_nOldSize);
-  std::string copy, appended;
-  if (!ReadBlock(saved.m_copy.Get(), 0, oldSize, copy) ||
-      !ReadBlock(appendedFd, 0, kSwitchSignature.size(), appended) || !start.starts_with(copy))
-    return false;
-  std::string others;
-  const size_t end = std::min<size_t>(start.size(), static_cast<size_t>(regionEnd));
-  for (size_t k = oldSize; k < end; ++k)
-    if (start[k] != '\0') others += start[k];
-  return appended.starts_with(others);
 }
 
 // Whether the file at fd may still be the one the switch left, no shorter
@@ -312,8 +229,6 @@ bool SettleHere(CTextFile& file, const SSavedText& saved, CTextMeasure& measure)
                       true) >= 0 &&
          appended.Commit();
 }
-
-}  // namespace
 
 // Hands out the region's new content in blocks: the mark, the text of the
 // copy and of the appended bytes as UTF-8, and, where that is shorter than
@@ -427,171 +342,6 @@ void LogRewrittenSequences(const std::string& path, const CUtf8SequenceCount& se
 }
 
 namespace {
-
-// Takes a switch on from wherever it stands, its copy made; where the file
-// is no longer the one the switch left (asked where another run left the
-// switch), drops the switch instead, or undoes or finishes it where the
-// file still holds the switch's state, wherever another program's change
-// of its first rows moved it.
-bool FinishSwitch(CTextFile& file, ECheck check) {
-  const std::string& path = file.GetNativePath();
-  const int fd = file.GetDescriptor();
-  SSavedText saved;
-  if (!OpenSavedText(path, saved)) return false;
-  CTextMeasure measure(saved.m_bUtf16, saved.m_bBigEndian);
-  CDescriptor appendedFile;
-  int64_t copyFrom = 0;
-  const int64_t leastSize = MeasureSaved(path, saved, measure, appendedFile, fd, check, copyFrom);
-  if (leastSize < 0) return false;
-  const bool bSettled = appendedFile.Get() >= 0;
-  const bool bAsked = check == ECheck::kFileAsLeft;
-  // A finish on a changed file that a kill cut short goes on from the file
-  // it kept.
-  if (bAsked && bSettled && saved.m_nOldSize >= static_cast<int64_t>(kSwitchSignature.size()) &&
-      Exists(KeptCopyPath(path)))
-    return KeepAndFinish(file, saved, appendedFile.Get(), measure.Kind(), leastSize);
-  const std::optional<EBeside> found = FoundBeside(fd, saved, appendedFile, leastSize, copyFrom);
-  if (!found) return false;
-  std::optional<SShift> shift;
-  if (bAsked && *found != EBeside::kPending) {
-    bool bFailed = false;
-    shift = StateOfChangedFile(fd, saved, appendedFile.Get(), measure.Kind(), leastSize, bFailed);
-    if (bFailed) return false;
-  }
-  if (!shift && (*found == EBeside::kEnded || *found == EBeside::kStale)) {
-    // Another program made the file what it is: its owner wanted it so.
-    DropLeftoversOfAnotherFile(fd, path, saved, appendedFile.Get(), measure.Kind(), bSettled ? leastSize : 0, *found,
-                               file.GetSwitchLog());
-    return true;
-  }
-  if (!bSettled) {
-    if (shift) return UndoChangedFile(file, saved, *shift, -1);
-    if (!SettleHere(file, saved, measure)) {
-      UndoSwitch(file, saved, 0, SReservation{saved.m_nOldSize, -1, 0, saved.m_bUtf16});
-      return false;
-    }
-    appendedFile.Reset(::open(AppendedCopyPath(path).c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW));
-    if (appendedFile.Get() < 0) return false;
-  }
-  // The measure now knows the whole text, and so its encoding.
-  const int64_t regionEnd = std::max(saved.m_nOldSize, measure.Needed());
-  if (shift && shift->m_nMarkAt != 0) {
-    // The first rows changed: the mark moved or went.
-    const int begun = BegunBeforeShift(fd, saved, shift->m_nDelta);
-    if (begun < 0) return false;
-    return begun == 1 ? KeepAndFinish(file, saved, appendedFile.Get(), measure.Kind(), regionEnd)
-                      : UndoChangedFile(file, saved, *shift, regionEnd);
-  }
-  const bool bRegionAsked = bSettled && bAsked && saved.m_nOldSize >= static_cast<int64_t>(kSwitchSignature.size());
-  CUtf8SequenceCount sequences;
-  ERewrite rewrite = ERewrite::kDiffers;
-  if (*found == EBeside::kPending) {
-    const int64_t settledFrom = bRegionAsked ? SettledFrom(fd, saved, appendedFile.Get(), copyFrom, regionEnd) : 0;
-    if (settledFrom < 0) return false;
-    rewrite = RewriteRegion(file, saved, BlocksOfFile(appendedFile.Get()), measure.Kind(), regionEnd, sequences,
-                            settledFrom);
-  }
-  if (rewrite == ERewrite::kFailed) return false;
-  if (rewrite == ERewrite::kDiffers) {
-    bool bFailed = false;
-    const std::optional<EChanged> changed =
-        ChangedRegion(fd, saved, appendedFile.Get(), measure.Kind(), regionEnd, copyFrom, *found, bFailed);
-    if (bFailed) return false;
-    if (changed == EChanged::kUndo) {
-      if (!shift) shift = StateOfChangedFile(fd, saved, appendedFile.Get(), measure.Kind(), regionEnd, bFailed);
-      return !bFailed && shift && UndoChangedFile(file, saved, *shift, regionEnd);
-    }
-    if (changed == EChanged::kKeep) return KeepAndFinish(file, saved, appendedFile.Get(), measure.Kind(), regionEnd);
-    // Its blocks reached the disk out of order.
-    sequences = CUtf8SequenceCount();
-    if (RewriteRegion(file, saved, BlocksOfFile(appendedFile.Get()), measure.Kind(), regionEnd, sequences) !=
-        ERewrite::kDone)
-      return false;
-  }
-  LogRewrittenSequences(path, sequences, file.GetSwitchLog());
-  DropLeftovers(path, EBeside::kJustFinished, file.GetSwitchLog());
-  return true;
-}
-
-// The content that finishing the switch would give the file at fd, made
-// from the saved files and the rows behind the region, or that undoing it
-// would give a file another program changed before the rewrite began;
-// nothing is written. A file that is no longer the switch's is read as it
-// is, and what stands beside it goes where it can; the copies of a switch
-// to undo or finish on a changed file stay for a writer.
-bool ReadPendingText(int fd, const std::string& path, std::string& bytes, const SwitchLog& log) {
-  SSavedText saved;
-  if (!OpenSavedText(path, saved)) return false;
-  CTextMeasure measure(saved.m_bUtf16, saved.m_bBigEndian);
-  CDescriptor appendedFile;
-  int64_t copyFrom = 0;
-  const int64_t leastSize = MeasureSaved(path, saved, measure, appendedFile, fd, ECheck::kFileAsLeft, copyFrom);
-  if (leastSize < 0) return false;
-  const bool bSettled = appendedFile.Get() >= 0;
-  const bool bMarkable = saved.m_nOldSize >= static_cast<int64_t>(kSwitchSignature.size());
-  // The file a finish that a kill cut short kept is what it works from.
-  CDescriptor kept;
-  if (bSettled && bMarkable) kept.Reset(::open(KeptCopyPath(path).c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW));
-  const std::optional<EBeside> found = FoundBeside(fd, saved, appendedFile, leastSize, copyFrom);
-  if (!found) return false;
-  std::optional<SShift> shift;
-  bool bFailed = false;
-  if (kept.Get() < 0 && *found != EBeside::kPending) {
-    shift = StateOfChangedFile(fd, saved, appendedFile.Get(), measure.Kind(), leastSize, bFailed);
-    if (bFailed) return false;
-  }
-  bytes.clear();
-  const auto undone = [&](int64_t regionEnd) {
-    SShift moved = *shift;
-    const int64_t rowEnd = moved.m_nMarkAt < 0 ? RowWithRemnantEnd(fd, saved).value_or(-1) : -1;
-    std::string row;
-    if (!ForEachBlock(fd, 0, AppendTo(bytes)) ||
-        (rowEnd >= 0 && !ReadBlock(saved.m_copy.Get(), 0, static_cast<size_t>(FirstRowEnd(saved)), row)))
-      return false;
-    if (rowEnd >= 0) {
-      // As the undo gives the first row back (MendFirstRow).
-      bytes.replace(0, static_cast<size_t>(rowEnd), row);
-      moved.m_nDelta += static_cast<int64_t>(row.size()) - rowEnd;
-    }
-    const std::optional<SReservation> reservation = ReservationOf(fd, saved, moved, regionEnd);
-    return reservation && UndoneText(saved, moved.m_nMarkAt, *reservation, bytes);
-  };
-  if (kept.Get() < 0 && !shift && (*found == EBeside::kEnded || *found == EBeside::kStale)) {
-    DropLeftoversOfAnotherFile(fd, path, saved, appendedFile.Get(), measure.Kind(), bSettled ? leastSize : 0, *found,
-                               log);
-    return ForEachBlock(fd, 0, AppendTo(bytes));
-  }
-  if (!bSettled && shift) return undone(-1);
-  std::string scanned;  // what others appended to a region not yet settled
-  BlockSource appended = [&scanned](const BlockSink& use) { return use(scanned); };
-  if (bSettled)
-    appended = BlocksOfFile(appendedFile.Get());
-  else if (SettleRegion(fd, saved.m_nOldSize, measure, AppendTo(scanned), false) < 0)
-    return false;
-  const int64_t regionEnd = std::max(saved.m_nOldSize, measure.Needed());
-  int behindFd = fd;  // the rows behind the region follow, from behindFrom on
-  std::optional<int64_t> behindFrom = regionEnd;
-  if (kept.Get() >= 0) {
-    behindFd = kept.Get();
-    behindFrom = RowsBehindFrom(kept.Get(), saved, appendedFile.Get(), measure.Kind(), regionEnd);
-  } else if (shift && shift->m_nMarkAt != 0) {
-    const int begun = BegunBeforeShift(fd, saved, shift->m_nDelta);
-    if (begun < 0) return false;
-    if (begun == 0) return undone(regionEnd);
-    behindFrom = RowsBehindFrom(fd, saved, appendedFile.Get(), measure.Kind(), regionEnd);
-  } else if (bSettled && bMarkable) {
-    const std::optional<EChanged> changed =
-        ChangedRegion(fd, saved, appendedFile.Get(), measure.Kind(), regionEnd, copyFrom, *found, bFailed);
-    if (bFailed) return false;
-    if (changed == EChanged::kUndo) {
-      if (!shift) shift = StateOfChangedFile(fd, saved, appendedFile.Get(), measure.Kind(), regionEnd, bFailed);
-      return !bFailed && shift && undone(regionEnd);
-    }
-    if (changed == EChanged::kKeep) behindFrom = RowsBehindFrom(fd, saved, appendedFile.Get(), measure.Kind(), regionEnd);
-  }
-  return ProduceRegion(saved, appended, measure.Kind(), regionEnd, AppendTo(bytes)) &&
-         (!behindFrom || ForEachBlock(behindFd, *behindFrom, AppendTo(bytes)));
-}
 
 // What a kill left beside the file without the copy: a copy being made,
 // or, between the two removals at a switch's end, the saved appended bytes.

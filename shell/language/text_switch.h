@@ -49,19 +49,24 @@ class CTextFile;
 // the other program's change stays; where it has, the switch is finished
 // and the file as found is kept beside it first (NAME.as-found, or -2,
 // -3, ... where that is taken), the rows appended behind the region
-// following it. A file that holds none of it (replaced or cut since, or
-// its switch ended) is used as it is, and what stands beside it goes, but
+// following it, and so do rows appended after a kill of that finish where
+// the layout the kill left tells them (else the file as it then stands is
+// kept too). A first row that an edit left holding what is left of the
+// mark gets the copy's row back, the file as found kept beside it first.
+// A file that holds none of it (replaced or cut since, or its switch
+// ended) is used as it is, and what stands beside it goes, but
 // only where every row of the copies stands in the file: else the
 // switch's whole text is kept beside it first (NAME.switched-to-utf8).
-// Either way one line tells it.
+// Either way one line tells it, as it tells what became of every switch
+// that another run left.
 // A file that reads as windows-1252 keeps doing so: sequences in it that
 // read as UTF-8 become the windows-1252 letters they stand for, and the
 // log hears how many and where the first stood.
 // A step before the rewrite that fails (no room for the growth) undoes the
 // switch: the first bytes come back from the copy, the reservation that
 // ends the file is cut (one that another program's bytes stand behind is
-// kept at its length as a line of blanks, as those bytes cannot move), and
-// the saved files go. A failure during the rewrite leaves it pending.
+// kept at its length as lines of blanks of at most 65,535 bytes, as those
+// bytes cannot move), and the saved files go. A failure during the rewrite leaves it pending.
 
 inline constexpr std::string_view kSwitchSignature = "\xEF\xBB\xBF\xFF";
 
@@ -80,8 +85,9 @@ enum class EPendingSwitch { kNone, kFinished, kFailed };
 // lock; without one, or where the file is no longer the one it left,
 // removes what stands beside the file. Lines go to the file's log.
 EPendingSwitch FinishPendingSwitch(CTextFile& file);
-// Drops what a pending switch left, for a file that is being emptied.
-void DropPendingSwitch(const std::string& nativePath);
+// Drops what a pending switch left, for a file that is being emptied; a
+// file kept as found beside it stays under its own name, which log hears.
+void DropPendingSwitch(const std::string& nativePath, const SwitchLog& log = {});
 // Whether anything of a switch stands beside the file at the path.
 bool SwitchLeftBeside(const std::string& nativePath);
 
@@ -111,7 +117,24 @@ std::wstring UnreadableSwitchText(std::wstring_view path, int error);
 // time the clearing of the reservation reaches the file's end. A hook that
 // answers false makes the step fail as a failed write there would (the
 // hook sets errno).
-enum class ESwitchStep { kSizeRead, kCopying, kCopied, kMarked, kGrowing, kRewriting, kRewritten, kClearing };
+// Where a finish on a file another program changed, or the mend of a first
+// row, moves the rows behind what it writes anew: kKept once the file as
+// found is kept, kMoving after each block of the move, kMoved before the
+// cut behind the moved rows, kCut after it.
+enum class ESwitchStep {
+  kSizeRead,
+  kCopying,
+  kCopied,
+  kMarked,
+  kGrowing,
+  kRewriting,
+  kRewritten,
+  kClearing,
+  kKept,
+  kMoving,
+  kMoved,
+  kCut
+};
 using SwitchStepHook = bool (*)(ESwitchStep);
 void SetSwitchStepHook(SwitchStepHook hook);
 // The size of the blocks a switch reads and writes (a megabyte); tests set

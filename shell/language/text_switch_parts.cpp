@@ -21,12 +21,23 @@ std::string Beside(const std::string& path, std::string_view suffix) {
   return path.substr(0, cut) + "." + path.substr(cut) + std::string(suffix);
 }
 
+// The files kept as found beside the file under passing names: by a
+// finish, by the mend of a first row, and again where a killed finish left
+// the file so that what was appended since cannot be told.
+std::array<std::string, 3> KeptFilesOf(const std::string& path) {
+  return {KeptCopyPath(path), MendKeptPath(path), KeptAgainPath(path)};
+}
+
 // Everything a switch may leave beside the file; the copy first, since
 // without it the other files mean nothing.
-std::array<std::string, 8> SwitchFilesOf(const std::string& path) {
-  const std::string copy = SwitchCopyPath(path), appended = AppendedCopyPath(path), kept = KeptCopyPath(path),
-                    text = SwitchedTextPath(path);
-  return {copy, appended, kept, text, copy + ".part", appended + ".part", kept + ".part", text + ".part"};
+std::vector<std::string> SwitchFilesOf(const std::string& path) {
+  std::vector<std::string> files = {SwitchCopyPath(path), AppendedCopyPath(path), SwitchedTextPath(path)};
+  for (const std::string& kept : KeptFilesOf(path)) {
+    files.push_back(kept);
+    files.push_back(CarriedPath(kept));
+  }
+  for (size_t k = 0, n = files.size(); k < n; ++k) files.push_back(files[k] + ".part");
+  return files;
 }
 std::string FolderOf(const std::string& path) {
   const size_t slash = path.rfind('/');
@@ -55,15 +66,18 @@ std::string PlaceBeside(const std::string& path, const std::string& passing, std
   }
 }
 
-// Removes what a switch left beside the file, a kept file given its own
-// name first (placed: that name); false (errno set) when some of it stays.
-bool RemoveSwitchFiles(const std::string& path, std::string& placed) {
+// Removes what a switch left beside the file, kept files given their own
+// names first (placed: those names, the file as found first); false (errno
+// set) when some of it stays.
+bool RemoveSwitchFiles(const std::string& path, std::vector<std::string>& placed) {
   int error = Exists(SwitchedTextPath(path)) && PlaceSwitchedText(path).empty() ? errno : 0;
-  placed = PlaceKeptFile(path);
-  const int placeError = errno;
-  if (Exists(KeptCopyPath(path))) error = placeError;
+  const std::array<std::string, 3> kept = KeptFilesOf(path);
+  for (const std::string& passing : kept) {
+    if (std::string name = PlaceKeptFile(path, passing); !name.empty()) placed.push_back(std::move(name));
+    if (Exists(passing)) error = errno;
+  }
   for (const std::string& name : SwitchFilesOf(path))
-    if (name != KeptCopyPath(path) && name != SwitchedTextPath(path) && ::unlink(name.c_str()) != 0 &&
+    if (std::ranges::find(kept, name) == kept.end() && name != SwitchedTextPath(path) && ::unlink(name.c_str()) != 0 &&
         errno != ENOENT)
       error = errno;
   errno = error;
@@ -73,19 +87,38 @@ bool RemoveSwitchFiles(const std::string& path, std::string& placed) {
 }  // namespace
 
 std::string AppendedCopyPath(const std::string& path) { return Beside(path, ".utf8-appended"); }
-// The file as another program left it, kept before a finish (or the mend
-// of a first row that holds what is left of the mark) writes over it;
-// under this name only until it is given its own.
+// The file as another program left it, kept before a finish writes over
+// it; under this name only until it is given its own.
 std::string KeptCopyPath(const std::string& path) { return Beside(path, ".utf8-kept"); }
+// The same, kept before the mend of a first row that holds what is left of
+// the mark writes over it.
+std::string MendKeptPath(const std::string& path) { return Beside(path, ".utf8-mend-kept"); }
+// The file as a killed finish or mend left it, where what was appended
+// since cannot be told.
+std::string KeptAgainPath(const std::string& path) { return Beside(path, ".utf8-kept-again"); }
+// The rows a move added behind a kept file.
+std::string CarriedPath(const std::string& keptPath) { return keptPath + "-carried"; }
 // The switch's whole text, kept before copies whose rows the file lacks
 // go; under this name only until it is given its own.
 std::string SwitchedTextPath(const std::string& path) { return Beside(path, ".utf8-switched"); }
 
-// The file kept as found, as NAME.as-found.
-std::string PlaceKeptFile(const std::string& path) { return PlaceBeside(path, KeptCopyPath(path), "as-found"); }
+// A file kept as found (under the passing name), as NAME.as-found.
+std::string PlaceKeptFile(const std::string& path, const std::string& passing) {
+  return PlaceBeside(path, passing, "as-found");
+}
 // The switch's whole text, as NAME.switched-to-utf8.
 std::string PlaceSwitchedText(const std::string& path) {
   return PlaceBeside(path, SwitchedTextPath(path), "switched-to-utf8");
+}
+
+// The names of files kept as found, for a log line: the first as another
+// program left the file, the next as it stood after a second kill.
+std::wstring KeptNames(const std::vector<std::string>& placed) {
+  std::wstring names;
+  for (size_t k = 0; k < placed.size(); ++k)
+    names += (k == 0 ? L"'" : k == 1 ? L" and, as it stood after a second kill, '" : L", '") +
+             platform::FromUtf8(placed[k]) + L"'";
+  return names;
 }
 
 bool Exists(const std::string& path) {
@@ -101,11 +134,13 @@ void CDescriptor::Reset(int fd) {
   m_nFd = fd;
 }
 
-// Removes what a switch left beside the file, with a line in the log where
-// it was stale or had ended, or where some of it cannot go (named then).
-void DropLeftovers(const std::string& path, EBeside found, const SwitchLog& log, const std::string& textKept) {
+// Removes what a switch left beside the file, with a line in the log
+// unless a switch of this run just finished or never began and all of it
+// goes; more ends the line.
+void DropLeftovers(const std::string& path, EBeside found, const SwitchLog& log, const std::string& textKept,
+                   std::wstring_view more) {
   SKeepErrno keep;
-  std::string placed;
+  std::vector<std::string> placed;
   const bool bRemoved = RemoveSwitchFiles(path, placed);
   const int error = errno;
   if ((bRemoved && placed.empty() && (found == EBeside::kJustFinished || found == EBeside::kUnbegun)) || !log)
@@ -113,6 +148,8 @@ void DropLeftovers(const std::string& path, EBeside found, const SwitchLog& log,
   std::wstring line = L"'" + platform::FromUtf8(path) + L"': ";
   switch (found) {
     case EBeside::kPending:
+      line += L"a switch to UTF-8 that another run left pending is finished, and its copies";
+      break;
     case EBeside::kJustFinished:
       line += L"the copies of the switch to UTF-8 just finished";
       break;
@@ -138,12 +175,11 @@ void DropLeftovers(const std::string& path, EBeside found, const SwitchLog& log,
       if (Exists(name)) names += (names.empty() ? L"'" : L", '") + platform::FromUtf8(name) + L"'";
     line += L" cannot be removed (" + names + L"): " + platform::ErrorText(error);
   }
-  if (!placed.empty())
-    line += L"; the file as another program left it is kept as '" + platform::FromUtf8(placed) + L"'";
+  if (!placed.empty()) line += L"; the file as another program left it is kept as " + KeptNames(placed);
   if (!textKept.empty())
     line += L"; the file lacks rows they hold, so the switch's whole text is kept first as '" +
             platform::FromUtf8(textKept) + L"'";
-  log(line);
+  log(line + std::wstring(more));
 }
 
 int64_t SizeOf(int fd) {
@@ -160,14 +196,34 @@ mode_t PermissionsOf(int fd) {
 
 bool IsLineEnd(char c) { return c == '\n' || c == '\r'; }
 
-// n bytes that read as a line of blanks of its own: a line end closes it,
-// and opens it where the text before does not end a line.
+// n bytes that read as lines of blanks of their own: a line end closes
+// each, and opens the first where the text before does not end a line.
+// No line is longer than kLongestBlankLine bytes, its line end included,
+// since readers of rows refuse longer fields (Python's csv takes 131,072).
 std::string BlankLine(size_t n, bool bAfterLineEnd) {
   std::string line(n, ' ');
   if (n == 0) return line;
-  line.back() = '\n';
   if (!bAfterLineEnd) line.front() = '\n';
+  for (size_t end = bAfterLineEnd ? 0 : 1; end < n;) {
+    end = std::min(n, end + kLongestBlankLine);
+    line[end - 1] = '\n';
+  }
   return line;
+}
+
+void SBlanksLeft::Note(int64_t at, std::string_view blanks, bool bAfterLineEnd) {
+  const size_t opening = bAfterLineEnd || blanks.empty() ? 0 : 1;
+  const int64_t lines = std::ranges::count(blanks.substr(opening), '\n');
+  if (lines == 0) return;
+  if (m_nFirst < 0) m_nFirst = at + static_cast<int64_t>(opening);
+  m_nLines += lines;
+}
+
+std::wstring SBlanksLeft::Text() const {
+  if (m_nLines == 0) return {};
+  return L"; the reservation's zeros that rows behind them keep from being cut are left as " +
+         std::to_wstring(m_nLines) + (m_nLines == 1 ? L" line of blanks" : L" lines of blanks") +
+         L", the first at byte " + std::to_wstring(m_nFirst);
 }
 
 // Up to n bytes at the offset; fewer only at the end of the file.
@@ -280,10 +336,13 @@ std::string SwitchCopyPath(const std::string& nativePath) {
   return text_switch_internal::Beside(nativePath, ".utf8-old");
 }
 
-void DropPendingSwitch(const std::string& nativePath) {
+void DropPendingSwitch(const std::string& nativePath, const SwitchLog& log) {
   text_switch_internal::SKeepErrno keep;
-  std::string placed;
+  std::vector<std::string> placed;
   text_switch_internal::RemoveSwitchFiles(nativePath, placed);
+  if (!placed.empty() && log)
+    log(L"'" + platform::FromUtf8(nativePath) + L"': the file as another program left it is kept as " +
+        text_switch_internal::KeptNames(placed));
 }
 
 bool SwitchLeftBeside(const std::string& nativePath) {

@@ -1,11 +1,14 @@
 #pragma once
 
 // What the sources of the switch to UTF-8 share, and nothing else includes:
-// text_switch.cpp (the switch and the finish or read of a pending one),
-// text_switch_parts.cpp (the files a switch keeps beside the text file, and
-// the reading and writing of blocks) and text_switch_recovery.cpp (what a
-// switch left on a file that another program changed meanwhile needs).
-// Each function's contract stands where it is defined.
+// text_switch.cpp (the switch: its copy, its region, its rewrite),
+// text_switch_plan.cpp (what the finish of a pending one does, carried out
+// or read), text_switch_parts.cpp (the files a switch keeps beside the text
+// file, and the reading and writing of blocks), text_switch_recovery.cpp
+// (what a switch left on a file that another program changed meanwhile
+// needs) and text_switch_move.cpp (the move of a kept file's rows into the
+// file, safe against kills). Each function's contract stands where it is
+// defined.
 
 #include <sys/types.h>
 
@@ -15,6 +18,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "shell/language/text_switch.h"
 
@@ -22,6 +26,8 @@ class CTextFile;
 class CUtf8SequenceCount;
 
 namespace text_switch_internal {
+
+class CTextMeasure;
 
 inline constexpr std::string_view kUtf8Mark = "\xEF\xBB\xBF";
 
@@ -78,7 +84,7 @@ class CBackwardReader {
 
 // What stands beside a file, to a switch.
 enum class EBeside {
-  kPending,       // a switch to finish: the file is still the one it left
+  kPending,       // a switch to finish: the file is still the one another run left
   kJustFinished,  // the copies of a switch this program has just finished
   kUnbegun,       // a copy being made when its maker was killed
   kEnded,         // what a switch that had ended (finished or undone) left
@@ -95,15 +101,29 @@ using BlockSource = std::function<bool(const BlockSink&)>;
 // Defined in text_switch_parts.cpp.
 std::string AppendedCopyPath(const std::string& path);
 std::string KeptCopyPath(const std::string& path);
+std::string MendKeptPath(const std::string& path);
+std::string KeptAgainPath(const std::string& path);
+std::string CarriedPath(const std::string& keptPath);
 std::string SwitchedTextPath(const std::string& path);
-std::string PlaceKeptFile(const std::string& path);
+std::string PlaceKeptFile(const std::string& path, const std::string& passing);
 std::string PlaceSwitchedText(const std::string& path);
+std::wstring KeptNames(const std::vector<std::string>& placed);
 bool Exists(const std::string& path);
-void DropLeftovers(const std::string& path, EBeside found, const SwitchLog& log, const std::string& textKept = {});
+void DropLeftovers(const std::string& path, EBeside found, const SwitchLog& log, const std::string& textKept = {},
+                   std::wstring_view more = {});
 int64_t SizeOf(int fd);
 mode_t PermissionsOf(int fd);
 bool IsLineEnd(char c);
+inline constexpr size_t kLongestBlankLine = 65535;
 std::string BlankLine(size_t n, bool bAfterLineEnd);
+// The lines of blanks an undo leaves where it cannot cut the reservation.
+struct SBlanksLeft {
+  int64_t m_nLines = 0, m_nFirst = -1;
+  // blanks: BlankLine's bytes, written at the offset.
+  void Note(int64_t at, std::string_view blanks, bool bAfterLineEnd);
+  // What the undo's log line says of them; empty where none are left.
+  std::wstring Text() const;
+};
 bool ReadBlock(int fd, int64_t offset, size_t n, std::string& bytes);
 bool CopyRange(int from, int64_t size, int to);
 bool ForEachBlock(int fd, int64_t offset, const BlockSink& use);
@@ -123,9 +143,51 @@ struct SSavedText {
 // How RewriteRegion ended.
 enum class ERewrite { kDone, kFailed, kDiffers };
 
+// The bytes of a file kept beside the text file (the file as another
+// program left it), then what a move added behind them (in its carried
+// file beside it), read as one.
+class CKeptBytes {
+ public:
+  // bWrite: the carried file is made, with the mode, where it is missing.
+  bool Open(const std::string& keptPath, bool bWrite, mode_t mode = 0600);
+  int64_t Size() const { return m_nKeptSize + m_nCarriedSize; }
+  // The kept file's own size, and its descriptor.
+  int64_t KeptSize() const { return m_nKeptSize; }
+  int Kept() const { return m_kept.Get(); }
+  bool Read(int64_t offset, size_t n, std::string& bytes) const;
+  bool ForEach(int64_t offset, const BlockSink& use) const;
+  // Adds bytes behind them, on disk before it returns.
+  bool Carry(std::string_view bytes);
+
+ private:
+  CDescriptor m_kept, m_carried;
+  int64_t m_nKeptSize = 0, m_nCarriedSize = 0;
+};
+
+// A move of the kept bytes from m_nFrom on to m_nTo in the file.
+struct SKeptMove {
+  int64_t m_nFrom = 0, m_nTo = 0;
+};
+
+// Defined in text_switch_move.cpp.
+std::optional<int64_t> AppendedSince(int fd, const CKeptBytes& kept, const SKeptMove& move);
+bool MoveKeptRest(CTextFile& file, CKeptBytes& kept, const SKeptMove& move, std::optional<int64_t> appendedFrom);
+bool KeepFileAgain(int fd, const std::string& path);
+
+// Where a switch left by another run is found, whether the file is still
+// the one it left is asked before a byte of it is written.
+enum class ECheck { kFileAsLeft, kNone };
+
 // Defined in text_switch.cpp.
 extern size_t g_nBlockSize;
 bool Reach(ESwitchStep step);
+bool OpenSavedText(const std::string& path, SSavedText& saved);
+int64_t MeasureSaved(const std::string& path, const SSavedText& saved, CTextMeasure& measure, CDescriptor& appended,
+                     int fd, ECheck check, int64_t& copyFrom);
+std::optional<EBeside> FoundBeside(int fd, const SSavedText& saved, const CDescriptor& appended, int64_t leastSize,
+                                   int64_t copyFrom);
+int64_t SettleRegion(int fd, int64_t oldSize, CTextMeasure& measure, const BlockSink& appended, bool bGrow);
+bool SettleHere(CTextFile& file, const SSavedText& saved, CTextMeasure& measure);
 bool ProduceRegion(const SSavedText& saved, const BlockSource& appended, EKind kind, int64_t regionEnd,
                    const BlockSink& put, CUtf8SequenceCount* pSequences = nullptr);
 ERewrite RewriteRegion(CTextFile& file, const SSavedText& saved, const BlockSource& appended, EKind kind,
@@ -159,6 +221,21 @@ struct SReservation {
 // finished and the file as found kept beside it.
 enum class EChanged { kUndo, kKeep };
 
+// What a finish that keeps the file as found moves behind the region:
+// m_bKeptBefore where a finish that a kill cut short kept it already;
+// where in it the rows behind the region begin (nullopt: none are known
+// to follow); and, where it was kept before, where in the file the rows
+// appended since begin (nullopt: that cannot be told, and the file as it
+// stands is kept again).
+struct SKeepPlan {
+  bool m_bKeptBefore = false;
+  std::optional<int64_t> m_behindFrom, m_appendedFrom;
+};
+
+// Defined in text_switch_plan.cpp.
+bool FinishSwitch(CTextFile& file, ECheck check);
+bool ReadPendingText(int fd, const std::string& path, std::string& bytes, const SwitchLog& log);
+
 // Defined in text_switch_recovery.cpp.
 int64_t FirstRowEnd(const SSavedText& saved);
 std::optional<SShift> StateOfChangedFile(int fd, const SSavedText& saved, int appendedFd, EKind kind,
@@ -168,11 +245,15 @@ std::optional<EChanged> ChangedRegion(int fd, const SSavedText& saved, int appen
                                       int64_t copyFrom, EBeside found, bool& bFailed);
 std::optional<SReservation> ReservationOf(int fd, const SSavedText& saved, const SShift& shift, int64_t regionEnd);
 bool UndoneText(const SSavedText& saved, int64_t markAt, const SReservation& reservation, std::string& bytes);
-bool UndoSwitch(CTextFile& file, const SSavedText& saved, int64_t markAt, const SReservation& reservation);
+bool UndoSwitch(CTextFile& file, const SSavedText& saved, int64_t markAt, const SReservation& reservation,
+                SBlanksLeft& blanksLeft);
 std::optional<int64_t> RowWithRemnantEnd(int fd, const SSavedText& saved);
+std::optional<int64_t> MendFirstRow(CTextFile& file, const SSavedText& saved);
+bool MendedInMemory(int fd, const std::string& path, const SSavedText& saved, CDescriptor& mended);
 bool UndoChangedFile(CTextFile& file, const SSavedText& saved, SShift shift, int64_t regionEnd);
 std::optional<int64_t> RowsBehindFrom(int fd, const SSavedText& saved, int appendedFd, EKind kind, int64_t regionEnd);
-bool KeepAndFinish(CTextFile& file, const SSavedText& saved, int appendedFd, EKind kind, int64_t regionEnd);
+bool KeepAndFinish(CTextFile& file, const SSavedText& saved, int appendedFd, EKind kind, int64_t regionEnd,
+                   const SKeepPlan& keep);
 void DropLeftoversOfAnotherFile(int fd, const std::string& path, const SSavedText& saved, int appendedFd, EKind kind,
                                 int64_t regionEnd, EBeside found, const SwitchLog& log);
 

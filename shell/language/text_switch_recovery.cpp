@@ -4,6 +4,7 @@
 #include "shell/language/text_switch_parts.h"
 
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -11,6 +12,7 @@
 #include <vector>
 
 #include "platform/files/error_text.h"
+#include "platform/files/file_io.h"
 #include "platform/text/utf8.h"
 #include "shell/language/text_encoding.h"
 #include "shell/language/text_file.h"
@@ -269,16 +271,18 @@ std::optional<EChanged> ChangedRegion(int fd, const SSavedText& saved, int appen
 namespace {
 
 // Hands each run of zero bytes in the block that a byte of text ends to
-// fill, as the line of blanks it becomes: at is the block's offset,
-// runStart where an open run began (-1: none), bAfterLineEnd whether the
-// text before ends a line.
+// fill, as the lines of blanks it becomes (and whether the text before
+// ends a line): at is the block's offset, runStart where an open run began
+// (-1: none), bAfterLineEnd whether the text before ends a line.
 template <typename Fill>
 bool FillZeroRuns(std::string_view block, int64_t& at, int64_t& runStart, bool& bAfterLineEnd, const Fill& fill) {
   for (const char c : block) {
     if (c == '\0') {
       if (runStart < 0) runStart = at;
     } else {
-      if (runStart >= 0 && !fill(runStart, BlankLine(static_cast<size_t>(at - runStart), bAfterLineEnd))) return false;
+      if (runStart >= 0 &&
+          !fill(runStart, BlankLine(static_cast<size_t>(at - runStart), bAfterLineEnd), bAfterLineEnd))
+        return false;
       runStart = -1;
       bAfterLineEnd = IsLineEnd(c);
     }
@@ -289,17 +293,19 @@ bool FillZeroRuns(std::string_view block, int64_t& at, int64_t& runStart, bool& 
 
 // Clears the zero bytes of the reservation: a run that ends the file is
 // cut, as long as the file still ends there; a run that another program's
-// bytes stand behind cannot go without moving them, so it becomes a line
-// of blanks (in a UTF-16 file, which blanks of one byte would garble, it
-// stays zeros).
-bool ClearReservation(CTextFile& file, const SReservation& reservation) {
+// bytes stand behind cannot go without moving them, so it becomes lines of
+// blanks, noted in blanksLeft (in a UTF-16 file, which blanks of one byte
+// would garble, it stays zeros).
+bool ClearReservation(CTextFile& file, const SReservation& reservation, SBlanksLeft& blanksLeft) {
   const int fd = file.GetDescriptor();
   const int64_t from = reservation.m_nFrom, to = reservation.m_nTo;
   std::string block;
   bool bAfterLineEnd = from == 0 || (ReadBlock(fd, from - 1, 1, block) && block.size() == 1 && IsLineEnd(block[0]));
   int64_t runStart = -1, at = from;
-  const auto fill = [&](int64_t start, std::string_view blanks) {
-    return reservation.m_bUtf16 || file.WriteAt(start, blanks);
+  const auto fill = [&](int64_t start, std::string_view blanks, bool bAfter) {
+    if (reservation.m_bUtf16) return true;
+    blanksLeft.Note(start, blanks, bAfter);
+    return file.WriteAt(start, blanks);
   };
   for (;;) {
     const int64_t want = to < 0 ? static_cast<int64_t>(g_nBlockSize) : std::min<int64_t>(g_nBlockSize, to - at);
@@ -311,7 +317,8 @@ bool ClearReservation(CTextFile& file, const SReservation& reservation) {
       const int64_t size = SizeOf(fd);
       if (size < 0) return false;
       if (size == at) return ::ftruncate(fd, static_cast<off_t>(reservation.CutAt(runStart))) == 0;
-      if (size > at && at == to) return fill(runStart, BlankLine(static_cast<size_t>(at - runStart), bAfterLineEnd));
+      if (size > at && at == to)
+        return fill(runStart, BlankLine(static_cast<size_t>(at - runStart), bAfterLineEnd), bAfterLineEnd);
       if (size > at) continue;  // appended to meanwhile
       // Cut by another program meanwhile: where the file no longer reaches
       // past the run's start nothing is left to clear; else the rest of the
@@ -361,30 +368,30 @@ bool UndoneText(const SSavedText& saved, int64_t markAt, const SReservation& res
   if (from >= to) return true;
   int64_t at = from, runStart = -1;
   bool bAfterLineEnd = from == 0 || IsLineEnd(bytes[static_cast<size_t>(from - 1)]);
-  const auto fill = [&](int64_t start, std::string_view blanks) {
+  const auto fill = [&](int64_t start, std::string_view blanks, bool) {
     if (!saved.m_bUtf16) bytes.replace(static_cast<size_t>(start), blanks.size(), blanks);
     return true;
   };
   FillZeroRuns(std::string_view(bytes).substr(static_cast<size_t>(from), static_cast<size_t>(to - from)), at,
                runStart, bAfterLineEnd, fill);
-  if (runStart >= 0 && to < size) fill(runStart, BlankLine(static_cast<size_t>(to - runStart), bAfterLineEnd));
+  if (runStart >= 0 && to < size)
+    fill(runStart, BlankLine(static_cast<size_t>(to - runStart), bAfterLineEnd), bAfterLineEnd);
   if (runStart >= 0 && to == size) bytes.resize(static_cast<size_t>(reservation.CutAt(runStart)));
   return true;
 }
 
 // Puts the file back as it read before the switch: the copy's first bytes
-// where the mark stands (markAt; -1: none stands), the reservation
-// cleared, the saved files gone. Whatever fails here leaves the switch
-// pending (false).
-bool UndoSwitch(CTextFile& file, const SSavedText& saved, int64_t markAt, const SReservation& reservation) {
+// where the mark stands (markAt; -1: none stands), the reservation cleared
+// (the lines of blanks it leaves noted in blanksLeft); the saved files are
+// the caller's to drop. Whatever fails here leaves the switch pending
+// (false).
+bool UndoSwitch(CTextFile& file, const SSavedText& saved, int64_t markAt, const SReservation& reservation,
+                SBlanksLeft& blanksLeft) {
   SKeepErrno keep;
   std::string head;
-  if (!ReadBlock(saved.m_copy.Get(), 0, kSwitchSignature.size(), head) ||
-      (markAt >= 0 && !file.WriteAt(markAt, head)) || ::fdatasync(file.GetDescriptor()) != 0 ||
-      !ClearReservation(file, reservation) || ::fdatasync(file.GetDescriptor()) != 0)
-    return false;
-  DropPendingSwitch(file.GetNativePath());
-  return true;
+  return ReadBlock(saved.m_copy.Get(), 0, kSwitchSignature.size(), head) &&
+         (markAt < 0 || file.WriteAt(markAt, head)) && ::fdatasync(file.GetDescriptor()) == 0 &&
+         ClearReservation(file, reservation, blanksLeft) && ::fdatasync(file.GetDescriptor()) == 0;
 }
 
 // Where no mark stands but the file's first row holds what is left of one
@@ -404,56 +411,81 @@ std::optional<int64_t> RowWithRemnantEnd(int fd, const SSavedText& saved) {
 
 namespace {
 
-// Writes count bytes of the file at from, from the offset on, into the
-// text file at to.
-bool CopyInto(int from, int64_t offset, int64_t count, CTextFile& file, int64_t to) {
-  std::string block;
-  for (int64_t done = 0; done < count; done += static_cast<int64_t>(block.size())) {
-    if (!ReadBlock(from, offset + done, static_cast<size_t>(std::min<int64_t>(g_nBlockSize, count - done)), block) ||
-        block.empty() || !file.WriteAt(to + done, block))
-      return false;
-  }
-  return true;
+// Makes a durable copy of the file under the passing name: the file as
+// found, kept before its bytes are written over. Rows a move carried
+// behind an earlier one that a kill left belong to none.
+bool KeepFile(int fd, const std::string& passing) {
+  if (::unlink(CarriedPath(passing).c_str()) != 0 && errno != ENOENT) return false;
+  const int64_t size = SizeOf(fd);
+  CDurableFile kept(passing, PermissionsOf(fd));
+  return size >= 0 && kept.Get() >= 0 && CopyRange(fd, size, kept.Get()) && kept.Commit() &&
+         Reach(ESwitchStep::kKept);
 }
 
-// Gives a file whose first row holds what is left of the mark the copy's
-// first row back, so that no byte of the mark stays; the file as found is
-// kept beside it first (the edit is there), and the shift grows by what
-// that changed of the row's length.
-bool MendFirstRow(CTextFile& file, const SSavedText& saved, int64_t rowEnd, SShift& shift) {
-  const std::string& path = file.GetNativePath();
-  const int fd = file.GetDescriptor();
-  const int64_t size = SizeOf(fd);
-  {
-    CDurableFile kept(KeptCopyPath(path), PermissionsOf(fd));
-    if (size < 0 || kept.Get() < 0 || !CopyRange(fd, size, kept.Get()) || !kept.Commit()) return false;
-  }
-  CDescriptor found(::open(KeptCopyPath(path).c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW));
-  std::string row;
-  if (found.Get() < 0 || !ReadBlock(saved.m_copy.Get(), 0, static_cast<size_t>(FirstRowEnd(saved)), row))
-    return false;
-  const int64_t rowSize = static_cast<int64_t>(row.size()), rest = size - rowEnd;
-  if (!file.WriteAt(0, row) || !CopyInto(found.Get(), rowEnd, rest, file, rowSize) ||
-      (rowSize < rowEnd && ::ftruncate(fd, static_cast<off_t>(rowSize + rest)) != 0) ||
-      ::fdatasync(fd) != 0)
-    return false;
-  shift.m_nDelta += rowSize - rowEnd;
-  return true;
+// The mend of the first row of the file kept at kept: the copy's first row
+// (row) at the start, the rows behind the row moved behind it.
+std::optional<SKeptMove> MendOf(const CKeptBytes& kept, const SSavedText& saved, std::string& row) {
+  if (!ReadBlock(saved.m_copy.Get(), 0, static_cast<size_t>(FirstRowEnd(saved)), row)) return std::nullopt;
+  const int64_t rowSize = static_cast<int64_t>(row.size());
+  return SKeptMove{RowWithRemnantEnd(kept.Kept(), saved).value_or(rowSize), rowSize};
 }
 
 }  // namespace
+
+// The file at fd as the mend of its first row that a kill cut short would
+// leave it, in memory (mended): the copy's first row, the rest of the kept
+// file behind it, and the rows appended since where that can be told.
+// false (errno set) when the files cannot be read.
+bool MendedInMemory(int fd, const std::string& path, const SSavedText& saved, CDescriptor& mended) {
+  CKeptBytes kept;
+  std::string row;
+  std::optional<SKeptMove> move;
+  if (!kept.Open(MendKeptPath(path), false) || !(move = MendOf(kept, saved, row))) return false;
+  mended.Reset(::memfd_create("mended", MFD_CLOEXEC));
+  const std::optional<int64_t> appendedFrom = AppendedSince(fd, kept, *move);
+  const BlockSink put = [&mended](std::string_view bytes) { return platform::WriteAll(mended.Get(), bytes); };
+  return mended.Get() >= 0 && put(row) && kept.ForEach(move->m_nFrom, put) &&
+         (!appendedFrom || ForEachBlock(fd, *appendedFrom, put));
+}
+
+// Gives a file whose first row holds what is left of the mark the copy's
+// first row back, so that no byte of the mark stays: the file as found is
+// kept beside it first (the edit is there; MendKeptPath, which tells a
+// mend that a kill cut short, and which it goes on from), the rows behind
+// the row move to their new place and the row is written last. The change
+// of the row's length; nullopt (errno set) on failure.
+std::optional<int64_t> MendFirstRow(CTextFile& file, const SSavedText& saved) {
+  const std::string& path = file.GetNativePath();
+  const int fd = file.GetDescriptor();
+  const bool bJustKept = !Exists(MendKeptPath(path));
+  if (bJustKept && !KeepFile(fd, MendKeptPath(path))) return std::nullopt;
+  CKeptBytes kept;
+  std::string row;
+  std::optional<SKeptMove> move;
+  if (!kept.Open(MendKeptPath(path), true, PermissionsOf(fd)) || !(move = MendOf(kept, saved, row)))
+    return std::nullopt;
+  // Rows appended since a mend a kill cut short, where its layout tells them.
+  const std::optional<int64_t> appendedFrom =
+      bJustKept ? std::optional<int64_t>(kept.Size()) : AppendedSince(fd, kept, *move);
+  if ((!appendedFrom && !KeepFileAgain(fd, path)) || !MoveKeptRest(file, kept, *move, appendedFrom) ||
+      !file.WriteAt(0, row) || ::fdatasync(fd) != 0)
+    return std::nullopt;
+  return move->m_nTo - move->m_nFrom;
+}
 
 // Undoes the switch left on a file another program changed since, so that
 // its change stays in the file every program reads; one line in the log.
 // regionEnd: -1 where the region had not settled.
 bool UndoChangedFile(CTextFile& file, const SSavedText& saved, SShift shift, int64_t regionEnd) {
-  if (const std::optional<int64_t> rowEnd = shift.m_nMarkAt < 0 ? RowWithRemnantEnd(file.GetDescriptor(), saved)
-                                                                 : std::nullopt;
-      rowEnd && !MendFirstRow(file, saved, *rowEnd, shift))
-    return false;
+  if (shift.m_nMarkAt < 0 && RowWithRemnantEnd(file.GetDescriptor(), saved)) {
+    const std::optional<int64_t> grown = MendFirstRow(file, saved);
+    if (!grown) return false;
+    shift.m_nDelta += *grown;
+  }
   const std::optional<SReservation> reservation = ReservationOf(file.GetDescriptor(), saved, shift, regionEnd);
-  if (!reservation || !UndoSwitch(file, saved, shift.m_nMarkAt, *reservation)) return false;
-  DropLeftovers(file.GetNativePath(), EBeside::kUndone, file.GetSwitchLog());
+  SBlanksLeft blanksLeft;
+  if (!reservation || !UndoSwitch(file, saved, shift.m_nMarkAt, *reservation, blanksLeft)) return false;
+  DropLeftovers(file.GetNativePath(), EBeside::kUndone, file.GetSwitchLog(), {}, blanksLeft.Text());
   return true;
 }
 
@@ -486,40 +518,33 @@ std::optional<int64_t> RowsBehindFrom(int fd, const SSavedText& saved, int appen
 // rewrite began, keeping the file as found beside it first (whole under a
 // passing name, on disk, with its permissions; one kept by a finish that a
 // kill cut short stands already, and is what the finish works from). The
-// rows appended behind the region follow it; where the change altered the
-// length otherwise, the file ends at the region's end.
-bool KeepAndFinish(CTextFile& file, const SSavedText& saved, int appendedFd, EKind kind, int64_t regionEnd) {
+// rows behind the region in the file as found (from keep.m_behindFrom on;
+// none where nothing is known to follow) and those appended since follow
+// the region; the file ends behind them.
+bool KeepAndFinish(CTextFile& file, const SSavedText& saved, int appendedFd, EKind kind, int64_t regionEnd,
+                   const SKeepPlan& keep) {
   const std::string& path = file.GetNativePath();
   const int fd = file.GetDescriptor();
-  CDescriptor found(::open(KeptCopyPath(path).c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW));
-  if (found.Get() < 0) {
-    const int64_t size = SizeOf(fd);
-    CDurableFile kept(KeptCopyPath(path), PermissionsOf(fd));
-    if (size < 0 || kept.Get() < 0 || !CopyRange(fd, size, kept.Get()) || !kept.Commit()) return false;
-    found.Reset(::open(KeptCopyPath(path).c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW));
-    if (found.Get() < 0) return false;
-  }
-  const int64_t foundSize = SizeOf(found.Get());
-  if (foundSize < 0) return false;
-  const std::optional<int64_t> behind = RowsBehindFrom(found.Get(), saved, appendedFd, kind, regionEnd);
-  const bool bLengthChanged = behind != regionEnd;
-  const int64_t rest = behind ? std::max<int64_t>(0, foundSize - *behind) : 0;
-  if (bLengthChanged) {
-    const int64_t size = SizeOf(fd);
-    if (size < 0 || !CopyInto(found.Get(), behind.value_or(0), rest, file, regionEnd) ||
-        (size > regionEnd + rest && ::ftruncate(fd, static_cast<off_t>(regionEnd + rest)) != 0))
-      return false;
-  }
+  if (!keep.m_bKeptBefore && !KeepFile(fd, KeptCopyPath(path))) return false;
+  CKeptBytes kept;
+  if (!kept.Open(KeptCopyPath(path), true, PermissionsOf(fd))) return false;
+  const SKeptMove move{keep.m_behindFrom.value_or(kept.KeptSize()), regionEnd};
+  const std::optional<int64_t> appendedFrom = keep.m_bKeptBefore ? keep.m_appendedFrom : kept.Size();
+  if ((!appendedFrom && !KeepFileAgain(fd, path)) || !MoveKeptRest(file, kept, move, appendedFrom)) return false;
+  const int64_t rest = kept.Size() - move.m_nFrom;
   CUtf8SequenceCount sequences;
   if (RewriteRegion(file, saved, BlocksOfFile(appendedFd), kind, regionEnd, sequences) != ERewrite::kDone)
     return false;
-  const std::string placed = PlaceKeptFile(path);
+  std::vector<std::string> placed;
+  for (const std::string& passing : {KeptCopyPath(path), KeptAgainPath(path)})
+    if (std::string name = PlaceKeptFile(path, passing); !name.empty()) placed.push_back(std::move(name));
+  if (placed.empty()) placed.push_back(KeptCopyPath(path));
   if (const SwitchLog& log = file.GetSwitchLog(); log) {
-    const std::wstring kept = L"'" + platform::FromUtf8(placed.empty() ? KeptCopyPath(path) : placed) + L"'";
+    const bool bLengthChanged = keep.m_behindFrom != regionEnd;
     log(L"'" + platform::FromUtf8(path) +
         L"': another program changed the file while a switch to UTF-8 was left on it; the switch is finished, and "
         L"the file as found is kept as " +
-        kept +
+        KeptNames(placed) +
         (!bLengthChanged ? L""
          : rest == 0     ? L" (its length had changed: the file now ends where the switched text ends, the rest is "
                            L"in the kept file)"

@@ -111,6 +111,11 @@ class TextSwitchTest : public ::testing::Test {
     return rows;
   }
   bool AppendNewRow(CTextFile& file) { return WriteEncodedText(file, kNewRow + L"\r\n"); }
+  // The line of a switch that another run left pending and this one finished.
+  std::wstring PendingLine() const {
+    return L"'" + platform::FromUtf8(m_path.string()) +
+           L"': a switch to UTF-8 that another run left pending is finished, and its copies are removed";
+  }
   // A program that appends the new row is killed at the point of the switch.
   void KillSwitchAt(const SKillPoint& point) {
     const pid_t child = ::fork();
@@ -127,6 +132,14 @@ class TextSwitchTest : public ::testing::Test {
   }
 
   fs::path m_folder, m_path;
+};
+
+// The lines that loads and writers give about what stands beside a file.
+struct SLogged {
+  std::vector<std::wstring> m_lines;
+  SwitchLog Log() {
+    return [this](std::wstring_view line) { m_lines.emplace_back(line); };
+  }
 };
 
 // A program killed at any step of the switch leaves what the next writer
@@ -434,7 +447,8 @@ TEST_F(TextSwitchFailureTest, TheCopiesTakeTheFilesPermissions) {
 // A program that finds a switch it cannot finish (it may not write the file
 // or its folder, or the rewrite fails) reads what the finished switch
 // gives: the old rows and a row appended behind, never the half-rewritten
-// file. Where the copy cannot be read either, the load fails and says so.
+// file, and says so in one line. Where the copy cannot be read either, the
+// load fails and says so.
 bool RefuseTheRewrite(ESwitchStep step) {
   if (step != ESwitchStep::kRewriting) return true;
   errno = ENOSPC;
@@ -462,9 +476,14 @@ TEST_F(TextSwitchFailureTest, AReaderThatCannotFinishASwitchReadsItFromTheCopies
         bytes = *answer;
         EXPECT_TRUE(fs::exists(SwitchCopyPath(m_path.string())));
       } else {
+        SLogged logged;
         SetSwitchStepHook(RefuseTheRewrite);
-        EXPECT_EQ(ReadWholeFile(m_path.wstring(), bytes, {}), EReadResult::kOk);
+        EXPECT_EQ(ReadWholeFile(m_path.wstring(), bytes, logged.Log()), EReadResult::kOk);
         SetSwitchStepHook(nullptr);
+        EXPECT_EQ(logged.m_lines, std::vector<std::wstring>{L"'" + platform::FromUtf8(m_path.string()) +
+                                                             L"': a switch to UTF-8 that another run left pending is "
+                                                             L"read from its copies, which stay for a program that "
+                                                             L"may write the file"});
       }
       EXPECT_TRUE(Same(DecodeText(bytes).value_or(L""), expected));
       // The next program that may write finishes the switch to the same.
@@ -527,14 +546,6 @@ TEST_F(TextSwitchFailureTest, WhatAKillLeavesBesideTheFileGoesAtTheNextWriteOrLo
     }
   }
 }
-
-// The lines that loads and writers give about what stands beside a file.
-struct SLogged {
-  std::vector<std::wstring> m_lines;
-  SwitchLog Log() {
-    return [this](std::wstring_view line) { m_lines.emplace_back(line); };
-  }
-};
 
 // A switch that a kill left beside a file that another program replaced
 // since (rewrote, or deleted and made again) is not finished over the new
@@ -725,10 +736,36 @@ class TextSwitchChangedTest : public TextSwitchFailureTest {
     std::ofstream(m_path, std::ios::binary) << found;
     return found;
   }
+  // A load of the file is killed at the point.
+  void KillLoadAt(const SKillPoint& point) {
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      g_kill = point;
+      g_nReached = 0;
+      SetSwitchStepHook(KillAt);
+      std::string bytes;
+      ::_exit(ReadWholeFile(m_path.wstring(), bytes, {}) == EReadResult::kOk ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << status;
+  }
+  // A user who may read the file but not write it, nor its folder.
+  void LetOthersOnlyRead() {
+    fs::permissions(m_folder, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                                  fs::perms::others_read | fs::perms::others_exec);
+    fs::permissions(m_path, fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read |
+                                fs::perms::others_read);
+  }
   std::string KeptPath(int n) const { return m_path.string() + ".as-found" + (n == 1 ? "" : "-" + std::to_string(n)); }
   std::string ContentOf(const std::string& path) const {
     std::ifstream in(path, std::ios::binary);
     return {std::istreambuf_iterator<char>(in), {}};
+  }
+  std::wstring UndoneLine() const {
+    return L"'" + platform::FromUtf8(m_path.string()) +
+           L"': the copies of a switch to UTF-8 undone on a file another program changed since are removed";
   }
   std::wstring KeptLine(int n, bool bLengthChanged) const {
     return L"'" + platform::FromUtf8(m_path.string()) +
@@ -806,18 +843,7 @@ TEST_F(TextSwitchChangedTest, AKillDuringTheFinishKeepsTheFileOnce) {
     SCOPED_TRACE(testing::Message() << "step " << static_cast<int>(point.step) << " #" << point.nth);
     CreateOldRows();
     const std::string found = KillAndChange("row 6080 \xE9", "ROW 6080 \xE9", "");
-    const pid_t child = ::fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-      g_kill = point;
-      g_nReached = 0;
-      SetSwitchStepHook(KillAt);
-      std::string bytes;
-      ::_exit(ReadWholeFile(m_path.wstring(), bytes, {}) == EReadResult::kOk ? 0 : 1);
-    }
-    int status = 0;
-    ASSERT_EQ(::waitpid(child, &status, 0), child);
-    ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << status;
+    ASSERT_NO_FATAL_FAILURE(KillLoadAt(point));
     SLogged logged;
     std::string bytes;
     ASSERT_EQ(ReadWholeFile(m_path.wstring(), bytes, logged.Log()), EReadResult::kOk);
@@ -830,7 +856,7 @@ TEST_F(TextSwitchChangedTest, AKillDuringTheFinishKeepsTheFileOnce) {
 }
 
 // What a switch killed during its rewrite left is still its own, and the
-// load finishes it without a word, nothing kept beside it: a run of the
+// load finishes it, saying so in one line, nothing kept beside it: a run of the
 // new content, the old bytes, and behind them zeros and the rows that a
 // program without the lock appended while the region was settled (those
 // the rewrite has not reached yet); or a rewrite whose blocks reached the
@@ -838,7 +864,7 @@ TEST_F(TextSwitchChangedTest, AKillDuringTheFinishKeepsTheFileOnce) {
 // the region was settled.
 bool AppendForeignRowsThenKill(ESwitchStep step) { return AppendForeignRows(step) && KillAt(step); }
 
-TEST_F(TextSwitchChangedTest, WhatTheSwitchLeftIsFinishedQuietly) {
+TEST_F(TextSwitchChangedTest, WhatTheSwitchLeftIsFinishedInOneLine) {
   struct SCase {
     SKillPoint kill;
     bool bForeignRows, bOldBlockBack;
@@ -878,7 +904,7 @@ TEST_F(TextSwitchChangedTest, WhatTheSwitchLeftIsFinishedQuietly) {
     std::map<std::string, int> expected;
     for (int k = 0; c.bForeignRows && k < 3; ++k) expected["foreign " + std::to_string(k) + " \xC3\xA9"] = 1;
     EXPECT_EQ(CheckOldRows(), expected);
-    EXPECT_EQ(logged.m_lines, std::vector<std::wstring>{});
+    EXPECT_EQ(logged.m_lines, std::vector<std::wstring>{PendingLine()});
   }
 }
 
@@ -919,8 +945,8 @@ TEST_F(TextSwitchChangedTest, AReaderThatMayNotWriteReadsAChangedFileAsItWouldBe
 }
 
 // A switch killed before its growth, whose file another program only
-// appended to since, is finished by a load or the next writer: every old
-// row once, and the appended row, all of it UTF-8.
+// appended to since, is finished by a load or the next writer, which says
+// so in one line: every old row once, and the appended row, all of it UTF-8.
 TEST_F(TextSwitchFailureTest, AKilledSwitchOfAFileOnlyAppendedToIsFinished) {
   for (const SKillPoint& point : {SKillPoint{ESwitchStep::kCopied, 1}, SKillPoint{ESwitchStep::kMarked, 1}}) {
     for (const bool bWriter : {false, true}) {
@@ -938,14 +964,14 @@ TEST_F(TextSwitchFailureTest, AKilledSwitchOfAFileOnlyAppendedToIsFinished) {
         EXPECT_TRUE(Same(bytes, Content()));
       }
       EXPECT_EQ(CheckOldRows(), (std::map<std::string, int>{{"appended \xC3\xA9", 1}}));
-      EXPECT_EQ(logged.m_lines, std::vector<std::wstring>{});
+      EXPECT_EQ(logged.m_lines, std::vector<std::wstring>{PendingLine()});
     }
   }
 }
 
 // A file of fewer bytes than the pending mark gets none: a switch of it
-// killed at any step is finished all the same, and nothing of the
-// reservation stays in it.
+// killed at any step is finished all the same, saying so in one line, and
+// nothing of the reservation stays in it.
 TEST_F(TextSwitchFailureTest, AKilledSwitchOfATwoByteFileIsFinished) {
   for (const SKillPoint& point : {SKillPoint{ESwitchStep::kCopied, 1}, SKillPoint{ESwitchStep::kGrowing, 1},
                                   SKillPoint{ESwitchStep::kRewriting, 1}, SKillPoint{ESwitchStep::kRewritten, 1}}) {
@@ -966,7 +992,7 @@ TEST_F(TextSwitchFailureTest, AKilledSwitchOfATwoByteFileIsFinished) {
         EXPECT_EQ(Content(), bytes);
       }
       EXPECT_EQ(FilesInFolder(), 1);
-      EXPECT_EQ(logged.m_lines, std::vector<std::wstring>{});
+      EXPECT_EQ(logged.m_lines, std::vector<std::wstring>{PendingLine()});
     }
   }
 }
@@ -1008,6 +1034,7 @@ TEST_F(TextSwitchFailureTest, ASwitchThatRewritesUtf8SequencesSaysSo) {
       EXPECT_TRUE(Content().starts_with("\xEF\xBB\xBF" + platform::ToUtf8(DecodeWindows1252(c.old))));
       std::vector<std::wstring> expected;
       for (const std::wstring& line : c.lines) expected.push_back(L"'" + platform::FromUtf8(m_path.string()) + L"': " + line);
+      if (bKilled) expected.push_back(PendingLine());
       EXPECT_EQ(logged.m_lines, expected);
       EXPECT_EQ(FilesInFolder(), 1);
     }
@@ -1102,7 +1129,8 @@ TEST_F(TextSwitchFailureTest, CopiesThatCannotGoAreNamedAndNotUsedAgain) {
   const std::string path = m_path.string();
   const std::string cannot = " cannot be removed ('" + SwitchCopyPath(path) + "', '" + AppendedPath() +
                              "'): " + platform::ToUtf8(platform::ErrorText(EACCES)) + "\n";
-  EXPECT_EQ(*answer, "as written\n'" + path + "': the copies of the switch to UTF-8 just finished" + cannot +
+  EXPECT_EQ(*answer, "as written\n'" + path +
+                         "': a switch to UTF-8 that another run left pending is finished, and its copies" + cannot +
                          "as written\n'" + path + "': the leftovers of a switch to UTF-8 that had ended" + cannot +
                          "as written\n'" + path +
                          "': the copies of a switch to UTF-8 beside a file that lacks rows they hold stay, as the "
@@ -1257,7 +1285,9 @@ TEST_F(TextSwitchChangedTest, AFirstRowThatHoldsWhatIsLeftOfTheMarkGetsItsRowBac
         EXPECT_EQ(Content(), old);
         EXPECT_EQ(ContentOf(KeptPath(1)), now);
         EXPECT_EQ(FilesInFolder(), 2);
-        EXPECT_EQ(logged.m_lines.size(), 1u);
+        EXPECT_EQ(logged.m_lines, std::vector<std::wstring>{UndoneLine() + L"; the file as another program left it is "
+                                                                           L"kept as '" +
+                                                             platform::FromUtf8(KeptPath(1)) + L"'"});
       } else {
         fs::permissions(m_folder, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
                                       fs::perms::others_read | fs::perms::others_exec);
@@ -1312,6 +1342,66 @@ TEST_F(TextSwitchFailureTest, AnUndoClearsTheReservationWhereAChangeMovedIt) {
   EXPECT_EQ(FilesInFolder(), 1);
 }
 
+// A reservation that rows behind it keep from being cut (a 4 MB file's
+// runs to about 170,000 bytes) becomes lines of blanks of at most 65,535
+// bytes, the line end included, as readers of rows take them (Python's csv
+// refuses a field of more than 131,072), and the undo's line says how many
+// and where the first begins. A program that may not write the file reads
+// those bytes too.
+TEST_F(TextSwitchChangedTest, AnUndoLeavesBlankLinesThatReadersOfRowsTake) {
+  struct SCase {
+    size_t reserved;
+    bool bRowEnded;  // whether the old text ends its last row
+    int64_t lines;
+  } cases[] = {{65535, true, 1}, {65536, true, 2}, {170000, true, 3}, {65536, false, 1}, {65537, false, 2}};
+  const std::string appended = "echo;appended;row\n";
+  fs::permissions(m_folder, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                                fs::perms::others_read | fs::perms::others_exec);
+  for (const SCase& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.reserved << " row ended " << c.bRowEnded);
+    // Each é grows by a byte, and the mark takes three.
+    std::string old = "id;text\n";
+    for (size_t left = c.reserved - 3; left > 0;) {
+      const size_t n = std::min<size_t>(left, 100);
+      old += "r;" + std::string(n, '\xE9') + "\n";
+      left -= n;
+    }
+    if (!c.bRowEnded) old.pop_back();
+    LeaveSettled(m_path, old, "");
+    std::string now = Content();
+    now.replace(now.find("\nr;"), 4, "\nR;");
+    std::ofstream(m_path, std::ios::binary) << now << appended;
+    fs::permissions(m_path, fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read |
+                                fs::perms::others_read);
+    const std::optional<std::string> read = ReadAsOtherUser();
+    SLogged logged;
+    std::string bytes;
+    ASSERT_EQ(ReadWholeFile(m_path.wstring(), bytes, logged.Log()), EReadResult::kOk);
+    const std::string content = Content();
+    if (read) {
+      EXPECT_TRUE(Same(*read, content));
+    }
+    std::string expected = old;
+    expected.replace(expected.find("\nr;"), 4, "\nR;");
+    ASSERT_TRUE(content.starts_with(expected) && content.ends_with(appended));
+    ASSERT_EQ(content.size(), expected.size() + c.reserved + appended.size());
+    const std::string_view blanks = std::string_view(content).substr(expected.size(), c.reserved);
+    EXPECT_EQ(blanks.find_first_not_of(" \n"), std::string_view::npos);
+    size_t longest = 0;
+    for (size_t start = 0, end; (end = content.find('\n', start)) != std::string::npos; start = end + 1)
+      longest = std::max(longest, end + 1 - start);
+    EXPECT_LE(longest, 65535u);
+    const int64_t first = static_cast<int64_t>(expected.size()) + (c.bRowEnded ? 0 : 1);
+    EXPECT_EQ(logged.m_lines,
+              std::vector<std::wstring>{UndoneLine() +
+                                        L"; the reservation's zeros that rows behind them keep from being cut are left "
+                                        L"as " +
+                                        std::to_wstring(c.lines) + (c.lines == 1 ? L" line" : L" lines") +
+                                        L" of blanks, the first at byte " + std::to_wstring(first)});
+    EXPECT_EQ(FilesInFolder(), 1);
+  }
+}
+
 // The undo of a switch on a UTF-16 file (the switch starts only on files
 // without a mark; one built by hand, its region settled) whose region
 // another program changed and behind which it appended a row never cuts a
@@ -1331,6 +1421,194 @@ TEST_F(TextSwitchFailureTest, AnUndoOfAUtf16FileCutsNoUnit) {
   ASSERT_EQ(ReadWholeFile(m_path.wstring(), bytes, {}), EReadResult::kOk);
   EXPECT_EQ(Content(), changed + utf16("cd\r\n"));
   EXPECT_EQ(FilesInFolder(), 1);
+}
+
+// The points of a finish, or of the mend of a first row, at which the
+// tests below kill it: once the file as found is kept, inside the move of
+// the rows behind what it writes anew, between the move and the cut, and
+// after the cut.
+const SKillPoint kMovePoints[] = {{ESwitchStep::kKept, 1},
+                                  {ESwitchStep::kMoving, 2},
+                                  {ESwitchStep::kMoved, 1},
+                                  {ESwitchStep::kCut, 1}};
+
+// A kill of the mend of a first row that holds what is left of the mark,
+// at any of those points, then a row appended: the next load ends the mend
+// and the undo from the file it kept, every row once, the row appended
+// behind them, the edit in the kept file, which the undo's line names.
+TEST_F(TextSwitchChangedTest, AKillDuringTheMendOfAFirstRowLosesAndDoublesNothing) {
+  const std::string old = OldContent(), echo = "echo;after the kill;1\r\n";
+  for (const bool bSettled : {false, true}) {
+    for (const SKillPoint& point : kMovePoints) {
+      SCOPED_TRACE(testing::Message() << "settled " << bSettled << " step " << static_cast<int>(point.step));
+      LeaveSettled(m_path, old, "");
+      std::string now = Content();
+      const size_t reserved = now.size() - old.size();
+      if (!bSettled) {
+        fs::remove(AppendedPath());
+        now.resize(old.size());
+      }
+      now = ReplaceUpToTheFF(now);
+      std::ofstream(m_path, std::ios::binary) << now;
+      ASSERT_NO_FATAL_FAILURE(KillLoadAt(point));
+      std::ofstream(m_path, std::ios::binary | std::ios::app) << echo;
+      const std::string blanks = bSettled ? std::string(reserved - 1, ' ') + "\n" : "";
+      LetOthersOnlyRead();
+      if (const std::optional<std::string> read = ReadAsOtherUser()) {
+        EXPECT_TRUE(Same(*read, old + blanks + echo));
+      }
+      SLogged logged;
+      std::string bytes;
+      ASSERT_EQ(ReadWholeFile(m_path.wstring(), bytes, logged.Log()), EReadResult::kOk);
+      EXPECT_TRUE(Same(Content(), old + blanks + echo));
+      EXPECT_TRUE(Same(ContentOf(KeptPath(1)), now));
+      EXPECT_EQ(FilesInFolder(), 2);
+      const std::wstring blankLine = L"; the reservation's zeros that rows behind them keep from being cut are left "
+                                     L"as 1 line of blanks, the first at byte " +
+                                     std::to_wstring(old.size());
+      EXPECT_EQ(logged.m_lines, std::vector<std::wstring>{UndoneLine() + L"; the file as another program left it is "
+                                                                         L"kept as '" +
+                                                           platform::FromUtf8(KeptPath(1)) + L"'" +
+                                                           (bSettled ? blankLine : L"")});
+      for (const fs::directory_entry& entry : fs::directory_iterator(m_folder)) fs::remove(entry.path());
+    }
+  }
+}
+
+// Rows behind the region of a finished switch that another program then
+// changed, enough of them for a move of several blocks.
+std::string LateRows() {
+  std::string rows;
+  for (int k = 0; k < 10000; ++k) rows += "late;" + std::to_string(k) + ";row\r\n";
+  return rows;
+}
+
+// A second kill, of the finish of a changed file at any of those points
+// (a row's edit lengthened the region, so the rows behind it move to an
+// earlier place; or shortened it, so they move to a later one), then a row
+// appended: a reader who may not write the file reads, and the next load
+// writes, what the finish gives, the row once behind the rows that followed
+// the region; the file as found is kept as it was. A move to a later place
+// cut short inside cannot tell the appended row: the file as it stands is
+// kept too, the row in it, and the line names both kept files.
+TEST_F(TextSwitchChangedTest, ARowAppendedAfterASecondKillFollowsTheFinishedFile) {
+  const std::string late = LateRows(), echo = "echo;after the second kill;1\r\n";
+  struct SCase {
+    const char* to;
+    SKillPoint kill;
+  };
+  std::vector<SCase> cases;
+  for (const SKillPoint& point : kMovePoints) cases.push_back({"row 6080-lengthened-by-sed \xE9\r\n", point});
+  for (const SKillPoint& point : kMovePoints) cases.push_back({"", point});
+  for (const SCase& c : cases) {
+    const bool bAgain = *c.to == '\0' && c.kill.step == ESwitchStep::kMoving;
+    SCOPED_TRACE(testing::Message() << "to " << c.to << " step " << static_cast<int>(c.kill.step));
+    CreateOldRows();
+    const std::string found = KillAndChange("row 6080 \xE9\r\n", c.to, late);
+    ASSERT_NO_FATAL_FAILURE(KillLoadAt(c.kill));
+    std::ofstream(m_path, std::ios::binary | std::ios::app) << echo;
+    const std::string stands = Content();
+    const std::string expected = Finished() + late + (bAgain ? "" : echo);
+    LetOthersOnlyRead();
+    if (const std::optional<std::string> read = ReadAsOtherUser()) {
+      EXPECT_TRUE(Same(*read, expected));
+    }
+    SLogged logged;
+    std::string bytes;
+    ASSERT_EQ(ReadWholeFile(m_path.wstring(), bytes, logged.Log()), EReadResult::kOk);
+    EXPECT_TRUE(Same(Content(), expected));
+    EXPECT_TRUE(Same(ContentOf(KeptPath(1)), found));
+    if (bAgain) {
+      EXPECT_TRUE(Same(ContentOf(KeptPath(2)), stands));
+    }
+    const std::wstring line =
+        L"'" + platform::FromUtf8(m_path.string()) +
+        L"': another program changed the file while a switch to UTF-8 was left on it; the switch is finished, and the "
+        L"file as found is kept as '" +
+        platform::FromUtf8(KeptPath(1)) + L"'" +
+        (bAgain ? L" and, as it stood after a second kill, '" + platform::FromUtf8(KeptPath(2)) + L"'" : L"") +
+        L" (its length had changed: the rows appended behind the switched text follow it, the rest is in the kept "
+        L"file)";
+    EXPECT_EQ(logged.m_lines, std::vector<std::wstring>{line});
+    EXPECT_EQ(FilesInFolder(), bAgain ? 3 : 2);
+    for (const fs::directory_entry& entry : fs::directory_iterator(m_folder)) fs::remove(entry.path());
+  }
+}
+
+// Where the rows behind the region repeat themselves, a finish killed
+// before its move to a later place and a row appended that repeats them
+// too fit two layouts: untouched, the row appended; or moved, nothing
+// appended. The file as it stands is kept as the next NAME.as-found-N and
+// the finish adds nothing that no kept file holds.
+TEST_F(TextSwitchChangedTest, RepeatedRowsThatFitTwoLayoutsAreKeptAgain) {
+  const std::string row = "late;0;row\r\n";  // as long as the row the edit cuts
+  std::string late;
+  for (int k = 0; k < 100; ++k) late += row;
+  CreateOldRows();
+  const std::string found = KillAndChange("row 6080 \xE9\r\n", "", late);
+  ASSERT_NO_FATAL_FAILURE(KillLoadAt({ESwitchStep::kKept, 1}));
+  std::ofstream(m_path, std::ios::binary | std::ios::app) << row;
+  const std::string stands = Content();
+  SLogged logged;
+  std::string bytes;
+  ASSERT_EQ(ReadWholeFile(m_path.wstring(), bytes, logged.Log()), EReadResult::kOk);
+  EXPECT_TRUE(Same(Content(), Finished() + late));
+  EXPECT_TRUE(Same(ContentOf(KeptPath(1)), found));
+  EXPECT_TRUE(Same(ContentOf(KeptPath(2)), stands));
+  EXPECT_EQ(FilesInFolder(), 3);
+  ASSERT_EQ(logged.m_lines.size(), 1u);
+  EXPECT_NE(
+      logged.m_lines[0].find(L"and, as it stood after a second kill, '" + platform::FromUtf8(KeptPath(2)) + L"'"),
+      std::wstring::npos)
+      << platform::ToUtf8(logged.m_lines[0]);
+}
+
+// A file that a writer empties while a finish that a kill cut short has
+// kept it as found beside it: the switch goes, the kept file stays under
+// its own name, and the log names it.
+TEST_F(TextSwitchChangedTest, AFileEmptiedBesideAKeptFileNamesIt) {
+  CreateOldRows();
+  const std::string found = KillAndChange("row 6080 \xE9", "ROW 6080 \xE9", "");
+  ASSERT_NO_FATAL_FAILURE(KillLoadAt({ESwitchStep::kKept, 1}));
+  SLogged logged;
+  CTextFile file;
+  ASSERT_TRUE(file.Open(m_path.wstring(), true, logged.Log()));
+  EXPECT_EQ(Content(), "");
+  EXPECT_TRUE(Same(ContentOf(KeptPath(1)), found));
+  EXPECT_EQ(FilesInFolder(), 2);
+  EXPECT_EQ(logged.m_lines, std::vector<std::wstring>{L"'" + platform::FromUtf8(m_path.string()) +
+                                                       L"': the file as another program left it is kept as '" +
+                                                       platform::FromUtf8(KeptPath(1)) + L"'"});
+}
+
+// With no kill at all, rows that a program without the lock appends while
+// the finish of a changed file runs (while the file as found is copied,
+// between the move of the rows behind the region and the cut) follow the
+// finished file once, whichever way the rows behind the region move.
+TEST_F(TextSwitchChangedTest, RowsAppendedDuringTheFinishFollowIt) {
+  const std::string late = LateRows();
+  for (const char* to : {"row 6080-lengthened-by-sed \xE9\r\n", ""}) {
+    for (const ESwitchStep step : {ESwitchStep::kCopying, ESwitchStep::kMoved}) {
+      SCOPED_TRACE(testing::Message() << "to " << to << " step " << static_cast<int>(step));
+      CreateOldRows();
+      const std::string found = KillAndChange("row 6080 \xE9\r\n", to, late);
+      g_appendStep = step;
+      g_nAppended = 0;
+      g_nForeignFile = ::open(m_path.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC);
+      SetSwitchStepHook(AppendForeignRows);
+      std::string bytes;
+      ASSERT_EQ(ReadWholeFile(m_path.wstring(), bytes, {}), EReadResult::kOk);
+      SetSwitchStepHook(nullptr);
+      ::close(g_nForeignFile);
+      std::string foreign;
+      for (int k = 0; k < g_nAppended; ++k) foreign += "foreign " + std::to_string(k) + " \xE9\r\n";
+      EXPECT_GE(g_nAppended, 1);
+      EXPECT_TRUE(Same(Content(), Finished() + late + foreign));
+      EXPECT_TRUE(Same(ContentOf(KeptPath(1)), found));
+      EXPECT_EQ(FilesInFolder(), 2);
+      for (const fs::directory_entry& entry : fs::directory_iterator(m_folder)) fs::remove(entry.path());
+    }
+  }
 }
 
 }  // namespace text_switch_test
