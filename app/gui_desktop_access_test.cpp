@@ -4,10 +4,9 @@
 
 #include <QCoreApplication>
 #include <QWidget>
-#include <atomic>
-#include <chrono>
 #include <thread>
 
+#include "platform/ui/event_loop_test_support.h"
 #include "platform/ui/window.h"
 
 namespace {
@@ -25,20 +24,14 @@ TEST(GuiDesktopAccess, ShellThreadReadsTheMasterWindowOrGivesUp) {
   CGuiDesktopAccess desktop(dialog);
   CWindowStateAccess* pWindow = desktop.GetMasterWindowState();
 
-  std::atomic<bool> bDone{false};
   std::wstring title;
   SWindowPlacement placement;
   bool bVisible = false;
-  std::thread shell([&] {
+  platform::RunInServedThread([&] {
     title = pWindow->GetText();
     placement = pWindow->GetPlacement();
     bVisible = pWindow->IsVisible();
-    bDone = true;
   });
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-  while (!bDone && std::chrono::steady_clock::now() < deadline)
-    QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 100);
-  shell.join();
   EXPECT_EQ(title, L"Analysis");
   EXPECT_TRUE(bVisible);
   EXPECT_EQ(placement.m_nLeft, 10);

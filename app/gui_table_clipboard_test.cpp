@@ -2,11 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include <QCoreApplication>
-#include <atomic>
-#include <thread>
-
 #include "items/table/shell_table.h"
+#include "platform/ui/event_loop_test_support.h"
 
 namespace {
 
@@ -20,16 +17,12 @@ TEST(GuiTableClipboard, TablesExchangeTextFromAShellThread) {
   table.AppendRows(row, 1);
   table.SetRowFromText(row, L"Äpfel;3");
 
-  std::atomic<bool> done{false};
   bool copied = false, pasted = false;
-  std::thread shell([&] {
+  platform::RunInServedThread([&] {
     int code = 0;
     copied = table.CopyToClipboard(true, &code);
     pasted = table.PasteFromClipboard(false, true, &code);
-    done = true;
   });
-  while (!done) QCoreApplication::processEvents();
-  shell.join();
   EXPECT_TRUE(copied);
   EXPECT_TRUE(pasted);
   std::wstring text;

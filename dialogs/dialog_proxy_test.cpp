@@ -4,12 +4,10 @@
 
 #include <QApplication>
 #include <QWidget>
-#include <atomic>
-#include <chrono>
-#include <thread>
 
 #include "dialogs/controls/dialog_test_driver.h"
 #include "dialogs/sp_dialog.h"
+#include "platform/ui/event_loop_test_support.h"
 #include "shell/core/shell.h"
 #include "shell/core/shell_services.h"
 
@@ -68,9 +66,8 @@ TEST(DialogProxyThreads, AThousandRequestsWhileTheUserClicks) {
   QApplication::processEvents();
 
   constexpr int kRequests = 1000;
-  std::atomic<bool> bDone{false};
   int nAnswered = 0, nReadBack = 0;
-  std::thread shellThread([&] {
+  platform::ServedThread shellThread([&] {
     CDialogProxy proxy(window.GetHandle(), &shell);
     for (int i = 0; i < kRequests / 4; ++i) {
       const std::wstring value = i % 2 ? L"1" : L"0";
@@ -83,19 +80,15 @@ TEST(DialogProxyThreads, AThousandRequestsWhileTheUserClicks) {
       const auto stored = shell.GetVariable(L"v0");
       if (stored == L"0" || stored == L"1") ++nReadBack;
     }
-    bDone = true;
   });
 
   CDialogTestDriver driver(dialog.Controls());
   int nClicks = 0;
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-  while (!bDone && std::chrono::steady_clock::now() < deadline) {
+  platform::ServeEventLoopUntil([&] {
     if (driver.Click(0)) ++nClicks;
-    QApplication::processEvents();
-  }
-  // Requests still waiting when the deadline passed time out on their own.
-  shellThread.join();
-  ASSERT_TRUE(bDone);
+    return shellThread.HasEnded();
+  });
+  shellThread.Join();
   EXPECT_EQ(nAnswered, kRequests);
   EXPECT_EQ(nReadBack, kRequests / 4);
   EXPECT_GT(nClicks, 0);

@@ -24,6 +24,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <source_location>
 #include <string>
 #include <thread>
 
@@ -85,14 +86,8 @@ void ProcessEventsFor(std::chrono::milliseconds time) {
 
 // Runs the work in a thread of its own, as a shell would, while the GUI
 // thread serves the display.
-void RunAsShell(const std::function<void()>& work) {
-  std::atomic<bool> done = false;
-  std::thread shell([&] {
-    work();
-    done = true;
-  });
-  RunEventLoopUntil([&] { return done.load(); });
-  shell.join();
+void RunAsShell(const std::function<void()>& work, std::source_location where = std::source_location::current()) {
+  platform::RunInServedThread(work, where);
 }
 
 std::vector<CommandWord> Words(std::initializer_list<const wchar_t*> texts) {

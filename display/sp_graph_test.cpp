@@ -21,6 +21,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <source_location>
 #include <thread>
 #include <unistd.h>
 #include <vector>
@@ -106,14 +107,8 @@ const int kSender = 0;  // stands for the item that holds the graph
 
 // Runs the work in a thread of its own, as a shell would, while the GUI
 // thread serves the graph.
-void RunAsShell(const std::function<void()>& work) {
-  std::atomic<bool> done = false;
-  std::thread shell([&] {
-    work();
-    done = true;
-  });
-  RunEventLoopUntil([&] { return done.load(); });
-  shell.join();
+void RunAsShell(const std::function<void()>& work, std::source_location where = std::source_location::current()) {
+  platform::RunInServedThread(work, where);
 }
 
 class GraphWindow : public testing::Test {
@@ -182,16 +177,13 @@ TEST(GraphProxy, AWindowThatGoesBeforeAnsweringAnswersZero) {
   pGraph->Create(nullptr, 200, 100);
   pGraph->Data().AddInput(L"X");
   std::atomic<int32_t> nAnswer = -1;
-  std::atomic<bool> done = false;
-  std::thread shell([&, hWnd = pGraph->GetHandle()] {
+  platform::ServedThread shell([&, hWnd = pGraph->GetHandle()] {
     CGraphProxy proxy(hWnd);
     nAnswer = proxy.GetXInput() != nullptr ? 1 : 0;
-    done = true;
   });
   std::this_thread::sleep_for(std::chrono::milliseconds(200));  // the request is queued, not yet taken
   pGraph.reset();
-  RunEventLoopUntil([&] { return done.load(); });
-  shell.join();
+  shell.Join();
   EXPECT_EQ(nAnswer, 0);
 }
 
@@ -796,13 +788,15 @@ TEST_F(GraphWindow, RecordsAnHourFromASynchronousLink) {
   CSPOut producer;
   RunAsShell([&] {
     CGraphProxy proxy(m_graph.GetHandle());
-    proxy.AddAxisInputs(1);
-    proxy.CreatePlot(0, 3);
+    ASSERT_TRUE(proxy.AddAxisInputs(1));
+    ASSERT_TRUE(proxy.CreatePlot(0, 3));
     auto* pParams = static_cast<SSPWaveFunctionParams*>(proxy.GetYFunctionParams(0));
     ASSERT_NE(pParams, nullptr);
     pParams->m_nCount = kRate * kSeconds;
     proxy.SetModified();
-    ASSERT_TRUE(proxy.GetYInput(0)->Connect(&producer));
+    CSPIn* pInput = proxy.GetYInput(0);
+    ASSERT_NE(pInput, nullptr);
+    ASSERT_TRUE(pInput->Connect(&producer));
   });
   RunAsShell([&] {
     ASSERT_TRUE(producer.SetSynchronous(true));
@@ -1394,8 +1388,7 @@ TEST_F(GraphWindow, AMinuteRecordedWhileShownIsDrawnToItsEndAndPicturedAtItsOwnC
     ASSERT_TRUE(proxy.GetYInput(0)->Connect(&producer));
   });
   m_graph.GetSurface()->show();
-  std::atomic<bool> done = false;
-  std::thread shell([&] {
+  platform::ServedThread shell([&] {
     producer.SetSynchronous(true);
     std::vector<double> frame(kBlock);
     for (int block = 0; block < kSeconds * 10; ++block) {
@@ -1405,14 +1398,13 @@ TEST_F(GraphWindow, AMinuteRecordedWhileShownIsDrawnToItsEndAndPicturedAtItsOwnC
       producer.EndWrite();
     }
     producer.SetSynchronous(false);
-    done = true;
   });
-  RunEventLoopUntil([&] {
+  platform::ServeEventLoopUntil([&] {
     m_graph.View().InvalidateRect(m_graph.View().GetClientRect());
     m_graph.GetSurface()->repaint();
-    return done.load();
+    return shell.HasEnded();
   });
-  shell.join();
+  shell.Join();
   auto* pWave = static_cast<CWaveDataSet*>(m_graph.Data().FindDataSet(L"Y0"));
   ASSERT_NE(pWave, nullptr);
   EXPECT_EQ(pWave->GetSamplesRecorded(), uint64_t(kRate) * kSeconds);

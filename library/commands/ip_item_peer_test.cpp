@@ -146,7 +146,9 @@ TEST(IpItemPeers, ASendThatFailsLaterComesAsAnError) {
   EXPECT_EQ(fixture.Run(L"resettingpeer " + peer.Port()), expected);
 }
 
-// A SEND of a table whose message is larger than the memory to be had.
+// A SEND of a table whose message is larger than the memory to be had. The
+// ERRORs of SENDs tried before the link was up (a busy machine) are read
+// away first: the one told is the refusal's.
 const char kBigSendMacro[] = R"([MACRO bigsend #port]
 NEW IP i 127.0.0.1 0 127.0.0.1 $#port 1000
 NEW VALUE v on 10
@@ -157,6 +159,10 @@ WHILE $#rc != 0
   #rc := $RC
 END
 DELETE v
+MSG LOOP /N
+WHILE '$#MSG' != ''
+  MSG LOOP /N
+END
 i SEND big * * *
 WRITELOG 'big: $RC'
 WHILE '$(WORD 2 $#MSG)' != 'ERROR'

@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <thread>
@@ -366,7 +367,9 @@ f CLOSE
 EXIT 0
 )"));
   CShell* shell = fixture.Start();
-  std::filesystem::path path = std::filesystem::temp_directory_path() / "zeq_write_test.txt";
+  // Named by process: test programs run side by side.
+  std::filesystem::path path =
+      std::filesystem::temp_directory_path() / ("zeq_write_test_" + std::to_string(::getpid()) + ".txt");
   int rc = 0;
   auto* file = new CShellFile(shell, CShellFile::kText | CShellFile::kWrite, path.wstring(), rc);
   ASSERT_EQ(rc, 0);

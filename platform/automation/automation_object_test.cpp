@@ -3,25 +3,12 @@
 
 #include <gtest/gtest.h>
 
-#include <QCoreApplication>
 #include <QDBusConnection>
-#include <atomic>
-#include <functional>
-#include <thread>
+
+#include "platform/ui/event_loop_test_support.h"
 
 namespace platform {
 namespace {
-
-void InWorker(const std::function<void()>& work) {
-  std::atomic<bool> done{false};
-  std::thread worker([&] {
-    work();
-    done = true;
-    QMetaObject::invokeMethod(QCoreApplication::instance(), [] {});
-  });
-  while (!done) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
-  worker.join();
-}
 
 class Automation : public testing::Test {
  protected:
@@ -33,7 +20,7 @@ class Automation : public testing::Test {
 };
 
 TEST_F(Automation, ValuesCrossInEveryForm) {
-  InWorker([this] {
+  RunInServedThread([this] {
     AutomationObject object;
     std::wstring error;
     ASSERT_TRUE(object.Create(m_served.Identifier(), error));
@@ -56,7 +43,7 @@ TEST_F(Automation, ValuesCrossInEveryForm) {
 }
 
 TEST_F(Automation, MethodsTakeTextArgumentsInTheirDeclaredTypes) {
-  InWorker([this] {
+  RunInServedThread([this] {
     AutomationObject object;
     std::wstring error;
     ASSERT_TRUE(object.Create(m_served.Identifier(), error));
@@ -91,7 +78,7 @@ TEST_F(Automation, IntegerAndTruthArgumentsTakeOnlyTheirOwnTexts) {
       {L"3", L"2", L"", L"'2' is no value of type 'b'"},
       {L"3", L"", L"", L"'' is no value of type 'b'"},
   };
-  InWorker([&] {
+  RunInServedThread([&] {
     AutomationObject object;
     std::wstring error;
     ASSERT_TRUE(object.Create(m_served.Identifier(), error));
@@ -108,7 +95,7 @@ TEST_F(Automation, IntegerAndTruthArgumentsTakeOnlyTheirOwnTexts) {
 }
 
 TEST_F(Automation, MissingObjectsAreRefused) {
-  InWorker([] {
+  RunInServedThread([] {
     AutomationObject object;
     std::wstring error;
     EXPECT_FALSE(object.Create(L"org.zeq.Nobody", error));

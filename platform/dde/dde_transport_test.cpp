@@ -81,18 +81,6 @@ class Listener : public DdeClientListener {
   std::atomic<int> disconnected{0};
 };
 
-// Runs `work` in a thread of its own while this (the GUI) thread serves the bus.
-void InWorker(const std::function<void()>& work) {
-  std::atomic<bool> done{false};
-  std::thread worker([&] {
-    work();
-    done = true;
-    QMetaObject::invokeMethod(QCoreApplication::instance(), [] {});  // wakes the loop below
-  });
-  while (!done) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
-  worker.join();
-}
-
 // Serves events until the condition holds, at most two seconds.
 bool ServeUntil(const std::function<bool()>& condition) { return RunEventLoopUntil(condition, std::chrono::seconds(2)); }
 
@@ -116,7 +104,7 @@ class DdeTransport : public testing::Test {
 TEST_F(DdeTransport, TransactionsReachTheServerInTheGuiThread) {
   Listener listener;
   DdeClientConversation conversation(&listener);
-  InWorker([&] {
+  RunInServedThread([&] {
     std::wstring status;
     EXPECT_FALSE(conversation.Connect(Service(L"zeqtest"), L"nosuch", status));
     EXPECT_EQ(status.rfind(L"Failed to connect to " + Service(L"zeqtest") + L"|nosuch. Error ", 0), 0u);
@@ -137,7 +125,7 @@ TEST_F(DdeTransport, TransactionsReachTheServerInTheGuiThread) {
   EXPECT_EQ(m_server.executed, L"refuse");
   EXPECT_EQ(m_server.value, std::string("new\0", 4));
   EXPECT_EQ(m_server.connects, 1);
-  InWorker([&] { EXPECT_TRUE(conversation.Disconnect()); });
+  RunInServedThread([&] { EXPECT_TRUE(conversation.Disconnect()); });
   EXPECT_TRUE(ServeUntil([&] { return m_server.disconnects == 1; }));
   EXPECT_EQ(listener.disconnected, 0);
 }
@@ -145,7 +133,7 @@ TEST_F(DdeTransport, TransactionsReachTheServerInTheGuiThread) {
 TEST_F(DdeTransport, AdviseLoopsSendHotDataAndWarmNotices) {
   Listener hot, warm;
   DdeClientConversation a(&hot), b(&warm);
-  InWorker([&] {
+  RunInServedThread([&] {
     std::wstring status;
     ASSERT_TRUE(a.Connect(Service(L"ZEQTEST"), L"T", status));
     ASSERT_TRUE(b.Connect(Service(L"ZeqTest"), L"t", status));
@@ -162,7 +150,7 @@ TEST_F(DdeTransport, AdviseLoopsSendHotDataAndWarmNotices) {
   EXPECT_EQ(hot.updates, L"x=v1;");
   EXPECT_EQ(warm.updates, L"X=-;");
   // A poke serves the loops too; a stopped loop hears nothing more.
-  InWorker([&] {
+  RunInServedThread([&] {
     EXPECT_TRUE(b.Unadvise(L"X", L"TEXT", false));
     EXPECT_FALSE(b.Unadvise(L"X", L"TEXT", false));
     EXPECT_TRUE(b.Poke(L"x", L"TEXT", "v2"));
@@ -210,7 +198,7 @@ class RawClient : public QObject {
 // also where one client has several loops on one item and format.
 TEST_F(DdeTransport, TheServerSendsAnUpdatePerLoop) {
   RawClient client(Service(L"ZeqTest"));
-  InWorker([&] {
+  RunInServedThread([&] {
     const QVariant id = client.Call("Connect", {QStringLiteral("T")});
     ASSERT_TRUE(id.isValid());
     for (const auto& [item, hot] : {std::pair{"x", true}, {"X", false}, {"x", false}})
@@ -225,14 +213,14 @@ TEST_F(DdeTransport, TheServerSendsAnUpdatePerLoop) {
 TEST_F(DdeTransport, StoppingTheServerEndsItsConversations) {
   Listener listener;
   DdeClientConversation conversation(&listener);
-  InWorker([&] {
+  RunInServedThread([&] {
     std::wstring status;
     ASSERT_TRUE(conversation.Connect(Service(L"zeqtest"), L"T", status));
   });
   m_endpoint.Stop();
   EXPECT_TRUE(ServeUntil([&] { return listener.disconnected == 1; }));
   EXPECT_FALSE(conversation.IsConnected());
-  InWorker([&] { EXPECT_FALSE(conversation.Execute(L"x")); });
+  RunInServedThread([&] { EXPECT_FALSE(conversation.Execute(L"x")); });
 }
 
 TEST_F(DdeTransport, ASecondServerOfTheSameNameIsRefused) {
@@ -264,7 +252,7 @@ TEST_F(DdeTransport, AServerThatLeavesTheBusEndsItsConversations) {
   }
   Listener listener;
   DdeClientConversation conversation(&listener);
-  InWorker([&] {
+  RunInServedThread([&] {
     std::wstring status;
     ASSERT_TRUE(conversation.Connect(Service(L"Vanishing"), L"T", status));
   });
@@ -442,7 +430,7 @@ TEST_F(DdeTransport, LoopsOnOneItemAndFormatShareOnePartnerLoop) {
     auto step = [&](const std::function<void()>& work, const char* calls, const wchar_t* updates) {
       partner.calls.clear();
       listener.updates.clear();
-      InWorker(work);
+      RunInServedThread(work);
       EXPECT_EQ(partner.calls, calls);
       partner.Update(QStringLiteral("x"), "v");
       EXPECT_TRUE(ServeUntil([&] { return listener.updates.ends_with(L"end=-;"); }));
@@ -476,7 +464,7 @@ TEST_F(DdeTransport, LoopsOnOneItemAndFormatShareOnePartnerLoop) {
       EXPECT_TRUE(conversation.Unadvise(L"x", L"TEXT", false));
       EXPECT_FALSE(conversation.Unadvise(L"x", L"TEXT", false));
     }, "-x;", L"end=-;");
-    InWorker([&] { conversation.Disconnect(); });
+    RunInServedThread([&] { conversation.Disconnect(); });
     QDBusConnection::disconnectFromBus(connectionName);
   }
 }
@@ -550,7 +538,7 @@ TEST_F(DdeTransport, ThePartnerLoopChangesKindOnlyWhereTheLoopsNeedIt) {
     }
     Listener listener;
     DdeClientConversation conversation(&listener);
-    InWorker([&] {
+    RunInServedThread([&] {
       std::wstring status;
       ASSERT_TRUE(conversation.Connect(Service(L"Choosy"), L"T", status));
     });
@@ -560,7 +548,7 @@ TEST_F(DdeTransport, ThePartnerLoopChangesKindOnlyWhereTheLoopsNeedIt) {
       SCOPED_TRACE(i);
       partner.calls.clear();
       bool ok = false;
-      InWorker([&] {
+      RunInServedThread([&] {
         ok = step.op == '+' ? conversation.Advise(step.item, L"TEXT", step.hot)
                             : conversation.Unadvise(step.item, L"TEXT", step.hot);
       });
@@ -571,7 +559,7 @@ TEST_F(DdeTransport, ThePartnerLoopChangesKindOnlyWhereTheLoopsNeedIt) {
       EXPECT_EQ(change.kept.empty(), *step.kept == 0);
       EXPECT_EQ(change.ended, step.ended);
     }
-    InWorker([&] { conversation.Disconnect(); });
+    RunInServedThread([&] { conversation.Disconnect(); });
     QDBusConnection::disconnectFromBus(connectionName);
   }
 }
@@ -659,7 +647,7 @@ TEST_F(DdeTransport, AConversationEndedAsItOpensIsToldSo) {
     partner.answerId = c.answerId;
     Listener listener;
     DdeClientConversation conversation(&listener);
-    InWorker([&] {
+    RunInServedThread([&] {
       std::wstring status;
       EXPECT_EQ(conversation.Connect(Service(L"EarlyEnding"), L"T", status), c.connects);
     });

@@ -7,21 +7,19 @@
 #include <chrono>
 #include <thread>
 
+#include "platform/ui/event_loop_test_support.h"
+
 namespace {
 
 TEST(RunInGuiThread, RunsTheWorkThereWhileTheCallerWaits) {
   const std::thread::id gui = std::this_thread::get_id();
   std::thread::id ranIn;
   bool ranBeforeReturn = false;
-  std::atomic<bool> returned{false};
   bool accepted = false;
-  std::thread worker([&] {
+  platform::RunInServedThread([&] {
     accepted = platform::RunInGuiThread([&] { ranIn = std::this_thread::get_id(); });
     ranBeforeReturn = ranIn == gui;
-    returned = true;
   });
-  while (!returned) QCoreApplication::processEvents();
-  worker.join();
   EXPECT_TRUE(accepted);
   EXPECT_TRUE(ranBeforeReturn);
 

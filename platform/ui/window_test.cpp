@@ -107,16 +107,12 @@ TEST(WindowRequests, SendRequestAnswersAfterWhatWasPostedBefore) {
   platform::InitWindowMessages();
   CRecordingWindow window;
   SquareRequest request(SSquare(7));
-  std::atomic<bool> bDone{false};
   bool bAnswered = false;
-  std::thread asker([&] {
+  platform::RunInServedThread([&] {
     PostWindowNote(window.GetHandle(), 5);
     platform::PostRequest(window.GetHandle(), SSquare(3));
     bAnswered = platform::SendRequest(window.GetHandle(), request);
-    bDone = true;
   });
-  RunEventLoopUntil([&] { return bDone.load(); });
-  asker.join();
   EXPECT_TRUE(bAnswered);
   EXPECT_EQ(request.m_payload.m_nAnswer, 49);
   EXPECT_EQ(window.m_messages, (std::vector<uint32_t>{5, 0, 0}));

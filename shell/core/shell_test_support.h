@@ -25,10 +25,12 @@ class RecordingWindowRouter : public platform::WindowMessageRouter {
     m_postedCondition.notify_all();
     return true;
   }
-  // Waits until `count` log lines have been posted.
+  // Waits until `count` log lines have been posted; false when they have
+  // not come within minutes, which a macro under a sanitizer on a busy
+  // machine may take (a peer that gave up sooner would act too early).
   bool WaitForLines(size_t count) {
     std::unique_lock lock(m_mutex);
-    return m_postedCondition.wait_for(lock, std::chrono::seconds(30), [&] { return CountLines() >= count; });
+    return m_postedCondition.wait_for(lock, std::chrono::minutes(5), [&] { return CountLines() >= count; });
   }
   // How many requests of the kind T were posted.
   template <class T>

@@ -12,7 +12,7 @@
 #include <csignal>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
+#include <sstream>
 #include <thread>
 #include <utility>
 #include <vector>
@@ -84,9 +84,12 @@ class WriteEncodedTextTest : public ::testing::Test {
   }
   void TearDown() override { fs::remove(m_path); }
   void Create(const std::string& bytes) { std::ofstream(m_path, std::ios::binary) << bytes; }
+  // Copied by the buffer, not by the character: the files of the tests
+  // beside another writer are tens of megabytes.
   std::string Content() const {
-    std::ifstream in(m_path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), {}};
+    std::ostringstream content;
+    content << std::ifstream(m_path, std::ios::binary).rdbuf();
+    return content.str();
   }
   bool Open(bool truncate = false) { return m_file.Open(m_path.wstring(), truncate); }
   fs::path m_path;
