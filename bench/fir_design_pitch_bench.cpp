@@ -1,5 +1,5 @@
 // FIR1 and F0AC in short runs: the design of a windowed-sinc filter of 1,001
-// and 200,001 taps, the design of 101 taps with a million samples filtered,
+// and 200,001 taps, the design of 101 taps with a minute of samples filtered,
 // and the pitch of one minute of 16 kHz audio (a sweep from 200 to 3000 Hz
 // plus a 440 Hz tone) by the function and by the atom. Short enough to run
 // under an instruction counter.
@@ -56,8 +56,8 @@ void BM_Fir1Filtering(benchmark::State& state) {
   args[1] = CNumMatrix(0.2);
   args[2] = CNumMatrix(101.0);
   const std::vector<double> x = Minute();
-  CNumMatrix column(1 << 20, 1);
-  std::copy_n(x.begin(), 1 << 20, column.GetElementPtr(0, 0));
+  CNumMatrix column(static_cast<int>(x.size()), 1);
+  std::copy(x.begin(), x.end(), column.GetElementPtr(0, 0));
   args[3] = column;
   for (auto _ : state) {
     CNumMatrix result;
