@@ -1,7 +1,8 @@
 // External links: IP text frames from an item to a loopback peer (the
 // sender's shell taking its SEND message after each one), frames with a
 // header from a peer into an item (many short ones, one of many short rows,
-// and one larger than the receive limit), and the round trip of a DDE REQUEST through the session
+// and one larger than the receive limit), RECEIVEs that find a message
+// still arriving, and the round trip of a DDE REQUEST through the session
 // bus.
 #include <benchmark/benchmark.h>
 #include <sys/socket.h>
@@ -233,6 +234,53 @@ void IpLongFrameReceived(benchmark::State& state) {
       benchmark::Counter::kIsRate);
 }
 BENCHMARK(IpLongFrameReceived)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+
+// Once #part bytes of a message have come, 20 RECEIVEs that find it
+// incomplete.
+const char kPendingReceiver[] = R"([MACRO pendingreceiver #port #part]
+NEW IP i 127.0.0.1 0 127.0.0.1 $#port 1000
+NEW TABLE r
+#total := 0
+WHILE $#total < $#part
+  MSG LOOP
+  IF '$(WORD 2 $#MSG)' == 'RECEIVE' THEN
+    #total := EVAL $#total + $(WORD 3 $#MSG)
+  END
+END
+WRITELOG arrived
+FOR #k := 0 TO $#k < 20 STEP #k := EVAL $#k + 1
+  i RECEIVE r * * * /H
+END
+WRITELOG 'asked: $RC'
+EXIT 0
+)";
+
+// The time of the 20 RECEIVEs alone, with the first range(0) KiB of a
+// message 1 KiB longer pending (below the limit, so that no room is made
+// for it): asking again while a message arrives should cost little more
+// for 60 MiB pending than for 1 KiB.
+void IpReceivesWhileArriving(benchmark::State& state) {
+  const size_t part = static_cast<size_t>(state.range(0)) << 10;
+  const std::string frame = HeaderFrame(std::string(part + 1024, 'x'));
+  for (auto _ : state) {
+    SourcePeer peer(frame.substr(0, part));
+    CInterpreterFixture fixture;
+    fixture.Load(kPendingReceiver);
+    std::chrono::steady_clock::time_point asking, asked;
+    std::thread clock([&] {
+      fixture.WaitForLines(1);
+      asking = std::chrono::steady_clock::now();
+      fixture.WaitForLines(2);
+      asked = std::chrono::steady_clock::now();
+    });
+    const auto lines =
+        fixture.Run(L"pendingreceiver " + std::to_wstring(peer.Port()) + L" " + std::to_wstring(part));
+    clock.join();
+    if (lines != std::vector<std::wstring>{L"arrived", L"asked: 7"}) state.SkipWithError("not incomplete");
+    state.SetIterationTime(std::chrono::duration<double>(asked - asking).count());
+  }
+}
+BENCHMARK(IpReceivesWhileArriving)->Arg(1)->Arg(60 << 10)->Unit(benchmark::kMillisecond)->Iterations(5)->UseManualTime();
 
 class AnsweringServer : public platform::DdeServerHandler {
  public:
