@@ -101,18 +101,21 @@ WRITELOG 'rows $#k'
 EXIT 0
 )";
 
+// Waits until i's RECEIVE messages have counted `until` bytes in #total.
+#define ZEQ_AWAIT_RECEIVED(until)                  \
+  "WHILE $#total < " until "\n"                    \
+  "  MSG LOOP\n"                                   \
+  "  IF '$(WORD 2 $#MSG)' == 'RECEIVE' THEN\n"     \
+  "    #total := EVAL $#total + $(WORD 3 $#MSG)\n" \
+  "  END\n"                                        \
+  "END\n"
+
 // One message that has all come, read by one RECEIVE.
 const char kRowsReceiver[] = R"([MACRO rowsreceiver #port #length]
 NEW IP i 127.0.0.1 0 127.0.0.1 $#port 1000
 NEW TABLE r
 #total := 0
-WHILE $#total < $#length
-  MSG LOOP
-  IF '$(WORD 2 $#MSG)' == 'RECEIVE' THEN
-    #total := EVAL $#total + $(WORD 3 $#MSG)
-  END
-END
-i RECEIVE r * * * /H
+)" ZEQ_AWAIT_RECEIVED("$#length") R"(i RECEIVE r * * * /H
 WRITELOG 'rows $RC r[]'
 EXIT 0
 )";
@@ -241,13 +244,7 @@ const char kPendingReceiver[] = R"([MACRO pendingreceiver #port #part]
 NEW IP i 127.0.0.1 0 127.0.0.1 $#port 1000
 NEW TABLE r
 #total := 0
-WHILE $#total < $#part
-  MSG LOOP
-  IF '$(WORD 2 $#MSG)' == 'RECEIVE' THEN
-    #total := EVAL $#total + $(WORD 3 $#MSG)
-  END
-END
-WRITELOG arrived
+)" ZEQ_AWAIT_RECEIVED("$#part") R"(WRITELOG arrived
 FOR #k := 0 TO $#k < 20 STEP #k := EVAL $#k + 1
   i RECEIVE r * * * /H
 END

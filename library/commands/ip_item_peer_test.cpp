@@ -895,9 +895,11 @@ TEST(IpItemPeers, ARefusalStaysTheItemsErrorWhenThePeerClosesMeanwhile) {
   EXPECT_EQ(lines, expected);
 }
 
-// What arrives on i while the test keeps memory short, then, once c's peer
-// says that it is no longer, what RECEIVE finds.
-const char kShortMemoryMacro[] = "[MACRO shortmemory #port #control]\n"
+// What arrives on i while the test keeps memory short; with #still S, a
+// RECEIVE and a RECEIVE /C while it still is; then, once c's peer says that
+// it no longer is, what RECEIVE finds, and once i tells that the rest came
+// (or c's peer gave up waiting and closed), what the next one finds.
+const char kShortMemoryMacro[] = "[MACRO shortmemory #port #control #still]\n"
                                  "NEW IP c 127.0.0.1 0 127.0.0.1 $#control 1000\n"
                                  "NEW IP i 127.0.0.1 0 127.0.0.1 $#port 1000\n"
                                  "NEW TABLE r\n"
@@ -906,13 +908,21 @@ const char kShortMemoryMacro[] = "[MACRO shortmemory #port #control]\n"
                                  "  MSG LOOP\n"
                                  "END\n"
                                  "WRITELOG '$#MSG'\n"
+                                 "IF '$#still' == 'S' THEN\n"
+                                 "  x := i RECEIVE r * * *\n"
+                                 "  WRITELOG 'still short: $x i[!EMSG]'\n"
+                                 "  i RECEIVE /C\n"
+                                 "  WRITELOG 'free: $RC'\n"
+                                 "END\n"
                                  "WHILE '$(WORD 1 $#MSG) $(WORD 2 $#MSG)' != 'c RECEIVE'\n"
                                  "  MSG LOOP\n"
                                  "END\n"
                                  "x := i RECEIVE r * * *\n"
                                  "WRITELOG 'at once: $x i[!EMSG]'\n"
-                                 "WHILE '$(WORD 1 $#MSG) $(WORD 2 $#MSG)' != 'i RECEIVE'\n"
+                                 "#w := ''\n"
+                                 "WHILE '$#w' != 'i RECEIVE' AND '$#w' != 'c ERROR'\n"
                                  "  MSG LOOP\n"
+                                 "  #w := '$(WORD 1 $#MSG) $(WORD 2 $#MSG)'\n"
                                  "END\n"
                                  "i RECEIVE r * * *\n"
                                  "WRITELOG 'then: $RC r[] <r[0]>'\n"
@@ -920,79 +930,44 @@ const char kShortMemoryMacro[] = "[MACRO shortmemory #port #control]\n"
 
 // Taking a socket's event runs between statements, outside every
 // statement's net: an allocation that fails there is the item's error, and
-// what arrived waits in the socket until a RECEIVE asks for it.
+// what arrived waits in the socket until a RECEIVE asks for it. A RECEIVE
+// takes up receiving too: where memory still refuses the block for what
+// waits, receiving pauses again, the RECEIVE answers 7 with the item's
+// error saying why, and /C answers 0 as ever.
 TEST(IpItemPeers, MemoryRunningOutAsDataArriveIsTheItemsError) {
-  CInterpreterFixture fixture;
-  Peer sender([&](int client) {
-    fixture.WaitForLines(1);
-    // Below the socket's receive buffer, which each arrival is read into.
-    g_nLargestAllocation = std::size_t{4} << 10;
-    WriteAll(client, std::string("data\n\0", 7));
-    ReadToEnd(client);
-  });
-  Peer control([&](int client) {
-    fixture.WaitForLines(2);
+  const std::wstring error = L"IP i ERROR Could not allocate enough memory";
+  const std::vector<std::wstring> after = {L"at once: 7 Receive: no data to receive", L"then: 0 1 <data>"};
+  const struct {
+    const wchar_t* still;
+    std::vector<std::wstring> expected;
+  } cases[] = {
+      {L"-", {L"ready", error}},
+      {L"S", {L"ready", error, L"still short: 7 Could not allocate enough memory", L"free: 0"}},
+  };
+  for (const auto& c : cases) {
+    CInterpreterFixture fixture;
+    Peer sender([&](int client) {
+      fixture.WaitForLines(1);
+      // Below the socket's receive buffer, which each arrival is read into.
+      g_nLargestAllocation = std::size_t{4} << 10;
+      WriteAll(client, std::string("data\n\0", 7));
+      ReadToEnd(client);
+    });
+    Peer control([&](int client) {
+      fixture.WaitForLines(c.expected.size());
+      g_nLargestAllocation = SIZE_MAX;
+      WriteAll(client, std::string("go\0", 3));
+      // Where the rest never comes, the close ends the macro's wait.
+      fixture.WaitForLines(c.expected.size() + after.size());
+    });
+    ASSERT_TRUE(fixture.Load(kShortMemoryMacro));
+    const std::vector<std::wstring> lines =
+        fixture.Run(L"shortmemory " + sender.Port() + L" " + control.Port() + L" " + c.still);
     g_nLargestAllocation = SIZE_MAX;
-    WriteAll(client, std::string("go\0", 3));
-    ReadToEnd(client);
-  });
-  ASSERT_TRUE(fixture.Load(kShortMemoryMacro));
-  const std::vector<std::wstring> lines = fixture.Run(L"shortmemory " + sender.Port() + L" " + control.Port());
-  g_nLargestAllocation = SIZE_MAX;
-  const std::vector<std::wstring> expected = {L"ready", L"IP i ERROR Could not allocate enough memory",
-                                              L"at once: 7 Receive: no data to receive", L"then: 0 1 <data>"};
-  EXPECT_EQ(lines, expected);
-}
-
-// Once memory has refused what arrives on i, a RECEIVE and a RECEIVE /C while
-// it still does; once c's peer says that it no longer does, /C takes up
-// receiving and RECEIVE reads what waited in the socket.
-const char kStillShortMacro[] = "[MACRO stillshort #port #control]\n"
-                                "NEW IP c 127.0.0.1 0 127.0.0.1 $#control 1000\n"
-                                "NEW IP i 127.0.0.1 0 127.0.0.1 $#port 1000\n"
-                                "NEW TABLE r\n"
-                                "WRITELOG ready\n"
-                                "WHILE '$(WORD 1 $#MSG) $(WORD 2 $#MSG)' != 'i ERROR'\n"
-                                "  MSG LOOP\n"
-                                "END\n"
-                                "x := i RECEIVE r * * *\n"
-                                "WRITELOG 'receive: $x i[!EMSG]'\n"
-                                "i RECEIVE /C\n"
-                                "WRITELOG 'free: $RC'\n"
-                                "WHILE '$(WORD 1 $#MSG) $(WORD 2 $#MSG)' != 'c RECEIVE'\n"
-                                "  MSG LOOP\n"
-                                "END\n"
-                                "i RECEIVE /C\n"
-                                "WHILE '$(WORD 1 $#MSG) $(WORD 2 $#MSG)' != 'i RECEIVE'\n"
-                                "  MSG LOOP\n"
-                                "END\n"
-                                "i RECEIVE r * * *\n"
-                                "WRITELOG 'then: $RC r[] <r[0]>'\n"
-                                "EXIT 0\n";
-
-// A RECEIVE takes up receiving too: where memory refuses the block for
-// what waits, receiving pauses again, the RECEIVE answers 7 with the
-// item's error saying why, and /C answers 0 as ever.
-TEST(IpItemPeers, AReceiveWhileMemoryRefusesWhatArrivesAnswersAsEver) {
-  CInterpreterFixture fixture;
-  Peer sender([&](int client) {
-    fixture.WaitForLines(1);
-    g_nLargestAllocation = std::size_t{4} << 10;
-    WriteAll(client, std::string("data\n\0", 7));
-    ReadToEnd(client);
-  });
-  Peer control([&](int client) {
-    fixture.WaitForLines(3);
-    g_nLargestAllocation = SIZE_MAX;
-    WriteAll(client, std::string("go\0", 3));
-    ReadToEnd(client);
-  });
-  ASSERT_TRUE(fixture.Load(kStillShortMacro));
-  const std::vector<std::wstring> lines = fixture.Run(L"stillshort " + sender.Port() + L" " + control.Port());
-  g_nLargestAllocation = SIZE_MAX;
-  const std::vector<std::wstring> expected = {L"ready", L"receive: 7 Could not allocate enough memory", L"free: 0",
-                                              L"then: 0 1 <data>"};
-  EXPECT_EQ(lines, expected);
+    std::vector<std::wstring> expected = c.expected;
+    expected.insert(expected.end(), after.begin(), after.end());
+    EXPECT_EQ(lines, expected) << c.still;
+  }
 }
 
 // Texts go in windows-1252: a character it lacks goes as "?", and the SEND
