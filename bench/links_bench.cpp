@@ -238,24 +238,29 @@ void IpLongFrameReceived(benchmark::State& state) {
 }
 BENCHMARK(IpLongFrameReceived)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 
-// Once #part bytes of a message have come, 20 RECEIVEs that find it
-// incomplete.
-const char kPendingReceiver[] = R"([MACRO pendingreceiver #port #part]
+// Once #part bytes of a message have come on i and c's peer has said go,
+// 20 RECEIVEs that find it incomplete.
+const char kPendingReceiver[] = R"([MACRO pendingreceiver #port #control #part]
+NEW IP c 127.0.0.1 0 127.0.0.1 $#control 1000
 NEW IP i 127.0.0.1 0 127.0.0.1 $#port 1000
 NEW TABLE r
 #total := 0
 )" ZEQ_AWAIT_RECEIVED("$#part") R"(WRITELOG arrived
-FOR #k := 0 TO $#k < 20 STEP #k := EVAL $#k + 1
-  i RECEIVE r * * * /H
+WHILE '$(WORD 1 $#MSG) $(WORD 2 $#MSG)' != 'c RECEIVE'
+  MSG LOOP
 END
-WRITELOG 'asked: $RC'
+FOR #k := 0 TO $#k < 20 STEP #k := EVAL $#k + 1
+  x := i RECEIVE r * * * /H
+END
+WRITELOG 'asked: $x'
 EXIT 0
 )";
 
-// The time of the 20 RECEIVEs alone, with the first range(0) KiB of a
-// message 1 KiB longer pending (below the limit, so that no room is made
-// for it): asking again while a message arrives should cost little more
-// for 60 MiB pending than for 1 KiB.
+// The time from the go to the 20 RECEIVEs' end (the go's way in is the
+// same in both cases), with the first range(0) KiB of a message 1 KiB
+// longer pending (below the limit, so that no room is made for it): asking
+// again while a message arrives should cost little more for 60 MiB
+// pending than for 1 KiB.
 void IpReceivesWhileArriving(benchmark::State& state) {
   const size_t part = static_cast<size_t>(state.range(0)) << 10;
   const std::string frame = HeaderFrame(std::string(part + 1024, 'x'));
@@ -264,20 +269,26 @@ void IpReceivesWhileArriving(benchmark::State& state) {
     CInterpreterFixture fixture;
     fixture.Load(kPendingReceiver);
     std::chrono::steady_clock::time_point asking, asked;
+    platform::LoopbackListener control;
     std::thread clock([&] {
+      const int client = control.Accept();
+      if (client < 0) return;
       fixture.WaitForLines(1);
       asking = std::chrono::steady_clock::now();
+      [[maybe_unused]] const ssize_t n = send(client, "go", 3, MSG_NOSIGNAL);
       fixture.WaitForLines(2);
       asked = std::chrono::steady_clock::now();
+      close(client);
     });
-    const auto lines =
-        fixture.Run(L"pendingreceiver " + std::to_wstring(peer.Port()) + L" " + std::to_wstring(part));
+    const auto lines = fixture.Run(L"pendingreceiver " + std::to_wstring(peer.Port()) + L" " +
+                                   std::to_wstring(control.Port()) + L" " + std::to_wstring(part));
+    control.Stop();
     clock.join();
     if (lines != std::vector<std::wstring>{L"arrived", L"asked: 7"}) state.SkipWithError("not incomplete");
     state.SetIterationTime(std::chrono::duration<double>(asked - asking).count());
   }
 }
-BENCHMARK(IpReceivesWhileArriving)->Arg(1)->Arg(60 << 10)->Unit(benchmark::kMillisecond)->Iterations(5)->UseManualTime();
+BENCHMARK(IpReceivesWhileArriving)->Arg(1)->Arg(60 << 10)->Unit(benchmark::kMillisecond)->Iterations(10)->UseManualTime();
 
 class AnsweringServer : public platform::DdeServerHandler {
  public:
