@@ -1,8 +1,9 @@
 // External links: IP text frames from an item to a loopback peer (the
 // sender's shell taking its SEND message after each one), frames with a
 // header from a peer into an item (many short ones, one of many short rows,
-// and one larger than the receive limit), the round trip of a DDE REQUEST through the session
-// bus, and the DDE table conversions.
+// and one larger than the receive limit), RECEIVEs that find a message
+// still arriving, the round trip of a DDE REQUEST through the session bus,
+// and the DDE table conversions.
 #include <benchmark/benchmark.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -103,18 +104,21 @@ WRITELOG 'rows $#k'
 EXIT 0
 )";
 
+// Waits until i's RECEIVE messages have counted `until` bytes in #total.
+#define ZEQ_AWAIT_RECEIVED(until)                  \
+  "WHILE $#total < " until "\n"                    \
+  "  MSG LOOP\n"                                   \
+  "  IF '$(WORD 2 $#MSG)' == 'RECEIVE' THEN\n"     \
+  "    #total := EVAL $#total + $(WORD 3 $#MSG)\n" \
+  "  END\n"                                        \
+  "END\n"
+
 // One message that has all come, read by one RECEIVE.
 const char kRowsReceiver[] = R"([MACRO rowsreceiver #port #length]
 NEW IP i 127.0.0.1 0 127.0.0.1 $#port 1000
 NEW TABLE r
 #total := 0
-WHILE $#total < $#length
-  MSG LOOP
-  IF '$(WORD 2 $#MSG)' == 'RECEIVE' THEN
-    #total := EVAL $#total + $(WORD 3 $#MSG)
-  END
-END
-i RECEIVE r * * * /H
+)" ZEQ_AWAIT_RECEIVED("$#length") R"(i RECEIVE r * * * /H
 WRITELOG 'rows $RC r[]'
 EXIT 0
 )";
@@ -268,6 +272,58 @@ void DdeTableConversions(benchmark::State& state) {
   if (back->GetRowCount() != kRows) state.SkipWithError("the rows did not come back");
 }
 BENCHMARK(DdeTableConversions)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
+
+// Once #part bytes of a message have come on i and c's peer has said go,
+// 20 RECEIVEs that find it incomplete.
+const char kPendingReceiver[] = R"([MACRO pendingreceiver #port #control #part]
+NEW IP c 127.0.0.1 0 127.0.0.1 $#control 1000
+NEW IP i 127.0.0.1 0 127.0.0.1 $#port 1000
+NEW TABLE r
+#total := 0
+)" ZEQ_AWAIT_RECEIVED("$#part") R"(WRITELOG arrived
+WHILE '$(WORD 1 $#MSG) $(WORD 2 $#MSG)' != 'c RECEIVE'
+  MSG LOOP
+END
+FOR #k := 0 TO $#k < 20 STEP #k := EVAL $#k + 1
+  x := i RECEIVE r * * * /H
+END
+WRITELOG 'asked: $x'
+EXIT 0
+)";
+
+// The time from the go to the 20 RECEIVEs' end (the go's way in is the
+// same in both cases), with the first range(0) KiB of a message 1 KiB
+// longer pending (below the limit, so that no room is made for it): asking
+// again while a message arrives should cost little more for 60 MiB
+// pending than for 1 KiB.
+void IpReceivesWhileArriving(benchmark::State& state) {
+  const size_t part = static_cast<size_t>(state.range(0)) << 10;
+  const std::string frame = HeaderFrame(std::string(part + 1024, 'x'));
+  for (auto _ : state) {
+    SourcePeer peer(frame.substr(0, part));
+    CInterpreterFixture fixture;
+    fixture.Load(kPendingReceiver);
+    std::chrono::steady_clock::time_point asking, asked;
+    platform::LoopbackListener control;
+    std::thread clock([&] {
+      const int client = control.Accept();
+      if (client < 0) return;
+      fixture.WaitForLines(1);
+      asking = std::chrono::steady_clock::now();
+      [[maybe_unused]] const ssize_t n = send(client, "go", 3, MSG_NOSIGNAL);
+      fixture.WaitForLines(2);
+      asked = std::chrono::steady_clock::now();
+      close(client);
+    });
+    const auto lines = fixture.Run(L"pendingreceiver " + std::to_wstring(peer.Port()) + L" " +
+                                   std::to_wstring(control.Port()) + L" " + std::to_wstring(part));
+    control.Stop();
+    clock.join();
+    if (lines != std::vector<std::wstring>{L"arrived", L"asked: 7"}) state.SkipWithError("not incomplete");
+    state.SetIterationTime(std::chrono::duration<double>(asked - asking).count());
+  }
+}
+BENCHMARK(IpReceivesWhileArriving)->Arg(1)->Arg(60 << 10)->Unit(benchmark::kMillisecond)->Iterations(10)->UseManualTime();
 
 class AnsweringServer : public platform::DdeServerHandler {
  public:

@@ -172,16 +172,20 @@ std::wstring CIpFraming::CutValueNote() const {
 }
 
 size_t CIpFraming::AnnouncedLength(std::string_view data) const {
+  CIpFraming probe(*this);
+  return probe.ReadAnnouncedLength(data);
+}
+
+size_t CIpFraming::ReadAnnouncedLength(std::string_view data) {
   // Until its lengths and kind, and then all of it, are there, a header
   // announces nothing.
   constexpr size_t kLengthsAndKind = 10;
   if (data.size() < kLengthsAndKind || data.size() < GetLE(data, 0, 4)) return 0;
-  CIpFraming probe(*this);
   bool text = true;
   size_t length = 0;
   std::wstring error;
-  if (!probe.ReadHeader(data, text, length, error)) return 0;
-  return probe.HeaderSize(kHeader, text) <= length ? length : 0;
+  if (!ReadHeader(data, text, length, error)) return 0;
+  return HeaderSize(kHeader, text) <= length ? length : 0;
 }
 
 bool CIpFraming::ReadHeader(std::string_view data, bool& text, size_t& length, std::wstring& error) {

@@ -72,6 +72,9 @@ class CIpFraming {
   // that header is whole and sound for the current delimiters; else 0.
   // Changes nothing.
   size_t AnnouncedLength(std::string_view data) const;
+  // The same, and a sound header's delimiters and width become the current
+  // ones, as a Read's do.
+  size_t ReadAnnouncedLength(std::string_view data);
   // The most bytes a header takes: its fixed fields and three delimiters of
   // 255 bytes.
   static constexpr size_t kLongestHeader = 13 + 3 * 255;

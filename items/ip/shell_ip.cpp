@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <cwchar>
 #include <new>
+#include <optional>
 
 #include "items/table/shell_table.h"
 #include "platform/memory/out_of_memory.h"
@@ -199,8 +200,12 @@ bool CShellIP::ReceiveInto(const CShell& shell, CShellTable& table, int32_t fiel
   m_bRefusalStands = m_bFrontHeaderWrong = false;
   std::wstring error;
   bool ok = false;
-  size_t awaited = 0;  // the length of a message not all there, when it is at the front
-  for (;;) {
+  bool refused = false;
+  // A message still arriving is incomplete by its header alone: a macro
+  // that asks at every arrival joins nothing of what came.
+  size_t arriving = (options & CIpFraming::kHeader) ? ArrivingFront() : 0;
+  if (arriving != 0) error = L"Receive: incomplete message";
+  while (arriving == 0) {
     // A whole message that had its room made is read where it lies, on its
     // own; with A those behind it follow.
     const bool alone = m_nReserved != 0 && m_received.front().size() == m_nReserved;
@@ -229,16 +234,18 @@ bool CShellIP::ReceiveInto(const CShell& shell, CShellTable& table, int32_t fiel
       ResumeReceiving();
       return false;
     }
-    if (!ok && m_framing.AwaitedBytes() != 0) awaited = m_framing.AwaitedBytes() - consumed;
     ConsumeReceived(consumed);
     if (!ok) NoteReadRefusal();
     // Told to end in the midst of a message: it stays, and nobody reads an error.
     if (!ok && error.empty()) return false;
+    if (!ok && m_framing.AwaitedBytes() != 0 && (options & CIpFraming::kHeader)) arriving = ArrivingFront();
+    refused = !ok && m_framing.Refused() != CIpFraming::Refusal::kNone;
     if (!ok || !alone || !(options & CIpFraming::kAll) || m_received.empty()) break;
   }
+  if (arriving != 0) m_nFrontLength = arriving;
   // A message longer than the limit gets its room now, under the statement,
   // or is refused, never later as it arrives.
-  if (awaited > kMaxPending && m_nReserved == 0 && !ReserveMessage(awaited)) {
+  if (arriving > kMaxPending && m_nReserved == 0 && !ReserveMessage(arriving)) {
     ResumeReceiving();
     return false;
   }
@@ -247,25 +254,31 @@ bool CShellIP::ReceiveInto(const CShell& shell, CShellTable& table, int32_t fiel
     size_t start = 0;
     for (size_t end; (end = error.find(L'\n', start)) != std::wstring::npos; start = end + 1)
       ReportError(error.substr(start, end - start), kOwnError);
-    if (m_framing.Refused() != CIpFraming::Refusal::kNone)
+    if (refused)
       ReportRefusal(error.substr(start));
     else
       ReportError(error.substr(start), kOwnError);
   }
-  ResumeReceiving();
-  return ok;
+  // Memory that refuses what arrives meanwhile fails the statement, with
+  // the item's error saying why.
+  return ResumeReceiving() && ok;
+}
+
+size_t CShellIP::ArrivingFront() {
+  const size_t length = m_framing.ReadAnnouncedLength(FrontBytes(CIpFraming::kLongestHeader));
+  return length > ReceivedBytes() ? length : 0;
 }
 
 std::string_view CShellIP::ReceivedData(std::string& joined) const {
   if (m_received.empty()) return {};
-  if (m_nReserved != 0 || m_received.size() == 1) return m_received.front();
+  if (m_nReserved != 0 || m_received.size() == 1) return m_received.front().Bytes();
   joined.reserve(ReceivedBytes());
-  for (const std::string& block : m_received) joined += block;
+  for (const CReceivedBlock& block : m_received) joined += block.Bytes();
   return joined;
 }
 
 void CShellIP::NoteRefusedFront(size_t length, const std::wstring& line) {
-  m_nFrontRefused = length;
+  m_nFrontLength = length;
   // A macro that asks again at every message learns it each time; the log
   // names the message once.
   if (m_bFrontNamed) return;
@@ -320,41 +333,42 @@ void CShellIP::RefuseJoin(uint32_t options) {
 std::string CShellIP::FrontBytes(size_t bytes) const {
   std::string front;
   for (auto block = m_received.begin(); block != m_received.end() && front.size() < bytes; ++block)
-    front.append(*block, 0, bytes - front.size());
+    front += block->Bytes().substr(0, bytes - front.size());
   return front;
 }
 
 void CShellIP::ForgetFront() {
   m_nReserved = 0;
-  m_nFrontRefused = 0;
+  m_nFrontLength = 0;
   m_bFrontNamed = false;
   m_bFrontHeaderWrong = false;
 }
 
 void CShellIP::ConsumeReceived(size_t bytes) {
   while (bytes > 0 && !m_received.empty()) {
-    std::string& front = m_received.front();
+    CReceivedBlock& front = m_received.front();
     ForgetFront();
     if (bytes >= front.size()) {
       bytes -= front.size();
       m_received.pop_front();
     } else {
-      front.erase(0, bytes);
+      front.Consume(bytes);
       bytes = 0;
     }
   }
 }
 
 bool CShellIP::ReserveMessage(size_t length) {
-  std::string message;
+  std::optional<CReceivedBlock> message;
   try {
-    message.reserve(length);
+    message.emplace(length);
   } catch (...) {
     if (!platform::IsOutOfMemory()) throw;
     // What came of it goes now, the rest as it arrives: the message behind
     // it is read as ever.
     m_nDropLeft = length - ReceivedBytes();
     m_received.clear();
+    ForgetFront();
     if (CShell* shell = GetShell())
       shell->LogLine(L"IP " + Name() + L" RECEIVE: no memory for a message of " + std::to_wstring(length) +
                      L" bytes; it is dropped as it arrives");
@@ -362,15 +376,15 @@ bool CShellIP::ReserveMessage(size_t length) {
     return false;
   }
   while (!m_received.empty()) {
-    message += m_received.front();
+    message->Append(m_received.front().Bytes());
     m_received.pop_front();
   }
-  m_received.push_back(std::move(message));
+  m_received.push_back(std::move(*message));
   m_nReserved = length;
   return true;
 }
 
-size_t CShellIP::FrontLength() const { return m_nFrontRefused != 0 ? m_nFrontRefused : m_nReserved; }
+size_t CShellIP::FrontLength() const { return m_nFrontLength != 0 ? m_nFrontLength : m_nReserved; }
 
 void CShellIP::FreeFrontMessage() {
   const size_t length = FrontLength(), received = ReceivedBytes();
@@ -404,66 +418,88 @@ void CShellIP::RemoveAllBuffers() {
 
 size_t CShellIP::ReceivedBytes() const {
   size_t bytes = 0;
-  for (const std::string& block : m_received) bytes += block.size();
+  for (const CReceivedBlock& block : m_received) bytes += block.size();
   return bytes;
 }
 
 size_t CShellIP::ReceiveLimit() const { return std::max(kMaxPending, m_nReserved); }
 
-void CShellIP::ResumeReceiving() {
-  if (!m_bReceivingPaused || !m_pSocket || ReceivedBytes() >= ReceiveLimit()) return;
+bool CShellIP::ResumeReceiving() {
+  if (!m_bReceivingPaused || !m_pSocket || ReceivedBytes() >= ReceiveLimit()) return true;
   m_bReceivingPaused = false;
-  OnReceive();
+  return OnReceive();
 }
 
 int32_t CShellIP::GetReceivedBuffer(int32_t n) const {
   return n >= 1 && n <= GetBufferCount() ? static_cast<int32_t>(m_received[static_cast<size_t>(n - 1)].size()) : 0;
 }
 
-// Reads what arrived, one block of the receive-buffer size at a time; each
-// block tells the shell with its byte count (only the bytes read are kept).
-// A message that has its room fills it first; a refused one's bytes are
-// read past and tell nothing. At the limit it stops reading, which also
-// stops the socket's read events, until RECEIVE has consumed data.
-void CShellIP::OnReceive() {
+// Reads what arrived, one block of up to the receive-buffer size at a time,
+// into memory taken before the read and then cut to what came. A message
+// that has its room fills it; a freed one's bytes are read past and tell
+// nothing; neither takes memory. Each block kept tells the shell its byte
+// count. At the limit it stops reading, which also stops the socket's read
+// events, until RECEIVE has consumed data.
+bool CShellIP::OnReceive() {
   int size = 0;
   int error = 0;
   if (!m_pSocket->GetReceiveBufferSize(size, &error) || size <= 0) {
     ReportLinkError(error, L"OnReceive: unknown socket error");
-    return;
+    return true;
   }
   size_t pending = ReceivedBytes();
-  std::string buffer(static_cast<size_t>(size), '\0');
-  for (;;) {
-    const size_t limit = ReceiveLimit();
-    if (pending >= limit) {
-      m_bReceivingPaused = true;
-      return;
+  char dropped[size_t{64} << 10];
+  try {
+    for (;;) {
+      const size_t limit = ReceiveLimit();
+      if (pending >= limit) {
+        m_bReceivingPaused = true;
+        return true;
+      }
+      CReceivedBlock* room =
+          m_nReserved != 0 && m_received.front().size() < m_nReserved ? &m_received.front() : nullptr;
+      size_t wanted = std::min(static_cast<size_t>(size), limit - pending);
+      char* into = dropped;
+      if (m_nDropLeft != 0) {
+        wanted = std::min({wanted, m_nDropLeft, sizeof dropped});
+      } else if (room) {
+        wanted = std::min(wanted, room->RoomLeft());
+        into = room->Room();
+      } else {
+        into = m_received.emplace_back(wanted).Room();
+      }
+      const ssize_t n = m_pSocket->Receive(into, wanted, &error);
+      if (n <= 0) {
+        if (m_nDropLeft == 0 && !room) m_received.pop_back();
+        // 0: the peer closed; its event follows.
+        if (n < 0 && error != EWOULDBLOCK) ReportLinkError(error, L"OnReceive: unknown socket error");
+        return true;
+      }
+      const size_t got = static_cast<size_t>(n);
+      if (m_nDropLeft != 0) {
+        m_nDropLeft -= got;
+      } else {
+        CReceivedBlock& block = room ? *room : m_received.back();
+        block.Fill(got);
+        if (!room && got < wanted) block.Fit();
+        pending += got;
+        Post(shell_msg::kIpReceive, got);
+      }
+      if (got < wanted) return true;
     }
-    std::string* room = m_nReserved != 0 && m_received.front().size() < m_nReserved ? &m_received.front() : nullptr;
-    size_t wanted = std::min(buffer.size(), limit - pending);
-    if (m_nDropLeft != 0)
-      wanted = std::min(wanted, m_nDropLeft);
-    else if (room)
-      wanted = std::min(wanted, m_nReserved - room->size());
-    const ssize_t n = m_pSocket->Receive(buffer.data(), wanted, &error);
-    if (n < 0) {
-      if (error != EWOULDBLOCK) ReportLinkError(error, L"OnReceive: unknown socket error");
-      return;
-    }
-    if (n == 0) return;  // the peer closed; its event follows
-    const size_t got = static_cast<size_t>(n);
-    if (m_nDropLeft != 0) {
-      m_nDropLeft -= got;
-    } else {
-      if (room)
-        room->append(buffer.data(), got);  // within the room made: no allocation
-      else
-        m_received.emplace_back(buffer.data(), got);
-      pending += got;
-      Post(shell_msg::kIpReceive, got);
-    }
-    if (got < wanted) return;
+  } catch (...) {
+    if (!platform::IsOutOfMemory()) throw;
+    PauseForMemory();
+    return false;
+  }
+}
+
+void CShellIP::PauseForMemory() {
+  m_bReceivingPaused = true;
+  try {
+    ReportError(kNoMemory, kOwnError);
+  } catch (...) {
+    if (!platform::IsOutOfMemory()) throw;  // the pause holds; a later RECEIVE meets the refusal again
   }
 }
 

@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "items/ip/ip_framing.h"
+#include "items/ip/received_block.h"
 #include "platform/net/tcp_socket.h"
 #include "shell/items/item.h"
 #include "shell/items/link_item_views.h"
@@ -39,9 +40,9 @@ class CShellIP : public CItem, public CShellItem, public CIpView {
   // RECEIVE /C: the oldest received block, or the whole message at the
   // front, in however many blocks it came, when memory refused its rows or
   // the join of its blocks, or it came whole behind a sound header but its
-  // values do not fit its width or a delimiter is missing, or it is still
-  // arriving into the room made for it; what has not yet come of it is
-  // dropped as it arrives.
+  // values do not fit its width or a delimiter is missing, or a RECEIVE read
+  // its sound header while it was still arriving; what has not yet come of
+  // it is dropped as it arrives.
   void RemoveFirstBuffer();
   // RECEIVE /C /A: everything received; what has not yet come of such a
   // message at the front is dropped as it arrives.
@@ -87,7 +88,16 @@ class CShellIP : public CItem, public CShellItem, public CIpView {
   void Post(uint32_t message, uintptr_t wParam);
   // The item's name in its shell; empty once it has left the table.
   std::wstring Name() const;
-  void OnReceive();
+  // Reads what arrived; false when memory refused a block for it, which
+  // pauses receiving and is the item's error.
+  bool OnReceive();
+  // Memory refused a block for what arrives: the bytes wait in the socket
+  // until a RECEIVE asks again.
+  void PauseForMemory();
+  // With a header: the length of the message at the front, which its header
+  // announces (and sets the delimiters from), when not all of it is held;
+  // else 0.
+  size_t ArrivingFront();
   // The data RECEIVE reads: the first block alone when it holds a message
   // that had room made for it or when it is the only one; else all joined.
   std::string_view ReceivedData(std::string& joined) const;
@@ -111,7 +121,8 @@ class CShellIP : public CItem, public CShellItem, public CIpView {
   // The first block is no longer the message that was noted of it.
   void ForgetFront();
   // The length of the message at the front that /C frees whole: one that
-  // was refused, or one still arriving into the room made for it; else 0.
+  // was refused, one whose header a RECEIVE read while it was arriving, or
+  // one still arriving into the room made for it; else 0.
   size_t FrontLength() const;
   // Frees the message at the front by that length; what has not come of it
   // is dropped as it arrives.
@@ -120,8 +131,9 @@ class CShellIP : public CItem, public CShellItem, public CIpView {
   // one block that what arrives fills. When memory refuses it, the message
   // is dropped as it arrives and the refusal is the item's error; false then.
   bool ReserveMessage(size_t length);
-  // Reads the socket again when received data were consumed below the limit.
-  void ResumeReceiving();
+  // Reads the socket again when received data were consumed below the
+  // limit; false when memory refused a block for it.
+  bool ResumeReceiving();
   size_t ReceivedBytes() const;
   size_t ReceiveLimit() const;
   // Hands the queued messages to the socket, oldest first; each that has
@@ -153,14 +165,15 @@ class CShellIP : public CItem, public CShellItem, public CIpView {
   std::unique_ptr<platform::TcpSocket> m_pSocket;
   bool m_bConnected = false;
   bool m_bReadyToSend = false;
-  std::deque<std::string> m_received;  // unconsumed bytes of each arrival, oldest first
+  std::deque<CReceivedBlock> m_received;  // unconsumed bytes of each arrival, oldest first
   // While not 0: the first block is a message of this length that has its
   // room, filled by what arrives until it is whole.
   size_t m_nReserved = 0;
   size_t m_nDropLeft = 0;              // bytes of a refused message still to arrive
   // Not 0: the length of the message at the front that RECEIVE /C frees
-  // whole.
-  size_t m_nFrontRefused = 0;
+  // whole, which a RECEIVE found refused or read from its header while it
+  // was arriving.
+  size_t m_nFrontLength = 0;
   bool m_bFrontNamed = false;  // the log has named the refusal of the front
   bool m_bFrontHeaderWrong = false;  // the first block begins with a wrong header
   bool m_bRefusalStands = false;     // the item's error is a refusal no RECEIVE has followed

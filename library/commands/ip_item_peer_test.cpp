@@ -337,14 +337,14 @@ TEST(IpItemPeers, AMessageLongerThanTheLimitIsReadWhole) {
   EXPECT_EQ(fixture.Run(L"longmessage " + peer.Port() + L" " + std::to_wstring(message.size())), expected);
 }
 
-// A message longer than the limit has its room made (/H, or /C /A when
-// #clear is A) and is freed while still arriving; the peer sends the rest,
-// and a message behind it, only once told so by the log.
-const char kFreeArrivingMacro[] = "[MACRO freearriving #port #clear]\n"
+// Once #part bytes of a message have come, RECEIVE /H finds it incomplete
+// and /C (/C /A when #clear is A) frees it while still arriving; the peer
+// sends the rest, and a message behind it, only once told so by the log.
+const char kFreeArrivingMacro[] = "[MACRO freearriving #port #part #clear]\n"
                                   "NEW IP i 127.0.0.1 0 127.0.0.1 $#port 1000\n"
                                   "NEW TABLE r\n"
                                   "#total := 0\n"
-                                  "WHILE $#total < 67108864\n" ZEQ_COUNT_RECEIVED
+                                  "WHILE $#total < $#part\n" ZEQ_COUNT_RECEIVED
                                   "END\n"
                                   "x := i RECEIVE r * * * /H\n"
                                   "WRITELOG 'early: $x i[!EMSG]'\n"
@@ -361,24 +361,39 @@ const char kFreeArrivingMacro[] = "[MACRO freearriving #port #clear]\n"
                                   "WRITELOG 'next: $RC r[] <r[0]>'\n"
                                   "EXIT 0\n";
 
-// What has not come of it is dropped as it arrives, as for a refused
-// message: the rest would read as a message of its own.
-TEST(IpItemPeers, AMessageFreedWhileArrivingIntoItsRoomLeavesWhole) {
-  const std::string message = TextMessage("1\n" + std::string(size_t{72} << 20, '\0'));
-  const size_t part = size_t{66} << 20;
-  for (const wchar_t* clear : {L"C", L"A"}) {
-    CInterpreterFixture fixture;
-    Peer peer([&](int client) {
-      WriteAll(client, std::string_view(message).substr(0, part));
-      fixture.WaitForLines(2);
-      WriteAll(client, std::string_view(message).substr(part));
-      WriteAll(client, TextMessage("ok\n"));
-      ReadToEnd(client);
-    });
-    ASSERT_TRUE(fixture.Load(kFreeArrivingMacro));
-    const std::vector<std::wstring> expected = {L"early: 7 Receive: incomplete message", L"freed: 0, 0 buffers",
-                                                L"next: 0 1 <ok>"};
-    EXPECT_EQ(fixture.Run(L"freearriving " + peer.Port() + L" " + clear), expected) << clear;
+// The message leaves whole by the length its header announced, in however
+// many blocks it has come: one longer than the limit, which has its room
+// made by that RECEIVE, and one shorter. What has not come of it is dropped
+// as it arrives, as for a refused message: the rest would read as wrong
+// headers, and the message behind it would go with them.
+TEST(IpItemPeers, AMessageFreedWhileArrivingLeavesWhole) {
+  const struct {
+    const char* name;
+    size_t length;  // of the message's zero bytes after its one value
+    size_t part;    // sent before the RECEIVE
+    size_t counted;  // what the macro waits for
+  } cases[] = {
+      {"into its room", size_t{72} << 20, size_t{66} << 20, size_t{64} << 20},
+      {"by its header", size_t{20} << 20, size_t{4} << 20, size_t{4} << 20},
+  };
+  for (const auto& c : cases) {
+    const std::string message = TextMessage("1\n" + std::string(c.length, '\0'));
+    for (const wchar_t* clear : {L"C", L"A"}) {
+      CInterpreterFixture fixture;
+      Peer peer([&](int client) {
+        WriteAll(client, std::string_view(message).substr(0, c.part));
+        fixture.WaitForLines(2);
+        WriteAll(client, std::string_view(message).substr(c.part));
+        WriteAll(client, TextMessage("ok\n"));
+        ReadToEnd(client);
+      });
+      ASSERT_TRUE(fixture.Load(kFreeArrivingMacro));
+      const std::vector<std::wstring> expected = {L"early: 7 Receive: incomplete message", L"freed: 0, 0 buffers",
+                                                  L"next: 0 1 <ok>"};
+      EXPECT_EQ(fixture.Run(L"freearriving " + peer.Port() + L" " + std::to_wstring(c.counted) + L" " + clear),
+                expected)
+          << c.name << " " << clear;
+    }
   }
 }
 
@@ -756,29 +771,30 @@ const char kJoinPartMacro[] = "[MACRO joinpart #port #control #part #header #cle
                               "EXIT 0\n";
 
 // Memory that cannot join the blocks of a message that has not all come
-// refuses it as well, and the log names it once. With a header, /C and
-// /C /A free what came, and what is still to come of it is dropped as it
-// arrives, so that the message behind it is read; without, /C frees one
-// block.
-TEST(IpItemPeers, AMessageWhoseBlocksCannotBeJoinedBeforeItHasAllComeIsRefused) {
+// refuses it without a header, and the log names it once; /C frees one
+// block. With a header, RECEIVE joins nothing of a message still arriving:
+// it is incomplete, and /C and /C /A free what came and drop what is
+// still to come of it as it arrives, so that the message behind it is read.
+TEST(IpItemPeers, AMessageArrivingInBlocksMemoryCannotJoinIsFreedWhole) {
   constexpr size_t kPart = size_t{1} << 20;
   const std::string body = std::string(size_t{3} << 20, 'x') + "\n";
   const std::string withHeader = TextMessage(body);
   const std::wstring refused = L"refused: 7 Could not allocate enough memory, 0 rows";
-  const std::wstring joinRefused = L"no memory to join the blocks of a message of " +
-                                  std::to_wstring(withHeader.size()) + L" bytes; it stays received";
+  const std::wstring incomplete = L"refused: 7 Receive: incomplete message, 0 rows";
   const struct {
     const wchar_t* header;
     const wchar_t* clear;
     std::string message;
-    std::wstring said;  // the log line, "#" for the count of blocks
-    std::vector<std::wstring> after;
+    std::vector<std::wstring> said;  // "#" for the count of blocks
   } cases[] = {
-      {L"H", L"-", withHeader, joinRefused, {L"freed: all 1, one 0", L"next: 0 1 <ok>, 0 buffers"}},
-      {L"H", L"A", withHeader, joinRefused, {L"freed: all 1, one 0", L"next: 0 1 <ok>, 0 buffers"}},
+      {L"H", L"-", withHeader,
+       {incomplete, incomplete, L"freed: all 1, one 0", L"next: 0 1 <ok>, 0 buffers"}},
+      {L"H", L"A", withHeader,
+       {incomplete, incomplete, L"freed: all 1, one 0", L"next: 0 1 <ok>, 0 buffers"}},
       {L"-", L"-", body + '\0',
-       L"no memory to join the " + std::to_wstring(kPart) + L" bytes received in # blocks; they stay received",
-       {L"freed: all 0, one 1"}},
+       {L"IP i RECEIVE: no memory to join the " + std::to_wstring(kPart) +
+            L" bytes received in # blocks; they stay received",
+        refused, refused, L"freed: all 0, one 1"}},
   };
   for (const auto& c : cases) {
     std::promise<void> over;
@@ -809,10 +825,11 @@ TEST(IpItemPeers, AMessageWhoseBlocksCannotBeJoinedBeforeItHasAllComeIsRefused) 
     ASSERT_FALSE(lines.empty());
     const std::wstring blocks = lines.back().substr(lines.back().find(L' ') + 1);
     lines.pop_back();
-    std::wstring said = c.said;
-    if (const size_t at = said.find(L'#'); at != std::wstring::npos) said.replace(at, 1, blocks);
-    std::vector<std::wstring> expected = {L"in several blocks: 1", L"IP i RECEIVE: " + said, refused, refused};
-    expected.insert(expected.end(), c.after.begin(), c.after.end());
+    std::vector<std::wstring> expected = {L"in several blocks: 1"};
+    for (std::wstring said : c.said) {
+      if (const size_t at = said.find(L'#'); at != std::wstring::npos) said.replace(at, 1, blocks);
+      expected.push_back(said);
+    }
     EXPECT_EQ(lines, expected) << c.header << c.clear;
   }
 }
@@ -884,9 +901,11 @@ TEST(IpItemPeers, ARefusalStaysTheItemsErrorWhenThePeerClosesMeanwhile) {
   EXPECT_EQ(lines, expected);
 }
 
-// What arrives on i while the test keeps memory short, then, once c's peer
-// says that it is no longer, what RECEIVE finds.
-const char kShortMemoryMacro[] = "[MACRO shortmemory #port #control]\n"
+// What arrives on i while the test keeps memory short; with #still S, a
+// RECEIVE and a RECEIVE /C while it still is; then, once c's peer says that
+// it no longer is, what RECEIVE finds, and once i tells that the rest came
+// (or c's peer gave up waiting and closed), what the next one finds.
+const char kShortMemoryMacro[] = "[MACRO shortmemory #port #control #still]\n"
                                  "NEW IP c 127.0.0.1 0 127.0.0.1 $#control 1000\n"
                                  "NEW IP i 127.0.0.1 0 127.0.0.1 $#port 1000\n"
                                  "NEW TABLE r\n"
@@ -895,13 +914,21 @@ const char kShortMemoryMacro[] = "[MACRO shortmemory #port #control]\n"
                                  "  MSG LOOP\n"
                                  "END\n"
                                  "WRITELOG '$#MSG'\n"
+                                 "IF '$#still' == 'S' THEN\n"
+                                 "  x := i RECEIVE r * * *\n"
+                                 "  WRITELOG 'still short: $x i[!EMSG]'\n"
+                                 "  i RECEIVE /C\n"
+                                 "  WRITELOG 'free: $RC'\n"
+                                 "END\n"
                                  "WHILE '$(WORD 1 $#MSG) $(WORD 2 $#MSG)' != 'c RECEIVE'\n"
                                  "  MSG LOOP\n"
                                  "END\n"
                                  "x := i RECEIVE r * * *\n"
                                  "WRITELOG 'at once: $x i[!EMSG]'\n"
-                                 "WHILE '$(WORD 1 $#MSG) $(WORD 2 $#MSG)' != 'i RECEIVE'\n"
+                                 "#w := ''\n"
+                                 "WHILE '$#w' != 'i RECEIVE' AND '$#w' != 'c ERROR'\n"
                                  "  MSG LOOP\n"
+                                 "  #w := '$(WORD 1 $#MSG) $(WORD 2 $#MSG)'\n"
                                  "END\n"
                                  "i RECEIVE r * * *\n"
                                  "WRITELOG 'then: $RC r[] <r[0]>'\n"
@@ -909,28 +936,44 @@ const char kShortMemoryMacro[] = "[MACRO shortmemory #port #control]\n"
 
 // Taking a socket's event runs between statements, outside every
 // statement's net: an allocation that fails there is the item's error, and
-// what arrived waits in the socket until a RECEIVE asks for it.
+// what arrived waits in the socket until a RECEIVE asks for it. A RECEIVE
+// takes up receiving too: where memory still refuses the block for what
+// waits, receiving pauses again, the RECEIVE answers 7 with the item's
+// error saying why, and /C answers 0 as ever.
 TEST(IpItemPeers, MemoryRunningOutAsDataArriveIsTheItemsError) {
-  CInterpreterFixture fixture;
-  Peer sender([&](int client) {
-    fixture.WaitForLines(1);
-    // Below the socket's receive buffer, which each arrival is read into.
-    g_nLargestAllocation = std::size_t{4} << 10;
-    WriteAll(client, std::string("data\n\0", 7));
-    ReadToEnd(client);
-  });
-  Peer control([&](int client) {
-    fixture.WaitForLines(2);
+  const std::wstring error = L"IP i ERROR Could not allocate enough memory";
+  const std::vector<std::wstring> after = {L"at once: 7 Receive: no data to receive", L"then: 0 1 <data>"};
+  const struct {
+    const wchar_t* still;
+    std::vector<std::wstring> expected;
+  } cases[] = {
+      {L"-", {L"ready", error}},
+      {L"S", {L"ready", error, L"still short: 7 Could not allocate enough memory", L"free: 0"}},
+  };
+  for (const auto& c : cases) {
+    CInterpreterFixture fixture;
+    Peer sender([&](int client) {
+      fixture.WaitForLines(1);
+      // Below the socket's receive buffer, which each arrival is read into.
+      g_nLargestAllocation = std::size_t{4} << 10;
+      WriteAll(client, std::string("data\n\0", 7));
+      ReadToEnd(client);
+    });
+    Peer control([&](int client) {
+      fixture.WaitForLines(c.expected.size());
+      g_nLargestAllocation = SIZE_MAX;
+      WriteAll(client, std::string("go\0", 3));
+      // Where the rest never comes, the close ends the macro's wait.
+      fixture.WaitForLines(c.expected.size() + after.size());
+    });
+    ASSERT_TRUE(fixture.Load(kShortMemoryMacro));
+    const std::vector<std::wstring> lines =
+        fixture.Run(L"shortmemory " + sender.Port() + L" " + control.Port() + L" " + c.still);
     g_nLargestAllocation = SIZE_MAX;
-    WriteAll(client, std::string("go\0", 3));
-    ReadToEnd(client);
-  });
-  ASSERT_TRUE(fixture.Load(kShortMemoryMacro));
-  const std::vector<std::wstring> lines = fixture.Run(L"shortmemory " + sender.Port() + L" " + control.Port());
-  g_nLargestAllocation = SIZE_MAX;
-  const std::vector<std::wstring> expected = {L"ready", L"IP i ERROR Could not allocate enough memory",
-                                              L"at once: 7 Receive: no data to receive", L"then: 0 1 <data>"};
-  EXPECT_EQ(lines, expected);
+    std::vector<std::wstring> expected = c.expected;
+    expected.insert(expected.end(), after.begin(), after.end());
+    EXPECT_EQ(lines, expected) << c.still;
+  }
 }
 
 // Texts go in windows-1252: a character it lacks goes as "?", and the SEND
