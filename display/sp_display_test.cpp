@@ -24,7 +24,6 @@
 #include <functional>
 #include <memory>
 #include <optional>
-#include <source_location>
 #include <string>
 #include <thread>
 
@@ -86,7 +85,7 @@ void ProcessEventsFor(std::chrono::milliseconds time) {
 
 // Runs the work in a thread of its own, as a shell would, while the GUI
 // thread serves the display.
-void RunAsShell(const std::function<void()>& work, std::source_location where = std::source_location::current()) {
+void RunAsShell(const std::function<void()>& work, platform::SCallSite where = platform::SCallSite::Here()) {
   platform::RunInServedThread(work, where);
 }
 

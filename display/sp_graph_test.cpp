@@ -21,7 +21,6 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
-#include <source_location>
 #include <thread>
 #include <unistd.h>
 #include <vector>
@@ -107,7 +106,7 @@ const int kSender = 0;  // stands for the item that holds the graph
 
 // Runs the work in a thread of its own, as a shell would, while the GUI
 // thread serves the graph.
-void RunAsShell(const std::function<void()>& work, std::source_location where = std::source_location::current()) {
+void RunAsShell(const std::function<void()>& work, platform::SCallSite where = platform::SCallSite::Here()) {
   platform::RunInServedThread(work, where);
 }
 

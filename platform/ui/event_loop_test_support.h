@@ -6,11 +6,19 @@
 #include <atomic>
 #include <chrono>
 #include <functional>
-#include <source_location>
 #include <thread>
 #include <utility>
 
 namespace platform {
+
+// Where a test helper was called from, named in its failures. Not
+// std::source_location, which not every compiler of the build has; the
+// builtins in a default argument name the caller's line, as it does.
+struct SCallSite {
+  static SCallSite Here(const char* file = __builtin_FILE(), int line = __builtin_LINE()) { return {file, line}; }
+  const char* m_pFile;
+  int m_nLine;
+};
 
 // How long a test waits on the calling thread's event loop for a condition
 // before it gives up.
@@ -41,9 +49,9 @@ inline bool RunEventLoopUntil(const std::function<bool()>& done,
 // limit the test fails at `where`, and the loop is served on.
 inline void ServeEventLoopUntil(const std::function<bool()>& done,
                                 std::chrono::steady_clock::duration limit = kServedWaitLimit,
-                                std::source_location where = std::source_location::current()) {
+                                SCallSite where = SCallSite::Here()) {
   if (RunEventLoopUntil(done, limit)) return;
-  ADD_FAILURE_AT(where.file_name(), static_cast<int>(where.line()))
+  ADD_FAILURE_AT(where.m_pFile, where.m_nLine)
       << "still waiting after " << std::chrono::duration<double>(limit).count()
       << " s; serving the event loop on until the wait ends";
   while (!done()) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 20);
@@ -56,7 +64,7 @@ inline void ServeEventLoopUntil(const std::function<bool()>& done,
 class ServedThread {
  public:
   explicit ServedThread(std::function<void()> work, std::chrono::steady_clock::duration limit = kServedWaitLimit,
-                        std::source_location where = std::source_location::current())
+                        SCallSite where = SCallSite::Here())
       : m_limit(limit), m_where(where), m_thread([this, work = std::move(work)] {
           work();
           m_bEnded = true;
@@ -75,13 +83,13 @@ class ServedThread {
  private:
   std::atomic<bool> m_bEnded{false};
   std::chrono::steady_clock::duration m_limit;
-  std::source_location m_where;
+  SCallSite m_where;
   std::thread m_thread;  // last: its work may use the members above
 };
 
 // Runs `work` in a served thread and waits for it to end.
 inline void RunInServedThread(std::function<void()> work,
-                              std::source_location where = std::source_location::current()) {
+                              SCallSite where = SCallSite::Here()) {
   ServedThread(std::move(work), kServedWaitLimit, where).Join();
 }
 

@@ -7,6 +7,7 @@
 #include <atomic>
 #include <chrono>
 #include <optional>
+#include <ostream>
 #include <string>
 #include <thread>
 
@@ -30,6 +31,7 @@ struct SServedCase {
   bool joined;  // false: the test left before its Join
   int failures;
 };
+void PrintTo(const SServedCase& c, std::ostream* os) { *os << c.name; }
 
 class ServedThreadCases : public testing::TestWithParam<SServedCase> {};
 
