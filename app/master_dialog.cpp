@@ -117,6 +117,7 @@ class MasterWidget : public QDialog {
 
 MasterDialog::MasterDialog(std::wstring commandLine, bool bLogList)
     : m_strCommandLine(std::move(commandLine)),
+      m_logFlushTimer(LogListView::kFrameMilliseconds, [this] { FlushLog(); }),
       m_pLogLines(std::make_unique<LogListModel>(kMaxLogLines)),
       m_bLogList(bLogList) {
   if (m_bLogList) Widget();
@@ -492,17 +493,20 @@ void MasterDialog::EndBySignal(int signal) {
   OnClose();
 }
 
-// A flush a line would cost more than all else on a line's way: the log
-// file and the echo take the lines of a frame at once.
+// A flush a line would cost more than all else on a line's way.
 void MasterDialog::FlushLogSoon() {
-  if (m_bLogFlushDue) return;
-  m_bLogFlushDue = true;
-  QTimer::singleShot(LogListView::kFrameMilliseconds, m_pLogLines.get(), [this] {
-    m_bLogFlushDue = false;
-    if (m_pLogFile && std::fflush(m_pLogFile) != 0) GiveUpLogFile("could not be written", errno);
-    m_logEcho.Flush();
-    TellEchoFailure();
-  });
+  try {
+    m_logFlushTimer.Start();
+  } catch (...) {
+    if (!platform::IsOutOfMemory()) throw;
+    FlushLog();
+  }
+}
+
+void MasterDialog::FlushLog() {
+  if (m_pLogFile && std::fflush(m_pLogFile) != 0) GiveUpLogFile("could not be written", errno);
+  m_logEcho.Flush();
+  TellEchoFailure();
 }
 
 void MasterDialog::CloseLogFile() {

@@ -20,10 +20,13 @@
 #include <mutex>
 #include <thread>
 
+#include "app/log_list_view.h"
 #include "items/table/shell_table.h"
 #include "library/commands/item_kinds.h"
+#include "platform/memory/allocation_count.h"
 #include "platform/memory/allocation_probe.h"
 #include "platform/messages/message_box.h"
+#include "platform/ui/event_loop_test_support.h"
 #include "shell/core/shell.h"
 #include "shell/core/shell_env.h"
 #include "shell/core/shell_messages.h"
@@ -214,6 +217,32 @@ TEST(MasterLogLines, ThoseMemoryCannotHoldAreDroppedAndCounted) {
   last.Log(L"b");
   EXPECT_EQ(last.End(), 1);
   EXPECT_EQ(last.dialog.GetLogLines(), (std::vector<std::wstring>{L"a", L"memory ran out: 1 log line was dropped"}));
+}
+
+// A log line that memory refuses anywhere on its way, in Qt too, is shown
+// or counted as dropped, and leaves nothing half made behind: the frame
+// that flushes the log comes, and the lines behind it are shown.
+TEST(MasterLogLines, ARefusalAnywhereOnALinesWayLeavesTheLogWhole) {
+  for (int64_t n = 0;; ++n) {
+    SCOPED_TRACE(n);
+    MasterRun run;
+    g_nAllocationsBeforeRefusal = n;
+    run.Log(L"a");
+    const bool bRefused = g_nAllocationsBeforeRefusal < 0;
+    g_nAllocationsBeforeRefusal = -1;
+    // Frames pass: a timer the line started fires.
+    platform::RunEventLoopUntil([] { return false; }, 3 * std::chrono::milliseconds(LogListView::kFrameMilliseconds));
+    run.Log(L"b");
+    const std::vector<std::wstring> lines = run.dialog.GetLogLines();
+    if (lines.front() == L"a") {
+      EXPECT_EQ(lines, (std::vector<std::wstring>{L"a", L"b"}));
+      EXPECT_EQ(run.End(), 0);
+    } else {
+      EXPECT_EQ(lines, (std::vector<std::wstring>{L"memory ran out: 1 log line was dropped", L"b"}));
+      EXPECT_EQ(run.End(), 1);
+    }
+    if (!bRefused) break;
+  }
 }
 
 TEST_F(MasterDialogTest, HeadlessWindowIsMadeWhenFirstAskedFor) {
