@@ -261,10 +261,12 @@ void MasterDialog::TellDropped() {
 }
 
 void MasterDialog::Handle(master_window::SLogLine& request) {
-  // Made first, so that a line memory cannot hold goes nowhere.
+  // What memory may refuse comes first, so that a line it cannot hold goes
+  // nowhere. Lines come faster than anyone reads them: the list takes them
+  // in batches, once a frame.
   platform::ProbeAllocation(platform::EAllocationSite::kWindowRequest);
   std::string utf8 = platform::ToUtf8(request.m_strText);
-  QString text = QString::fromStdWString(request.m_strText);
+  m_pLogLines->Append(QString::fromStdWString(request.m_strText));
   if (m_pLogFile && std::fprintf(m_pLogFile, "%s\n", utf8.c_str()) < 0) GiveUpLogFile("could not be written", errno);
   // Batch runs see what the window shows: always headless, and whenever a
   // macro file is named, as the window may close before anyone reads it.
@@ -274,9 +276,6 @@ void MasterDialog::Handle(master_window::SLogLine& request) {
     TellEchoFailure();
   }
   FlushLogSoon();
-  // Lines come faster than anyone reads them: the list takes them in
-  // batches, once a frame.
-  m_pLogLines->Append(std::move(text));
   if (m_pLogList) m_pLogList->ShowQueuedLinesSoon();
 }
 

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "platform/memory/allocation_count.h"
+#include "platform/memory/allocation_probe.h"
 #include "platform/messages/window_requests.h"
 #include "platform/ui/event_loop_test_support.h"
 
@@ -127,6 +128,12 @@ TEST(WindowMessages, APostMemoryRefusesFailsWholeAndTheNextIsDelivered) {
     EXPECT_EQ(window.m_messages, (bPosted ? std::vector<uint32_t>{1, 2} : std::vector<uint32_t>{2}));
     if (!bRefused) break;
   }
+  CRecordingWindow window;
+  platform::RefuseAllocations(platform::EAllocationSite::kPostedEvent, 1);
+  EXPECT_THROW(PostWindowNote(window.GetHandle(), 1), std::bad_alloc);
+  ASSERT_TRUE(PostWindowNote(window.GetHandle(), 2));
+  ASSERT_TRUE(RunEventLoopUntil([&] { return !window.m_messages.empty(); }));
+  EXPECT_EQ(window.m_messages, std::vector<uint32_t>{2});
 }
 
 // A request from another thread is answered in the GUI thread, after what
