@@ -260,8 +260,7 @@ TEST(MasterLogLines, ARefusalAnywhereOnALinesWayLeavesTheLogWhole) {
         [&] {
           std::ifstream file(path);
           return std::string(std::istreambuf_iterator<char>(file), {}) == expected;
-        },
-        5s));
+        }));
     EXPECT_EQ(run.End(), bShown ? 0 : 1);
     if (!bRefused) break;
   }

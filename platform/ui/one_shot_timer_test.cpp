@@ -18,7 +18,8 @@ using platform::RunEventLoopUntil;
 
 constexpr int kInterval = 5;
 
-// Lets several intervals pass.
+// Lets several intervals pass: long enough to see a call that should not
+// come, most of the time; a call that should come is waited for.
 void LetIntervalsPass() { RunEventLoopUntil([] { return false; }, std::chrono::milliseconds(6 * kInterval)); }
 
 // A start while it is due makes no second call; each start after the call
@@ -53,7 +54,10 @@ TEST(OneShotTimer, AStartMemoryRefusesLeavesNoTimer) {
     const bool bRefused = g_nAllocationsBeforeRefusal < 0;
     g_nAllocationsBeforeRefusal = -1;
     ASSERT_EQ(bThrew, bRefused);
-    LetIntervalsPass();
+    if (bThrew)
+      LetIntervalsPass();
+    else
+      ASSERT_TRUE(RunEventLoopUntil([&] { return nCalls == 1; }));
     EXPECT_EQ(nCalls, bThrew ? 0 : 1);
     timer->Start();
     timer.reset();

@@ -123,8 +123,7 @@ TEST(WindowMessages, APostMemoryRefusesFailsWholeAndTheNextIsDelivered) {
     g_nAllocationsBeforeRefusal = -1;
     ASSERT_NE(bPosted, bRefused);
     ASSERT_TRUE(PostWindowNote(window.GetHandle(), 2));
-    ASSERT_TRUE(RunEventLoopUntil([&] { return !window.m_messages.empty() && window.m_messages.back() == 2; },
-                                  std::chrono::seconds(10)));
+    ASSERT_TRUE(RunEventLoopUntil([&] { return !window.m_messages.empty() && window.m_messages.back() == 2; }));
     EXPECT_EQ(window.m_messages, (bPosted ? std::vector<uint32_t>{1, 2} : std::vector<uint32_t>{2}));
     if (!bRefused) break;
   }
