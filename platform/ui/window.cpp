@@ -68,7 +68,7 @@ void DeliverQueue() {
       posted = std::move(g_queue.front());
       g_queue.pop_front();
       // This loop hands over those behind all the same: a wake-up memory
-      // refuses leaves them only to an event loop the handler runs.
+      // refuses only keeps them from an event loop the handler runs.
       try {
         if (!g_queue.empty()) WakeUpOnce();
       } catch (...) {

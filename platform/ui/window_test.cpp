@@ -133,6 +133,13 @@ TEST(WindowMessages, APostMemoryRefusesFailsWholeAndTheNextIsDelivered) {
   ASSERT_TRUE(PostWindowNote(window.GetHandle(), 2));
   ASSERT_TRUE(RunEventLoopUntil([&] { return !window.m_messages.empty(); }));
   EXPECT_EQ(window.m_messages, std::vector<uint32_t>{2});
+
+  // Delivery goes on where the wake-up for the requests behind is refused.
+  ASSERT_TRUE(PostWindowNote(window.GetHandle(), 3));
+  ASSERT_TRUE(PostWindowNote(window.GetHandle(), 4));
+  platform::RefuseAllocations(platform::EAllocationSite::kPostedEvent, 1);
+  platform::DeliverPostedMessages();
+  EXPECT_EQ(window.m_messages, (std::vector<uint32_t>{2, 3, 4}));
 }
 
 // A request from another thread is answered in the GUI thread, after what
