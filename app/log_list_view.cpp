@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "app/log_list_model.h"
+#include "platform/memory/out_of_memory.h"
 
 // Rows as high as the style makes a line of text, and as wide as the
 // widest line the view has met, so that no line is cut short.
@@ -23,20 +24,24 @@ class LogRowDelegate : public QStyledItemDelegate {
 };
 
 LogListView::LogListView(LogListModel* model, QWidget* parent)
-    : QListView(parent), m_pModel(model), m_pDelegate(new LogRowDelegate(this)) {
+    : QListView(parent),
+      m_pModel(model),
+      m_pDelegate(new LogRowDelegate(this)),
+      m_frameTimer(kFrameMilliseconds, [this] { ShowQueuedLines(); }) {
   setUniformItemSizes(true);
   setItemDelegate(m_pDelegate);
   setModel(model);
   setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
   setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
   connect(model, &QAbstractItemModel::modelReset, this, [this] { m_pDelegate->Reset(); });
-  m_frameTimer.setSingleShot(true);
-  m_frameTimer.setInterval(kFrameMilliseconds);
-  connect(&m_frameTimer, &QTimer::timeout, this, [this] { ShowQueuedLines(); });
 }
 
 void LogListView::ShowQueuedLinesSoon() {
-  if (!m_frameTimer.isActive()) m_frameTimer.start();
+  try {
+    m_frameTimer.Start();
+  } catch (...) {
+    if (!platform::IsOutOfMemory()) throw;
+  }
 }
 
 void LogListView::ShowQueuedLines() {

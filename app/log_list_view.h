@@ -1,7 +1,8 @@
 #pragma once
 
 #include <QListView>
-#include <QTimer>
+
+#include "platform/ui/one_shot_timer.h"
 
 class LogListModel;
 class LogRowDelegate;
@@ -17,7 +18,8 @@ class LogListView : public QListView {
   LogListView(LogListModel* model, QWidget* parent);
 
   // Shows the model's queued lines within a frame's time, with any that
-  // come meanwhile.
+  // come meanwhile; where memory cannot hold the frame's timer, with the
+  // next line's.
   void ShowQueuedLinesSoon();
 
  private:
@@ -25,5 +27,5 @@ class LogListView : public QListView {
 
   LogListModel* m_pModel;
   LogRowDelegate* m_pDelegate;
-  QTimer m_frameTimer;
+  platform::OneShotTimer m_frameTimer;
 };

@@ -117,6 +117,7 @@ class MasterWidget : public QDialog {
 
 MasterDialog::MasterDialog(std::wstring commandLine, bool bLogList)
     : m_strCommandLine(std::move(commandLine)),
+      m_logFlushTimer(LogListView::kFrameMilliseconds, [this] { FlushLog(); }),
       m_pLogLines(std::make_unique<LogListModel>(kMaxLogLines)),
       m_bLogList(bLogList) {
   if (m_bLogList) Widget();
@@ -260,10 +261,12 @@ void MasterDialog::TellDropped() {
 }
 
 void MasterDialog::Handle(master_window::SLogLine& request) {
-  // Made first, so that a line memory cannot hold goes nowhere.
+  // What memory may refuse comes first, so that a line it cannot hold goes
+  // nowhere. Lines come faster than anyone reads them: the list takes them
+  // in batches, once a frame.
   platform::ProbeAllocation(platform::EAllocationSite::kWindowRequest);
   std::string utf8 = platform::ToUtf8(request.m_strText);
-  QString text = QString::fromStdWString(request.m_strText);
+  m_pLogLines->Append(QString::fromStdWString(request.m_strText));
   if (m_pLogFile && std::fprintf(m_pLogFile, "%s\n", utf8.c_str()) < 0) GiveUpLogFile("could not be written", errno);
   // Batch runs see what the window shows: always headless, and whenever a
   // macro file is named, as the window may close before anyone reads it.
@@ -273,9 +276,6 @@ void MasterDialog::Handle(master_window::SLogLine& request) {
     TellEchoFailure();
   }
   FlushLogSoon();
-  // Lines come faster than anyone reads them: the list takes them in
-  // batches, once a frame.
-  m_pLogLines->Append(std::move(text));
   if (m_pLogList) m_pLogList->ShowQueuedLinesSoon();
 }
 
@@ -492,17 +492,20 @@ void MasterDialog::EndBySignal(int signal) {
   OnClose();
 }
 
-// A flush a line would cost more than all else on a line's way: the log
-// file and the echo take the lines of a frame at once.
+// A flush a line would cost more than all else on a line's way.
 void MasterDialog::FlushLogSoon() {
-  if (m_bLogFlushDue) return;
-  m_bLogFlushDue = true;
-  QTimer::singleShot(LogListView::kFrameMilliseconds, m_pLogLines.get(), [this] {
-    m_bLogFlushDue = false;
-    if (m_pLogFile && std::fflush(m_pLogFile) != 0) GiveUpLogFile("could not be written", errno);
-    m_logEcho.Flush();
-    TellEchoFailure();
-  });
+  try {
+    m_logFlushTimer.Start();
+  } catch (...) {
+    if (!platform::IsOutOfMemory()) throw;
+    FlushLog();
+  }
+}
+
+void MasterDialog::FlushLog() {
+  if (m_pLogFile && std::fflush(m_pLogFile) != 0) GiveUpLogFile("could not be written", errno);
+  m_logEcho.Flush();
+  TellEchoFailure();
 }
 
 void MasterDialog::CloseLogFile() {

@@ -11,6 +11,7 @@
 #include "items/dde/zeq_dde_server.h"
 #include "platform/dde/dde_server_endpoint.h"
 #include "platform/ui/gui_platform.h"
+#include "platform/ui/one_shot_timer.h"
 #include "platform/ui/window.h"
 #include "shell/core/master_window_requests.h"
 
@@ -130,7 +131,10 @@ class MasterDialog : public platform::Window {
   void StartDdeServer();
   void BuildMenuBar();
   void RemoveMenuBar();
+  // The log file and the echo take the lines of a frame at once; where
+  // memory cannot hold the timer of that frame, they take them now.
   void FlushLogSoon();
+  void FlushLog();
   void CloseLogFile();
   // A log file that cannot take the log is given up, and said so once.
   void GiveUpLogFile(const char* pszProblem, int nError);
@@ -156,11 +160,11 @@ class MasterDialog : public platform::Window {
   bool m_bMenuBar = false;
   FILE* m_pLogFile = nullptr;
   std::string m_strLogFile;  // its name as given, for the line saying it failed
-  bool m_bLogFlushDue = false;
   bool m_bLogCut = false;  // lines dropped or not written: the run did not go as its status says
   size_t m_nDroppedLines = 0;     // log lines memory could not hold, not yet told
   size_t m_nDroppedRequests = 0;  // other requests
   LogEcho m_logEcho{stdout};  // batch runs: the log on standard output
+  platform::OneShotTimer m_logFlushTimer;
   int m_nResult = 0;
   int m_nExitStatus = 0;
   bool m_bClosing = false;

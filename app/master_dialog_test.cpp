@@ -22,8 +22,11 @@
 
 #include "items/table/shell_table.h"
 #include "library/commands/item_kinds.h"
+#include "platform/memory/allocation_count.h"
 #include "platform/memory/allocation_probe.h"
 #include "platform/messages/message_box.h"
+#include "platform/text/utf8.h"
+#include "platform/ui/event_loop_test_support.h"
 #include "shell/core/shell.h"
 #include "shell/core/shell_env.h"
 #include "shell/core/shell_messages.h"
@@ -160,6 +163,21 @@ TEST_F(MasterDialogTest, LogFileHoldsTheLinesWithinAFrame) {
   std::remove(path.c_str());
 }
 
+// Where memory cannot hold the timer of a frame, the lines go to the log
+// file at once, not at some later line's frame.
+TEST(MasterLogFile, TakesTheLinesAtOnceWhereMemoryRefusesTheFrame) {
+  const std::string path = testing::TempDir() + "zeq_master_log_now_" + std::to_string(getpid()) + ".txt";
+  MasterRun run;
+  run.OpenLogFile(path);
+  platform::RefuseAllocations(platform::EAllocationSite::kTimer, 1);
+  run.Log(L"one");
+  std::ifstream file(path);
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(file), {}), "one\n");
+  EXPECT_EQ(run.dialog.GetLogLines(), std::vector<std::wstring>{L"one"});
+  run.Control(master_window::SLogFile{});
+  std::remove(path.c_str());
+}
+
 // Headless, the log needs no Qt window: one is made only when a request
 // needs it, and only once.
 // A log file that cannot be opened or written is named once, on standard
@@ -214,6 +232,39 @@ TEST(MasterLogLines, ThoseMemoryCannotHoldAreDroppedAndCounted) {
   last.Log(L"b");
   EXPECT_EQ(last.End(), 1);
   EXPECT_EQ(last.dialog.GetLogLines(), (std::vector<std::wstring>{L"a", L"memory ran out: 1 log line was dropped"}));
+}
+
+// A log line that memory refuses anywhere on its way, in Qt too, is shown
+// or counted as dropped, and leaves nothing half made behind: the log file
+// takes what the log shows within a frame, and a timer the refusal left
+// standing would fire meanwhile.
+TEST(MasterLogLines, ARefusalAnywhereOnALinesWayLeavesTheLogWhole) {
+  const std::string path = testing::TempDir() + "zeq_master_log_refused_" + std::to_string(getpid()) + ".txt";
+  const std::wstring first = L"a line longer than a short string holds";
+  for (int64_t n = 0;; ++n) {
+    SCOPED_TRACE(n);
+    MasterRun run;
+    run.OpenLogFile(path);
+    platform::TypedRequest<master_window::Request> request(master_window::SLogLine{first});
+    g_nAllocationsBeforeRefusal = n;
+    run.dialog.OnRequest(request);
+    const bool bRefused = g_nAllocationsBeforeRefusal < 0;
+    g_nAllocationsBeforeRefusal = -1;
+    run.Log(L"b");
+    const std::vector<std::wstring> lines = run.dialog.GetLogLines();
+    const bool bShown = lines.front() == first;
+    EXPECT_EQ(lines, (std::vector<std::wstring>{bShown ? first : L"memory ran out: 1 log line was dropped", L"b"}));
+    std::string expected;
+    for (const std::wstring& line : lines) expected += platform::ToUtf8(line) + "\n";
+    EXPECT_TRUE(platform::RunEventLoopUntil(
+        [&] {
+          std::ifstream file(path);
+          return std::string(std::istreambuf_iterator<char>(file), {}) == expected;
+        }));
+    EXPECT_EQ(run.End(), bShown ? 0 : 1);
+    if (!bRefused) break;
+  }
+  std::remove(path.c_str());
 }
 
 TEST_F(MasterDialogTest, HeadlessWindowIsMadeWhenFirstAskedFor) {

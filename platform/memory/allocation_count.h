@@ -15,3 +15,7 @@ inline bool g_bAllocationsCounted = false;
 // the last request so refused goes to g_nRefusedAllocation.
 inline std::atomic<std::size_t> g_nLargestAllocation{SIZE_MAX};
 inline std::atomic<std::size_t> g_nRefusedAllocation{0};
+// A test that sets it to n has counting_new.h refuse the calling thread's
+// allocation after the next n, once, wherever it is made (in Qt as well);
+// -1 refuses none. A sweep over n finds what a refusal leaves half made.
+inline thread_local int64_t g_nAllocationsBeforeRefusal = -1;

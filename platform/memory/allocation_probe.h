@@ -2,12 +2,14 @@
 
 namespace platform {
 
-// Places that take what other threads send, outside any statement, where a
-// refused allocation would end the program unless caught there. Much of
-// what they allocate comes from malloc (Qt's texts), which a test cannot
-// refuse by capping operator new: a test has the next allocations at a
-// place refused instead.
-enum class EAllocationSite { kWindowRequest, kShellMessage, kCount };
+// Places outside any statement where a refused allocation would end the
+// program unless caught there: those that take what other threads send (a
+// window request, a shell's message), and those of the GUI thread that make
+// what a refusal must not leave half made (a timer, the event that wakes
+// the windows for posted requests). Much of what they allocate comes from
+// malloc (Qt's texts), which a test cannot refuse by capping operator new:
+// a test has the next allocations at a place refused instead.
+enum class EAllocationSite { kWindowRequest, kShellMessage, kTimer, kPostedEvent, kCount };
 
 // Makes the next `nCount` probes at `site` throw std::bad_alloc.
 void RefuseAllocations(EAllocationSite site, int nCount);

@@ -11,9 +11,11 @@
 namespace counting_new {
 inline const bool kInstalled = (g_bAllocationsCounted = true);
 
-// Counts the request; null when the cap refuses it or malloc has no memory.
+// Counts the request; null when the cap or the countdown refuses it, or
+// malloc has no memory.
 inline void* Allocate(std::size_t nSize) {
   ++g_nThreadAllocations;
+  if (g_nAllocationsBeforeRefusal >= 0 && g_nAllocationsBeforeRefusal-- == 0) return nullptr;
   if (nSize > g_nLargestAllocation.load(std::memory_order_relaxed)) {
     g_nRefusedAllocation = nSize;
     return nullptr;

@@ -17,6 +17,15 @@ struct SHandOver {
   std::mutex mutex;
   std::condition_variable changed;
   EStep step = kQueued;
+
+  // The GUI thread's end of running work.
+  void Finish(EStep end) {
+    {
+      std::lock_guard lock(mutex);
+      step = end;
+    }
+    changed.notify_one();
+  }
 };
 
 }  // namespace
@@ -37,12 +46,15 @@ bool RunInGuiThread(const std::function<void()>& work, std::chrono::milliseconds
           if (handOver->step == SHandOver::kDropped) return;  // the caller has gone: so has the work
           handOver->step = SHandOver::kRunning;
         }
-        (*pWork)();
-        {
-          std::lock_guard lock(handOver->mutex);
-          handOver->step = SHandOver::kDone;
+        // Work that throws (memory refused, which the program's notify
+        // drops) ends as dropped: its caller stops waiting all the same.
+        try {
+          (*pWork)();
+        } catch (...) {
+          handOver->Finish(SHandOver::kDropped);
+          throw;
         }
-        handOver->changed.notify_one();
+        handOver->Finish(SHandOver::kDone);
       },
       Qt::QueuedConnection);
   std::unique_lock lock(handOver->mutex);
@@ -50,8 +62,8 @@ bool RunInGuiThread(const std::function<void()>& work, std::chrono::milliseconds
     handOver->step = SHandOver::kDropped;
     return false;
   }
-  handOver->changed.wait(lock, [&] { return handOver->step == SHandOver::kDone; });
-  return true;
+  handOver->changed.wait(lock, [&] { return handOver->step != SHandOver::kRunning; });
+  return handOver->step == SHandOver::kDone;
 }
 
 }  // namespace platform

@@ -5,6 +5,8 @@
 #include <QCoreApplication>
 #include <atomic>
 #include <chrono>
+#include <memory>
+#include <new>
 #include <thread>
 
 #include "platform/ui/event_loop_test_support.h"
@@ -46,6 +48,37 @@ TEST(RunInGuiThread, GivesUpAfterTheTimeOutAndDropsTheWork) {
   EXPECT_LT(waited, kTimeout + std::chrono::seconds(2));
   QCoreApplication::processEvents();
   EXPECT_FALSE(bRan);
+}
+
+// Work that memory refuses in the GUI thread ends there (the program's
+// notify drops the refusal): its caller stops waiting, told it was dropped.
+TEST(RunInGuiThread, WorkThatMemoryRefusesIsDroppedAndTheCallerGoesOn) {
+  struct SCall {
+    std::atomic<bool> bReturned{false};
+    bool bAccepted = true;
+  };
+  auto call = std::make_shared<SCall>();
+  std::thread worker([call] {
+    call->bAccepted = platform::RunInGuiThread([] { throw std::bad_alloc(); });
+    call->bReturned = true;
+  });
+  bool bRefused = false;
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  while (!call->bReturned && std::chrono::steady_clock::now() < deadline) {
+    try {
+      QCoreApplication::sendPostedEvents();
+    } catch (const std::bad_alloc&) {
+      bRefused = true;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  EXPECT_TRUE(bRefused);
+  if (!call->bReturned) {
+    worker.detach();  // it would wait without end: the process's end takes it
+    FAIL() << "the caller still waits for work that was dropped";
+  }
+  worker.join();
+  EXPECT_FALSE(call->bAccepted);
 }
 
 }  // namespace

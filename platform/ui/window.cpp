@@ -8,6 +8,8 @@
 #include <map>
 #include <mutex>
 
+#include "platform/memory/allocation_probe.h"
+#include "platform/memory/out_of_memory.h"
 #include "platform/ui/gui_thread.h"
 
 namespace platform {
@@ -42,11 +44,13 @@ bool g_bWakeUpDue = false;
 
 void DeliverQueue();
 
-// Call with g_queueMutex held.
+// Call with g_queueMutex held. Throws std::bad_alloc where memory cannot
+// hold the wake-up: none is due then.
 void WakeUpOnce() {
   if (g_bWakeUpDue) return;
-  g_bWakeUpDue = true;
+  ProbeAllocation(EAllocationSite::kPostedEvent);
   QMetaObject::invokeMethod(g_pDispatcher, DeliverQueue, Qt::QueuedConnection);
+  g_bWakeUpDue = true;
 }
 
 // Hands over every message that waits, oldest first. A window may go
@@ -63,7 +67,13 @@ void DeliverQueue() {
       if (g_queue.empty()) return;
       posted = std::move(g_queue.front());
       g_queue.pop_front();
-      if (!g_queue.empty()) WakeUpOnce();
+      // This loop hands over those behind all the same: a wake-up memory
+      // refuses only keeps them from an event loop the handler runs.
+      try {
+        if (!g_queue.empty()) WakeUpOnce();
+      } catch (...) {
+        if (!IsRefusal()) throw;
+      }
     }
     if (Window* window = FindWindow(posted.hWnd)) window->OnRequest(*posted.pRequest);
   }
@@ -73,7 +83,12 @@ bool Enqueue(SPostedMessage posted) {
   if (!FindWindow(posted.hWnd)) return false;
   std::lock_guard lock(g_queueMutex);
   g_queue.push_back(std::move(posted));
-  WakeUpOnce();
+  try {
+    WakeUpOnce();
+  } catch (...) {
+    g_queue.pop_back();  // a post memory refuses fails whole
+    throw;
+  }
   return true;
 }
 

@@ -5,11 +5,15 @@
 #include <QCoreApplication>
 #include <atomic>
 #include <chrono>
+#include <cstdint>
 #include <functional>
 #include <memory>
+#include <new>
 #include <thread>
 #include <vector>
 
+#include "platform/memory/allocation_count.h"
+#include "platform/memory/allocation_probe.h"
 #include "platform/messages/window_requests.h"
 #include "platform/ui/event_loop_test_support.h"
 
@@ -99,6 +103,43 @@ TEST(WindowMessages, NestedEventLoopTakesTheMessagesBehindInOrder) {
   platform::DeliverPostedMessages();
   EXPECT_EQ(seenInNestedLoop, (std::vector<uint32_t>{1, 2, 3}));
   EXPECT_EQ(window.m_messages, (std::vector<uint32_t>{1, 2, 3}));
+}
+
+// A post that memory refuses anywhere, in Qt too, fails whole (it throws
+// and nothing of it stays queued) or holds whole, and leaves the wake-up
+// of the next post to come: no request waits for an event never posted.
+TEST(WindowMessages, APostMemoryRefusesFailsWholeAndTheNextIsDelivered) {
+  platform::InitWindowMessages();
+  for (int64_t n = 0;; ++n) {
+    SCOPED_TRACE(n);
+    CRecordingWindow window;
+    bool bPosted = false;
+    g_nAllocationsBeforeRefusal = n;
+    try {
+      bPosted = PostWindowNote(window.GetHandle(), 1);
+    } catch (const std::bad_alloc&) {
+    }
+    const bool bRefused = g_nAllocationsBeforeRefusal < 0;
+    g_nAllocationsBeforeRefusal = -1;
+    ASSERT_NE(bPosted, bRefused);
+    ASSERT_TRUE(PostWindowNote(window.GetHandle(), 2));
+    ASSERT_TRUE(RunEventLoopUntil([&] { return !window.m_messages.empty() && window.m_messages.back() == 2; }));
+    EXPECT_EQ(window.m_messages, (bPosted ? std::vector<uint32_t>{1, 2} : std::vector<uint32_t>{2}));
+    if (!bRefused) break;
+  }
+  CRecordingWindow window;
+  platform::RefuseAllocations(platform::EAllocationSite::kPostedEvent, 1);
+  EXPECT_THROW(PostWindowNote(window.GetHandle(), 1), std::bad_alloc);
+  ASSERT_TRUE(PostWindowNote(window.GetHandle(), 2));
+  ASSERT_TRUE(RunEventLoopUntil([&] { return !window.m_messages.empty(); }));
+  EXPECT_EQ(window.m_messages, std::vector<uint32_t>{2});
+
+  // Delivery goes on where the wake-up for the requests behind is refused.
+  ASSERT_TRUE(PostWindowNote(window.GetHandle(), 3));
+  ASSERT_TRUE(PostWindowNote(window.GetHandle(), 4));
+  platform::RefuseAllocations(platform::EAllocationSite::kPostedEvent, 1);
+  platform::DeliverPostedMessages();
+  EXPECT_EQ(window.m_messages, (std::vector<uint32_t>{2, 3, 4}));
 }
 
 // A request from another thread is answered in the GUI thread, after what
