@@ -14,7 +14,9 @@ import sys
 import tempfile
 import threading
 
-# Receives until "ok" is read, the peer has closed, or 400 RECEIVEs failed:
+# Receives until "ok" is read, the peer has closed, or 4000 RECEIVEs failed
+# (each failure posts an ERROR that asks again, while the rest of a freed
+# message may still be dropped on a busy machine):
 # once all has come or an ERROR says why not, and again while a RECEIVE
 # reads and more is held; frees what EMSG says memory refused. #h is H to
 # read with a header.
@@ -24,7 +26,7 @@ NEW TABLE r
 #total := 0
 #tries := 0
 #read := ''
-WHILE '$#read' == '' AND $#tries < 400
+WHILE '$#read' == '' AND $#tries < 4000
   MSG LOOP
   IF '$(WORD 1 $#MSG) $(WORD 2 $#MSG)' == 'i RECEIVE' THEN
     #total := EVAL $#total + $(WORD 3 $#MSG)
@@ -52,7 +54,7 @@ WHILE '$#read' == '' AND $#tries < 400
         i RECEIVE /C
       END
       IF '$(WORD 3 $#MSG)' == 'connection' THEN
-        #tries := 400
+        #tries := 4000
       END
     END
   END
