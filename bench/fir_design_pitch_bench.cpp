@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "atoms/analysis/analysis_atoms.h"
+#include "bench/f0ac_atom_setup.h"
 #include "items/table/table_test_support.h"
 #include "library/eval/ex_eval.h"
 #include "library/eval/fake_eval_resolver.h"
@@ -93,15 +94,7 @@ void BM_F0acAtomOneMinute(benchmark::State& state) {
   auto wave = MakeWave(1, kRate, std::vector<float>(samples.begin(), samples.end()));
   auto table = MakeTable({{kFieldNum, L"f0"}, {kFieldNum, L"position"}});
   CAtomHarness h(L"F0AC");
-  h.AddItem(L"w", CShellWave::kTypeCode, wave.get());
-  h.AddItem(L"f0", CShellTable::kTypeCode, table.get());
-  h.SetConstant(L"WaveItem", std::wstring(L"w"));
-  h.SetConstant(L"F0Table", std::wstring(L"f0"));
-  const std::pair<const wchar_t*, double> settings[] = {
-      {L"MinimumPitch", 75},       {L"MaximumPitch", 600},      {L"PeriodsPerWindow", 3},
-      {L"MaxNCandidates", 15},     {L"SilenceThreshold", 0.03}, {L"VoicingThreshold", 0.45},
-      {L"OctaveCost", 0.01},       {L"OctaveJumpCost", 0.35},   {L"VoicedUnvoicedCost", 0.14}};
-  for (const auto& [name, value] : settings) h.SetConstant(name, value);
+  SetUpF0acAtom(h, wave.get(), table.get());
   if (!h.Prepare()) {
     state.SkipWithError("F0AC refused to prepare");
     return;
