@@ -66,13 +66,18 @@ ROWS = b"caf\xe9\r\n\xce\xa9mega\r\n\xe2\x88\x80x\r\n\xce\xa9\r\n"
 
 
 def run(zeq, macro, args, stdout=subprocess.PIPE, timeout=60):
-    """zeq's status and standard output (None when it went to a file)."""
-    done = subprocess.run([zeq, macro] + args, stdout=stdout, stderr=subprocess.DEVNULL, timeout=timeout)
-    return done.returncode, done.stdout.decode("utf-8", "replace") if done.stdout is not None else None
+    """zeq's status and standard output ("" when it went to a file); a run
+    that does not end in time is killed, a failure with status None."""
+    try:
+        done = subprocess.run([zeq, macro] + args, stdout=stdout, stderr=subprocess.DEVNULL, timeout=timeout)
+    except subprocess.TimeoutExpired as expired:
+        check(False, "%s: no end within %d s" % (args[0], timeout))
+        return None, (expired.stdout or b"").decode("utf-8", "replace")
+    return done.returncode, (done.stdout or b"").decode("utf-8", "replace")
 
 
 def devices(zeq, macro):
-    status, log = run(zeq, macro, ["devices", "/dev/full"])
+    status, log = run(zeq, macro, ["devices", "/dev/full"], timeout=30)
     check(status == 0, "devices: status %s" % status)
     for line in ("null: RC 0", "full open: RC 0", "full write: RC 53 ", "full save: RC 53"):
         check(line in log, "devices: no %r in %r" % (line, log))
@@ -99,9 +104,9 @@ def fifo_with_reader(zeq, macro, folder):
                 return
             got.append(block)
 
-    thread = threading.Thread(target=take)
+    thread = threading.Thread(target=take, daemon=True)
     thread.start()
-    status, log = run(zeq, macro, ["rows", fifo])
+    status, log = run(zeq, macro, ["rows", fifo], timeout=30)
     os.close(keep)
     thread.join(30)
     os.close(reader)
@@ -114,10 +119,9 @@ def fifo_with_reader(zeq, macro, folder):
 def standard_output(zeq, macro, folder):
     status, log = run(zeq, macro, ["rows", "/dev/stdout"])
     check(status == 0, "stdout pipe: status %s" % status)
-    raw = log.encode("utf-8", "surrogateescape")
     for row in (b"\xce\xa9mega\r\n", b"\xe2\x88\x80x\r\n"):
         check(row.decode("utf-8") in log, "stdout pipe: no row %r in %r" % (row, log))
-    check(stream_lines(log, "/dev/stdout") == 2, "stdout pipe: not one line per item: %r" % raw)
+    check(stream_lines(log, "/dev/stdout") == 2, "stdout pipe: not one line per item: %r" % log)
     path = os.path.join(folder, "out.txt")
     with open(path, "wb") as out:
         status, _ = run(zeq, macro, ["rows", "/dev/stdout"], stdout=out)
@@ -172,6 +176,11 @@ def signal_ends_waits(zeq, macro, folder):
     os.mkfifo(fifo)
     idle = os.open(fifo, os.O_RDONLY | os.O_NONBLOCK)  # a reader that never reads
     signal_during(zeq, macro, "hold", fifo, "opened: RC 0")
+    try:
+        held = os.read(idle, 100)
+    except BlockingIOError:
+        held = b""
+    check(held.startswith(b"a row that fills the FIFO"), "hold: the FIFO holds %r" % held)
     os.close(idle)
     fifo = os.path.join(folder, "unwritten.fifo")
     os.mkfifo(fifo)
@@ -186,9 +195,9 @@ def fifo_read(zeq, macro, folder):
         with open(fifo, "wb") as out:
             out.write(b"first line\r\nsecond\r\n")
 
-    writer = threading.Thread(target=write)
+    writer = threading.Thread(target=write, daemon=True)
     writer.start()
-    status, log = run(zeq, macro, ["readfifo", fifo])
+    status, log = run(zeq, macro, ["readfifo", fifo], timeout=30)
     writer.join(30)
     check(status == 0, "read: status %s" % status)
     check("open: RC 0" in log and "line: <first line>" in log, "read: %r" % log)

@@ -11,7 +11,8 @@ void LogLockWait(CShell& shell, std::wstring_view writer, const std::wstring& pa
 void NoteEndedInLockWait(CShell& shell, std::wstring_view writer, const std::wstring& path, std::wstring_view rows,
                          bool stream) {
   if (CShellEnv* pEnv = shell.GetEnvironment())
-    pEnv->NoteUnwritten({path, std::wstring(writer) + L": " + std::wstring(rows) +
-                                   (stream ? L" not written whole, the program ended while the stream took no more"
-                                           : L" not written, the program ended while another program held the file's lock")});
+    pEnv->NoteUnwritten(
+        {path, std::wstring(writer) + L": " + std::wstring(rows) +
+                   (stream ? L" not written whole, the program ended while the stream took no more"
+                           : L" not written, the program ended while another program held the file's lock")});
 }
