@@ -143,17 +143,16 @@ def fifo_without_reader(zeq, macro, folder):
     check(line in log, "no reader: no %r in %r" % (line, log))
 
 
-def signal_during(zeq, macro, kind, fifo, ready, before=None):
+def signal_during(zeq, macro, kind, fifo, ready, said=None):
     """Runs the macro kind against fifo; once its log holds ready, SIGTERM
-    must end it within 5 s with 143, and no statement behind runs."""
+    must end it within 5 s with 143, and no statement behind runs; its
+    standard error then says said."""
     log_path = fifo + ".log"
     with open(log_path, "wb") as log:
         zeq_run = subprocess.Popen([zeq, macro, kind, fifo], stdout=log, stderr=log)
     try:
         check(wait_until(lambda: ready in read(log_path).decode("utf-8", "replace"), 60),
               "%s: never %r: %r" % (kind, ready, read(log_path)))
-        if before:
-            before()
         time.sleep(0.5)
         zeq_run.send_signal(signal.SIGTERM)
         start = time.monotonic()
@@ -169,13 +168,17 @@ def signal_during(zeq, macro, kind, fifo, ready, before=None):
     check(status == 128 + signal.SIGTERM, "%s: status %s" % (kind, status))
     check(took < 5, "%s: the end took %.1f s" % (kind, took))
     check(not os.path.exists(fifo + ".after"), "%s: a statement behind the wait ran" % kind)
+    if said:
+        check(said in read(log_path).decode("utf-8", "replace"), "%s: no %r in %r" % (kind, said, read(log_path)))
 
 
 def signal_ends_waits(zeq, macro, folder):
     fifo = os.path.join(folder, "held.fifo")
     os.mkfifo(fifo)
     idle = os.open(fifo, os.O_RDONLY | os.O_NONBLOCK)  # a reader that never reads
-    signal_during(zeq, macro, "hold", fifo, "opened: RC 0")
+    signal_during(zeq, macro, "hold", fifo, "opened: RC 0",
+                  "WRITE to f: the row 'a row that fills the FIFO, a row that fills the FIFO, a row that fills the "
+                  "FIFO': the program ended while the stream took no more")
     try:
         held = os.read(idle, 100)
     except BlockingIOError:

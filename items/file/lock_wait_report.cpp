@@ -13,6 +13,6 @@ void NoteEndedInLockWait(CShell& shell, std::wstring_view writer, const std::wst
   if (CShellEnv* pEnv = shell.GetEnvironment())
     pEnv->NoteUnwritten(
         {path, std::wstring(writer) + L": " + std::wstring(rows) +
-                   (stream ? L" not written whole, the program ended while the stream took no more"
+                   (stream ? L": the program ended while the stream took no more"
                            : L" not written, the program ended while another program held the file's lock")});
 }

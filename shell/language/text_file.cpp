@@ -96,9 +96,9 @@ bool CTextFile::Open(const std::wstring& path, bool truncate, SwitchLog log,
 }
 
 // Only a regular file can be read, locked and rewritten. The one that
-// standard output or standard error goes to is also written by the log's
-// copy there: opened anew it would be emptied, or its rows and the log's
-// lines would overwrite each other at two positions.
+// standard output or standard error goes to is also written by the program
+// itself (the log's copy, messages): opened anew it would be emptied, or
+// its rows and those lines would overwrite each other at two positions.
 bool CTextFile::OpenStream() {
   m_bStream = false;
   struct stat st {};
