@@ -60,7 +60,8 @@ class In2TableAtom : public AtomOf<In2TableAtom, KitAtom> {
       {L"TABLE", EInputKind::kText, L"the name of the extended TABLE item written"},
       {L"C", EInputKind::kInteger, 0.0, L"the first field written, from 0"},
       {L"MODE", EInputKind::kSwitch, 0.0,
-       L"no: a row per cycle, appended past the last; yes: every X fills one field down rows 0, 1, ..."},
+       L"no: a row per cycle, rows 0, 1, ... overwritten, then appended, from row 0 again at every preparation; "
+       L"yes: every X fills one field down rows 0, 1, ..."},
       {L"X0", EInputKind::kAny,
        L"a number, a vector (a field per element; yes: a row per element) or a text, written at field C"},
       {L"X1", EInputKind::kAny, kIn2TableValue}, {L"X2", EInputKind::kAny, kIn2TableValue},

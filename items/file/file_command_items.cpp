@@ -28,8 +28,8 @@ class CTableLines : public CFileTableAccess {
     return CheckTableRowCarried(m_shell, Writer(), m_table, row, lineCarries);
   }
   void SaveWaitsForLock(const std::wstring& path) override { LogLockWait(m_shell, Writer(), path); }
-  void SaveEndedInLockWait(const std::wstring& path, int rows) override {
-    NoteEndedInLockWait(m_shell, Writer(), path, std::to_wstring(rows) + (rows == 1 ? L" row" : L" rows"));
+  void SaveEndedInLockWait(const std::wstring& path, int rows, bool stream) override {
+    NoteEndedInLockWait(m_shell, Writer(), path, std::to_wstring(rows) + (rows == 1 ? L" row" : L" rows"), stream);
   }
   void LoadRefused(const SRefusedItem& first) override {
     LogRefusedItem(m_shell, L"LOAD of table " + m_strName, m_table, first);

@@ -33,9 +33,10 @@ class CFileTableAccess {
   }
   // A SAVE into a text file that waits for another program's lock on it:
   // said once when the wait has lasted a second; when the end signal ended
-  // the wait, the rows not written are named at the program's end.
+  // the wait, the rows not written are named at the program's end; so are
+  // they when it ended a wait for a stream (a FIFO) to take more.
   virtual void SaveWaitsForLock(const std::wstring& /*path*/) {}
-  virtual void SaveEndedInLockWait(const std::wstring& /*path*/, int /*rows*/) {}
+  virtual void SaveEndedInLockWait(const std::wstring& /*path*/, int /*rows*/, bool /*stream*/) {}
   // A LOAD whose fields did not take every item: one line in the log names
   // the first.
   virtual void LoadRefused(const SRefusedItem& /*first*/) {}

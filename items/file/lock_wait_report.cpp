@@ -8,8 +8,11 @@ void LogLockWait(CShell& shell, std::wstring_view writer, const std::wstring& pa
   shell.LogLine(LockWaitText(writer, path));
 }
 
-void NoteEndedInLockWait(CShell& shell, std::wstring_view writer, const std::wstring& path, std::wstring_view rows) {
+void NoteEndedInLockWait(CShell& shell, std::wstring_view writer, const std::wstring& path, std::wstring_view rows,
+                         bool stream) {
   if (CShellEnv* pEnv = shell.GetEnvironment())
-    pEnv->NoteUnwritten({path, std::wstring(writer) + L": " + std::wstring(rows) +
-                                   L" not written, the program ended while another program held the file's lock"});
+    pEnv->NoteUnwritten(
+        {path, std::wstring(writer) + L": " + std::wstring(rows) +
+                   (stream ? L": the program ended while the stream took no more"
+                           : L" not written, the program ended while another program held the file's lock")});
 }

@@ -10,6 +10,8 @@ class CShell;
 
 // A line in the program's log, once the wait has lasted a second.
 void LogLockWait(CShell& shell, std::wstring_view writer, const std::wstring& path);
-// The end signal ended the wait: the rows the statement did not write are
+// The end signal ended the wait, for the lock or (stream) for a stream that
+// took no more: the rows the statement did not write (or not whole) are
 // named on standard error at the program's end.
-void NoteEndedInLockWait(CShell& shell, std::wstring_view writer, const std::wstring& path, std::wstring_view rows);
+void NoteEndedInLockWait(CShell& shell, std::wstring_view writer, const std::wstring& path, std::wstring_view rows,
+                         bool stream);

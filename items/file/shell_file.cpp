@@ -14,6 +14,7 @@
 #include "items/file/lock_wait_report.h"
 #include "items/xml/xml_doc_type.h"
 #include "items/xml/xml_file.h"
+#include "platform/files/error_text.h"
 #include "platform/text/utf8.h"
 #include "shell/core/return_codes.h"
 #include "shell/core/shell.h"
@@ -75,7 +76,7 @@ int ReadDecodedText(int fd, const std::string& nativePath, std::wstring& text, C
                     EFileEncoding* pEncoding) {
   struct stat status;
   if (fstat(fd, &status) != 0) return FileErrorToRC(errno);
-  if (!S_ISREG(status.st_mode)) return rc::kAccessDenied;  // a folder or device is no text
+  if (S_ISDIR(status.st_mode)) return rc::kAccessDenied;  // a folder is no text
   if (status.st_size > INT_MAX) return rc::kFileTooLarge;
   std::string bytes;
   const ETextRead result = ReadTextFileContent(fd, nativePath, bytes, LogOf(pShell), [&] {
@@ -83,6 +84,7 @@ int ReadDecodedText(int fd, const std::string& nativePath, std::wstring& text, C
   });
   if (result != ETextRead::kOk) {
     const int error = errno;
+    if (error == EFBIG) return rc::kFileTooLarge;  // a stream longer than a text file may be
     if (result == ETextRead::kSwitchUnreadable && pShell)
       pShell->LogLine(UnreadableSwitchText(platform::FromUtf8(nativePath), error));
     return FileErrorToRC(error);
@@ -189,7 +191,8 @@ void CShellFile::OpenText(const std::wstring& path, int& rc) {
   uint32_t access = m_nType & 7;
   bool opened = false;
   if (!native.empty() && access == kRead) {
-    m_nFile = open(native.c_str(), O_RDONLY | O_CLOEXEC);
+    // A FIFO is opened without waiting for a writer; its read waits for one.
+    m_nFile = open(native.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     rc = m_nFile < 0 ? FileErrorToRC(errno) : ReadDecodedText(m_nFile, native, m_strText, GetShell());
     opened = rc == 0;
   } else if (!native.empty() && (access == kWrite || access == kAppend)) {
@@ -204,7 +207,11 @@ void CShellFile::OpenText(const std::wstring& path, int& rc) {
         [this, &native] {
           if (CShell* pShell = GetShell()) LogLockWait(*pShell, L"NEW FILE", platform::FromUtf8(native));
         });
-    if (!opened) rc = FileErrorToRC(errno);
+    if (!opened) {
+      const int error = errno;
+      rc = FileErrorToRC(error);
+      if (m_textFile.IsStream()) m_strStreamRefusal = platform::ErrorText(error);
+    }
   }
   if (!opened || !ReadFileInfo(path)) {
     CloseFile();

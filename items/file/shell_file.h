@@ -129,6 +129,15 @@ class CShellFile : public CItem, public CShellItem, public CVectorRecordReader {
   // that of CTextFile::WhileLocked: onLongLockWait once it has lasted a
   // second; the end signal ends it, the text not written (errno EINTR).
   bool WriteText(std::wstring_view text, const std::function<void()>& onLongLockWait = {});
+  // Whether the item writes to a stream (CTextFile::IsStream).
+  bool WritesToStream() const { return m_textFile.IsStream(); }
+  // Right behind a failed WriteText into a stream, the code of the system's
+  // reason (53 for a full device), which the stream answers with; 0 for any
+  // other file, and where there is none (a refusal, the end signal).
+  int StreamWriteFailureRC() const;
+  // The system's reason why a TEXT item's stream (a FIFO without a reader)
+  // could not be opened for writing; empty when none was refused.
+  const std::wstring& GetStreamRefusal() const { return m_strStreamRefusal; }
 
   // SECTION items (TEXT items for the table transfers too).
   bool ReadSections(int& rc);
@@ -320,6 +329,7 @@ class CShellFile : public CItem, public CShellItem, public CVectorRecordReader {
   int32_t m_nPositionCounter = 0;
   int m_nFile = -1;        // TEXT read, BINARY and GDX
   CTextFile m_textFile;    // TEXT write and append
+  std::wstring m_strStreamRefusal;  // why its stream could not be opened
   std::wstring m_strText;  // TEXT read: the decoded file
   size_t m_nTextRead = 0;  // characters of m_strText already taken
   uint32_t m_nType = 0;
@@ -349,7 +359,9 @@ int FileErrorToRC(int error);
 // or the code of the failure. A switch to UTF-8 that another program left
 // and whose copies cannot be read fails as the read would, with a line in
 // the shell's log, as a wait for another program's lock that has lasted a
-// second has. The encoding found goes to *pEncoding when given.
+// second has. A stream (a device, a FIFO) is read to its end
+// (ReadTextStream); one longer than a text file may be gives 107, a folder
+// 47. The encoding found goes to *pEncoding when given.
 int ReadDecodedText(int fd, const std::string& nativePath, std::wstring& text, CShell* pShell,
                     EFileEncoding* pEncoding = nullptr);
 // Native (UTF-8, "/"-separated) form of a path from a macro.

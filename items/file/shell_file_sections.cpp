@@ -42,7 +42,7 @@ bool CShellFile::ReadSections(int& rc) {
   m_lines.RemoveAll();
   m_eSectionEncoding = EFileEncoding::kWindows1252;  // a new file
   std::string path = NativePath(MakePath());
-  int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);  // a FIFO waits in its read
   if (fd < 0) {
     rc = FileErrorToRC(errno);
     return true;  // a new file
@@ -179,7 +179,8 @@ bool CShellFile::SaveFromTable(CFileTableAccess& table, std::wstring_view name, 
         all += text + L"\r\n";
       }
       if (WriteText(all, [&] { table.SaveWaitsForLock(MakePath()); })) return true;
-      if (errno == EINTR) table.SaveEndedInLockWait(MakePath(), rows);
+      rc = StreamWriteFailureRC();
+      if (errno == EINTR) table.SaveEndedInLockWait(MakePath(), rows, m_textFile.IsStream());
       return false;
     }
     default:

@@ -27,6 +27,10 @@ bool CShellFile::TakeTextLine(std::wstring& line) {
   return true;
 }
 
+int CShellFile::StreamWriteFailureRC() const {
+  return m_textFile.IsStream() && errno != 0 && errno != EINTR ? FileErrorToRC(errno) : 0;
+}
+
 bool CShellFile::WriteText(std::wstring_view text, const std::function<void()>& onLongLockWait) {
   Guard guard(m_guard);
   errno = 0;  // a refusal here is no wait that the end signal ended

@@ -61,7 +61,9 @@ SNewItem CreateNewFile(CShell& shell, int32_t argc, std::span<CommandWord> argv,
   } else {
     file = std::make_unique<CShellFile>(&shell, typeWord, path, code);
   }
+  std::wstring why;  // the system's, where a stream refused to open
   if (file && file->GetType() != (typeWord & CShellFile::kTypeMask)) {
+    why = file->GetStreamRefusal();
     file->ClearUsage();
     file.reset();
   }
@@ -70,7 +72,7 @@ SNewItem CreateNewFile(CShell& shell, int32_t argc, std::span<CommandWord> argv,
   const bool fileRefused = code != 0 && !path.empty();
   if (code == 0) code = soft ? rc::kCannotCreateFile : rc::kCannotAllocateFile;
   if (soft && IsHardRC(code)) code = rc::kCannotCreateFile;
-  if (fileRefused) shell.SetReturnReason(code, L"'" + path + L"'");
+  if (fileRefused) shell.SetReturnReason(code, L"'" + path + L"'" + (why.empty() ? L"" : L": " + why));
   if (needsPath && path.empty()) shell.SetReturnReason(code, L"no file name given");
   return {nullptr, code};
 }

@@ -46,11 +46,13 @@ int32_t WriteToFile(CShell& shell, std::span<CommandWord> words, std::span<const
   bool bHeld = pFile->Lock(LockOwnerOf(shell), false);
   bool bWritten = pFile->WriteText(text, [&] { LogLockWait(shell, L"WRITE to " + name, pFile->MakePath()); });
   const bool bEnded = !bWritten && errno == EINTR;
+  // A stream answers as the device does; a failed append to a file, 7.
+  const int32_t nFailure = bWritten ? 0 : pFile->StreamWriteFailureRC();
   pFile->Unlock(bHeld);
   if (bEnded)
     NoteEndedInLockWait(shell, L"WRITE to " + name, pFile->MakePath(),
-                        L"the row '" + text.substr(0, nRowLength) + L"'");
-  return bWritten ? 0 : rc::kNotExecuted;
+                        L"the row '" + text.substr(0, nRowLength) + L"'", pFile->WritesToStream());
+  return bWritten ? 0 : nFailure ? nFailure : rc::kNotExecuted;
 }
 
 int32_t WriteToLog(CShell& shell, std::span<CommandWord> words, std::span<const OptionEntry> options) {

@@ -84,7 +84,9 @@ bool ReplaceFileWith(const std::string& path, const std::function<bool(int fd)>&
   // Only a regular file is replaced. A device, a pipe or a folder is
   // written as a plain write would (a folder refuses), never replaced by a
   // file. An existing file that may not be written is refused likewise.
-  const int fd = ::open(target.c_str(), O_WRONLY | O_CLOEXEC | O_NOCTTY);
+  // A FIFO without a reader refuses at once (ENXIO), and one whose reader
+  // stops reading is waited for only until the end signal (WriteAll).
+  const int fd = ::open(target.c_str(), O_WRONLY | O_CLOEXEC | O_NOCTTY | (S_ISREG(old.st_mode) ? 0 : O_NONBLOCK));
   if (fd < 0) return false;
   if (!S_ISREG(old.st_mode)) return WriteInPlace(fd, false, write);
 

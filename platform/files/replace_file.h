@@ -14,14 +14,16 @@ namespace platform {
 // one gets the usual ones. Where the folder takes no new file, a writable
 // file is written in place instead (its old content is then at risk only
 // while the write runs). Anything but a regular file (a device, a pipe) is
-// written directly and never replaced, and whatever a plain write refuses
+// written directly and never replaced (a FIFO without a reader refuses at
+// once, ENXIO), and whatever a plain write refuses
 // (a folder, a file that may not be written) is refused. false with errno
 // set when the file could not be written.
 bool ReplaceFileContent(const std::string& path, std::string_view content);
 
 // The same with the content written by a function, in order, to the
 // descriptor of the new file (open for reading too), or of the file itself
-// when it is written in place: a function that reads the old file must not
+// when it is written in place (one that does not block where it is a device
+// or a pipe: write it with WriteAll): a function that reads the old file must not
 // read behind what it has written. false from the function keeps the old
 // file, unless the function failed in place after writing part of it.
 bool ReplaceFileWith(const std::string& path, const std::function<bool(int fd)>& write);

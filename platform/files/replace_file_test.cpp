@@ -82,6 +82,11 @@ TEST_F(ReplaceFileTest, DevicesAndPipesAreWrittenNeverReplaced) {
   ::close(reader);
   EXPECT_STREQ(received, "through the pipe");
   EXPECT_TRUE(fs::is_fifo(pipe));
+  // Without a reader the FIFO refuses at once, where a write would wait.
+  errno = 0;
+  EXPECT_FALSE(platform::ReplaceFileContent(pipe, "nobody reads"));
+  EXPECT_EQ(errno, ENXIO);
+  EXPECT_TRUE(fs::is_fifo(pipe));
 
   const std::optional<fs::path> full = MakeFullDevice(m_dir);
   if (!full) GTEST_SKIP() << "no device that reports a full disk can be opened here";

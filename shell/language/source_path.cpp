@@ -26,7 +26,8 @@ EReadResult ReadWholeFile(std::wstring_view path, std::string& bytes, const Swit
   for (wchar_t& c : native)
     if (c == L'\\') c = L'/';
   const std::string nativePath = platform::ToUtf8(native);
-  const int fd = ::open(nativePath.c_str(), O_RDONLY | O_CLOEXEC);
+  // A FIFO is opened without waiting for a writer; its read waits for one.
+  const int fd = ::open(nativePath.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
   if (fd < 0) return EReadResult::kOpenFailed;
   const ETextRead result = ReadTextFileContent(fd, nativePath, bytes, log, onLongLockWait);
   const int error = errno;

@@ -172,6 +172,18 @@ bool AppendEncodedText(CTextFile& file, std::wstring_view text) {
   return SwitchToUtf8(file) && Append(file, platform::ToUtf8(text), false);
 }
 
+// A stream is not read, so nothing tells how it reads: its rows go in
+// windows-1252 where every character fits, else in UTF-8 without a mark.
+bool AppendToStream(CTextFile& file, std::wstring_view text) {
+  wchar_t lost = 0;
+  std::string bytes = EncodeWindows1252(text, ' ', &lost);
+  if (lost) {
+    file.TellUtf8Row();
+    bytes = platform::ToUtf8(text);
+  }
+  return file.Write(bytes);
+}
+
 }  // namespace
 
 std::wstring DetectTextEncoding(std::string_view bytes) {
@@ -211,6 +223,7 @@ std::string EncodeFileText(std::wstring_view text, EFileEncoding& encoding) {
 
 bool WriteEncodedText(CTextFile& file, std::wstring_view text, const std::function<void()>& onLongLockWait) {
   try {
+    if (file.IsStream()) return AppendToStream(file, text);
     // Under the file's lock the mark read is the one the append goes
     // behind: another writer's switch to UTF-8 is either done or not begun.
     return file.WhileLocked([&] { return AppendEncodedText(file, text); }, onLongLockWait);

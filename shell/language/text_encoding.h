@@ -49,6 +49,9 @@ std::string EncodeFileText(std::wstring_view text, EFileEncoding& encoding);
 // moment (CTextFile::GetCutCharacterWait), so that the row follows the
 // whole character; behind an odd byte that stays, a UTF-16 row begins with
 // a zero byte, so that its characters read.
+// A stream (CTextFile::IsStream) is neither read nor locked: its rows go
+// in windows-1252 where every character fits, else in UTF-8 without a mark
+// (the file's log hears of it once).
 // A switch that a killed program left is finished first. false when
 // the file is not open, has a UTF-32 mark, or a read or write failed; the
 // file is then as long as it was, and as it was when a switch could not

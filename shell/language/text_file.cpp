@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <limits>
 #include <utility>
 
 #include "platform/files/file_io.h"
@@ -76,6 +77,8 @@ bool CTextFile::Open(const std::wstring& path, bool truncate, SwitchLog log,
   m_scan.Forget();
   m_strPath = platform::ToUtf8(path);
   m_log = std::move(log);
+  m_bToldUtf8Row = false;
+  if (OpenStream()) return m_nFile >= 0;
   m_nFile = ::open(m_strPath.c_str(), O_RDWR | O_APPEND | O_CLOEXEC | O_CREAT | (truncate ? O_TRUNC : 0), 0666);
   if (m_nFile < 0) return false;
   // Checked once here; a switch left while the file is open shows in its
@@ -90,6 +93,36 @@ bool CTextFile::Open(const std::wstring& path, bool truncate, SwitchLog log,
     }, onLongLockWait);
   }
   return true;
+}
+
+// Only a regular file can be read, locked and rewritten. The one that
+// standard output or standard error goes to is also written by the program
+// itself (the log's copy, messages): opened anew it would be emptied, or
+// its rows and those lines would overwrite each other at two positions.
+bool CTextFile::OpenStream() {
+  m_bStream = false;
+  struct stat st {};
+  if (::stat(m_strPath.c_str(), &st) != 0 || S_ISDIR(st.st_mode)) return false;
+  if (S_ISREG(st.st_mode)) {
+    for (const int standard : {STDOUT_FILENO, STDERR_FILENO}) {
+      struct stat output {};
+      if (::fstat(standard, &output) != 0 || output.st_dev != st.st_dev || output.st_ino != st.st_ino) continue;
+      m_nFile = ::fcntl(standard, F_DUPFD_CLOEXEC, 0);
+      m_bStream = true;
+      return true;
+    }
+    return false;
+  }
+  m_nFile = ::open(m_strPath.c_str(), O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  m_bStream = true;
+  return true;
+}
+
+void CTextFile::TellUtf8Row() {
+  if (m_bToldUtf8Row || !m_log) return;
+  m_bToldUtf8Row = true;
+  m_log(L"'" + platform::FromUtf8(m_strPath) +
+        L"' is a stream: rows with a character that windows-1252 lacks go to it in UTF-8 without a mark");
 }
 
 void CTextFile::Close() {
@@ -141,6 +174,7 @@ int64_t CTextFile::ReadUpTo(int64_t offset, char* data, size_t n) const {
 
 bool CTextFile::Write(std::string_view bytes) {
   if (m_nFile < 0) return false;
+  if (m_bStream) return platform::WriteAll(m_nFile, bytes);
   // Where the parts written so far stand, asked only once a write takes
   // part of the bytes (so never on the usual path); they are taken back
   // only when they stand together, no other program's bytes between them.
@@ -197,6 +231,15 @@ bool CTextFile::Rewrite(std::string_view content) {
   }
   return WriteAt(0, content.substr(0, std::min(old, content.size()))) &&
          (content.size() >= old || ::ftruncate(m_nFile, static_cast<off_t>(content.size())) == 0);
+}
+
+bool IsStreamDescriptor(int fd) {
+  struct stat st {};
+  return ::fstat(fd, &st) == 0 && !S_ISREG(st.st_mode) && !S_ISDIR(st.st_mode);
+}
+
+bool ReadTextStream(int fd, std::string& bytes) {
+  return platform::ReadStreamToEnd(fd, bytes, static_cast<size_t>(std::numeric_limits<int32_t>::max()));
 }
 
 std::wstring LockWaitText(std::wstring_view who, std::wstring_view path) {

@@ -30,10 +30,21 @@ class CTextFile {
   // later writes, and of a row that went on behind a character another
   // program left cut short. The wait for the lock to do it is that of
   // WhileLocked.
+  // A stream (IsStream) is opened without waiting for a reader: a FIFO
+  // without one fails at once (errno ENXIO).
   bool Open(const std::wstring& path, bool truncate, SwitchLog log = {},
             const std::function<void()>& onLongLockWait = {});
   void Close();
   bool IsOpen() const { return m_nFile >= 0; }
+  // Whether the file is a stream: no regular file (a device, a FIFO, a
+  // socket), or the regular file that standard output or standard error
+  // goes to, whose descriptor it then shares, so that its rows go where
+  // the program's own lines go and truncate empties nothing. A stream is
+  // never read, switched nor locked; its rows go as they come (Write).
+  bool IsStream() const { return m_bStream; }
+  // A row with a character that windows-1252 lacks goes to a stream in
+  // UTF-8: log hears of it once while the file is open.
+  void TellUtf8Row();
   int GetDescriptor() const { return m_nFile; }
   const std::string& GetNativePath() const { return m_strPath; }
   const SwitchLog& GetSwitchLog() const { return m_log; }
@@ -55,7 +66,9 @@ class CTextFile {
   // Up to n bytes from the offset into data, fewer where the file ends
   // sooner: how many, -1 when the file cannot be read.
   int64_t ReadUpTo(int64_t offset, char* data, size_t n) const;
-  // Appends the bytes; false when not all were written. What did go in of
+  // Appends the bytes; false when not all were written. A stream takes
+  // them as they come: one that takes no more for a while is waited for
+  // until the end signal (errno EINTR), and nothing is taken back. What did go in of
   // a failed append (a full disk, the file-size limit) is taken back, so
   // that the next append does not join a cut row: the file gets its old
   // length again where it still ends behind them (a row another program
@@ -81,8 +94,12 @@ class CTextFile {
  private:
   // Cuts the file back to start where it still ends at end.
   bool TakeBack(int64_t start, int64_t end);
+  // Opens the file as a stream when it is one; false when it is none.
+  bool OpenStream();
 
   int m_nFile = -1;
+  bool m_bStream = false;
+  bool m_bToldUtf8Row = false;
   std::string m_strPath;
   SwitchLog m_log;
   CTextFileScan m_scan;
@@ -95,6 +112,15 @@ class CTextFile {
 // second). A file that takes no lock (a pipe) is read without it. false
 // when the end signal ended the wait (errno EINTR), else read's result.
 bool WhileReadLocked(int fd, const std::function<bool()>& read, const std::function<void()>& onLongWait = {});
+
+// Whether the file open at fd is a stream: neither a regular file nor a
+// folder (a device, a FIFO, a pipe, a socket).
+bool IsStreamDescriptor(int fd);
+// The whole text of the stream open at fd, as it comes, never locked nor
+// switched: up to its end (a FIFO: until its writers have closed it),
+// which the program's end signal ends early (false, errno EINTR); longer
+// than a text file may be (2 GB): false, errno EFBIG.
+bool ReadTextStream(int fd, std::string& bytes);
 
 // The log line of a statement (who: "WRITE to f") whose wait for another
 // program's lock on the file at the path has lasted a second.

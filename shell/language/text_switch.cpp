@@ -413,6 +413,7 @@ EPendingSwitch FinishPendingSwitch(CTextFile& file) {
 
 ETextRead ReadTextFileContent(int fd, const std::string& nativePath, std::string& bytes, const SwitchLog& log,
                               const std::function<void()>& onLongLockWait) {
+  if (IsStreamDescriptor(fd)) return ReadTextStream(fd, bytes) ? ETextRead::kOk : ETextRead::kFailed;
   using namespace text_switch_internal;
   // What the finisher could not remove, the read finds again: it tells
   // only where the finisher told nothing (the finisher's line of what the

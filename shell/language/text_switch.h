@@ -105,7 +105,7 @@ std::string SwitchCopyPath(const std::string& nativePath);
 // since, goes; log hears of it in one line (also of what cannot go).
 // kFailed (errno set) when the file cannot be read, kSwitchUnreadable
 // (errno set) when the copies cannot be. A wait for another program's lock
-// is that of WhileReadLocked.
+// is that of WhileReadLocked. A stream is read as ReadTextStream reads it.
 enum class ETextRead { kOk, kFailed, kSwitchUnreadable };
 ETextRead ReadTextFileContent(int fd, const std::string& nativePath, std::string& bytes, const SwitchLog& log,
                               const std::function<void()>& onLongLockWait = {});
