@@ -31,10 +31,8 @@ int MakeSwapFile() {
   std::filesystem::path folder = std::filesystem::temp_directory_path(error);
   if (error) folder = "/tmp";
   std::string path = (folder / "zeqXXXXXX.tmp").string();
-  const int fd = mkstemps(path.data(), 4);
-  if (fd < 0) return -1;
-  ::unlink(path.c_str());
-  fcntl(fd, F_SETFD, FD_CLOEXEC);
+  const int fd = mkostemps(path.data(), 4, O_CLOEXEC);  // no program started meanwhile inherits it
+  if (fd >= 0) ::unlink(path.c_str());
   return fd;
 }
 
