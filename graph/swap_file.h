@@ -8,8 +8,8 @@
 #include "platform/sync/critical_section.h"
 
 // A data set's temporary swap file: headerless frames of values, each value
-// a little-endian binary32 number (binary64 for the double kind). Made with
-// mkstemps in the temporary folder as "zeqXXXXXX.tmp" and deleted from the
+// a little-endian binary32 number (binary64 for the double kind). Made
+// exclusively in the temporary folder as "zeqXXXXXX.tmp" and deleted from the
 // folder at once: it lives on through its one descriptor until the file is
 // closed, and no end of the program leaves it behind. Frame sizes count
 // the bytes of the frame's doubles in memory (8 per value). A file error is
