@@ -1,6 +1,7 @@
 // Speed of the graph objects drawing on a 1600 x 400 image: a waveform view
 // of one hour of 16 kHz audio (rebuilt from the pair file and drawn), zooms
-// to ten minutes (rebuilt from the sample file), recording into a waveform
+// to ten minutes (rebuilt from the sample file), the whole view of a short
+// recording with fewer blocks than columns, recording into a waveform
 // data set, and an x/y plot of 10^5 points.
 #include <benchmark/benchmark.h>
 
@@ -36,6 +37,21 @@ void WaveformZoomTenMinutes(benchmark::State& state) {
     canvas.image.fill(Qt::black);
     hour.plot.Paint(canvas.dc, kPlot);
   }
+}
+
+// The whole view of 5.8 s of 48 kHz audio recorded in blocks of 400: 696
+// blocks for 850 columns, too few to give each column a whole block, so the
+// ring comes from the samples' block extremes.
+void WaveformFullViewOfFewBlocks(benchmark::State& state) {
+  constexpr uint32_t kSamples = 278'400, kInput = 400, kColumns = 850;
+  std::vector<double> samples(kSamples);
+  for (uint32_t i = 0; i < kSamples; ++i) samples[i] = std::sin(i * 0.017) * std::sin(i * 0.0002);
+  CWaveDataSet set(L"speech", nullptr, kColumns, kSamples, false, true);
+  set.SetInputLength(kInput);
+  set.SetRangeAndView(AxisBit(kAxisX), 0, kSamples, 0, kSamples);
+  for (uint32_t i = 0; i < kSamples; i += kInput) set.AddFrames(samples.data() + i, kInput);
+  set.SetReadMode(true);
+  for (auto _ : state) benchmark::DoNotOptimize(set.Reload());
 }
 
 void WaveformRecord(benchmark::State& state) {
@@ -76,6 +92,7 @@ void XYPlotHundredThousandPoints(benchmark::State& state) {
 
 BENCHMARK(WaveformFullHourView)->Unit(benchmark::kMillisecond);
 BENCHMARK(WaveformZoomTenMinutes)->Unit(benchmark::kMillisecond);
+BENCHMARK(WaveformFullViewOfFewBlocks)->Unit(benchmark::kMillisecond);
 BENCHMARK(WaveformRecord)->Unit(benchmark::kMillisecond);
 BENCHMARK(XYPlotHundredThousandPoints)->Unit(benchmark::kMillisecond);
 

@@ -35,11 +35,11 @@ void Merge(Extremes& into, const Extremes& e) {
 void CBlockExtremes::Clear() {
   m_blocks.clear();
   m_samples = 0;
-  m_bufferedBlock = UINT64_MAX;
+  m_bufferFirst = m_bufferBlocks = 0;
 }
 
 void CBlockExtremes::Add(std::span<const double> stored) {
-  m_bufferedBlock = UINT64_MAX;  // a partly read last block may grow
+  m_bufferFirst = m_bufferBlocks = 0;  // a partly read last block may grow
   while (!stored.empty()) {
     const uint64_t fill = m_samples % kLength;
     if (fill == 0) m_open = {DBL_MAX, -DBL_MAX};
@@ -53,13 +53,18 @@ void CBlockExtremes::Add(std::span<const double> stored) {
 
 std::span<const double> CBlockExtremes::ReadBlock(CDSFile& file, uint64_t index) {
   const uint64_t start = index * kLength;
-  const size_t n = static_cast<size_t>(std::min(kLength, m_samples - start));
-  if (index != m_bufferedBlock) {
-    m_buffer.resize(kLength);
-    file.ReadFramesAt(start, m_buffer.data(), n);
-    m_bufferedBlock = index;
+  const uint64_t bufferEnd = m_bufferFirst + m_bufferBlocks;
+  if (index < m_bufferFirst || index >= bufferEnd) {
+    // Reads that move on to the next block (columns of a few blocks each, as
+    // in the whole view of a short recording) take many blocks at once; a
+    // read that jumps (the far edges of wide columns) takes its block only.
+    const uint64_t blocks = (m_samples + kLength - 1) / kLength;
+    m_bufferBlocks = index == bufferEnd ? std::min(kReadAhead, blocks - index) : 1;
+    m_bufferFirst = index;
+    m_buffer.resize(m_bufferBlocks * kLength);
+    file.ReadFramesAt(start, m_buffer.data(), std::min(m_bufferBlocks * kLength, m_samples - start));
   }
-  return {m_buffer.data(), n};
+  return {m_buffer.data() + (index - m_bufferFirst) * kLength, static_cast<size_t>(std::min(kLength, m_samples - start))};
 }
 
 Extremes CBlockExtremes::Find(CDSFile& file, uint64_t first, uint64_t last) {

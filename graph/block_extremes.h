@@ -34,6 +34,8 @@ class CBlockExtremes {
   std::vector<Extremes> m_blocks;  // whole blocks only
   Extremes m_open{};               // the block being filled
   uint64_t m_samples = 0;
-  std::vector<double> m_buffer;  // the block last read from the file
-  uint64_t m_bufferedBlock = UINT64_MAX;
+  static constexpr uint64_t kReadAhead = 64;  // blocks read at once by a sweep
+
+  std::vector<double> m_buffer;  // the blocks last read from the file
+  uint64_t m_bufferFirst = 0, m_bufferBlocks = 0;
 };

@@ -21,16 +21,19 @@ namespace {
 constexpr size_t kBufferBytes = 64 * 1024;
 constexpr size_t kReadBufferBytes = 1024 * 1024;
 
-// The temporary folder as the environment names it; never the current folder.
-std::string MakeSwapFile(int& fd) {
+// A new file in the temporary folder as the environment names it (never the
+// current folder), open for reading and writing; -1 when none could be made.
+// Its name goes at once: the descriptor alone reaches the file, and the
+// system frees it when that closes, so that no end of the program, a kill
+// included, leaves it behind.
+int MakeSwapFile() {
   std::error_code error;
   std::filesystem::path folder = std::filesystem::temp_directory_path(error);
   if (error) folder = "/tmp";
   std::string path = (folder / "zeqXXXXXX.tmp").string();
-  fd = mkstemps(path.data(), 4);
-  if (fd < 0) return {};
-  fcntl(fd, F_SETFD, FD_CLOEXEC);
-  return path;
+  const int fd = mkostemps(path.data(), 4, O_CLOEXEC);  // no program started meanwhile inherits it
+  if (fd >= 0) ::unlink(path.c_str());
+  return fd;
 }
 
 }  // namespace
@@ -41,12 +44,14 @@ float ToStoredFloat(double value) {
 }
 
 CDSFile::CDSFile() {
-  m_path = MakeSwapFile(m_fd);
+  m_fd = MakeSwapFile();
   if (m_fd < 0) ReportError(errno);
   m_writeBuffer.reserve(kBufferBytes);
 }
 
 CDSFile::~CDSFile() { Close(); }
+
+std::string CDSFile::Path() const { return m_fd < 0 ? std::string() : "/proc/self/fd/" + std::to_string(m_fd); }
 
 bool CDSFile::Open() {
   platform::CriticalSectionLock lock(m_lock);
@@ -67,7 +72,6 @@ bool CDSFile::Close() {
   bool ok = ::close(m_fd) == 0;
   if (!ok) ReportError(errno);
   m_fd = -1;
-  if (!m_path.empty()) ::unlink(m_path.c_str());
   return ok;
 }
 

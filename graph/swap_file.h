@@ -8,9 +8,10 @@
 #include "platform/sync/critical_section.h"
 
 // A data set's temporary swap file: headerless frames of values, each value
-// a little-endian binary32 number (binary64 for the double kind). Made with
-// mkstemps in the temporary folder as "zeqXXXXXX.tmp", kept open through one
-// descriptor until the file is closed, and deleted then. Frame sizes count
+// a little-endian binary32 number (binary64 for the double kind). Made
+// exclusively in the temporary folder as "zeqXXXXXX.tmp" and deleted from the
+// folder at once: it lives on through its one descriptor until the file is
+// closed, and no end of the program leaves it behind. Frame sizes count
 // the bytes of the frame's doubles in memory (8 per value). A file error is
 // reported once per recording; the counters advance as if the transfer had
 // succeeded, so the caller's frame arithmetic stays consistent.
@@ -26,9 +27,11 @@ class CDSFile {
 
   // Empties the file and starts writing; false when there is no file.
   bool Open();
-  // Closes and deletes the file; false when closing reported an error.
+  // Closes and so deletes the file; false when closing reported an error.
   bool Close();
-  const std::string& Path() const { return m_path; }
+  // The path that reaches the open file, through its descriptor (the file
+  // has no name in any folder); empty when there is no file.
+  std::string Path() const;
 
   // Rescales the frame counts to the new size (a size of 0 is ignored).
   void SetFrameSize(uint32_t bytes);
@@ -67,7 +70,6 @@ class CDSFile {
 
   platform::CriticalSection m_lock;
   int m_fd = -1;
-  std::string m_path;
   Mode m_mode = kWrite;
   uint32_t m_frameSize = 0;
   uint64_t m_bytesWritten = 0, m_bytesRead = 0, m_framesWritten = 0, m_framesRead = 0;

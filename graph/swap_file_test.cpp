@@ -10,6 +10,7 @@
 #include <fstream>
 #include <iterator>
 #include <limits>
+#include <string>
 #include <vector>
 
 #include "graph/wave_data_set.h"
@@ -42,6 +43,19 @@ class SwapFileTest : public testing::Test {
     fs::remove_all(m_folder);
   }
   int FilesInFolder() const { return static_cast<int>(std::distance(fs::directory_iterator(m_folder), {})); }
+  // The names, in the test's folder, of the files this process holds open
+  // there that no folder holds any more.
+  std::vector<std::string> OpenDeletedFiles() const {
+    std::vector<std::string> names;
+    for (const fs::directory_entry& fd : fs::directory_iterator("/proc/self/fd")) {
+      std::error_code error;
+      const std::string target = fs::read_symlink(fd.path(), error).string();
+      const std::string deleted = " (deleted)";
+      if (error || !target.starts_with(m_folder.string() + "/") || !target.ends_with(deleted)) continue;
+      names.push_back(fs::path(target.substr(0, target.size() - deleted.size())).filename().string());
+    }
+    return names;
+  }
 
   fs::path m_folder;
   std::string m_oldTmp;
@@ -50,8 +64,9 @@ class SwapFileTest : public testing::Test {
 TEST_F(SwapFileTest, FramesAreStoredAsLittleEndianFloatsWithoutHeader) {
   CDSFile file;
   ASSERT_TRUE(file.Open());
-  EXPECT_EQ(fs::path(file.Path()).parent_path(), m_folder);
-  EXPECT_EQ(fs::path(file.Path()).filename().string().substr(0, 3), "zeq");
+  const std::vector<std::string> names = OpenDeletedFiles();
+  ASSERT_EQ(names.size(), 1u);
+  EXPECT_TRUE(names[0].starts_with("zeq") && names[0].ends_with(".tmp")) << names[0];
   file.SetFrameSize(8);
   const double values[] = {1.5, 1e39, -1e39, std::numeric_limits<double>::quiet_NaN(), 0.1};
   for (double v : values) file.WriteFrame(&v);
@@ -109,15 +124,30 @@ TEST_F(SwapFileTest, DoubleFilesKeepFullValues) {
   EXPECT_EQ(back[1], 1e300);
 }
 
-TEST_F(SwapFileTest, DataSetsReplaceTheirFilesAndDeleteThemWithThemselves) {
+// A swap file has no name in the folder from its start: a program that
+// ends without closing it (a kill) leaves nothing behind. A set that
+// replaces its files closes the old ones; a set that goes closes its own.
+TEST_F(SwapFileTest, SwapFilesHaveNoNameWhileTheirSetsWriteAndReadThem) {
   {
-    CWaveDataSet set(L"wave", nullptr, 10, 100, false, true);
+    CWaveDataSet set(L"wave", nullptr, 10, 1000, false, true);
+    set.SetInputLength(100);
+    set.SetRange(AxisBit(kAxisX), 0, 1000);
     EXPECT_EQ(set.GetSwapFileCount(), 2);
     set.CreateSwapFiles(2);
-    set.CreateSwapFiles(2);
-    EXPECT_EQ(FilesInFolder(), 2);
+    set.SetReadMode(false);
+    EXPECT_EQ(OpenDeletedFiles().size(), 2u);
+    const std::vector<double> block(100, 0.25);
+    for (int i = 0; i < 10; ++i) set.AddFrames(block.data(), block.size());
+    EXPECT_EQ(FilesInFolder(), 0);
+    set.SetReadMode(true);
+    set.SetView(AxisBit(kAxisX), 100, 900);
+    set.GetMinArray();  // rebuilt from the samples
+    EXPECT_TRUE(set.TestAndClearRebuilt());
+    EXPECT_EQ(set.GetMaxArray()[5], 0.25);
+    EXPECT_EQ(FilesInFolder(), 0);
+    EXPECT_EQ(fs::file_size(set.GetSwapFile(0)->Path()), 4000u);
   }
-  EXPECT_EQ(FilesInFolder(), 0);
+  EXPECT_TRUE(OpenDeletedFiles().empty());
 }
 
 TEST_F(SwapFileTest, AWriteErrorIsReportedOnceAndTheCountersStillAdvance) {

@@ -176,15 +176,38 @@ bool CWaveDataSet::AddFrames(const double* data, uint64_t n) {
     return j > 0;
   }
 
+  return Reduce(n, [data](uint64_t from, uint64_t to) { return FindExtremes({data + from, to - from}); });
+}
+
+namespace {
+
+// Extremes of the (minimum, maximum) pairs [from, to) of interleaved pairs.
+Extremes PairExtremes(const double* pairs, uint64_t from, uint64_t to) {
+  Extremes e{DBL_MAX, -DBL_MAX};
+  for (uint64_t i = from; i < to; ++i) {
+    e.min = pairs[2 * i] < e.min ? pairs[2 * i] : e.min;
+    e.max = pairs[2 * i + 1] > e.max ? pairs[2 * i + 1] : e.max;
+  }
+  return e;
+}
+
+}  // namespace
+
+bool CWaveDataSet::AddPairs(const double* pairs, uint64_t n) {
+  return Reduce(n, [pairs](uint64_t from, uint64_t to) { return PairExtremes(pairs, from, to); });
+}
+
+template <class RunExtremes>
+bool CWaveDataSet::Reduce(uint64_t n, RunExtremes extremesOf) {
   Extremes running{m_runningMin, m_runningMax};
   uint64_t from = 0;
   const bool completed = AdvanceEntries(n, [&](uint64_t to) {
-    const Extremes e = FindExtremes({data + from, to - from});
+    const Extremes e = extremesOf(from, to);
     AddEntry(std::min(running.min, e.min), std::max(running.max, e.max));
     running = {DBL_MAX, -DBL_MAX};
     from = to;
   });
-  const Extremes rest = FindExtremes({data + from, n - from});
+  const Extremes rest = extremesOf(from, n);
   m_runningMin = std::min(running.min, rest.min);
   m_runningMax = std::max(running.max, rest.max);
   return completed;
@@ -200,7 +223,9 @@ bool CWaveDataSet::AdvanceEntries(uint64_t n, EntryEnd entryEnd) {
   if (m_entryPosition < 0.5) return false;
   uint64_t from = 0;
   for (uint64_t k = 1; m_entryPosition >= 0.5; ++k) {
-    const double boundary = std::floor((double(k) - 0.5 - p0) / entries * double(n) + 0.5);
+    // Multiplied first: a boundary that falls on a whole unit (one unit an
+    // entry) is then exact, not one unit early, which would empty an entry.
+    const double boundary = std::floor((double(k) - 0.5 - p0) * double(n) / entries + 0.5);
     const uint64_t to = boundary <= double(from) ? from : std::min<uint64_t>(uint64_t(boundary), n);
     entryEnd(to);
     from = to;
@@ -231,6 +256,19 @@ void CWaveDataSet::ReduceFromBlocks(CDSFile& samples, uint64_t first, uint64_t n
   m_runningMax = rest.max;
 }
 
+void CWaveDataSet::ReduceFromPairs(CDSFile& pairs, uint64_t blocks) {
+  m_span = blocks;
+  const uint64_t chunk = std::max<uint64_t>(1, std::min<uint64_t>(blocks, m_inputLength));
+  m_readBuffer.resize(2 * chunk);
+  for (uint64_t left = blocks; left > 0;) {
+    const uint64_t count = std::min(left, chunk);
+    pairs.ReadFrames(m_readBuffer.data(), 2 * count);
+    AddPairs(m_readBuffer.data(), count);
+    left -= count;
+  }
+  m_rebuilt = true;
+}
+
 bool CWaveDataSet::Reload() {
   platform::CriticalSectionLock lock(m_lock);
   m_reloadPending = false;
@@ -243,29 +281,35 @@ bool CWaveDataSet::Reload() {
 
   const double rmin = X().RangeMin(), rmax = X().RangeMax();
   const double vmin = GetXMin(), vmax = GetXMax();
-  CDSFile* source = samples;
-  if (pairs && vmin == rmin && vmax == rmax && pairs->GetFramesWritten() >= m_capacity)
-    source = pairs;
-  if (!source) return false;
+  // The whole recording comes from the block extremes when every column
+  // gets at least one whole block: columns are then cut between blocks. A
+  // column cut between a block's minimum and its maximum would show only
+  // one of them, and its edge would jump across the band.
+  const uint64_t blocks = pairs ? pairs->GetFramesWritten() / 2 : 0;
+  if (vmin == rmin && vmax == rmax && blocks >= m_capacity) {
+    ReduceFromPairs(*pairs, blocks);
+    return true;
+  }
+  if (!samples) return false;
 
-  const double q = double(source->GetFramesWritten()) / (rmax - rmin);
+  const double q = double(samples->GetFramesWritten()) / (rmax - rmin);
   const double first = std::trunc((vmin - rmin) * q), last = std::trunc((vmax - rmin) * q);
   if (!(last - first >= 1)) return false;
   const uint64_t n = static_cast<uint64_t>(last - first);
   m_span = n;
   const uint64_t chunk = std::max<uint64_t>(1, std::min<uint64_t>(n, m_inputLength));
-  const bool blocksFit = source == samples && m_blocks.GetSampleCount() == samples->GetFramesWritten();
+  const bool blocksFit = m_blocks.GetSampleCount() == samples->GetFramesWritten();
   if (n > 1 && n > m_capacity && blocksFit && first >= 0 && last <= double(m_blocks.GetSampleCount())) {
     ReduceFromBlocks(*samples, static_cast<uint64_t>(first), n, chunk);
     m_rebuilt = true;
     return true;
   }
-  source->SkipFrames(static_cast<uint64_t>(first));
+  samples->SkipFrames(static_cast<uint64_t>(first));
   if (n > 1) {
     m_readBuffer.resize(chunk);
     for (uint64_t left = n; left > 0;) {
       const uint64_t count = std::min(left, chunk);
-      source->ReadFrames(m_readBuffer.data(), count);
+      samples->ReadFrames(m_readBuffer.data(), count);
       AddFrames(m_readBuffer.data(), count);
       left -= count;
     }

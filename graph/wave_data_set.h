@@ -57,6 +57,13 @@ class CWaveDataSet : public CDataSet {
 
  private:
   void AddEntry(double min, double max);
+  // Adds n blocks given as interleaved (minimum, maximum) pairs, each block
+  // one unit of the span; true when at least one entry was completed.
+  bool AddPairs(const double* pairs, uint64_t n);
+  // Reduces n runs onto the entries, carrying the running extremes; the
+  // extremes of runs [from, to) come from extremesOf(from, to).
+  template <class RunExtremes>
+  bool Reduce(uint64_t n, RunExtremes extremesOf);
   // Advances the entry position over n samples, calling entryEnd with the
   // end (within the n) of each entry completed; true when one was.
   template <class EntryEnd>
@@ -64,6 +71,8 @@ class CWaveDataSet : public CDataSet {
   // Rebuilds the ring for n samples from `first` on from the block extremes,
   // as reading them chunk by chunk would.
   void ReduceFromBlocks(CDSFile& samples, uint64_t first, uint64_t n, uint64_t chunk);
+  // Rebuilds the ring for the whole recording from the pair file's blocks.
+  void ReduceFromPairs(CDSFile& pairs, uint64_t blocks);
   void ReloadIfNeeded();
   bool Records();
 

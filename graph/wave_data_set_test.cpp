@@ -9,6 +9,8 @@
 #include <utility>
 #include <vector>
 
+#include "graph/envelope_reference.h"
+
 namespace {
 
 using Entries = std::vector<std::pair<double, double>>;
@@ -135,14 +137,70 @@ TEST_F(WaveRecordingTest, AZoomRebuildsTheRingFromTheVisibleSamples) {
   EXPECT_EQ(ring.back(), (std::pair<double, double>{743, 747}));
   EXPECT_TRUE(set.TestAndClearRebuilt());
   EXPECT_FALSE(set.TestAndClearRebuilt());
-  // The full view is rebuilt from the pairs when they are enough for the
-  // capacity; entries are centred, so the first covers half an entry.
+  // The full view is rebuilt from the block extremes when there is a
+  // block for every column: here one each, the largest float in block 3.
   set.SetView(AxisBit(kAxisX), 0, 1000);
   set.SetCapacity(10);
   const Entries full = Ring(set);
   ASSERT_EQ(full.size(), 10u);
-  EXPECT_EQ(full.front(), (std::pair<double, double>{0, 0}));
-  EXPECT_EQ(full.back(), (std::pair<double, double>{899, 900}));
+  EXPECT_EQ(full.front(), (std::pair<double, double>{0, 99}));
+  EXPECT_EQ(full[3], (std::pair<double, double>{300, 3.4028234663852886e38}));
+  EXPECT_EQ(full.back(), (std::pair<double, double>{900, 999}));
+}
+
+// Speech-like: a voice of 110-150 Hz and its harmonics in syllables of
+// changing loudness, pauses between them, and bursts of noise.
+std::vector<double> SpeechLike(size_t n, double rate) {
+  std::vector<double> x(n);
+  uint32_t noise = 12345;
+  for (size_t i = 0; i < n; ++i) {
+    const double t = double(i) / rate, pi2 = 2 * M_PI;
+    const double f0 = 130 + 20 * std::sin(pi2 * 0.7 * t);
+    const double syllable = std::pow(std::max(0.0, std::sin(pi2 * 3.3 * t)), 2) * (0.2 + 0.8 * std::abs(std::sin(pi2 * 0.37 * t)));
+    const double voice = std::sin(pi2 * f0 * t) + 0.6 * std::sin(2 * pi2 * f0 * t + 1) + 0.3 * std::sin(3 * pi2 * f0 * t + 2);
+    noise = noise * 1664525u + 1013904223u;
+    const double hiss = std::sin(pi2 * 1.1 * t) > 0.85 ? 0.25 * (double(noise >> 8) / double(1u << 24) - 0.5) : 0.0;
+    x[i] = 0.4 * syllable * voice + hiss;
+  }
+  return x;
+}
+
+// The whole view of a recording: each column shows the extremes of its own
+// samples, or, when every column gets at least one whole block, of its
+// blocks, columns cut between blocks. Never a block's minimum without its
+// maximum: with fewer than two block extremes a column, a column cut
+// between them would show one alone.
+TEST(WaveDataSetTest, TheWholeViewShowsEachColumnsSamplesOrWholeBlocks) {
+  struct Case {
+    uint32_t samples, block, capacity;
+  };
+  for (const Case& c : {Case{278'400, 400, 850}, Case{278'123, 400, 601}, Case{278'400, 400, 696},
+                        Case{278'400, 400, 500}, Case{9'000, 400, 40}, Case{2'000, 400, 4'000}}) {
+    SCOPED_TRACE(testing::Message() << c.samples << " in blocks of " << c.block << ", " << c.capacity << " columns");
+    const std::vector<double> samples = SpeechLike(c.samples, 48000);
+    CWaveDataSet set(L"rec", nullptr, c.capacity, c.samples, false, true);
+    set.SetInputLength(c.block);
+    set.SetRangeAndView(AxisBit(kAxisX), 0, c.samples, 0, c.samples);
+    for (uint32_t i = 0; i < c.samples; i += c.block) set.AddFrames(samples.data() + i, std::min(c.block, c.samples - i));
+    set.SetReadMode(true);
+    set.SetCapacity(c.capacity);
+
+    std::vector<double> stored(c.samples);
+    CDSFile().StoredValues(samples.data(), c.samples, stored.data());
+    const uint32_t blocks = (c.samples + c.block - 1) / c.block;
+    const uint32_t unit = blocks >= c.capacity ? c.block : 1;
+    const Entries ring = Ring(set);
+    if (c.samples < c.capacity) {  // stretched: the samples in turn
+      ASSERT_EQ(ring.size(), c.capacity);
+      EXPECT_EQ(ring.back(), std::make_pair(stored.back(), stored.back()));
+      continue;
+    }
+    const std::vector<Extremes> columns =
+        envelope_reference::Columns(envelope_reference::Blocks(stored, unit), c.capacity);
+    Entries expected;
+    for (const Extremes& e : columns) expected.emplace_back(e.min, e.max);
+    EXPECT_EQ(ring, expected);
+  }
 }
 
 TEST_F(WaveRecordingTest, ANewCapacityInReadModeRebuildsOnTheNextRead) {
@@ -154,10 +212,11 @@ TEST_F(WaveRecordingTest, ANewCapacityInReadModeRebuildsOnTheNextRead) {
 }
 
 TEST_F(WaveRecordingTest, WriteModeStartsANewRecording) {
-  const std::string old = set.GetSwapFile(0)->Path();
+  const std::filesystem::path old = std::filesystem::read_symlink(set.GetSwapFile(0)->Path());
   set.SetReadMode(false);
   EXPECT_EQ(set.GetSamplesRecorded(), 0u);
-  EXPECT_FALSE(std::filesystem::exists(old));
+  EXPECT_NE(std::filesystem::read_symlink(set.GetSwapFile(0)->Path()), old);
+  EXPECT_EQ(std::filesystem::file_size(set.GetSwapFile(0)->Path()), 0u);
   EXPECT_EQ(set.GetSwapFileCount(), 2);
 }
 

@@ -12,10 +12,19 @@
 #include <thread>
 #include <variant>
 
+#include <QImage>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
+#include "graph/envelope_reference.h"
 #include "graph/fake_graph_host.h"
+#include "graph/pixel_mapping.h"
 #include "platform/draw/metafile_writer.h"
 #include "platform/draw/recording_context.h"
 #include "platform/gdi/offscreen_test_support.h"
+#include "platform/gdi/picture_file.h"
 #include "shell/items/shell_item.h"
 
 namespace wave_function_test {
@@ -304,6 +313,108 @@ TEST(WavePrintoutTest, APrintoutKeepsTheGapsBetweenBurstsThatItsColumnsResolve) 
     dark = 0;
   }
   EXPECT_EQ(gaps, 624);  // between 625 bursts
+}
+
+// The samples of a mono 16-bit WAVE file, scaled to [-1, 1).
+std::vector<double> WaveSamples(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  const std::vector<char> bytes{std::istreambuf_iterator<char>(in), {}};
+  for (size_t at = 12; at + 8 <= bytes.size();) {
+    uint32_t size = 0;
+    std::memcpy(&size, bytes.data() + at + 4, 4);
+    if (std::string_view(bytes.data() + at, 4) == "data") {
+      std::vector<double> samples(std::min<size_t>(size, bytes.size() - at - 8) / 2);
+      for (size_t i = 0; i < samples.size(); ++i) {
+        int16_t v = 0;
+        std::memcpy(&v, bytes.data() + at + 8 + 2 * i, 2);
+        samples[i] = v / 32768.0;
+      }
+      return samples;
+    }
+    at += 8 + size + size % 2;
+  }
+  return {};
+}
+
+// Where a column's pixels are lit, top and bottom row; {-1, -1} when none.
+std::vector<std::pair<int, int>> LitRows(const QImage& image) {
+  std::vector<std::pair<int, int>> rows(static_cast<size_t>(image.width()), {-1, -1});
+  for (int y = 0; y < image.height(); ++y)
+    for (int x = 0; x < image.width(); ++x)
+      if (image.pixelColor(x, y) != Qt::black) {
+        auto& [top, bottom] = rows[static_cast<size_t>(x)];
+        if (top < 0) top = y;
+        bottom = y;
+      }
+  return rows;
+}
+
+// Recorded speech fed in blocks of 400 samples, fewer blocks than the
+// picture has columns, but more block extremes: the envelope lines saved
+// in a PNG picture follow each column's extremes of its own samples. A line
+// lights its point in column x and the rows from there toward its points
+// in the columns beside it, so each column's top edge lies, within a pixel,
+// at or above its maximum's row, and no higher than the lines' points in
+// that column and those beside it (the bottom edge alike).
+TEST(WavePictureTest, TheLinesOfRecordedSpeechFollowEachColumnsExtremes) {
+  constexpr int kWidth = 850, kHeight = 200;
+  constexpr uint32_t kBlock = 400;
+  const std::vector<double> sentence =
+      WaveSamples(std::filesystem::path(ZEQ_SOURCE_DIR) / "tests/macros/sounds/she_sells_16k.wav");
+  ASSERT_EQ(sentence.size(), 16000u);
+  std::vector<double> samples;  // the sentence 14 times: 560 blocks
+  for (int i = 0; i < 14; ++i) samples.insert(samples.end(), sentence.begin(), sentence.end());
+  const auto n = static_cast<uint32_t>(samples.size());
+
+  FakeGraphHost host;
+  host.updateRect = {};  // a picture: drawn outside the window's painting
+  CWaveDataSet set(L"speech", nullptr, kWidth, n, false, true);
+  CWaveFunction plot(L"speech", &set, -1, 1, kWhite, 0, CWaveFunction::kLines, true);
+  set.SetInputLength(kBlock);
+  set.SetRangeAndView(AxisBit(kAxisX), 0, n, 0, n);
+  plot.SetRangeAndView(AxisBit(kAxisX), 0, n, 0, n);
+  plot.SetHost(&host);
+  plot.SetVisible(true);
+  for (uint32_t i = 0; i < n; i += kBlock) set.AddFrames(samples.data() + i, kBlock);
+  set.SetReadMode(true);
+
+  platform::MetafileWriter picture({kWidth, kHeight}, [](const platform::Font&, std::wstring_view) { return platform::Size{}; });
+  plot.Draw(picture, picture.Bounds(), CGraphObject::kScreen);
+  const std::filesystem::path folder = std::filesystem::temp_directory_path() / ("zeq-wave-picture-" + std::to_string(getpid()));
+  std::filesystem::create_directories(folder);
+  const std::string file = (folder / "speech.png").string();
+  ASSERT_TRUE(platform::SavePictureFile(picture, file, platform::kPicturePng));
+  const QImage image(QString::fromStdString(file));
+  std::filesystem::remove_all(folder);
+  ASSERT_EQ(image.width(), kWidth);
+  const std::vector<std::pair<int, int>> lit = LitRows(image);
+
+  std::vector<double> stored(n);
+  CDSFile().StoredValues(samples.data(), n, stored.data());
+  std::vector<double> mins, maxs;
+  for (const Extremes& e : envelope_reference::Columns(envelope_reference::Blocks(stored, 1), kWidth)) {
+    mins.push_back(e.min);
+    maxs.push_back(e.max);
+  }
+  std::vector<int> minRows(kWidth), maxRows(kWidth);
+  const platform::Rect plotRect{0, 0, kWidth, kHeight};
+  MapValuesToPixelsY(mins, minRows, -1, 1, plotRect);
+  MapValuesToPixelsY(maxs, maxRows, -1, 1, plotRect);
+  int wrong = 0;
+  for (int x = 0; x < kWidth; ++x) {
+    int highest = maxRows[x], lowest = minRows[x];
+    for (const int beside : {x - 1, x + 1}) {
+      if (beside < 0 || beside >= kWidth) continue;
+      highest = std::min({highest, maxRows[beside], minRows[beside]});
+      lowest = std::max({lowest, maxRows[beside], minRows[beside]});
+    }
+    const auto [top, bottom] = lit[static_cast<size_t>(x)];
+    const bool right = top >= highest - 1 && top <= maxRows[x] + 1 && bottom <= lowest + 1 && bottom >= minRows[x] - 1;
+    if (!right && ++wrong <= 5)
+      ADD_FAILURE() << "column " << x << ": rows " << top << ".." << bottom << ", its samples " << maxRows[x] << ".."
+                    << minRows[x] << ", with the columns beside " << highest << ".." << lowest;
+  }
+  EXPECT_EQ(wrong, 0);
 }
 
 // A live set of 1024 entries: a ramp from -1 to 1.
