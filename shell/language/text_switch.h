@@ -119,8 +119,13 @@ std::wstring UnreadableSwitchText(std::wstring_view path, int error);
 // hook sets errno).
 // Where a finish on a file another program changed, or the mend of a first
 // row, moves the rows behind what it writes anew: kKept once the file as
-// found is kept, kMoving after each block of the move, kMoved before the
-// cut behind the moved rows, kCut after it.
+// found is kept, kGrowing before each growth that the move makes room
+// with, kMoving after each block of the move, kMoved once the rows are
+// written, kCut once what they leave behind is blanked and on disk.
+// kCutting comes just before the undo cuts the reservation that ends the
+// file, kSaved after each file beside the text file is written whole (the
+// copy, the appended bytes, a kept file, the switch's text), kRemoved
+// after each file beside it is removed or given its own name.
 enum class ESwitchStep {
   kSizeRead,
   kCopying,
@@ -133,7 +138,10 @@ enum class ESwitchStep {
   kKept,
   kMoving,
   kMoved,
-  kCut
+  kCut,
+  kCutting,
+  kSaved,
+  kRemoved
 };
 using SwitchStepHook = bool (*)(ESwitchStep);
 void SetSwitchStepHook(SwitchStepHook hook);
