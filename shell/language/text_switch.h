@@ -41,7 +41,7 @@ class CTextFile;
 // settled (the copy's bytes; behind the old length zeros, or in order a
 // tail of the saved appended bytes where the rewrite has not reached).
 // A file another program changed that still holds the switch's state (the
-// mark within its first 4 KB, or, moved by one shift an edit of earlier
+// mark anywhere in it, or, moved by one shift an edit of earlier
 // rows made, the reservation's zeros ending at the region's end and what
 // the switch left just before them) was made from it: where the rewrite
 // has not begun, the switch is undone (the copy's first bytes where the
@@ -51,8 +51,11 @@ class CTextFile;
 // -3, ... where that is taken), the rows appended behind the region
 // following it, and so do rows appended after a kill of that finish where
 // the layout the kill left tells them (else the file as it then stands is
-// kept too). A first row that an edit left holding what is left of the
-// mark gets the copy's row back, the file as found kept beside it first.
+// kept too). Such a finish grows the file only by appending and never
+// cuts it, since others may append all along: what rows moved to an
+// earlier place leave behind becomes lines of blanks. A first row that an
+// edit left holding what is left of the mark gets the copy's row back, the
+// file as found kept beside it first.
 // A file that holds none of it (replaced or cut since, or its switch
 // ended) is used as it is, and what stands beside it goes, but
 // only where every row of the copies stands in the file: else the

@@ -26,11 +26,10 @@ namespace text_switch_schedules {
 
 namespace fs = std::filesystem;
 
-inline constexpr int kOldRows = 160;
 inline std::string OldRow(int k) { return "o" + std::to_string(k) + ";caf\xE9 old row " + std::to_string(k) + "\n"; }
-inline std::string OldContent() {
+inline std::string OldContent(int rows) {
   std::string bytes;
-  for (int k = 0; k < kOldRows; ++k) bytes += OldRow(k);
+  for (int k = 0; k < rows; ++k) bytes += OldRow(k);
   return bytes;
 }
 

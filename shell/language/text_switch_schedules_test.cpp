@@ -27,14 +27,23 @@
 namespace text_switch_schedules {
 namespace {
 
-constexpr size_t kBlock = 1024;
+// The blocks a switch reads and writes, and the old rows: blocks smaller
+// than the 4 KB an edit of the first rows is looked for in, so that a
+// rewrite begun stands within them, and larger ones, each over several
+// blocks.
+struct SSize {
+  size_t m_nBlock;
+  int m_nRows;
+};
+constexpr std::array<SSize, 2> kSizes = {{{1024, 160}, {8192, 400}}};
 
 struct SSchedule {
+  size_t m_nBlock = 0;
   SStop m_first;
   EChange m_eChange = EChange::kNone;
   std::optional<SStop> m_second;
   std::string Text() const {
-    return "first=" + m_first.Text() + " change=" + kChangeNames[static_cast<size_t>(m_eChange)] +
+    return "blocks=" + std::to_string(m_nBlock) + " first=" + m_first.Text() + " change=" + kChangeNames[static_cast<size_t>(m_eChange)] +
            " second=" + (m_second ? m_second->Text() : "none");
   }
 };
@@ -56,6 +65,7 @@ std::optional<SSchedule> Replayed() {
   for (std::string word; words >> word;) {
     const size_t eq = word.find('=');
     const std::string name = word.substr(0, eq), value = word.substr(eq + 1);
+    if (name == "blocks") schedule.m_nBlock = static_cast<size_t>(std::atoll(value.c_str()));
     if (name == "first") schedule.m_first = StopNamed(value).value_or(SStop{});
     if (name == "second") schedule.m_second = StopNamed(value);
     if (name == "change")
@@ -98,9 +108,9 @@ struct SExpected {
 // A text as a switch that reads its bytes as windows-1252 leaves it.
 std::string Misread(const std::string& text) { return platform::ToUtf8(DecodeWindows1252(text)); }
 
-SExpected Expect(int appended, const SCensus& before, const SCensus& after) {
+SExpected Expect(int rows, int appended, const SCensus& before, const SCensus& after) {
   SExpected expected;
-  for (int k = 0; k < kOldRows; ++k) {
+  for (int k = 0; k < rows; ++k) {
     const std::string row = OldRow(k);
     expected.m_keys.insert("o" + std::to_string(k));
     expected.m_texts["o" + std::to_string(k)].insert(RowText(row.substr(0, row.size() - 1)));
@@ -189,9 +199,8 @@ std::vector<std::string> Check(const std::string& bytes, const SExpected& expect
 
 class CScheduleWalk {
  public:
-  CScheduleWalk() {
-    SetSwitchBlockSize(kBlock);
-    m_strOld = OldContent();
+  explicit CScheduleWalk(const SSize& size) : m_size(size), m_strOld(OldContent(size.m_nRows)) {
+    SetSwitchBlockSize(size.m_nBlock);
   }
   ~CScheduleWalk() { SetSwitchBlockSize(0); }
 
@@ -199,7 +208,7 @@ class CScheduleWalk {
   // set); the failing ones print themselves.
   void Walk(EChange change) {
     const std::optional<SSchedule> replayed = Replayed();
-    if (replayed && replayed->m_eChange != change) return;
+    if (replayed && (replayed->m_eChange != change || replayed->m_nBlock != m_size.m_nBlock)) return;
     const CScheduleWorld::SState start = Start();
     m_world.RunWriter(std::nullopt, true);
     for (const SStop& first : StopsOf(m_world.Calls())) {
@@ -212,14 +221,14 @@ class CScheduleWalk {
       m_world.FinishCutRow();
       m_world.AppendAsOther();
       const std::string before = ContentOf(m_world.Path());
-      Change(m_world.Path(), change, m_strOld, kBlock);
+      Change(m_world.Path(), change, m_strOld, m_size.m_nBlock);
       const SCensus beforeCensus = CensusOf(before), afterCensus = CensusOf(ContentOf(m_world.Path()));
       const CScheduleWorld::SState changed = m_world.Keep();
       m_world.RunLoad(std::nullopt, true);
       std::vector<std::optional<SStop>> seconds = {std::nullopt};
       for (const SStop& stop : StopsOf(m_world.Calls())) seconds.emplace_back(stop);
       for (const std::optional<SStop>& second : seconds) {
-        const SSchedule schedule{first, change, second};
+        const SSchedule schedule{m_size.m_nBlock, first, change, second};
         if (replayed && replayed->Text() != schedule.Text()) continue;
         m_world.PutBack(changed);
         RunOne(schedule, beforeCensus, afterCensus);
@@ -266,7 +275,7 @@ class CScheduleWalk {
     const std::string content = ContentOf(m_world.Path());
     std::vector<std::string> unnamed;
     const std::map<std::string, SCensus> named = NamedFiles(m_world.Folder(), m_world.Path(), lines, unnamed);
-    for (std::string& f : Check(content, Expect(m_world.Shared().m_nNextRow, before, after), named, unnamed))
+    for (std::string& f : Check(content, Expect(m_size.m_nRows, m_world.Shared().m_nNextRow, before, after), named, unnamed))
       faults.push_back(std::move(f));
     if (!faults.empty() && Replayed()) {
       // A replayed schedule shows what it left.
@@ -296,31 +305,44 @@ class CScheduleWalk {
   }
 
   CScheduleWorld m_world;
+  SSize m_size;
   std::string m_strOld;
   int m_nRan = 0, m_nFailed = 0;
   bool m_bToldNoOther = false;
 };
 
-class TextSwitchSchedules : public ::testing::TestWithParam<EChange> {};
+// One test for each change and size, so that they run side by side.
+class TextSwitchSchedules : public ::testing::TestWithParam<std::tuple<EChange, size_t>> {};
 
 TEST_P(TextSwitchSchedules, KeepEveryRowAndChange) {
-  CScheduleWalk walk;
-  walk.Walk(GetParam());
-  std::cout << walk.Ran() << " schedules of the change " << kChangeNames[static_cast<size_t>(GetParam())] << " ran, "
-            << walk.Failed() << " failed\n";
+  const auto [change, size] = GetParam();
+  CScheduleWalk walk(kSizes[size]);
+  walk.Walk(change);
+  std::cout << walk.Ran() << " schedules of the change " << kChangeNames[static_cast<size_t>(change)] << " with blocks of "
+            << kSizes[size].m_nBlock << " bytes ran, " << walk.Failed() << " failed\n";
 }
 
-INSTANTIATE_TEST_SUITE_P(Changes, TextSwitchSchedules,
-                         ::testing::ValuesIn([] {
-                           std::vector<EChange> changes;
-                           for (size_t k = 0; k < kChangeNames.size(); ++k) changes.push_back(static_cast<EChange>(k));
-                           return changes;
-                         }()),
-                         [](const ::testing::TestParamInfo<EChange>& change) {
-                           std::string name = kChangeNames[static_cast<size_t>(change.param)];
+// The larger blocks walk the changes whose rows an edit of the first 4 KB
+// or a move of the rows behind the region reach (every change where the
+// walk is full), so that CI's part stays within its minutes.
+std::vector<std::tuple<EChange, size_t>> Walks() {
+  std::vector<std::tuple<EChange, size_t>> walks;
+  for (size_t size = 0; size < kSizes.size(); ++size)
+    for (size_t k = 0; k < kChangeNames.size(); ++k) {
+      const EChange change = static_cast<EChange>(k);
+      const bool bReaching = change == EChange::kDeleteFirst || change == EChange::kNote4097 ||
+                             change == EChange::kNote70000 || change == EChange::kMiddleLonger;
+      if (size == 0 || bReaching || Full()) walks.emplace_back(change, size);
+    }
+  return walks;
+}
+
+INSTANTIATE_TEST_SUITE_P(Changes, TextSwitchSchedules, ::testing::ValuesIn(Walks()),
+                         [](const ::testing::TestParamInfo<std::tuple<EChange, size_t>>& param) {
+                           std::string name = kChangeNames[static_cast<size_t>(std::get<0>(param.param))];
                            std::ranges::replace(name, '-', '_');
                            std::ranges::replace(name, '+', 'p');
-                           return name;
+                           return name + "_blocks_" + std::to_string(kSizes[std::get<1>(param.param)].m_nBlock);
                          });
 
 }  // namespace
