@@ -34,8 +34,6 @@ SwitchStepHook g_pStepHook = nullptr;
 // false when a test's hook makes the step fail.
 bool Reach(ESwitchStep step) { return !g_pStepHook || g_pStepHook(step); }
 
-namespace {
-
 // Appends count zero bytes in one write where the system allows, so that
 // nothing of another program lands inside the reservation.
 bool AppendZeros(int fd, int64_t count) {
@@ -59,6 +57,8 @@ bool AppendZeros(int fd, int64_t count) {
   }
   return true;
 }
+
+namespace {
 
 BlockSink FeedTo(CTextMeasure& measure) {
   return [&measure](std::string_view bytes) {

@@ -41,7 +41,7 @@ class CTextFile;
 // settled (the copy's bytes; behind the old length zeros, or in order a
 // tail of the saved appended bytes where the rewrite has not reached).
 // A file another program changed that still holds the switch's state (the
-// mark within its first 4 KB, or, moved by one shift an edit of earlier
+// mark anywhere in it, or, moved by one shift an edit of earlier
 // rows made, the reservation's zeros ending at the region's end and what
 // the switch left just before them) was made from it: where the rewrite
 // has not begun, the switch is undone (the copy's first bytes where the
@@ -51,8 +51,11 @@ class CTextFile;
 // -3, ... where that is taken), the rows appended behind the region
 // following it, and so do rows appended after a kill of that finish where
 // the layout the kill left tells them (else the file as it then stands is
-// kept too). A first row that an edit left holding what is left of the
-// mark gets the copy's row back, the file as found kept beside it first.
+// kept too). Such a finish grows the file only by appending and never
+// cuts it, since others may append all along: what rows moved to an
+// earlier place leave behind becomes lines of blanks. A first row that an
+// edit left holding what is left of the mark gets the copy's row back, the
+// file as found kept beside it first.
 // A file that holds none of it (replaced or cut since, or its switch
 // ended) is used as it is, and what stands beside it goes, but
 // only where every row of the copies stands in the file: else the
@@ -119,8 +122,13 @@ std::wstring UnreadableSwitchText(std::wstring_view path, int error);
 // hook sets errno).
 // Where a finish on a file another program changed, or the mend of a first
 // row, moves the rows behind what it writes anew: kKept once the file as
-// found is kept, kMoving after each block of the move, kMoved before the
-// cut behind the moved rows, kCut after it.
+// found is kept, kGrowing before each growth that the move makes room
+// with, kMoving after each block of the move, kMoved once the rows are
+// written, kCut once what they leave behind is blanked and on disk.
+// kCutting comes just before the undo cuts the reservation that ends the
+// file, kSaved after each file beside the text file is written whole (the
+// copy, the appended bytes, a kept file, the switch's text), kRemoved
+// after each file beside it is removed or given its own name.
 enum class ESwitchStep {
   kSizeRead,
   kCopying,
@@ -133,7 +141,10 @@ enum class ESwitchStep {
   kKept,
   kMoving,
   kMoved,
-  kCut
+  kCut,
+  kCutting,
+  kSaved,
+  kRemoved
 };
 using SwitchStepHook = bool (*)(ESwitchStep);
 void SetSwitchStepHook(SwitchStepHook hook);

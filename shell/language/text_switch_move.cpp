@@ -55,9 +55,6 @@ bool CKeptBytes::ForEach(int64_t offset, const BlockSink& use) const {
 
 namespace {
 
-// How often the move looks for rows that came meanwhile before it cuts.
-constexpr int kLooksBeforeTheCut = 16;
-
 // How many bytes from at in the file and from keptAt in the kept bytes are
 // alike, up to most.
 int64_t CommonRun(int fd, int64_t at, const CKeptBytes& kept, int64_t keptAt, int64_t most) {
@@ -85,17 +82,33 @@ int64_t AlikeBackFrom(int fd, const CKeptBytes& kept, int64_t end) {
   return 0;
 }
 
-// Adds the file's bytes from `from` to its size to the kept bytes; the
-// size reached.
-std::optional<int64_t> CarryFrom(int fd, int64_t from, CKeptBytes& kept) {
-  const int64_t size = SizeOf(fd);
+// Whether the file holds only blanks and line ends from `from` to `to`:
+// what a move leaves behind the rest it moved to an earlier place.
+bool BlanksBetween(int fd, int64_t from, int64_t to) {
   std::string block;
-  for (int64_t at = from; at < size; at += static_cast<int64_t>(block.size())) {
-    if (!ReadBlock(fd, at, static_cast<size_t>(std::min<int64_t>(g_nBlockSize, size - at)), block) || block.empty() ||
-        !kept.Carry(block))
-      return std::nullopt;
+  for (int64_t at = from; at < to; at += static_cast<int64_t>(block.size())) {
+    if (!ReadBlock(fd, at, static_cast<size_t>(std::min<int64_t>(g_nBlockSize, to - at)), block) || block.empty() ||
+        block.find_first_not_of(" \n") != std::string::npos)
+      return false;
   }
-  return size < 0 ? std::nullopt : std::optional<int64_t>(std::max(from, size));
+  return true;
+}
+
+// Adds the file's bytes from `from` to `to` (-1: its size) to the kept
+// bytes; the end reached. The zeros of a reservation that a kill left
+// there are no one's rows and are left out (in a UTF-16 text, whose rows
+// hold zero bytes, nothing is).
+std::optional<int64_t> CarryFrom(int fd, int64_t from, CKeptBytes& kept, bool bUtf16, int64_t to = -1) {
+  const int64_t end = to < 0 ? SizeOf(fd) : to;
+  std::string block;
+  for (int64_t at = from; at < end; at += static_cast<int64_t>(block.size())) {
+    if (!ReadBlock(fd, at, static_cast<size_t>(std::min<int64_t>(g_nBlockSize, end - at)), block) || block.empty())
+      return std::nullopt;
+    std::string rows = block;
+    if (!bUtf16) std::erase(rows, '\0');
+    if (!rows.empty() && !kept.Carry(rows)) return std::nullopt;
+  }
+  return end < 0 ? std::nullopt : std::optional<int64_t>(std::max(from, end));
 }
 
 // Writes the kept bytes from `from` on at `to` in the file, a step a test
@@ -108,14 +121,36 @@ bool WriteKept(CTextFile& file, const CKeptBytes& kept, int64_t from, int64_t to
   });
 }
 
+// Makes the file reach `end` as the switch's growth does, by appending
+// zeros behind whatever others appended: rows they appended before the
+// zeros landed (from *seen on) join the kept bytes and the rest, so that
+// end moves on by them. *seen becomes the end of the zeros, which is then
+// the rest's end. false (errno set) where the growth cannot be made.
+bool GrowTo(int fd, CKeptBytes& kept, bool bUtf16, int64_t& end, int64_t& seen) {
+  while (end > seen) {
+    const int64_t count = end - seen;
+    if (!Reach(ESwitchStep::kGrowing) || !AppendZeros(fd, count)) return false;
+    // The descriptor appends: its position is where the zeros end.
+    const int64_t zerosEnd = ::lseek(fd, 0, SEEK_CUR);
+    if (zerosEnd < 0) return false;
+    const int64_t zerosFrom = zerosEnd - count;
+    const int64_t carriedBefore = kept.Size();
+    if (zerosFrom > seen && !CarryFrom(fd, seen, kept, bUtf16, zerosFrom)) return false;
+    end += kept.Size() - carriedBefore;
+    seen = zerosEnd;
+  }
+  return true;
+}
+
 }  // namespace
 
 // Where the rows appended to the file since the kept bytes were taken
 // begin, told by the layouts a move killed at any step leaves: untouched,
-// or, moving to an earlier place, moved in part or whole and not cut (the
-// kept bytes' own stand from where the move stopped up to their size; what
-// follows their size was appended); moved and cut (from `to` the whole
-// rest, behind it no longer the kept bytes' own; what follows the rest was
+// or grown by zeros behind them; moving to an earlier place, moved in part
+// or whole, then lines of blanks in part or whole (the kept bytes' own
+// stand from where those stop up to their size; what follows their size
+// was appended); moved to a later place whole (from `to` the whole rest,
+// behind it no longer the kept bytes' own; what follows the rest was
 // appended). nullopt where the file fits none of them, or fits two that
 // place the appended rows apart (rows repeated where a move to a later
 // place reads them as moved): which bytes are new cannot be told there.
@@ -124,7 +159,9 @@ std::optional<int64_t> AppendedSince(int fd, const CKeptBytes& kept, const SKept
   if (size < 0) return std::nullopt;
   const int64_t moved = CommonRun(fd, move.m_nTo, kept, move.m_nFrom, rest);
   const int64_t movedTo = move.m_nTo < move.m_nFrom ? move.m_nTo + moved : 0;
-  const bool bOwnTail = size >= keptSize && AlikeBackFrom(fd, kept, keptSize) <= movedTo;
+  const int64_t alikeFrom = size >= keptSize ? AlikeBackFrom(fd, kept, keptSize) : keptSize + 1;
+  const bool bOwnTail = size >= keptSize && (alikeFrom <= movedTo || (move.m_nTo < move.m_nFrom && moved == rest &&
+                                                                       BlanksBetween(fd, end, alikeFrom)));
   std::set<int64_t> places;
   if (bOwnTail) places.insert(keptSize);
   if (size >= end && moved == rest && !(bOwnTail && end < keptSize)) places.insert(end);
@@ -132,39 +169,62 @@ std::optional<int64_t> AppendedSince(int fd, const CKeptBytes& kept, const SKept
   return *places.begin();
 }
 
-// Moves the kept bytes from move.m_nFrom on to move.m_nTo in the file and
-// cuts the file behind them. What the file holds from appendedFrom on
-// (rows appended since the kept bytes were taken; nullopt: nothing, the
-// file as it stands being kept otherwise) is first added to the kept
-// bytes, so that it moves with the rest, a kill leaving a layout that
-// AppendedSince reads; just before the cut, what came meanwhile follows.
-// Where the rest stays in place, nothing is written.
+// Moves the kept bytes from move.m_nFrom on to move.m_nTo in the file.
+// What the file holds from appendedFrom on (rows appended since the kept
+// bytes were taken; nullopt: which those are cannot be told, and the file
+// as it stands is kept again first, what follows it being appended since)
+// is first added to the kept bytes, so that it moves with the rest, a kill
+// leaving a layout that AppendedSince reads. Programs that
+// take no lock may append all along, and none of their rows may be
+// written over: the file grows only by appending zeros, no write reaches
+// past the end of those or of the size read, and nothing cuts it. Where
+// the rest moves to an earlier place, what it leaves behind becomes lines
+// of blanks; rows appended meanwhile stand behind, in order. Where the
+// rest stays in place, nothing is written.
 bool MoveKeptRest(CTextFile& file, CKeptBytes& kept, const SKeptMove& move, std::optional<int64_t> appendedFrom) {
   const int fd = file.GetDescriptor();
   if (move.m_nTo == move.m_nFrom && appendedFrom) return true;
-  std::optional<int64_t> seen = appendedFrom ? CarryFrom(fd, *appendedFrom, kept) : SizeOf(fd);
-  if (!seen || *seen < 0 || !WriteKept(file, kept, move.m_nFrom, move.m_nTo) || !Reach(ESwitchStep::kMoved))
+  if (!appendedFrom && !(appendedFrom = KeepFileAgain(fd, file.GetNativePath()))) return false;
+  std::optional<int64_t> seen = CarryFrom(fd, *appendedFrom, kept, move.m_bUtf16);
+  if (!seen) return false;
+  int64_t end = move.m_nTo + kept.Size() - move.m_nFrom;
+  if (!GrowTo(fd, kept, move.m_bUtf16, end, *seen) || !WriteKept(file, kept, move.m_nFrom, move.m_nTo) ||
+      !Reach(ESwitchStep::kMoved))
     return false;
-  // A writer that never pauses cannot hold the cut off for ever.
-  for (int look = 0; look < kLooksBeforeTheCut; ++look) {
-    const int64_t end = move.m_nTo + kept.Size() - move.m_nFrom, carriedSize = kept.Size();
-    if (!(seen = CarryFrom(fd, std::max(*seen, end), kept))) return false;
-    if (kept.Size() == carriedSize) break;
-    if (!WriteKept(file, kept, carriedSize, end)) return false;
-  }
-  const int64_t end = move.m_nTo + kept.Size() - move.m_nFrom;
-  if (*seen > end && ::ftruncate(fd, static_cast<off_t>(end)) != 0) return false;
+  if (end < *seen && !file.WriteAt(end, BlankLine(static_cast<size_t>(*seen - end), false))) return false;
   return ::fdatasync(fd) == 0 && Reach(ESwitchStep::kCut);
 }
 
+// What MoveKeptRest leaves in the file from move.m_nTo on, read without a
+// write: the rest (handed out by `rest`), the rows appended since (from
+// appendedFrom on, a reservation's zeros aside), then lines of blanks up
+// to the file's size.
+bool ReadMovedRest(int fd, const BlockSource& rest, const SKeptMove& move, std::optional<int64_t> appendedFrom,
+                   const BlockSink& put) {
+  int64_t at = move.m_nTo;
+  const BlockSink counted = [&at, &put](std::string_view bytes) {
+    at += static_cast<int64_t>(bytes.size());
+    return put(bytes);
+  };
+  const BlockSink rows = [&move, &counted](std::string_view bytes) {
+    std::string kept(bytes);
+    if (!move.m_bUtf16) std::erase(kept, '\0');
+    return counted(kept);
+  };
+  if (!rest(counted) || (appendedFrom && !ForEachBlock(fd, *appendedFrom, rows))) return false;
+  const int64_t size = SizeOf(fd);
+  return size >= 0 && (size <= at || put(BlankLine(static_cast<size_t>(size - at), false)));
+}
+
 // Keeps the file as it stands beside it (KeptAgainPath, placed with the
-// file as found; an earlier one a kill left there is placed first); false
-// (errno set) when it cannot be kept.
-bool KeepFileAgain(int fd, const std::string& path) {
-  if (Exists(KeptAgainPath(path)) && PlaceKeptFile(path, KeptAgainPath(path)).empty()) return false;
+// file as found; an earlier one a kill left there is placed first): the
+// size kept, nullopt (errno set) when it cannot be kept.
+std::optional<int64_t> KeepFileAgain(int fd, const std::string& path) {
+  if (Exists(KeptAgainPath(path)) && PlaceKeptFile(path, KeptAgainPath(path)).empty()) return std::nullopt;
   const int64_t size = SizeOf(fd);
   CDurableFile again(KeptAgainPath(path), PermissionsOf(fd));
-  return size >= 0 && again.Get() >= 0 && CopyRange(fd, size, again.Get()) && again.Commit();
+  if (size < 0 || again.Get() < 0 || !CopyRange(fd, size, again.Get()) || !again.Commit()) return std::nullopt;
+  return size;
 }
 
 }  // namespace text_switch_internal

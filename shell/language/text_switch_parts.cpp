@@ -49,21 +49,59 @@ bool SyncFolderOf(const std::string& path) {
   return folder.Get() >= 0 && ::fsync(folder.Get()) == 0;
 }
 
-// Gives a file made beside the file under a passing name its own name,
-// the first free one of NAME.SUFFIX, NAME.SUFFIX-2, ...: the rename never
+std::string NameBeside(const std::string& path, std::string_view suffix, int n) {
+  return path + "." + std::string(suffix) + (n == 1 ? std::string() : "-" + std::to_string(n));
+}
+
+}  // namespace
+
+// The name a file kept beside the file takes: the first free one of
+// NAME.SUFFIX, NAME.SUFFIX-2, ..., other than those taken.
+std::string FreeNameBeside(const std::string& path, std::string_view suffix, const std::vector<std::string>& taken) {
+  for (int n = 1;; ++n) {
+    std::string name = NameBeside(path, suffix, n);
+    if (!Exists(name) && std::ranges::find(taken, name) == taken.end()) return name;
+  }
+}
+
+// Gives a file made beside the file under a passing name its own name
+// (one FreeNameBeside chose, that a log line may have named already; where
+// another file took it since, the next free one): the rename never
 // replaces a file, so an earlier one stays, and the file has one name at
 // any moment. Empty when none was made or (errno set) it cannot be named.
-std::string PlaceBeside(const std::string& path, const std::string& passing, std::string_view suffix) {
+std::string PlaceBeside(const std::string& path, const std::string& passing, std::string_view suffix,
+                        std::string name) {
   errno = 0;
   if (!Exists(passing)) return {};
-  for (int n = 1;; ++n) {
-    std::string name = path + "." + std::string(suffix) + (n == 1 ? std::string() : "-" + std::to_string(n));
+  if (name.empty()) name = FreeNameBeside(path, suffix, {});
+  for (int n = 2;; ++n) {
     if (::renameat2(AT_FDCWD, passing.c_str(), AT_FDCWD, name.c_str(), RENAME_NOREPLACE) == 0) {
       SyncFolderOf(path);
+      Reach(ESwitchStep::kRemoved);
       return name;
     }
     if (errno != EEXIST) return {};
+    name = FreeNameBeside(path, suffix, {});
   }
+}
+
+namespace {
+
+// Removes what a switch left beside the file but what is kept beside it
+// (the switch's text, files kept as found); false (errno set) when some of
+// it stays.
+bool RemoveCopies(const std::string& path) {
+  const std::array<std::string, 3> kept = KeptFilesOf(path);
+  int error = 0;
+  for (const std::string& name : SwitchFilesOf(path)) {
+    if (std::ranges::find(kept, name) != kept.end() || name == SwitchedTextPath(path)) continue;
+    if (::unlink(name.c_str()) == 0)
+      Reach(ESwitchStep::kRemoved);
+    else if (errno != ENOENT)
+      error = errno;
+  }
+  errno = error;
+  return error == 0;
 }
 
 // Removes what a switch left beside the file, kept files given their own
@@ -71,15 +109,11 @@ std::string PlaceBeside(const std::string& path, const std::string& passing, std
 // set) when some of it stays.
 bool RemoveSwitchFiles(const std::string& path, std::vector<std::string>& placed) {
   int error = Exists(SwitchedTextPath(path)) && PlaceSwitchedText(path).empty() ? errno : 0;
-  const std::array<std::string, 3> kept = KeptFilesOf(path);
-  for (const std::string& passing : kept) {
+  for (const std::string& passing : KeptFilesOf(path)) {
     if (std::string name = PlaceKeptFile(path, passing); !name.empty()) placed.push_back(std::move(name));
     if (Exists(passing)) error = errno;
   }
-  for (const std::string& name : SwitchFilesOf(path))
-    if (std::ranges::find(kept, name) == kept.end() && name != SwitchedTextPath(path) && ::unlink(name.c_str()) != 0 &&
-        errno != ENOENT)
-      error = errno;
+  if (!RemoveCopies(path)) error = errno;
   errno = error;
   return error == 0;
 }
@@ -102,13 +136,14 @@ std::string CarriedPath(const std::string& keptPath) { return keptPath + "-carri
 // go; under this name only until it is given its own.
 std::string SwitchedTextPath(const std::string& path) { return Beside(path, ".utf8-switched"); }
 
-// A file kept as found (under the passing name), as NAME.as-found.
-std::string PlaceKeptFile(const std::string& path, const std::string& passing) {
-  return PlaceBeside(path, passing, "as-found");
+// A file kept as found (under the passing name), as NAME.as-found (or
+// the name given).
+std::string PlaceKeptFile(const std::string& path, const std::string& passing, const std::string& name) {
+  return PlaceBeside(path, passing, kKeptSuffix, name);
 }
 // The switch's whole text, as NAME.switched-to-utf8.
-std::string PlaceSwitchedText(const std::string& path) {
-  return PlaceBeside(path, SwitchedTextPath(path), "switched-to-utf8");
+std::string PlaceSwitchedText(const std::string& path, const std::string& name) {
+  return PlaceBeside(path, SwitchedTextPath(path), kSwitchedSuffix, name);
 }
 
 // The names of files kept as found, for a log line: the first as another
@@ -136,15 +171,25 @@ void CDescriptor::Reset(int fd) {
 
 // Removes what a switch left beside the file, with a line in the log
 // unless a switch of this run just finished or never began and all of it
-// goes; more ends the line.
-void DropLeftovers(const std::string& path, EBeside found, const SwitchLog& log, const std::string& textKept,
-                   std::wstring_view more) {
+// goes; more ends the line. The copies go first; what is kept beside the
+// file (the switch's text, files kept as found) takes its own name once
+// the line has named it, so that a kill leaves no name the log never gave
+// (a kept file it leaves under its passing name is named by the next run).
+void DropLeftovers(const std::string& path, EBeside found, const SwitchLog& log, std::wstring_view more) {
   SKeepErrno keep;
   std::vector<std::string> placed;
-  const bool bRemoved = RemoveSwitchFiles(path, placed);
+  std::vector<std::pair<std::string, std::string>> toPlace;  // passing name, own name
+  std::string textKept;
+  if (Exists(SwitchedTextPath(path))) toPlace.emplace_back(SwitchedTextPath(path), textKept = FreeNameBeside(path, kSwitchedSuffix, {}));
+  for (const std::string& passing : KeptFilesOf(path))
+    if (Exists(passing)) toPlace.emplace_back(passing, placed.emplace_back(FreeNameBeside(path, kKeptSuffix, placed)));
+  const bool bRemoved = RemoveCopies(path);
   const int error = errno;
-  if ((bRemoved && placed.empty() && (found == EBeside::kJustFinished || found == EBeside::kUnbegun)) || !log)
-    return;
+  const auto place = [&] {
+    for (const auto& [passing, name] : toPlace) PlaceBeside(path, passing, passing == SwitchedTextPath(path) ? kSwitchedSuffix : kKeptSuffix, name);
+  };
+  if ((bRemoved && toPlace.empty() && (found == EBeside::kJustFinished || found == EBeside::kUnbegun)) || !log)
+    return place();
   std::wstring line = L"'" + platform::FromUtf8(path) + L"': ";
   switch (found) {
     case EBeside::kPending:
@@ -180,6 +225,7 @@ void DropLeftovers(const std::string& path, EBeside found, const SwitchLog& log,
     line += L"; the file lacks rows they hold, so the switch's whole text is kept first as '" +
             platform::FromUtf8(textKept) + L"'";
   log(line + std::wstring(more));
+  place();
 }
 
 int64_t SizeOf(int fd) {
@@ -263,7 +309,7 @@ bool CDurableFile::Append(std::string_view bytes) { return m_nFd >= 0 && platfor
 bool CDurableFile::Commit() {
   m_bDone = m_nFd >= 0 && ::fsync(m_nFd) == 0 && ::rename(m_strPart.c_str(), m_strPath.c_str()) == 0 &&
             SyncFolderOf(m_strPath);
-  return m_bDone;
+  return m_bDone && Reach(ESwitchStep::kSaved);
 }
 
 // Copies in blocks, each one a step a test may stop at.

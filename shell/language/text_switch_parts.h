@@ -105,12 +105,13 @@ std::string MendKeptPath(const std::string& path);
 std::string KeptAgainPath(const std::string& path);
 std::string CarriedPath(const std::string& keptPath);
 std::string SwitchedTextPath(const std::string& path);
-std::string PlaceKeptFile(const std::string& path, const std::string& passing);
-std::string PlaceSwitchedText(const std::string& path);
+inline constexpr std::string_view kKeptSuffix = "as-found", kSwitchedSuffix = "switched-to-utf8";
+std::string FreeNameBeside(const std::string& path, std::string_view suffix, const std::vector<std::string>& taken);
+std::string PlaceKeptFile(const std::string& path, const std::string& passing, const std::string& name = {});
+std::string PlaceSwitchedText(const std::string& path, const std::string& name = {});
 std::wstring KeptNames(const std::vector<std::string>& placed);
 bool Exists(const std::string& path);
-void DropLeftovers(const std::string& path, EBeside found, const SwitchLog& log, const std::string& textKept = {},
-                   std::wstring_view more = {});
+void DropLeftovers(const std::string& path, EBeside found, const SwitchLog& log, std::wstring_view more = {});
 int64_t SizeOf(int fd);
 mode_t PermissionsOf(int fd);
 bool IsLineEnd(char c);
@@ -164,15 +165,19 @@ class CKeptBytes {
   int64_t m_nKeptSize = 0, m_nCarriedSize = 0;
 };
 
-// A move of the kept bytes from m_nFrom on to m_nTo in the file.
+// A move of the kept bytes from m_nFrom on to m_nTo in the file (of a
+// UTF-16 text with m_bUtf16, whose rows hold zero bytes).
 struct SKeptMove {
   int64_t m_nFrom = 0, m_nTo = 0;
+  bool m_bUtf16 = false;
 };
 
 // Defined in text_switch_move.cpp.
 std::optional<int64_t> AppendedSince(int fd, const CKeptBytes& kept, const SKeptMove& move);
 bool MoveKeptRest(CTextFile& file, CKeptBytes& kept, const SKeptMove& move, std::optional<int64_t> appendedFrom);
-bool KeepFileAgain(int fd, const std::string& path);
+bool ReadMovedRest(int fd, const BlockSource& rest, const SKeptMove& move, std::optional<int64_t> appendedFrom,
+                   const BlockSink& put);
+std::optional<int64_t> KeepFileAgain(int fd, const std::string& path);
 
 // Where a switch left by another run is found, whether the file is still
 // the one it left is asked before a byte of it is written.
@@ -181,6 +186,7 @@ enum class ECheck { kFileAsLeft, kNone };
 // Defined in text_switch.cpp.
 extern size_t g_nBlockSize;
 bool Reach(ESwitchStep step);
+bool AppendZeros(int fd, int64_t count);
 bool OpenSavedText(const std::string& path, SSavedText& saved);
 int64_t MeasureSaved(const std::string& path, const SSavedText& saved, CTextMeasure& measure, CDescriptor& appended,
                      int fd, ECheck check, int64_t& copyFrom);
@@ -240,7 +246,7 @@ bool ReadPendingText(int fd, const std::string& path, std::string& bytes, const 
 int64_t FirstRowEnd(const SSavedText& saved);
 std::optional<SShift> StateOfChangedFile(int fd, const SSavedText& saved, int appendedFd, EKind kind,
                                          int64_t leastSize, bool& bFailed);
-int BegunBeforeShift(int fd, const SSavedText& saved, int64_t delta);
+int BegunBeforeShift(int fd, const SSavedText& saved, int appendedFd, EKind kind, int64_t regionEnd, int64_t delta);
 std::optional<EChanged> ChangedRegion(int fd, const SSavedText& saved, int appendedFd, EKind kind, int64_t regionEnd,
                                       int64_t copyFrom, EBeside found, bool& bFailed);
 std::optional<SReservation> ReservationOf(int fd, const SSavedText& saved, const SShift& shift, int64_t regionEnd);

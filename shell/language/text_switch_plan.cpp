@@ -139,7 +139,8 @@ bool MakePlan(int fd, const std::string& path, SFinishPlan& plan) {
   plan.m_nRegionEnd = plan.MeasuredEnd();
   if (plan.m_shift && plan.m_shift->m_nMarkAt != 0) {
     // The first rows changed: the mark moved or went.
-    const int begun = BegunBeforeShift(fd, saved, plan.m_shift->m_nDelta);
+    const int begun =
+        BegunBeforeShift(fd, saved, plan.m_appended.Get(), plan.Kind(), plan.m_nRegionEnd, plan.m_shift->m_nDelta);
     if (begun < 0) return false;
     if (begun == 1)
       PlanKeep(fd, plan);
@@ -243,12 +244,19 @@ bool ReadPlanned(int fd, const std::string& path, SFinishPlan& plan, std::string
     case EAction::kUndo:
       return ReadUndone(fd, plan, bytes);
     case EAction::kKeep: {
-      if (!plan.m_keep.m_bKeptBefore)
-        return region() && (!plan.m_keep.m_behindFrom || ForEachBlock(fd, *plan.m_keep.m_behindFrom, AppendTo(bytes)));
+      const SKeptMove move{0, plan.m_nRegionEnd, saved.m_bUtf16};
+      if (!plan.m_keep.m_bKeptBefore) {
+        const BlockSource rest = [&](const BlockSink& use) {
+          return !plan.m_keep.m_behindFrom || ForEachBlock(fd, *plan.m_keep.m_behindFrom, use);
+        };
+        return region() && ReadMovedRest(fd, rest, move, std::nullopt, AppendTo(bytes));
+      }
       CKeptBytes kept;
+      const BlockSource rest = [&](const BlockSink& use) {
+        return kept.ForEach(plan.m_keep.m_behindFrom.value_or(kept.KeptSize()), use);
+      };
       return kept.Open(KeptCopyPath(path), false) && region() &&
-             kept.ForEach(plan.m_keep.m_behindFrom.value_or(kept.KeptSize()), AppendTo(bytes)) &&
-             (!plan.m_keep.m_appendedFrom || ForEachBlock(fd, *plan.m_keep.m_appendedFrom, AppendTo(bytes)));
+             ReadMovedRest(fd, rest, move, plan.m_keep.m_appendedFrom, AppendTo(bytes));
     }
     case EAction::kSettle:
       if (SettleRegion(fd, saved.m_nOldSize, *plan.m_measure, AppendTo(scanned), false) < 0) return false;

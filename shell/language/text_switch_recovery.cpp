@@ -21,20 +21,22 @@
 namespace text_switch_internal {
 namespace {
 
-// How far from the file's start the pending mark is looked for, and how
-// far from where the switch left them the ends of the reservation's zeros
-// and of the copy's bytes: another program's edit of the first rows moves
-// them, and so does one of any row before them.
+// How much of the switch's text stands for it at the end of the region,
+// and how far back the first row is looked at.
 constexpr int64_t kShiftReach = 4096;
 
-// Where the pending mark stands within the reach; -1 where nowhere, -2
-// (errno set) when the file cannot be read.
-int64_t MarkWithinReach(int fd) {
+// Where the pending mark stands within reach bytes of the start; -1 where
+// nowhere, -2 (errno set) when the file cannot be read.
+int64_t MarkWithinReach(int fd, int64_t reach) {
   std::string start;
-  if (!ReadBlock(fd, 0, kShiftReach + kSwitchSignature.size() - 1, start)) return -2;
+  if (!ReadBlock(fd, 0, static_cast<size_t>(reach) + kSwitchSignature.size() - 1, start)) return -2;
   const size_t at = start.find(kSwitchSignature);
   return at == std::string::npos ? -1 : static_cast<int64_t>(at);
 }
+
+// How far a change may have moved what the switch left: anywhere in the
+// file, since an edit may insert or remove rows of any length.
+int64_t ShiftReach(int fd) { return std::max(kShiftReach, SizeOf(fd)); }
 
 // The last row of the text the switch settled (the copy, then the saved
 // appended bytes), at most count bytes of it and none of the copy's first
@@ -90,10 +92,10 @@ int64_t ZeroRunStart(int fd, int64_t end) {
 // place moved by it. The nearest such shift; nullopt where none.
 std::optional<int64_t> SettledShift(int fd, const SSavedText& saved, int appendedFd, EKind kind,
                                     int64_t regionEnd) {
-  const int64_t size = SizeOf(fd);
-  const int64_t lo = std::max<int64_t>(0, regionEnd - kShiftReach);
+  const int64_t size = SizeOf(fd), reach = ShiftReach(fd);
+  const int64_t lo = std::max<int64_t>(0, regionEnd - reach);
   std::string window;
-  if (size < 0 || lo >= size || !ReadBlock(fd, lo, static_cast<size_t>(regionEnd + kShiftReach + 1 - lo), window))
+  if (size < 0 || lo >= size || !ReadBlock(fd, lo, static_cast<size_t>(regionEnd + reach + 1 - lo), window))
     return std::nullopt;
   struct SRun {
     int64_t m_nStart, m_nEnd;
@@ -129,9 +131,10 @@ std::optional<int64_t> SettledShift(int fd, const SSavedText& saved, int appende
 // old length moved by it; the nearest such; nullopt where none.
 std::optional<int64_t> UnsettledShift(int fd, const SSavedText& saved) {
   std::string tail, window;
+  const int64_t reach = ShiftReach(fd);
   if (!SettledTail(saved, -1, kShiftReach, tail) || tail.empty()) return std::nullopt;
-  const int64_t lo = std::max<int64_t>(0, saved.m_nOldSize - kShiftReach - static_cast<int64_t>(tail.size()));
-  if (!ReadBlock(fd, lo, static_cast<size_t>(saved.m_nOldSize + kShiftReach - lo), window)) return std::nullopt;
+  const int64_t lo = std::max<int64_t>(0, saved.m_nOldSize - reach - static_cast<int64_t>(tail.size()));
+  if (!ReadBlock(fd, lo, static_cast<size_t>(saved.m_nOldSize + reach - lo), window)) return std::nullopt;
   std::optional<int64_t> nearest;
   for (size_t at = window.find(tail); at != std::string::npos; at = window.find(tail, at + 1)) {
     const int64_t delta = lo + static_cast<int64_t>(at + tail.size()) - saved.m_nOldSize;
@@ -149,10 +152,10 @@ std::optional<int64_t> UnsettledShift(int fd, const SSavedText& saved) {
 std::optional<SShift> ShiftedState(int fd, const SSavedText& saved, int appendedFd, EKind kind, int64_t regionEnd,
                                    bool& bFailed) {
   SShift shift;
-  shift.m_nMarkAt = MarkWithinReach(fd);
-  if ((bFailed = shift.m_nMarkAt == -2)) return std::nullopt;
   const std::optional<int64_t> delta =
       appendedFd >= 0 ? SettledShift(fd, saved, appendedFd, kind, regionEnd) : UnsettledShift(fd, saved);
+  shift.m_nMarkAt = MarkWithinReach(fd, ShiftReach(fd));
+  if ((bFailed = shift.m_nMarkAt == -2)) return std::nullopt;
   if (!delta && shift.m_nMarkAt < 0) return std::nullopt;
   // Where nothing else shows it, the mark moved by as much as the rest.
   shift.m_nDelta = delta.value_or(std::max<int64_t>(shift.m_nMarkAt, 0));
@@ -186,15 +189,23 @@ std::optional<SShift> StateOfChangedFile(int fd, const SSavedText& saved, int ap
 
 // Whether the rewrite had begun on a file whose first rows another program
 // changed: read back from the old length moved by the shift, the copy's
-// bytes reach back into the first 4 KB where it had not; -1 (errno set)
-// when the files cannot be read.
-int BegunBeforeShift(int fd, const SSavedText& saved, int64_t delta) {
+// bytes stop where the rewrite stopped, and the new content stands just
+// before (moved by as much), where it had; where an edit stopped them, it
+// does not. -1 (errno set) when the files cannot be read.
+int BegunBeforeShift(int fd, const SSavedText& saved, int appendedFd, EKind kind, int64_t regionEnd, int64_t delta) {
   if (saved.m_nOldSize + delta > SizeOf(fd)) return 1;
   CBackwardReader file(fd, saved.m_nOldSize + delta), copy(saved.m_copy.Get(), saved.m_nOldSize);
   char a = 0, b = 0;
   while (copy.Position() > 0 && file.Position() > 0) {
     if (!copy.Previous(b) || !file.Previous(a)) return -1;
-    if (a != b) return copy.Position() + 1 > kShiftReach ? 1 : 0;
+    if (a == b) continue;
+    // The bytes of the new content that a rewrite stopped there left.
+    const int64_t stop = copy.Position() + 1, head = static_cast<int64_t>(kSwitchSignature.size());
+    constexpr int64_t kLeft = 64;
+    return stop > head && HoldsNewContent(fd, saved, appendedFd, kind, regionEnd, std::max(head, stop - kLeft), stop,
+                                          delta)
+               ? 1
+               : 0;
   }
   return 0;
 }
@@ -316,7 +327,8 @@ bool ClearReservation(CTextFile& file, const SReservation& reservation, SBlanksL
       if (!Reach(ESwitchStep::kClearing)) return false;
       const int64_t size = SizeOf(fd);
       if (size < 0) return false;
-      if (size == at) return ::ftruncate(fd, static_cast<off_t>(reservation.CutAt(runStart))) == 0;
+      if (size == at)
+        return Reach(ESwitchStep::kCutting) && ::ftruncate(fd, static_cast<off_t>(reservation.CutAt(runStart))) == 0;
       if (size > at && at == to)
         return fill(runStart, BlankLine(static_cast<size_t>(at - runStart), bAfterLineEnd), bAfterLineEnd);
       if (size > at) continue;  // appended to meanwhile
@@ -427,7 +439,7 @@ bool KeepFile(int fd, const std::string& passing) {
 std::optional<SKeptMove> MendOf(const CKeptBytes& kept, const SSavedText& saved, std::string& row) {
   if (!ReadBlock(saved.m_copy.Get(), 0, static_cast<size_t>(FirstRowEnd(saved)), row)) return std::nullopt;
   const int64_t rowSize = static_cast<int64_t>(row.size());
-  return SKeptMove{RowWithRemnantEnd(kept.Kept(), saved).value_or(rowSize), rowSize};
+  return SKeptMove{RowWithRemnantEnd(kept.Kept(), saved).value_or(rowSize), rowSize, saved.m_bUtf16};
 }
 
 }  // namespace
@@ -444,8 +456,8 @@ bool MendedInMemory(int fd, const std::string& path, const SSavedText& saved, CD
   mended.Reset(::memfd_create("mended", MFD_CLOEXEC));
   const std::optional<int64_t> appendedFrom = AppendedSince(fd, kept, *move);
   const BlockSink put = [&mended](std::string_view bytes) { return platform::WriteAll(mended.Get(), bytes); };
-  return mended.Get() >= 0 && put(row) && kept.ForEach(move->m_nFrom, put) &&
-         (!appendedFrom || ForEachBlock(fd, *appendedFrom, put));
+  const BlockSource rest = [&kept, &move](const BlockSink& use) { return kept.ForEach(move->m_nFrom, use); };
+  return mended.Get() >= 0 && put(row) && ReadMovedRest(fd, rest, *move, appendedFrom, put);
 }
 
 // Gives a file whose first row holds what is left of the mark the copy's
@@ -467,8 +479,7 @@ std::optional<int64_t> MendFirstRow(CTextFile& file, const SSavedText& saved) {
   // Rows appended since a mend a kill cut short, where its layout tells them.
   const std::optional<int64_t> appendedFrom =
       bJustKept ? std::optional<int64_t>(kept.Size()) : AppendedSince(fd, kept, *move);
-  if ((!appendedFrom && !KeepFileAgain(fd, path)) || !MoveKeptRest(file, kept, *move, appendedFrom) ||
-      !file.WriteAt(0, row) || ::fdatasync(fd) != 0)
+  if (!MoveKeptRest(file, kept, *move, appendedFrom) || !file.WriteAt(0, row) || ::fdatasync(fd) != 0)
     return std::nullopt;
   return move->m_nTo - move->m_nFrom;
 }
@@ -485,7 +496,7 @@ bool UndoChangedFile(CTextFile& file, const SSavedText& saved, SShift shift, int
   const std::optional<SReservation> reservation = ReservationOf(file.GetDescriptor(), saved, shift, regionEnd);
   SBlanksLeft blanksLeft;
   if (!reservation || !UndoSwitch(file, saved, shift.m_nMarkAt, *reservation, blanksLeft)) return false;
-  DropLeftovers(file.GetNativePath(), EBeside::kUndone, file.GetSwitchLog(), {}, blanksLeft.Text());
+  DropLeftovers(file.GetNativePath(), EBeside::kUndone, file.GetSwitchLog(), blanksLeft.Text());
   return true;
 }
 
@@ -528,17 +539,20 @@ bool KeepAndFinish(CTextFile& file, const SSavedText& saved, int appendedFd, EKi
   if (!keep.m_bKeptBefore && !KeepFile(fd, KeptCopyPath(path))) return false;
   CKeptBytes kept;
   if (!kept.Open(KeptCopyPath(path), true, PermissionsOf(fd))) return false;
-  const SKeptMove move{keep.m_behindFrom.value_or(kept.KeptSize()), regionEnd};
+  const SKeptMove move{keep.m_behindFrom.value_or(kept.KeptSize()), regionEnd, saved.m_bUtf16};
   const std::optional<int64_t> appendedFrom = keep.m_bKeptBefore ? keep.m_appendedFrom : kept.Size();
-  if ((!appendedFrom && !KeepFileAgain(fd, path)) || !MoveKeptRest(file, kept, move, appendedFrom)) return false;
+  if (!MoveKeptRest(file, kept, move, appendedFrom)) return false;
   const int64_t rest = kept.Size() - move.m_nFrom;
   CUtf8SequenceCount sequences;
   if (RewriteRegion(file, saved, BlocksOfFile(appendedFd), kind, regionEnd, sequences) != ERewrite::kDone)
     return false;
-  std::vector<std::string> placed;
-  for (const std::string& passing : {KeptCopyPath(path), KeptAgainPath(path)})
-    if (std::string name = PlaceKeptFile(path, passing); !name.empty()) placed.push_back(std::move(name));
-  if (placed.empty()) placed.push_back(KeptCopyPath(path));
+  // The kept files take their names once the line has named them.
+  std::vector<std::string> placed, passing;
+  for (const std::string& name : {KeptCopyPath(path), KeptAgainPath(path)}) {
+    if (!Exists(name)) continue;
+    placed.push_back(FreeNameBeside(path, kKeptSuffix, placed));
+    passing.push_back(name);
+  }
   if (const SwitchLog& log = file.GetSwitchLog(); log) {
     const bool bLengthChanged = keep.m_behindFrom != regionEnd;
     log(L"'" + platform::FromUtf8(path) +
@@ -551,6 +565,7 @@ bool KeepAndFinish(CTextFile& file, const SSavedText& saved, int appendedFd, EKi
                          : L" (its length had changed: the rows appended behind the switched text follow it, the "
                            L"rest is in the kept file)"));
   }
+  for (size_t k = 0; k < passing.size(); ++k) PlaceKeptFile(path, passing[k], placed[k]);
   LogRewrittenSequences(path, sequences, file.GetSwitchLog());
   DropLeftovers(path, EBeside::kJustFinished, file.GetSwitchLog());
   return true;
@@ -598,11 +613,10 @@ void DropLeftoversOfAnotherFile(int fd, const std::string& path, const SSavedTex
       appendedFd >= 0 ? BlocksOfFile(appendedFd) : BlockSource([](const BlockSink&) { return true; });
   const bool bRead = ProduceRegion(saved, appended, kind, regionEnd, AppendTo(switched)) &&
                      ForEachBlock(fd, 0, AppendTo(inFile));
-  std::string textKept;
   if (!bRead || !RowsStandIn(switched, inFile)) {
+    // Under its passing name until the line that names it is logged.
     CDurableFile kept(SwitchedTextPath(path), PermissionsOf(fd));
-    if (bRead && kept.Get() >= 0 && kept.Append(switched) && kept.Commit()) textKept = PlaceSwitchedText(path);
-    if (textKept.empty()) {
+    if (!bRead || kept.Get() < 0 || !kept.Append(switched) || !kept.Commit()) {
       const int error = errno;
       if (log)
         log(L"'" + platform::FromUtf8(path) + L"': the copies of a switch to UTF-8 beside a file that lacks rows they "
@@ -611,7 +625,7 @@ void DropLeftoversOfAnotherFile(int fd, const std::string& path, const SSavedTex
       return;
     }
   }
-  DropLeftovers(path, found, log, textKept);
+  DropLeftovers(path, found, log);
 }
 
 }  // namespace text_switch_internal

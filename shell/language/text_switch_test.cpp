@@ -258,6 +258,23 @@ testing::AssertionResult Same(const Text& actual, const Text& expected) {
                                      << parted;
 }
 
+// Whether two texts hold the same rows, lines of blanks aside: where rows
+// move to an earlier place while others may append, what they leave
+// behind becomes such lines.
+testing::AssertionResult SameRows(const std::string& actual, const std::string& expected) {
+  const auto rows = [](const std::string& text) {
+    std::string kept;
+    for (size_t start = 0; start < text.size();) {
+      const size_t end = std::min(text.find('\n', start), text.size() - 1) + 1;
+      const std::string_view line = std::string_view(text).substr(start, end - start);
+      if (line.find_first_not_of(" \n") != std::string_view::npos) kept += line;
+      start = end;
+    }
+    return kept;
+  };
+  return Same(rows(actual), rows(expected));
+}
+
 // A step that fails the nth time it is reached, as a full disk fails it;
 // before the reaches listed, a program without the lock appends a row.
 struct SFailure {
@@ -813,7 +830,7 @@ TEST_F(TextSwitchChangedTest, AChangeAfterTheRewriteBeganIsKeptBesideTheFinished
     const std::string finished = Finished();
     const std::string content = Content();
     EXPECT_TRUE(Same(content.substr(0, finished.size()), finished));
-    EXPECT_TRUE(Same(content.substr(finished.size()), c.bLengthChanged ? "" : c.appended));
+    EXPECT_TRUE(SameRows(content.substr(finished.size()), c.bLengthChanged ? "" : c.appended));
     const int n = c.bEarlierKept ? 2 : 1;
     EXPECT_TRUE(Same(ContentOf(KeptPath(n)), found));
     if (c.bEarlierKept) {
@@ -1220,7 +1237,7 @@ TEST_F(TextSwitchChangedTest, AnEditOfTheFirstRowsAfterTheRewriteBeganIsFinished
     SLogged logged;
     std::string bytes;
     ASSERT_EQ(ReadWholeFile(m_path.wstring(), bytes, logged.Log()), EReadResult::kOk);
-    EXPECT_TRUE(Same(Content(), Finished() + lateRows));
+    EXPECT_TRUE(SameRows(Content(), Finished() + lateRows));
     EXPECT_TRUE(Same(bytes, Content()));
     EXPECT_TRUE(Same(ContentOf(KeptPath(1)), found));
     EXPECT_EQ(FilesInFolder(), 2);
@@ -1282,12 +1299,12 @@ TEST_F(TextSwitchChangedTest, AFirstRowThatHoldsWhatIsLeftOfTheMarkGetsItsRowBac
       std::string bytes;
       if (bWriter) {
         ASSERT_EQ(ReadWholeFile(m_path.wstring(), bytes, logged.Log()), EReadResult::kOk);
-        EXPECT_EQ(Content(), old);
+        EXPECT_TRUE(SameRows(Content(), old));
         EXPECT_EQ(ContentOf(KeptPath(1)), now);
         EXPECT_EQ(FilesInFolder(), 2);
-        EXPECT_EQ(logged.m_lines, std::vector<std::wstring>{UndoneLine() + L"; the file as another program left it is "
-                                                                           L"kept as '" +
-                                                             platform::FromUtf8(KeptPath(1)) + L"'"});
+        ASSERT_EQ(logged.m_lines.size(), 1u);
+        EXPECT_TRUE(logged.m_lines[0].starts_with(UndoneLine() + L"; the file as another program left it is kept as '" +
+                                                  platform::FromUtf8(KeptPath(1)) + L"'"));
       } else {
         fs::permissions(m_folder, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
                                       fs::perms::others_read | fs::perms::others_exec);
@@ -1315,7 +1332,7 @@ TEST_F(TextSwitchChangedTest, ASecondKillLeavesNoZerosWhereTheLengthChanged) {
   SLogged logged;
   std::string bytes;
   ASSERT_EQ(ReadWholeFile(m_path.wstring(), bytes, logged.Log()), EReadResult::kOk);
-  EXPECT_TRUE(Same(Content(), Finished()));
+  EXPECT_TRUE(SameRows(Content(), Finished()));
   EXPECT_TRUE(Same(ContentOf(KeptPath(1)), found));
   EXPECT_EQ(logged.m_lines, std::vector<std::wstring>{KeptLine(1, true)});
   EXPECT_EQ(FilesInFolder(), 2);
@@ -1455,12 +1472,12 @@ TEST_F(TextSwitchChangedTest, AKillDuringTheMendOfAFirstRowLosesAndDoublesNothin
       const std::string blanks = bSettled ? std::string(reserved - 1, ' ') + "\n" : "";
       LetOthersOnlyRead();
       if (const std::optional<std::string> read = ReadAsOtherUser()) {
-        EXPECT_TRUE(Same(*read, old + blanks + echo));
+        EXPECT_TRUE(SameRows(*read, old + blanks + echo));
       }
       SLogged logged;
       std::string bytes;
       ASSERT_EQ(ReadWholeFile(m_path.wstring(), bytes, logged.Log()), EReadResult::kOk);
-      EXPECT_TRUE(Same(Content(), old + blanks + echo));
+      EXPECT_TRUE(SameRows(Content(), old + blanks + echo));
       EXPECT_TRUE(Same(ContentOf(KeptPath(1)), now));
       EXPECT_EQ(FilesInFolder(), 2);
       const std::wstring blankLine = L"; the reservation's zeros that rows behind them keep from being cut are left "
@@ -1511,12 +1528,12 @@ TEST_F(TextSwitchChangedTest, ARowAppendedAfterASecondKillFollowsTheFinishedFile
     const std::string expected = Finished() + late + (bAgain ? "" : echo);
     LetOthersOnlyRead();
     if (const std::optional<std::string> read = ReadAsOtherUser()) {
-      EXPECT_TRUE(Same(*read, expected));
+      EXPECT_TRUE(SameRows(*read, expected));
     }
     SLogged logged;
     std::string bytes;
     ASSERT_EQ(ReadWholeFile(m_path.wstring(), bytes, logged.Log()), EReadResult::kOk);
-    EXPECT_TRUE(Same(Content(), expected));
+    EXPECT_TRUE(SameRows(Content(), expected));
     EXPECT_TRUE(Same(ContentOf(KeptPath(1)), found));
     if (bAgain) {
       EXPECT_TRUE(Same(ContentOf(KeptPath(2)), stands));
@@ -1603,7 +1620,7 @@ TEST_F(TextSwitchChangedTest, RowsAppendedDuringTheFinishFollowIt) {
       std::string foreign;
       for (int k = 0; k < g_nAppended; ++k) foreign += "foreign " + std::to_string(k) + " \xE9\r\n";
       EXPECT_GE(g_nAppended, 1);
-      EXPECT_TRUE(Same(Content(), Finished() + late + foreign));
+      EXPECT_TRUE(SameRows(Content(), Finished() + late + foreign));
       EXPECT_TRUE(Same(ContentOf(KeptPath(1)), found));
       EXPECT_EQ(FilesInFolder(), 2);
       for (const fs::directory_entry& entry : fs::directory_iterator(m_folder)) fs::remove(entry.path());

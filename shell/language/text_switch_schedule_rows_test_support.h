@@ -1,0 +1,206 @@
+#pragma once
+
+// The rows of the walk over schedules of the switch to UTF-8: the old
+// rows, what people's changes do to a file, and the census of a file's
+// rows by their keys (the text before the first ';').
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <array>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "platform/files/file_io.h"
+#include "platform/text/utf8.h"
+#include "shell/language/code_pages.h"
+#include "shell/language/text_switch.h"
+
+namespace text_switch_schedules {
+
+namespace fs = std::filesystem;
+
+inline std::string OldRow(int k) { return "o" + std::to_string(k) + ";caf\xE9 old row " + std::to_string(k) + "\n"; }
+inline std::string OldContent(int rows) {
+  std::string bytes;
+  for (int k = 0; k < rows; ++k) bytes += OldRow(k);
+  return bytes;
+}
+
+// A row's text as UTF-8: as it reads where it is valid UTF-8, else as
+// windows-1252, whatever the rest of its file reads as.
+inline std::string RowText(std::string_view line) {
+  return platform::IsUtf8(line) ? std::string(line) : platform::ToUtf8(DecodeWindows1252(line));
+}
+
+// The rows of a file by key, each with its texts (a line of the pending
+// mark counts as the first old row's); lines of blanks aside. Lines
+// without a key are kept under "".
+struct SCensus {
+  std::multimap<std::string, std::string> m_rows;
+  size_t Count(const std::string& key) const { return m_rows.count(key); }
+  bool Holds(const std::string& key, const std::string& text) const {
+    const auto [lo, hi] = m_rows.equal_range(key);
+    return std::any_of(lo, hi, [&text](const auto& row) { return row.second == text; });
+  }
+};
+inline SCensus CensusOf(std::string_view bytes) {
+  SCensus census;
+  for (size_t start = 0; start < bytes.size();) {
+    size_t end = bytes.find('\n', start);
+    if (end == std::string_view::npos) end = bytes.size();
+    std::string_view line = bytes.substr(start, end - start);
+    start = end + 1;
+    if (line.ends_with('\r')) line.remove_suffix(1);
+    // A row behind the zeros of a reservation (these count apart).
+    while (line.starts_with('\0')) line.remove_prefix(1);
+    std::string key;
+    if (line.starts_with(kSwitchSignature)) {
+      key = "o0";
+      line.remove_prefix(kSwitchSignature.size());
+    } else if (line.starts_with("\xEF\xBB\xBF")) {
+      line.remove_prefix(3);
+    }
+    if (line.find_first_not_of(' ') == std::string_view::npos) continue;
+    const std::string text = RowText(line);
+    if (key.empty()) {
+      const size_t semicolon = text.find(';');
+      const bool bKeyed = semicolon != std::string::npos && semicolon > 1 && semicolon < 6 &&
+                          std::string_view("aonw").find(text[0]) != std::string_view::npos &&
+                          std::all_of(text.begin() + 1, text.begin() + static_cast<long>(semicolon), ::isdigit);
+      key = bKeyed ? text.substr(0, semicolon) : "";
+    }
+    census.m_rows.emplace(key, text);
+  }
+  return census;
+}
+
+inline std::string ContentOf(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), {}};
+}
+
+// The changes people make, as `sed -i` (a new file renamed over it),
+// an older copy written over it, a cut, a save by rename.
+enum class EChange {
+  kNone,
+  kDeleteFirst,
+  kNote0,
+  kNote4095,
+  kNote4097,
+  kNoteBlockPlusOne,
+  kNote70000,
+  kMiddleLonger,
+  kMiddleShorter,
+  kLastLonger,
+  kLastShorter,
+  kTruncated,
+  kOlderCopy,
+  kSavedByRename,
+};
+inline constexpr std::array<const char*, 14> kChangeNames = {
+    "none",         "delete-first",   "note-0",      "note-4095",    "note-4097", "note-block+1", "note-70000",
+    "middle-longer", "middle-shorter", "last-longer", "last-shorter", "truncated", "older-copy",   "renamed"};
+
+// A note of n bytes, line ends included, in lines of at most 65,535 bytes.
+inline std::string Note(size_t n) {
+  std::string note;
+  for (int k = 0; note.size() < n; ++k) {
+    const size_t line = std::min<size_t>(n - note.size(), 65535);
+    std::string text = "n" + std::to_string(k) + ";";
+    if (line <= text.size()) text.resize(line - 1);  // too short for a key: a line of its own
+    text.resize(line - 1, 'x');
+    note += text + "\n";
+  }
+  return n == 0 ? "\n" : note;
+}
+
+inline void ReplaceByRename(const fs::path& path, const std::string& bytes) {
+  const fs::path passing = path.string() + ".sedtmp";
+  struct stat st {};
+  ::stat(path.c_str(), &st);
+  const int fd = ::open(passing.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+  platform::WriteAll(fd, bytes);
+  ::fchmod(fd, st.st_mode & 0777);
+  ::close(fd);
+  fs::rename(passing, path);
+}
+
+// The middle or the last whole row of the file (an old or an appended
+// one); [start, end) with its line end.
+inline std::pair<size_t, size_t> LineOf(const std::string& bytes, bool bLast) {
+  std::vector<std::pair<size_t, size_t>> lines;
+  for (size_t start = 0, end; start < bytes.size(); start = end) {
+    end = bytes.find('\n', start);
+    end = end == std::string::npos ? bytes.size() : end + 1;
+    const std::string_view line = std::string_view(bytes).substr(start, end - start);
+    if (line.size() > 6 && (line[0] == 'o' || line[0] == 'a') && line.find('\0') == std::string_view::npos)
+      lines.emplace_back(start, end);
+  }
+  if (lines.empty()) return {bytes.size(), bytes.size()};
+  return bLast ? lines.back() : lines[lines.size() / 2];
+}
+
+inline void Change(const fs::path& path, EChange change, const std::string& older, size_t blockSize) {
+  std::string bytes = ContentOf(path);
+  const auto insert = [&](size_t n) {
+    // sed's 1i puts the note before the first line, mark and all.
+    ReplaceByRename(path, Note(n) + bytes);
+  };
+  const auto lengthen = [&](bool bLast, bool bLonger) {
+    const auto [start, end] = LineOf(bytes, bLast);
+    if (start == end) return;
+    const size_t body = end - start - (bytes[end - 1] == '\n' ? 1 : 0);
+    if (bLonger)
+      bytes.insert(start + body, " and more");
+    else
+      bytes.erase(start + body - 3, 3);
+    ReplaceByRename(path, bytes);
+  };
+  switch (change) {
+    case EChange::kNone:
+      return;
+    case EChange::kDeleteFirst:
+      ReplaceByRename(path, bytes.substr(std::min(bytes.size(), bytes.find('\n') + 1)));
+      return;
+    case EChange::kNote0:
+      return insert(0);
+    case EChange::kNote4095:
+      return insert(4095);
+    case EChange::kNote4097:
+      return insert(4097);
+    case EChange::kNoteBlockPlusOne:
+      return insert(blockSize + 1);
+    case EChange::kNote70000:
+      return insert(70000);
+    case EChange::kMiddleLonger:
+      return lengthen(false, true);
+    case EChange::kMiddleShorter:
+      return lengthen(false, false);
+    case EChange::kLastLonger:
+      return lengthen(true, true);
+    case EChange::kLastShorter:
+      return lengthen(true, false);
+    case EChange::kTruncated: {
+      const size_t cut = bytes.find('\n', bytes.size() / 2);
+      if (cut != std::string::npos) fs::resize_file(path, cut + 1);
+      return;
+    }
+    case EChange::kOlderCopy: {
+      const int fd = ::open(path.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC);
+      platform::WriteAll(fd, older);
+      ::close(fd);
+      return;
+    }
+    case EChange::kSavedByRename:
+      return ReplaceByRename(path, bytes);
+  }
+}
+
+}  // namespace text_switch_schedules
