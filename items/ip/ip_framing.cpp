@@ -7,10 +7,14 @@
 #include "items/table/shell_table.h"
 #include "items/table/table_field.h"
 #include "items/table/table_row.h"
+#include "platform/memory/allocation_probe.h"
 #include "shell/language/code_pages.h"
 #include "shell/values/number_parser.h"
 
 namespace {
+
+// A text body from which its rows may take much memory.
+constexpr size_t kLargeBody = size_t{1} << 20;
 
 // An empty separator or end delimiter travels as one zero byte.
 std::string OrZeroByte(const std::string& delimiter) { return delimiter.empty() ? std::string(1, '\0') : delimiter; }
@@ -349,6 +353,9 @@ bool CIpFraming::ReadOne(std::string_view data, CShellTable& table, int32_t fiel
     consumed = terminator == std::string_view::npos ? data.size() : m_start.size() + terminator + 1;
   }
   body = body.substr(0, bodyEnd);
+  // The rows of a large message are where memory runs out, or a test
+  // refuses them.
+  if (body.size() >= kLargeBody) platform::ProbeAllocation(platform::EAllocationSite::kIpRows);
   const std::string separator = OrZeroByte(m_separator);
   for (size_t at = 0, row = 0; at < body.size(); ++row) {
     if (Stopped(row, stopped)) return false;

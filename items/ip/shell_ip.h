@@ -91,6 +91,9 @@ class CShellIP : public CItem, public CShellItem, public CIpView {
   // Reads what arrived; false when memory refused a block for it, which
   // pauses receiving and is the item's error.
   bool OnReceive();
+  // The first RECEIVE that finds nothing while a SEND with W has the
+  // socket's notifications off logs why and how to turn them on.
+  void NoteDeafness();
   // Memory refused a block for what arrives: the bytes wait in the socket
   // until a RECEIVE asks again.
   void PauseForMemory();
@@ -139,6 +142,9 @@ class CShellIP : public CItem, public CShellItem, public CIpView {
   // Hands the queued messages to the socket, oldest first; each that has
   // gone whole tells the shell. False after reporting a failure.
   bool SendUnsent(bool blocking);
+  size_t UnsentBytes() const;
+  // "N bytes not sent to" the peer: how what could not go is named.
+  std::wstring UnsentProblem(size_t bytes) const;
   // Hands the queued messages to the socket, oldest first, until it takes
   // no more (blocking: until all went, or the send time-out or a signal cut
   // one short); with `tell` each that has gone whole tells the shell. The
@@ -170,6 +176,10 @@ class CShellIP : public CItem, public CShellItem, public CIpView {
   // room, filled by what arrives until it is whole.
   size_t m_nReserved = 0;
   size_t m_nDropLeft = 0;              // bytes of a refused message still to arrive
+  // Not 0: the length of a message refused its room, dropped as it arrives,
+  // that no RECEIVE or /C has followed; /C then frees nothing more.
+  size_t m_nDropping = 0;
+  bool m_bDeafNamed = false;  // the log said that the notifications are off
   // Not 0: the length of the message at the front that RECEIVE /C frees
   // whole, which a RECEIVE found refused or read from its header while it
   // was arriving.

@@ -183,10 +183,12 @@ bool TcpSocket::StartWatcher(int* error) {
   StopWatcher();
   m_bStop = false;
   m_bReadArmed = true;
+  m_bLackedThread = false;
   try {
     m_watcher = std::thread([this] { Watch(); });
   } catch (const std::system_error& failure) {  // no thread to be had: no connection either
     m_bConnecting = false;
+    m_bLackedThread = true;
     Fail(error, failure.code().value());
     return false;
   }

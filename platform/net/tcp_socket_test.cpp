@@ -139,6 +139,7 @@ TEST(TcpSocket, ConnectWithoutAThreadFailsWithTheReason) {
   }
   EXPECT_EQ(result, TcpSocket::ConnectResult::kFailed);
   EXPECT_EQ(error, EAGAIN);
+  EXPECT_TRUE(socket.LackedThread());
 }
 
 }  // namespace
