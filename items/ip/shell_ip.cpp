@@ -165,6 +165,19 @@ bool CShellIP::ConnectTo(const std::wstring& localAddress, uint32_t localPort, c
 bool CShellIP::Reset() { return CloseAfterSends(); }
 
 bool CShellIP::Send(const CShellTable& table, int32_t field, uint32_t options, bool blocking) {
+  return SendBuilt(blocking, [&](std::string& message, std::wstring& error) {
+    return m_framing.Build(table, field, options, message, error);
+  });
+}
+
+bool CShellIP::SendText(std::wstring_view text, uint32_t options, bool blocking) {
+  return SendBuilt(blocking, [&](std::string& message, std::wstring&) {
+    m_framing.BuildText(text, options, message);
+    return true;
+  });
+}
+
+bool CShellIP::SendBuilt(bool blocking, const std::function<bool(std::string&, std::wstring&)>& build) {
   if (!m_pSocket || !m_bConnected) {
     ReportError(L"Send: Not connected", kOwnError);
     return false;
@@ -176,7 +189,7 @@ bool CShellIP::Send(const CShellTable& table, int32_t field, uint32_t options, b
   std::string message;
   std::wstring error;
   try {
-    if (!m_framing.Build(table, field, options, message, error)) {
+    if (!build(message, error)) {
       ReportError(error, kOwnError);
       return false;
     }

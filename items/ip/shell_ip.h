@@ -1,6 +1,7 @@
 #pragma once
 
 #include <deque>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -36,6 +37,8 @@ class CShellIP : public CItem, public CShellItem, public CIpView {
   // A RECEIVE ends early, unreported, when `shell`, which runs it, is told
   // to end.
   bool Send(const CShellTable& table, int32_t field, uint32_t options, bool blocking);
+  // SEND of a text: the message of a plain table whose one entry holds it.
+  bool SendText(std::wstring_view text, uint32_t options, bool blocking);
   bool ReceiveInto(const CShell& shell, CShellTable& table, int32_t field, uint32_t options);
   // RECEIVE /C: the oldest received block, or the whole message at the
   // front, in however many blocks it came, when memory refused its rows or
@@ -91,6 +94,9 @@ class CShellIP : public CItem, public CShellItem, public CIpView {
   // Reads what arrived; false when memory refused a block for it, which
   // pauses receiving and is the item's error.
   bool OnReceive();
+  // Queues the message `build` makes (false with the error text) and hands
+  // the queue to the socket; false after reporting the error.
+  bool SendBuilt(bool blocking, const std::function<bool(std::string&, std::wstring&)>& build);
   // The first RECEIVE that finds nothing while a SEND with W has the
   // socket's notifications off logs why and how to turn them on.
   void NoteDeafness();
