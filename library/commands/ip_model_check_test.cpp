@@ -453,18 +453,7 @@ class CSchedule {
       const size_t length = front->end - front->start;
       if (m.Held() >= length) {
         const std::string_view body(m.stream.data() + front->bodyStart, front->end - front->bodyStart - 1);
-        if (body.size() >= kLargeBody && m_random() % 3 == 0) {
-          // "so does one whose rows ... memory refuses (7, "Could not
-          // allocate enough memory"); each logs one line the first time"
-          refusal = kRows;
-          expected = "@rc 7 Could not allocate enough memory";
-          NameFront(length, "no memory for the rows of a message of " + std::to_string(length) +
-                                " bytes; it stays received");
-        } else {
-          const auto rows = Rows(body);
-          expected = "@rc 0 " + std::to_string(rows.size()) + " " + rows[0];
-          m.Consume(length);
-        }
+        if (ReadRows(body, length, expected)) refusal = kRows;
       } else if (m.Held() < kHeaderSize) {
         // "A message whose header has not all arrived is an incomplete message"
         expected = "@rc 7 Receive: incomplete message";
@@ -496,16 +485,7 @@ class CSchedule {
       const size_t zero = held.find('\0');
       const size_t length = zero == std::string_view::npos ? held.size() : zero + 1;
       const std::string_view body = held.substr(0, zero == std::string_view::npos ? held.size() : zero);
-      if (body.size() >= kLargeBody && m_random() % 3 == 0) {
-        refusal = kRows;
-        expected = "@rc 7 Could not allocate enough memory";
-        NameFront(length, "no memory for the rows of a message of " + std::to_string(length) +
-                              " bytes; it stays received");
-      } else {
-        const auto rows = Rows(body);
-        expected = rows.empty() ? "@rc 0 0" : "@rc 0 " + std::to_string(rows.size()) + " " + rows[0];
-        m.Consume(length);
-      }
+      if (ReadRows(body, length, expected)) refusal = kRows;
     }
     if (refusal == kRows) platform::RefuseAllocations(platform::EAllocationSite::kIpRows, 1);
     if (refusal == kRoom) platform::RefuseAllocations(platform::EAllocationSite::kIpMessageRoom, 1);
@@ -514,6 +494,23 @@ class CSchedule {
     platform::RefuseAllocations(platform::EAllocationSite::kIpMessageRoom, 0);
     m.Take();
     AwaitKept();
+  }
+
+  // A whole message's rows: read, or refused where the schedule draws
+  // memory that refuses them (true then).
+  bool ReadRows(std::string_view body, size_t length, std::string& expected) {
+    if (body.size() >= kLargeBody && m_random() % 3 == 0) {
+      // "so does one whose rows ... memory refuses (7, "Could not allocate
+      // enough memory"); each logs one line the first time"
+      expected = "@rc 7 Could not allocate enough memory";
+      NameFront(length, "no memory for the rows of a message of " + std::to_string(length) +
+                            " bytes; it stays received");
+      return true;
+    }
+    const auto rows = Rows(body);
+    expected = rows.empty() ? "@rc 0 0" : "@rc 0 " + std::to_string(rows.size()) + " " + rows[0];
+    m_model.Consume(length);
+    return false;
   }
 
   void NameFront(size_t length, const std::string& line) {
