@@ -162,7 +162,18 @@ ssize_t TcpSocket::Send(const void* data, size_t size, int* error) {
 
 void TcpSocket::Close() {
   StopWatcher();
-  if (m_fd >= 0) close(m_fd);
+  if (m_fd >= 0) {
+    // Bytes the owner did not read make the system reset the link at the
+    // close, and a reset throws away what was sent and the peer has not read
+    // yet: what waits now is read away first.
+    char unread[1 << 16];
+    for (size_t read = 0; read < kMostUnreadAtClose;) {
+      const ssize_t n = recv(m_fd, unread, sizeof unread, MSG_DONTWAIT);
+      if (n <= 0) break;
+      read += static_cast<size_t>(n);
+    }
+    close(m_fd);
+  }
   for (int& fd : m_wake) {
     if (fd >= 0) close(fd);
     fd = -1;

@@ -24,6 +24,8 @@ class TcpSocket {
  public:
   enum : uint32_t { kRead = 1, kWrite = 2, kConnect = 16, kClose = 32 };
   enum class ConnectResult { kConnected, kPending, kFailed };
+  // The most unread bytes Close reads away before it closes.
+  static constexpr size_t kMostUnreadAtClose = size_t{64} << 20;
 
   // Events go to `owner` as message `message`.
   TcpSocket(ThreadId owner, uint32_t message);
