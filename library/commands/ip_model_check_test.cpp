@@ -429,6 +429,10 @@ class CSchedule {
     m_pPeer->Send(m_model.stream.substr(from, n));
     m_model.Take();
     AwaitKept();
+    // Bytes dropped as they arrive tell nothing: the peer's writes have gone
+    // at least, so that the item's socket holds no more than its buffers.
+    if (m_failure.empty() && m_model.taken == m_model.written && !m_pPeer->Flushed(Clock::now() + kStepLimit))
+      Fail("the item did not take the peer's writes within the time-out");
   }
 
   void Receive(bool header) {

@@ -137,7 +137,8 @@ bool TcpSocket::SetBlocking(bool blocking, int* error) {
 }
 
 ssize_t TcpSocket::Receive(void* buffer, size_t size, int* error) {
-  const ssize_t n = recv(m_fd, buffer, size, 0);
+  // Never waits, also while blocking sends have the socket blocking.
+  const ssize_t n = recv(m_fd, buffer, size, MSG_DONTWAIT);
   if (n < 0 && error) *error = errno == EAGAIN ? EWOULDBLOCK : errno;
   {
     std::lock_guard lock(m_mutex);
@@ -256,6 +257,9 @@ void TcpSocket::Watch() {
     if (got == 0) continue;
     std::lock_guard lock(m_mutex);
     if (m_bStop) return;
+    // Events switched off while it waited (a blocking send began): none
+    // is told, and what woke it waits until they are on again.
+    if (!m_bEventsOn) continue;
     if (m_bConnecting && (got & (POLLOUT | POLLERR | POLLHUP))) {
       int error = 0;
       socklen_t length = sizeof error;
