@@ -87,6 +87,57 @@ void IpTextFrames(benchmark::State& state) {
 }
 BENCHMARK(IpTextFrames)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 
+// #s becomes 2^#d bytes of "x"; once i is connected to the peer, between
+// the lines "go" and "done", either a SEND of #s without W or the copy of
+// #s that expanding it in a statement makes.
+const char kBigSender[] = R"([MACRO bigsender #port #d #how]
+#s := x
+FOR #k := 0 TO $#k < $#d STEP #k := EVAL $#k + 1
+  #s := '$#s$#s'
+END
+NEW IP i 127.0.0.1 0 127.0.0.1 $#port 10000
+NEW VALUE v on 10
+#rc := 7
+WHILE $#rc != 0
+  MSG LOOP
+  i SEND first * * *
+  #rc := $RC
+END
+DELETE v
+WRITELOG go
+IF '$#how' == 'send' THEN
+  i SEND '$#s' * * *
+ELSE
+  #t := '$#s'
+END
+WRITELOG 'done $RC'
+EXIT 0
+)";
+
+// A SEND without W of a 64 MiB variable against the copy of it that
+// expanding it makes: the SEND should cost the same order.
+void IpBigVariableSend(benchmark::State& state) {
+  const bool send = state.range(0) != 0;
+  for (auto _ : state) {
+    SinkPeer peer;
+    CInterpreterFixture fixture;
+    fixture.Load(kBigSender);
+    std::chrono::steady_clock::time_point start, end;
+    std::thread clock([&] {
+      fixture.WaitForLines(1);
+      start = std::chrono::steady_clock::now();
+      fixture.WaitForLines(2);
+      end = std::chrono::steady_clock::now();
+    });
+    const auto lines = fixture.Run(L"bigsender " + std::to_wstring(peer.Port()) + L" 26 " + (send ? L"send" : L"copy"));
+    clock.join();
+    if (lines != std::vector<std::wstring>{L"go", L"done 0"}) state.SkipWithError("the statement failed");
+    state.SetIterationTime(std::chrono::duration<double>(end - start).count());
+  }
+  state.SetLabel(send ? "SEND without W" : "#t := '$#s'");
+}
+BENCHMARK(IpBigVariableSend)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->Iterations(3)->UseManualTime();
+
 // Receives header frames into r until #n rows came; each RECEIVE reads all
 // that has come whole.
 const char kReceiver[] = R"([MACRO receiver #port #n]

@@ -7,10 +7,14 @@
 #include "items/table/shell_table.h"
 #include "items/table/table_field.h"
 #include "items/table/table_row.h"
+#include "platform/memory/allocation_probe.h"
 #include "shell/language/code_pages.h"
 #include "shell/values/number_parser.h"
 
 namespace {
+
+// A text body from which its rows may take much memory.
+constexpr size_t kLargeBody = size_t{1} << 20;
 
 // An empty separator or end delimiter travels as one zero byte.
 std::string OrZeroByte(const std::string& delimiter) { return delimiter.empty() ? std::string(1, '\0') : delimiter; }
@@ -84,14 +88,51 @@ size_t CIpFraming::HeaderSize(uint32_t options, bool text) const {
   return text ? 13 + m_start.size() + OrZeroByte(m_separator).size() + end : 12 + m_start.size() + end;
 }
 
+void CIpFraming::StartMessage(std::string& body) {
+  m_cLost = m_cStartLost;
+  m_bCut = false;
+  body += m_start;
+}
+
+void CIpFraming::NoteLost(wchar_t lost) {
+  if (!m_cLost) m_cLost = lost;
+}
+
+void CIpFraming::AppendText(std::string& body, std::wstring_view text) {
+  wchar_t lost = 0;
+  AppendWindows1252(body, text, '?', &lost);
+  body += OrZeroByte(m_separator);
+  NoteLost(lost);
+  NoteLost(m_cSeparatorLost);
+}
+
+void CIpFraming::EndMessage(uint32_t options, bool text, std::string& body, std::string& message) {
+  if (text) {
+    body += m_end;
+    body.push_back('\0');
+  } else {
+    body += OrZeroByte(m_end);
+  }
+  NoteLost(m_cEndLost);
+  if (!(options & kHeader)) {
+    message = std::move(body);
+    return;
+  }
+  const size_t header = HeaderSize(options, text);
+  message.clear();
+  message.reserve(header + body.size());
+  PutLE(message, static_cast<uint32_t>(header), 4);
+  PutLE(message, static_cast<uint32_t>(header + body.size()), 4);
+  PutLE(message, text ? 0 : static_cast<uint32_t>(m_nWidth), 2);
+  PutCounted(message, m_start);
+  if (text) PutCounted(message, OrZeroByte(m_separator));
+  PutCounted(message, OrZeroByte(m_end));
+  message += body;
+}
+
 bool CIpFraming::Build(const CShellTable& table, int32_t field, uint32_t options, std::string& message,
                        std::wstring& error) {
   message.clear();
-  m_cLost = m_cStartLost;
-  m_bCut = false;
-  auto noteLost = [this](wchar_t c) {
-    if (!m_cLost) m_cLost = c;
-  };
   if (table.GetEntryCount() == 0) {
     error = L"Send: No data to send - table is empty";
     return false;
@@ -112,17 +153,13 @@ bool CIpFraming::Build(const CShellTable& table, int32_t field, uint32_t options
     return false;
   }
 
-  std::string body = m_start;
-  const std::string separator = OrZeroByte(m_separator);
+  std::string body;
+  StartMessage(body);
   for (int32_t row = -1; table.NextEntry(row);) {
     std::wstring cell;
     table.GetCellText(row, field, cell);
     if (text) {
-      wchar_t lost = 0;
-      body += EncodeWindows1252(cell, '?', &lost);
-      body += separator;
-      noteLost(lost);
-      noteLost(m_cSeparatorLost);
+      AppendText(body, cell);
       continue;
     }
     int32_t value = 0;
@@ -138,25 +175,17 @@ bool CIpFraming::Build(const CShellTable& table, int32_t field, uint32_t options
       m_nCut = value;
     }
   }
-  if (text) {
-    body += m_end;
-    body.push_back('\0');
-  } else {
-    body += OrZeroByte(m_end);
-  }
-  noteLost(m_cEndLost);
-
-  if (options & kHeader) {
-    const size_t header = HeaderSize(options, text);
-    PutLE(message, static_cast<uint32_t>(header), 4);
-    PutLE(message, static_cast<uint32_t>(header + body.size()), 4);
-    PutLE(message, text ? 0 : static_cast<uint32_t>(m_nWidth), 2);
-    PutCounted(message, m_start);
-    if (text) PutCounted(message, separator);
-    PutCounted(message, OrZeroByte(m_end));
-  }
-  message += body;
+  EndMessage(options, text, body, message);
   return true;
+}
+
+void CIpFraming::BuildText(std::wstring_view text, uint32_t options, std::string& message) {
+  std::string body;
+  // Room for the whole, so that the text's bytes are written once.
+  body.reserve(m_start.size() + text.size() + m_separator.size() + m_end.size() + 2);
+  StartMessage(body);
+  AppendText(body, text);
+  EndMessage(options & ~kTyped, true, body, message);
 }
 
 std::wstring CIpFraming::CutValueNote() const {
@@ -349,6 +378,9 @@ bool CIpFraming::ReadOne(std::string_view data, CShellTable& table, int32_t fiel
     consumed = terminator == std::string_view::npos ? data.size() : m_start.size() + terminator + 1;
   }
   body = body.substr(0, bodyEnd);
+  // The rows of a large message are where memory runs out, or a test
+  // refuses them.
+  if (body.size() >= kLargeBody) platform::ProbeAllocation(platform::EAllocationSite::kIpRows);
   const std::string separator = OrZeroByte(m_separator);
   for (size_t at = 0, row = 0; at < body.size(); ++row) {
     if (Stopped(row, stopped)) return false;

@@ -32,6 +32,9 @@ class CIpFraming {
   // The message for the entries' values in `field`; false with the error
   // text. `typed` follows the rules of the field's type.
   bool Build(const CShellTable& table, int32_t field, uint32_t options, std::string& message, std::wstring& error);
+  // The message for one text, as Build makes it for a plain table whose one
+  // entry holds that text, without the copies a table would take.
+  void BuildText(std::wstring_view text, uint32_t options, std::string& message);
   // The first character of the last message built that windows-1252 lacks
   // (it went as "?"), in the message's order; 0 when there was none.
   wchar_t LostCharacter() const { return m_cLost; }
@@ -83,6 +86,12 @@ class CIpFraming {
   size_t HeaderSize(uint32_t options, bool text) const;
 
  private:
+  // A message's body is begun, takes texts (each with its separator) and is
+  // ended with the end delimiter, behind its header where asked for.
+  void StartMessage(std::string& body);
+  void AppendText(std::string& body, std::wstring_view text);
+  void EndMessage(uint32_t options, bool text, std::string& body, std::string& message);
+  void NoteLost(wchar_t lost);
   // True with the message's length, header included; while the header has
   // not all arrived, the length is what it needs at least (more than the
   // data hold) and nothing else is read.

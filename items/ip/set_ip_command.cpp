@@ -1,8 +1,6 @@
 // SET on an IP item: CONNECT, RESET, SEND and RECEIVE.
 #include "items/ip/set_ip_command.h"
 
-#include <memory>
-
 #include "items/ip/shell_ip.h"
 #include "items/table/shell_table.h"
 #include "items/table/table_row.h"
@@ -67,22 +65,19 @@ int32_t SendCommand(CShell& shell, std::span<const CommandWord> words, std::span
   }
   const bool blocking = HasOption(options, L"Ww");
   CShellTable* table = shell.FindItemOf<CShellTable>(text(2));
-  std::unique_ptr<CShellTable> temporary;
   if (!table) {
     // A text is sent as the single entry of a plain table (its one field
-    // holds texts), always as text.
-    temporary = std::make_unique<CShellTable>(&shell, 1, 0, 0, 0);
-    int32_t row = 0;
-    if (!temporary->AppendRows(row, 1)) return rc::kNotExecuted;
-    temporary->SetRowFromText(row, text(2));
-    table = temporary.get();
-    framing &= ~CIpFraming::kTyped;
+    // holds texts) would be, always as text; the table's reading of it is
+    // asked for, not its copies, which a text of many megabytes would feel.
+    const CShellTable plain(&shell, 1, 0, 0, 0);
+    if (!ip.SendText(plain.FirstItemOfRowText(text(2)), framing, blocking)) return rc::kNotExecuted;
+  } else {
+    int32_t code = 0;
+    CItemLockGuard lock(&shell, table);
+    const int32_t field = FieldOf(*table, words, 6, code);
+    if (field < 0) return code;
+    if (!ip.Send(*table, field, framing, blocking)) return rc::kNotExecuted;
   }
-  int32_t code = 0;
-  CItemLockGuard lock(&shell, table);
-  const int32_t field = FieldOf(*table, words, 6, code);
-  if (field < 0) return code;
-  if (!ip.Send(*table, field, framing, blocking)) return rc::kNotExecuted;
   // Texts travel in windows-1252: a character it lacks goes as "?".
   if (const wchar_t lost = ip.Framing().LostCharacter())
     shell.LogLine(L"IP " + text(0) + L" SEND: " + LostWindows1252Note(lost));

@@ -7,6 +7,7 @@
 #include <optional>
 
 #include "items/table/shell_table.h"
+#include "platform/memory/allocation_probe.h"
 #include "platform/memory/out_of_memory.h"
 #include "platform/messages/thread_messages.h"
 #include "platform/text/utf8.h"
@@ -126,8 +127,13 @@ bool CShellIP::Connect() {
   }
   const auto result = m_pSocket->Connect(Narrow(m_strRemoteAddress), static_cast<uint16_t>(m_nRemotePort), &error);
   if (result == platform::TcpSocket::ConnectResult::kFailed) {
+    const bool noThread = m_pSocket->LackedThread();
     CloseSocket();
-    ReportSystemError(error, L"Connect: Unknown error connecting");
+    if (noThread)
+      ReportError(L"Connect: no thread could be started for the connection: " + platform::SocketErrorText(error),
+                  error);
+    else
+      ReportSystemError(error, L"Connect: Unknown error connecting");
     return false;
   }
   if (!m_pSocket->SetSendTimeout(static_cast<uint32_t>(std::max(m_nSendTimeout, 0)), &error)) {
@@ -159,6 +165,19 @@ bool CShellIP::ConnectTo(const std::wstring& localAddress, uint32_t localPort, c
 bool CShellIP::Reset() { return CloseAfterSends(); }
 
 bool CShellIP::Send(const CShellTable& table, int32_t field, uint32_t options, bool blocking) {
+  return SendBuilt(blocking, [&](std::string& message, std::wstring& error) {
+    return m_framing.Build(table, field, options, message, error);
+  });
+}
+
+bool CShellIP::SendText(std::wstring_view text, uint32_t options, bool blocking) {
+  return SendBuilt(blocking, [&](std::string& message, std::wstring&) {
+    m_framing.BuildText(text, options, message);
+    return true;
+  });
+}
+
+bool CShellIP::SendBuilt(bool blocking, const std::function<bool(std::string&, std::wstring&)>& build) {
   if (!m_pSocket || !m_bConnected) {
     ReportError(L"Send: Not connected", kOwnError);
     return false;
@@ -170,7 +189,7 @@ bool CShellIP::Send(const CShellTable& table, int32_t field, uint32_t options, b
   std::string message;
   std::wstring error;
   try {
-    if (!m_framing.Build(table, field, options, message, error)) {
+    if (!build(message, error)) {
       ReportError(error, kOwnError);
       return false;
     }
@@ -184,6 +203,7 @@ bool CShellIP::Send(const CShellTable& table, int32_t field, uint32_t options, b
     ReportSystemError(code, L"Send: Unknown error");
     return false;
   }
+  if (!blocking) m_bDeafNamed = false;
   // Messages queued by earlier sends go first.
   m_unsent.push_back({std::move(message), 0});
   return SendUnsent(blocking);
@@ -198,6 +218,8 @@ int32_t CShellIP::Finish(CShell& shell, std::wstring& problem) {
 
 bool CShellIP::ReceiveInto(const CShell& shell, CShellTable& table, int32_t field, uint32_t options) {
   m_bRefusalStands = m_bFrontHeaderWrong = false;
+  m_nDropping = 0;
+  NoteDeafness();
   std::wstring error;
   bool ok = false;
   bool refused = false;
@@ -262,6 +284,14 @@ bool CShellIP::ReceiveInto(const CShell& shell, CShellTable& table, int32_t fiel
   // Memory that refuses what arrives meanwhile fails the statement, with
   // the item's error saying why.
   return ResumeReceiving() && ok;
+}
+
+void CShellIP::NoteDeafness() {
+  if (!m_pSocket || !m_pSocket->IsBlocking() || !m_received.empty() || m_bDeafNamed) return;
+  m_bDeafNamed = true;
+  if (CShell* shell = GetShell())
+    shell->LogLine(L"IP " + Name() + L" RECEIVE: nothing received since a SEND with W turned the socket's "
+                   L"notifications off; what arrives waits in the socket until a SEND without W turns them on");
 }
 
 size_t CShellIP::ArrivingFront() {
@@ -361,6 +391,7 @@ void CShellIP::ConsumeReceived(size_t bytes) {
 bool CShellIP::ReserveMessage(size_t length) {
   std::optional<CReceivedBlock> message;
   try {
+    platform::ProbeAllocation(platform::EAllocationSite::kIpMessageRoom);
     message.emplace(length);
   } catch (...) {
     if (!platform::IsOutOfMemory()) throw;
@@ -369,6 +400,7 @@ bool CShellIP::ReserveMessage(size_t length) {
     m_nDropLeft = length - ReceivedBytes();
     m_received.clear();
     ForgetFront();
+    m_nDropping = length;
     if (CShell* shell = GetShell())
       shell->LogLine(L"IP " + Name() + L" RECEIVE: no memory for a message of " + std::to_wstring(length) +
                      L" bytes; it is dropped as it arrives");
@@ -394,6 +426,15 @@ void CShellIP::FreeFrontMessage() {
 
 void CShellIP::RemoveFirstBuffer() {
   m_bRefusalStands = false;
+  // A message refused its room is dropped as it arrives already: whatever
+  // came behind it by now is the next message, not part of it.
+  if (m_nDropping != 0) {
+    if (CShell* shell = GetShell())
+      shell->LogLine(L"IP " + Name() + L" RECEIVE /C: the message of " + std::to_wstring(m_nDropping) +
+                     L" bytes at the front is being dropped as it arrives; nothing more is freed");
+    m_nDropping = 0;
+    return;
+  }
   // A message of known length leaves whole: what is left of it would be
   // read as a message of its own.
   if (FrontLength() != 0) {
@@ -410,6 +451,7 @@ void CShellIP::RemoveFirstBuffer() {
 
 void CShellIP::RemoveAllBuffers() {
   m_bRefusalStands = false;
+  m_nDropping = 0;
   if (FrontLength() != 0) FreeFrontMessage();
   m_received.clear();
   ForgetFront();
@@ -509,7 +551,8 @@ bool CShellIP::OnMessage(CShell&, const platform::ThreadMessage& msg) {
   const int error = static_cast<int>(static_cast<uint32_t>(msg.lParam) >> 16);
   if (error != 0) {
     ReportLinkError(error, L"");
-    if (event == platform::TcpSocket::kConnect || event == platform::TcpSocket::kClose) CloseSocket();
+    // What sends left cannot go either: the item's error names how much.
+    if (event == platform::TcpSocket::kConnect || event == platform::TcpSocket::kClose) CloseAfterSends();
     return true;
   }
   switch (event) {
@@ -525,9 +568,10 @@ bool CShellIP::OnMessage(CShell&, const platform::ThreadMessage& msg) {
       break;
     case platform::TcpSocket::kClose:
       // Comes after every byte the peer sent was read: a macro waiting for
-      // the rest of a message learns that none will come.
-      CloseSocket();
+      // the rest of a message learns that none will come. The peer may
+      // still read: what sends left goes first, as at DELETE.
       ReportLinkError(0, kClosedByPeer);
+      CloseAfterSends();
       break;
     default:
       break;

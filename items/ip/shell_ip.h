@@ -1,6 +1,7 @@
 #pragma once
 
 #include <deque>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -36,6 +37,8 @@ class CShellIP : public CItem, public CShellItem, public CIpView {
   // A RECEIVE ends early, unreported, when `shell`, which runs it, is told
   // to end.
   bool Send(const CShellTable& table, int32_t field, uint32_t options, bool blocking);
+  // SEND of a text: the message of a plain table whose one entry holds it.
+  bool SendText(std::wstring_view text, uint32_t options, bool blocking);
   bool ReceiveInto(const CShell& shell, CShellTable& table, int32_t field, uint32_t options);
   // RECEIVE /C: the oldest received block, or the whole message at the
   // front, in however many blocks it came, when memory refused its rows or
@@ -91,6 +94,12 @@ class CShellIP : public CItem, public CShellItem, public CIpView {
   // Reads what arrived; false when memory refused a block for it, which
   // pauses receiving and is the item's error.
   bool OnReceive();
+  // Queues the message `build` makes (false with the error text) and hands
+  // the queue to the socket; false after reporting the error.
+  bool SendBuilt(bool blocking, const std::function<bool(std::string&, std::wstring&)>& build);
+  // The first RECEIVE that finds nothing while a SEND with W has the
+  // socket's notifications off logs why and how to turn them on.
+  void NoteDeafness();
   // Memory refused a block for what arrives: the bytes wait in the socket
   // until a RECEIVE asks again.
   void PauseForMemory();
@@ -139,6 +148,9 @@ class CShellIP : public CItem, public CShellItem, public CIpView {
   // Hands the queued messages to the socket, oldest first; each that has
   // gone whole tells the shell. False after reporting a failure.
   bool SendUnsent(bool blocking);
+  size_t UnsentBytes() const;
+  // "N bytes not sent to" the peer: how what could not go is named.
+  std::wstring UnsentProblem(size_t bytes) const;
   // Hands the queued messages to the socket, oldest first, until it takes
   // no more (blocking: until all went, or the send time-out or a signal cut
   // one short); with `tell` each that has gone whole tells the shell. The
@@ -170,6 +182,10 @@ class CShellIP : public CItem, public CShellItem, public CIpView {
   // room, filled by what arrives until it is whole.
   size_t m_nReserved = 0;
   size_t m_nDropLeft = 0;              // bytes of a refused message still to arrive
+  // Not 0: the length of a message refused its room, dropped as it arrives,
+  // that no RECEIVE or /C has followed; /C then frees nothing more.
+  size_t m_nDropping = 0;
+  bool m_bDeafNamed = false;  // the log said that the notifications are off
   // Not 0: the length of the message at the front that RECEIVE /C frees
   // whole, which a RECEIVE found refused or read from its header while it
   // was arriving.

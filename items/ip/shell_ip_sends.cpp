@@ -78,13 +78,28 @@ bool CShellIP::SendUnsent(bool blocking) {
   if (!m_pSocket) return true;
   int code = 0;
   if (HandOver(blocking, true, code) >= 0) return true;
+  const size_t unsent = UnsentBytes();
   // After a signal what did not go stays for the end, which names it.
   if (!platform::GetEndSignal()) m_unsent.clear();
-  if (code != 0)
+  if (!blocking)
+    // Bytes of earlier SENDs are lost here, long after those answered 0.
+    ReportError(UnsentProblem(unsent) + L": " + platform::SocketErrorText(code), kOwnError);
+  else if (code != 0)
     ReportSystemError(code, L"Send: Unknown socket error");
   else
     ReportError(L"Send: not all bytes were sent", kOwnError);
   return false;
+}
+
+size_t CShellIP::UnsentBytes() const {
+  size_t unsent = 0;
+  for (const SUnsent& message : m_unsent) unsent += message.bytes.size() - message.sent;
+  return unsent;
+}
+
+std::wstring CShellIP::UnsentProblem(size_t bytes) const {
+  return std::to_wstring(bytes) + L" bytes not sent to " + m_strRemoteAddress + L" port " +
+         std::to_wstring(m_nRemotePort);
 }
 
 ssize_t CShellIP::HandOver(bool blocking, bool tell, int& code) {
@@ -177,11 +192,8 @@ bool CShellIP::SendRest(CShell* shell, std::wstring& problem) {
         sockets, std::min(kSignalLook, std::chrono::ceil<milliseconds>(deadline - now)));
   }
   if (m_unsent.empty()) return true;
-  size_t unsent = 0;
-  for (const SUnsent& message : m_unsent) unsent += message.bytes.size() - message.sent;
+  problem = UnsentProblem(UnsentBytes());
   m_unsent.clear();
-  problem = std::to_wstring(unsent) + L" bytes not sent to " + m_strRemoteAddress + L" port " +
-            std::to_wstring(m_nRemotePort);
   if (!open)
     problem += L": " + platform::SocketErrorText(code);
   else if (stoppedBySignal)

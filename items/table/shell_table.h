@@ -226,6 +226,9 @@ class CShellTable : public CItem, public CShellItem, public CTableNumberReader {
   // The first item the row's fields did not take (their cells left as they
   // were); none when all were taken.
   SRefusedItem SetRowFromText(int32_t row, const std::wstring& text);
+  // What SetRowFromText stores in the first field of an untagged table:
+  // the first item of the text, without surrounding blanks.
+  std::wstring_view FirstItemOfRowText(std::wstring_view text) const;
   void GetRowText(int32_t row, std::wstring& text) const;
   // The first slot whose cell the row's data text would not give back when
   // read with the same settings, or -1. lineCarries, when given, vets the

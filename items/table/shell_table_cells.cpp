@@ -256,6 +256,12 @@ bool CShellTable::NextToken(std::wstring_view& rest, bool& spent, std::wstring_v
   return true;
 }
 
+std::wstring_view CShellTable::FirstItemOfRowText(std::wstring_view text) const {
+  bool spent = false;
+  std::wstring_view item;
+  return NextToken(text, spent, item) ? TrimBlanks(item) : std::wstring_view();
+}
+
 SRefusedItem CShellTable::SetRowFromText(int32_t row, const std::wstring& text) {
   Guard lock(m_cs);
   SRefusedItem refused;

@@ -158,6 +158,23 @@ TEST(XmlDocument, ReadsAttributes) {
   EXPECT_EQ(document.GetAttributeName(-1), L"");
 }
 
+// A quote never closed takes the rest of the text as the value, while the
+// element ends at the next '>' and what follows is parsed as ever; the
+// first of duplicate attributes is the one read; names take any character
+// that is no delimiter.
+TEST(XmlDocument, ReadsLenientAttributesAsTheyCome) {
+  CXmlDocument unclosed(L"<a x=\"1><b/></a>");
+  ASSERT_TRUE(unclosed.IsWellFormed()) << unclosed.GetError();
+  ASSERT_TRUE(unclosed.FindElement());
+  EXPECT_EQ(unclosed.GetAttribute(L"x"), L"1><b/></a>");
+  EXPECT_TRUE(unclosed.FindChildElement(L"b"));
+  CXmlDocument duplicate(L"<a k=\"1\" k=\"2\" <c& d.é=\"3\"></a>");
+  ASSERT_TRUE(duplicate.IsWellFormed()) << duplicate.GetError();
+  ASSERT_TRUE(duplicate.FindElement());
+  EXPECT_EQ(duplicate.GetAttribute(L"k"), L"1");
+  EXPECT_EQ(duplicate.GetAttribute(L"d.é"), L"3");
+}
+
 TEST(XmlDocument, FindsElementsByAttribute) {
   CXmlDocument document(kCatalog);
   ASSERT_TRUE(document.FindElement());

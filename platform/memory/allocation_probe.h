@@ -9,7 +9,17 @@ namespace platform {
 // the windows for posted requests). Much of what they allocate comes from
 // malloc (Qt's texts), which a test cannot refuse by capping operator new:
 // a test has the next allocations at a place refused instead.
-enum class EAllocationSite { kWindowRequest, kShellMessage, kTimer, kPostedEvent, kCount };
+// An IP item's room for a long message and the rows of a large received
+// message are refused by tests that cannot cap memory at the moment chosen.
+enum class EAllocationSite {
+  kWindowRequest,
+  kShellMessage,
+  kTimer,
+  kPostedEvent,
+  kIpMessageRoom,
+  kIpRows,
+  kCount
+};
 
 // Makes the next `nCount` probes at `site` throw std::bad_alloc.
 void RefuseAllocations(EAllocationSite site, int nCount);

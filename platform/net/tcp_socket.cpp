@@ -137,7 +137,8 @@ bool TcpSocket::SetBlocking(bool blocking, int* error) {
 }
 
 ssize_t TcpSocket::Receive(void* buffer, size_t size, int* error) {
-  const ssize_t n = recv(m_fd, buffer, size, 0);
+  // Never waits, also while blocking sends have the socket blocking.
+  const ssize_t n = recv(m_fd, buffer, size, MSG_DONTWAIT);
   if (n < 0 && error) *error = errno == EAGAIN ? EWOULDBLOCK : errno;
   {
     std::lock_guard lock(m_mutex);
@@ -162,7 +163,18 @@ ssize_t TcpSocket::Send(const void* data, size_t size, int* error) {
 
 void TcpSocket::Close() {
   StopWatcher();
-  if (m_fd >= 0) close(m_fd);
+  if (m_fd >= 0) {
+    // Bytes the owner did not read make the system reset the link at the
+    // close, and a reset throws away what was sent and the peer has not read
+    // yet: what waits now is read away first.
+    char unread[1 << 16];
+    for (size_t read = 0; read < kMostUnreadAtClose;) {
+      const ssize_t n = recv(m_fd, unread, sizeof unread, MSG_DONTWAIT);
+      if (n <= 0) break;
+      read += static_cast<size_t>(n);
+    }
+    close(m_fd);
+  }
   for (int& fd : m_wake) {
     if (fd >= 0) close(fd);
     fd = -1;
@@ -183,10 +195,12 @@ bool TcpSocket::StartWatcher(int* error) {
   StopWatcher();
   m_bStop = false;
   m_bReadArmed = true;
+  m_bLackedThread = false;
   try {
     m_watcher = std::thread([this] { Watch(); });
   } catch (const std::system_error& failure) {  // no thread to be had: no connection either
     m_bConnecting = false;
+    m_bLackedThread = true;
     Fail(error, failure.code().value());
     return false;
   }
@@ -243,6 +257,9 @@ void TcpSocket::Watch() {
     if (got == 0) continue;
     std::lock_guard lock(m_mutex);
     if (m_bStop) return;
+    // Events switched off while it waited (a blocking send began): none
+    // is told, and what woke it waits until they are on again.
+    if (!m_bEventsOn) continue;
     if (m_bConnecting && (got & (POLLOUT | POLLERR | POLLHUP))) {
       int error = 0;
       socklen_t length = sizeof error;

@@ -24,6 +24,8 @@ class TcpSocket {
  public:
   enum : uint32_t { kRead = 1, kWrite = 2, kConnect = 16, kClose = 32 };
   enum class ConnectResult { kConnected, kPending, kFailed };
+  // The most unread bytes Close reads away before it closes.
+  static constexpr size_t kMostUnreadAtClose = size_t{64} << 20;
 
   // Events go to `owner` as message `message`.
   TcpSocket(ThreadId owner, uint32_t message);
@@ -45,6 +47,11 @@ class TcpSocket {
   bool GetReceiveBufferSize(int& size, int* error) const;
   // Blocking sends switch the events off; non-blocking ones on again.
   bool SetBlocking(bool blocking, int* error);
+  // Whether the events are off for blocking sends.
+  bool IsBlocking() const { return m_bBlocking; }
+  // The last Connect failed because no thread could be started to watch
+  // the connection.
+  bool LackedThread() const { return m_bLackedThread; }
   // Bytes read (0: the peer closed), or -1 with *error (EWOULDBLOCK when
   // nothing is waiting). Re-arms the read event.
   ssize_t Receive(void* buffer, size_t size, int* error);
@@ -77,6 +84,7 @@ class TcpSocket {
   bool m_bEventsOn = true;
   bool m_bBlocking = false;  // the owner's mode; only the owner thread reads it
   bool m_bStop = false;
+  bool m_bLackedThread = false;
 };
 
 // The system's text for an errno value.

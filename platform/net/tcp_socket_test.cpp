@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <string>
 
 #include "platform/net/loopback_listener_test_support.h"
 
@@ -125,6 +126,37 @@ class CNoThreads {
   pthread_attr_t m_saved;
 };
 
+// Bytes the owner never read do not make the close a reset: what it sent
+// before reaches the peer whole.
+TEST(TcpSocket, ACloseWithUnreadBytesKeepsWhatWasSent) {
+  Listener listener;
+  TcpSocket socket(CurrentThreadId(), kSocketMessage);
+  ASSERT_TRUE(socket.Create("127.0.0.1", 0, nullptr));
+  const auto result = socket.Connect("127.0.0.1", listener.Port(), nullptr);
+  ASSERT_NE(result, TcpSocket::ConnectResult::kFailed);
+  const int peer = listener.Accept();
+  ASSERT_GE(peer, 0);
+  if (result == TcpSocket::ConnectResult::kPending) {
+    ASSERT_EQ(NextEvent(socket), TcpSocket::kConnect);
+  }
+  ASSERT_EQ(send(peer, "unread", 6, MSG_NOSIGNAL), 6);
+  // Little enough for the system's buffers: it has all gone to them.
+  const std::string sent(size_t{1} << 17, 'x');
+  for (size_t at = 0; at < sent.size();) {
+    const ssize_t n = socket.Send(sent.data() + at, sent.size() - at, nullptr);
+    ASSERT_GT(n, 0);
+    at += static_cast<size_t>(n);
+  }
+  usleep(50000);  // the peer's bytes have come, unread
+  socket.Close();
+  size_t received = 0;
+  char buffer[1 << 16];
+  ssize_t n = 0;
+  while ((n = recv(peer, buffer, sizeof buffer, 0)) > 0) received += static_cast<size_t>(n);
+  EXPECT_EQ(n, 0) << "the close reset the link: " << errno;
+  EXPECT_EQ(received, sent.size());
+}
+
 // A connection whose watcher thread cannot be started fails with the
 // reason, as any other failed connect, and ends nothing.
 TEST(TcpSocket, ConnectWithoutAThreadFailsWithTheReason) {
@@ -139,6 +171,7 @@ TEST(TcpSocket, ConnectWithoutAThreadFailsWithTheReason) {
   }
   EXPECT_EQ(result, TcpSocket::ConnectResult::kFailed);
   EXPECT_EQ(error, EAGAIN);
+  EXPECT_TRUE(socket.LackedThread());
 }
 
 }  // namespace

@@ -12,16 +12,23 @@ constexpr wchar_t kHighControls[32] = {
 };
 
 template <typename CharToByte>
-std::string Encode(std::wstring_view text, char replacement, wchar_t* lost, CharToByte toByte) {
+void EncodeOnto(std::string& bytes, std::wstring_view text, char replacement, wchar_t* lost, CharToByte toByte) {
   // One byte a character: written in place, not appended one by one.
-  std::string bytes(text.size(), '\0');
+  const size_t at = bytes.size();
+  bytes.resize(at + text.size());
   wchar_t first = 0;
   for (size_t i = 0; i < text.size(); ++i) {
     const int byte = toByte(text[i]);
     if (byte < 0 && !first) first = text[i];
-    bytes[i] = byte < 0 ? replacement : static_cast<char>(byte);
+    bytes[at + i] = byte < 0 ? replacement : static_cast<char>(byte);
   }
   if (lost) *lost = first;
+}
+
+template <typename CharToByte>
+std::string Encode(std::wstring_view text, char replacement, wchar_t* lost, CharToByte toByte) {
+  std::string bytes;
+  EncodeOnto(bytes, text, replacement, lost, toByte);
   return bytes;
 }
 
@@ -54,6 +61,10 @@ int CharToLatin1(wchar_t c) { return c >= 0 && c <= 0xFF ? static_cast<int>(c) :
 std::string EncodeWindows1252(std::wstring_view text, char replacement, wchar_t* lost) {
   // A lambda, not the function's address, so that the call is inlined.
   return Encode(text, replacement, lost, [](wchar_t c) { return CharToWindows1252(c); });
+}
+
+void AppendWindows1252(std::string& bytes, std::wstring_view text, char replacement, wchar_t* lost) {
+  EncodeOnto(bytes, text, replacement, lost, [](wchar_t c) { return CharToWindows1252(c); });
 }
 
 std::string EncodeLatin1(std::wstring_view text, char replacement, wchar_t* lost) {

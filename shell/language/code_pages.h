@@ -17,6 +17,8 @@ int CharToLatin1(wchar_t c);
 // Characters without a byte become the replacement; *lost (when given)
 // receives the first of them, 0 when every character had a byte.
 std::string EncodeWindows1252(std::wstring_view text, char replacement = ' ', wchar_t* lost = nullptr);
+// The same, appended to `bytes`.
+void AppendWindows1252(std::string& bytes, std::wstring_view text, char replacement, wchar_t* lost);
 std::string EncodeLatin1(std::wstring_view text, char replacement = ' ', wchar_t* lost = nullptr);
 
 // What the log says of a text sent in windows-1252 with "?" for the

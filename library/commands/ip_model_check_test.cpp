@@ -1,0 +1,769 @@
+// A model check of an IP item: schedules drawn from a seed interleave a
+// peer's writes (messages with and without a header, cut at random bytes),
+// its half-close, close and reset, with a macro's RECEIVE, RECEIVE /H,
+// /C, /C /A, SENDs with and without W and memory refused at the room of a
+// long message or the rows of a large one. A reference model of the stream,
+// a table of the README's rules, says what each step gives; the peer and
+// the macro move in lockstep (each step waits until the item has taken the
+// one before), so that a schedule replays in the same order.
+//
+// ZEQ_IP_MODEL_SEED sets the seed, ZEQ_IP_MODEL_SCHEDULES how many
+// schedules run, ZEQ_IP_MODEL_ONLY runs one; a failing schedule prints the
+// line that replays it.
+#include <gtest/gtest.h>
+#include <sys/ioctl.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <array>
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <cstdlib>
+#include <deque>
+#include <cstdio>
+#include <future>
+#include <map>
+#include <mutex>
+#include <random>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "library/interpreter/interpreter_test_support.h"
+#include "platform/memory/allocation_probe.h"
+#include "platform/net/loopback_listener_test_support.h"
+#include "platform/text/utf8.h"
+
+namespace ip_model_check_test {
+
+using Clock = std::chrono::steady_clock;
+using std::chrono::milliseconds;
+
+// The longest an item may take for a step: its send time-out, the longest
+// wait the README names for an IP item.
+constexpr milliseconds kStepLimit{10000};
+constexpr int kSendTimeout = 3000;
+// What an item holds unread before it stops reading (README: "the 64 MiB an
+// item holds unread").
+constexpr size_t kHeldLimit = size_t{64} << 20;
+// Rows of a text body from this size take their memory where a test refuses it.
+constexpr size_t kLargeBody = size_t{1} << 20;
+constexpr size_t kHuge = 100000000;
+constexpr size_t kHeaderSize = 15;
+
+// Reads commands from c, one header frame of rows at a time, runs them on i
+// and logs what they gave after "@"; logs i's messages as they come.
+const char kDriver[] = R"([MACRO ipmodel #port #control #timeout]
+NEW IP c 127.0.0.1 0 127.0.0.1 $#control 5000
+NEW IP i 127.0.0.1 0 127.0.0.1 $#port $#timeout
+NEW TABLE cmd
+NEW TABLE r
+#total := 0
+#run := 1
+WHILE $#run == 1
+  MSG LOOP
+  #who := '$(WORD 1 $#MSG) $(WORD 2 $#MSG)'
+  IF '$#who' == 'i RECEIVE' THEN
+    #total := EVAL $#total + $(WORD 3 $#MSG)
+    WRITELOG '@got $#total'
+  END
+  IF '$#who' == 'i ERROR' THEN
+    WRITELOG '@error i[!EMSG]'
+  END
+  IF '$#who' == 'c RECEIVE' THEN
+    c RECEIVE cmd * * * /H
+    #op := ''
+    IF $RC == 0 THEN
+      #op := 'cmd[0]'
+    END
+    IF '$#op' == 'h' THEN
+      x := i RECEIVE r * * * /H
+      GOSUBX report
+    END
+    IF '$#op' == 'r' THEN
+      x := i RECEIVE r * * *
+      GOSUBX report
+    END
+    IF '$#op' == 'c' THEN
+      WRITELOG '@first i[!NBYTES]'
+      x := i RECEIVE /C
+      WRITELOG '@rc $x'
+    END
+    IF '$#op' == 'a' THEN
+      x := i RECEIVE /C /A
+      WRITELOG '@rc $x'
+    END
+    IF '$#op' == 's' OR '$#op' == 'w' THEN
+      #s := y
+      FOR #k := 0 TO $#k < cmd[1] STEP #k := EVAL $#k + 1
+        #s := '$#s$#s'
+      END
+      IF '$#op' == 's' THEN
+        x := i SEND '$#s' * * *
+      ELSE
+        x := i SEND '$#s' * * * /W
+      END
+      #s := ''
+      WRITELOG '@rc $x i[!EMSG]'
+    END
+    IF '$#op' == 'ping' THEN
+      WRITELOG '@rc 0'
+    END
+    IF '$#op' == 'q' THEN
+      #run := 0
+    END
+  END
+END
+EXIT 0
+report:
+IF $x != 0 THEN
+  WRITELOG '@rc $x i[!EMSG]'
+ELSE
+  IF r[] > 0 THEN
+    WRITELOG '@rc 0 r[] r[0]'
+  ELSE
+    WRITELOG '@rc 0 0'
+  END
+END
+EXIT
+)";
+
+// A text frame with a header for the default delimiters.
+std::string HeaderFrame(const std::string& body) {
+  const uint32_t length = static_cast<uint32_t>(kHeaderSize + body.size());
+  std::string frame;
+  for (const uint32_t value : {static_cast<uint32_t>(kHeaderSize), length})
+    for (int shift = 0; shift < 32; shift += 8) frame += static_cast<char>((value >> shift) & 0xFF);
+  frame += std::string("\0\0\0\1\n\1\0", 7);
+  return frame + body;
+}
+
+struct SMessage {
+  bool header;
+  size_t start, end;  // in the stream
+  size_t bodyStart;   // past the header
+};
+
+// The text rows a RECEIVE makes of a body (up to its zero).
+std::vector<std::string> Rows(std::string_view body) {
+  std::vector<std::string> rows;
+  for (size_t at = 0; at < body.size();) {
+    size_t next = body.find('\n', at);
+    if (next == std::string_view::npos) next = body.size();
+    rows.emplace_back(body.substr(at, next - at));
+    at = next + 1;
+  }
+  return rows;
+}
+
+// What the README's rules make of one step, and of the stream as the item
+// takes it.
+class CStreamModel {
+ public:
+  std::string stream;
+  std::vector<SMessage> messages;
+  size_t written = 0;   // bytes the peer wrote
+  size_t taken = 0;     // bytes the item read from its socket, kept or dropped
+  size_t consumed = 0;  // bytes read, freed or dropped by the item
+  size_t kept = 0;      // bytes the item's RECEIVE messages counted
+  size_t reserved = 0;  // the room made for a long message at the front
+  size_t dropUntil = 0;  // a refused message's end: what comes before it is dropped as it arrives
+  size_t frontKnown = 0;  // the front message's length that /C frees whole
+  size_t dropping = 0;  // a message refused its room, which /C must not free more of
+  bool frontNamed = false;
+  bool deaf = false;       // a SEND with W turned the notifications off
+  bool deafNamed = false;
+  bool closed = false;     // the peer closed (half or whole): the item reads no more
+  std::string sent;        // the bytes SENDs answered 0 for, in order
+  std::vector<std::string> lines;  // the item's own log lines, in order
+
+  void Add(bool header, const std::string& body) {
+    const size_t start = stream.size();
+    stream += header ? HeaderFrame(body) : body;
+    messages.push_back({header, start, stream.size(), start + (header ? kHeaderSize : 0)});
+  }
+  size_t Held() const { return taken - consumed; }
+  const SMessage* At(size_t offset) const {
+    for (const SMessage& m : messages)
+      if (offset >= m.start && offset < m.end) return &m;
+    return nullptr;
+  }
+  bool AtBoundary(size_t offset) const { return offset == stream.size() || At(offset)->start == offset; }
+  // "Memory that refuses ... the item stops reading at 64 MiB held; a
+  // message's room raises it": the item reads all it may.
+  void Take() {
+    if (deaf || closed) return;
+    for (;;) {
+      if (taken < dropUntil) {
+        const size_t to = std::min(written, dropUntil);
+        if (to == taken) return;
+        taken = consumed = to;
+        continue;
+      }
+      const size_t limit = std::max(kHeldLimit, reserved);
+      const size_t to = std::min(written, consumed + limit);
+      if (to <= taken) return;
+      kept += to - taken;
+      taken = to;
+      return;
+    }
+  }
+  void Consume(size_t bytes) {
+    if (bytes == 0) return;
+    consumed += bytes;
+    reserved = frontKnown = 0;
+    frontNamed = false;
+  }
+};
+
+// The peer: writes from a thread of its own (a write the item does not take
+// waits there), reads while the schedule lets it.
+class CPeer {
+ public:
+  explicit CPeer(int fd)
+      : m_fd(fd), m_writer([this] { Write(); }), m_reader([this] { Read(); }) {}
+  ~CPeer() {
+    {
+      std::lock_guard lock(m_mutex);
+      m_bStop = true;
+    }
+    m_wake.notify_all();
+    shutdown(m_fd, SHUT_RDWR);
+    m_writer.join();
+    m_reader.join();
+    close(m_fd);
+  }
+  void Send(std::string bytes) {
+    {
+      std::lock_guard lock(m_mutex);
+      m_pending.push_back(std::move(bytes));
+    }
+    m_wake.notify_all();
+  }
+  // Waits until all queued writes went (the item took them).
+  bool Flushed(Clock::time_point deadline) {
+    std::unique_lock lock(m_mutex);
+    return m_wake.wait_until(lock, deadline, [&] { return m_pending.empty() && !m_bWriting; });
+  }
+  void SetReading(bool reading) { m_bReading = reading; }
+  void HalfClose() { shutdown(m_fd, SHUT_WR); }
+  void Close(bool reset) {
+    if (reset) {
+      const linger now{1, 0};
+      setsockopt(m_fd, SOL_SOCKET, SO_LINGER, &now, sizeof now);
+    }
+    shutdown(m_fd, SHUT_RDWR);
+  }
+  std::string Received() {
+    std::lock_guard lock(m_mutex);
+    return m_received;
+  }
+  // The item's end has come: what it sent is all here.
+  bool AwaitEnd(Clock::time_point deadline) {
+    std::unique_lock lock(m_mutex);
+    return m_wake.wait_until(lock, deadline, [&] { return m_bEnded; });
+  }
+
+ private:
+  void Write() {
+    std::unique_lock lock(m_mutex);
+    for (;;) {
+      m_wake.wait(lock, [&] { return m_bStop || !m_pending.empty(); });
+      if (m_bStop) return;
+      std::string bytes = std::move(m_pending.front());
+      m_pending.pop_front();
+      m_bWriting = true;
+      lock.unlock();
+      for (size_t at = 0; at < bytes.size();) {
+        const ssize_t n = send(m_fd, bytes.data() + at, bytes.size() - at, MSG_NOSIGNAL);
+        if (n <= 0) break;
+        at += static_cast<size_t>(n);
+      }
+      lock.lock();
+      m_bWriting = false;
+      m_wake.notify_all();
+    }
+  }
+  void Read() {
+    char buffer[1 << 16];
+    for (;;) {
+      const bool reading = m_bReading;
+      const ssize_t n = reading ? recv(m_fd, buffer, sizeof buffer, MSG_DONTWAIT) : -1;
+      if (n == 0 || (n < 0 && reading && errno != EAGAIN && errno != EWOULDBLOCK)) break;
+      {
+        std::lock_guard lock(m_mutex);
+        if (n > 0) m_received.append(buffer, static_cast<size_t>(n));
+        if (m_bStop) break;
+      }
+      if (n < 0) std::this_thread::sleep_for(milliseconds(1));
+    }
+    std::lock_guard lock(m_mutex);
+    m_bEnded = true;
+    m_wake.notify_all();
+  }
+
+  int m_fd;
+  std::mutex m_mutex;
+  std::condition_variable m_wake;
+  std::deque<std::string> m_pending;
+  bool m_bWriting = false;
+  bool m_bStop = false;
+  bool m_bEnded = false;
+  std::atomic<bool> m_bReading{false};
+  std::string m_received;
+  std::thread m_writer;
+  std::thread m_reader;
+};
+
+// One schedule: drawn step by step from its seed and the model's state, run
+// against the item in lockstep, checked at every step.
+class CSchedule {
+ public:
+  CSchedule(uint64_t seed, bool huge) : m_random(seed), m_bHuge(huge) {}
+
+  // Empty when every step did what the model says; else what differed.
+  std::string Run() {
+    Draw();
+    platform::LoopbackListener data, control;
+    CInterpreterFixture fixture;
+    if (!fixture.Load(kDriver)) return "the driver did not load";
+    m_pFixture = &fixture;
+    auto run = std::async(std::launch::async, [&] {
+      return fixture.Run(L"ipmodel " + std::to_wstring(data.Port()) + L" " + std::to_wstring(control.Port()) + L" " +
+                         std::to_wstring(kSendTimeout));
+    });
+    m_nControl = control.Accept();
+    const int peerFd = data.Accept();
+    {
+      CPeer peer(peerFd);
+      m_pPeer = &peer;
+      Command("ping");  // both links are up
+      if (m_failure.empty()) Play();
+      if (m_failure.empty()) Finish();
+      if (!m_failure.empty()) {
+        // The macro ends whatever happened; the peer's end lets a blocked item go.
+        peer.Close(false);
+        if (m_nControl >= 0) WriteControl("q");
+      }
+      run.wait();
+      if (m_failure.empty()) CheckSent(peer);
+      m_pPeer = nullptr;
+    }
+    if (m_nControl >= 0) close(m_nControl);
+    return m_failure.empty() ? std::string() : m_failure + "\n  steps: " + m_log;
+  }
+  // The kinds of step it took ("W" a write, "h!room" a RECEIVE /H whose room memory refused ...).
+  const std::vector<std::string>& Kinds() const { return m_kinds; }
+
+ private:
+  // The messages and how the stream is cut into writes.
+  void Draw() {
+    const int count = 2 + static_cast<int>(m_random() % 6);
+    const int hugeAt = m_bHuge ? static_cast<int>(m_random() % count) : -1;
+    for (int id = 0; id < count; ++id) {
+      const bool header = id == hugeAt || m_random() % 10 < 7;
+      size_t size = 0;
+      const unsigned kind = m_random() % 20;
+      if (id == hugeAt)
+        size = kHuge;
+      else if (kind < 8)
+        size = 1 + m_random() % 60;
+      else if (kind < 17)
+        size = 1 + m_random() % 4096;
+      else
+        size = (size_t{64} << 10) + m_random() % (size_t{5} << 19);
+      std::string body = "m" + std::to_string(id) + "\n";
+      while (body.size() + 1 < size) body += std::string(std::min<size_t>(999, size - body.size() - 1), 'x') + "\n";
+      body += '\0';
+      m_model.Add(header, body);
+    }
+    // A big SEND the peer does not read, then its half-close: it goes on
+    // reading.
+    m_bHalfCloseAfterBigSend = !m_bHuge && m_random() % 3 == 0;
+    m_end = m_bHalfCloseAfterBigSend ? 'H' : !m_bHuge && m_random() % 4 == 0 ? "HXR"[m_random() % 3] : 0;
+  }
+
+  void Play() {
+    const std::string& stream = m_model.stream;
+    bool bigSendDone = false;
+    while (m_failure.empty() && m_model.written < stream.size()) {
+      // A write of the next bytes, cut at a random byte.
+      const size_t left = stream.size() - m_model.written;
+      size_t n = 1 + m_random() % std::min<size_t>(left, m_random() % 4 == 0 ? 16 : 6000);
+      if (left > (size_t{1} << 20) && m_random() % 2 == 0) n = std::min(left, (size_t{1} << 20) + m_random() % (left / 2));
+      PeerWrite(n);
+      for (int ops = static_cast<int>(m_random() % 3); ops > 0 && m_failure.empty(); --ops) MacroStep();
+      if (m_bHalfCloseAfterBigSend && !bigSendDone && m_random() % 4 == 0 && !m_model.closed) {
+        bigSendDone = true;
+        Send(false, 23);
+      }
+    }
+    // Read what is left, as a macro would, with a few more steps.
+    for (int ops = 0; ops < 12 && m_failure.empty() && (m_model.Held() > 0 || m_model.dropping); ++ops) MacroStep();
+    if (m_failure.empty() && m_end) PeerEnd(m_end);
+  }
+
+  // The macro's next step, drawn among those a macro that knows the
+  // protocol would take here.
+  void MacroStep() {
+    CStreamModel& m = m_model;
+    const unsigned pick = m_random() % 100;
+    // Asking while nothing is held is worth a few steps, not most.
+    if (m.Held() == 0 && !m.dropping && !m.deaf && pick >= 30) return;
+    if (pick < 8 && !m.closed) return Send(false, std::array{3, 10, 16}[m_random() % 3]);
+    if (pick < 12 && !m.closed) return Send(true, std::array{3, 10}[m_random() % 2]);
+    if (m.dropping && pick < 60) return Clear();
+    if (m.frontKnown && pick < 40) return Clear();
+    if (pick < 20 && m.AtBoundary(m.taken) && m.AtBoundary(m.consumed)) return ClearAll();
+    const SMessage* front = m.At(m.consumed);
+    Receive(front && front->start == m.consumed && front->header);
+  }
+
+  // Model steps.
+
+  void PeerWrite(size_t n) {
+    const size_t from = m_model.written;
+    m_model.written += n;
+    Note("W" + std::to_string(n));
+    m_pPeer->Send(m_model.stream.substr(from, n));
+    m_model.Take();
+    AwaitKept();
+    // Bytes dropped as they arrive tell nothing: the peer's writes have gone
+    // at least, so that the item's socket holds no more than its buffers.
+    if (m_failure.empty() && m_model.taken == m_model.written && !m_pPeer->Flushed(Clock::now() + kStepLimit))
+      Fail("the item did not take the peer's writes within the time-out");
+  }
+
+  void Receive(bool header) {
+    CStreamModel& m = m_model;
+    const SMessage* front = m.At(m.consumed);
+    // Memory refused at the rows of a large body, or the room of a long message.
+    enum { kNone, kRows, kRoom } refusal = kNone;
+    std::string expected;
+    m.dropping = 0;
+    // "the first RECEIVE that finds nothing while the notifications are off
+    // logs one line"
+    if (m.deaf && m.Held() == 0 && !m.deafNamed && !m.closed) {
+      m.deafNamed = true;
+      m.lines.push_back(
+          "IP i RECEIVE: nothing received since a SEND with W turned the socket's notifications off; what arrives "
+          "waits in the socket until a SEND without W turns them on");
+    }
+    if (m.Held() == 0) {
+      // "no data to receive"
+      expected = "@rc 7 Receive: no data to receive";
+    } else if (header) {
+      const size_t length = front->end - front->start;
+      if (m.Held() >= length) {
+        const std::string_view body(m.stream.data() + front->bodyStart, front->end - front->bodyStart - 1);
+        if (ReadRows(body, length, expected)) refusal = kRows;
+      } else if (m.Held() < kHeaderSize) {
+        // "A message whose header has not all arrived is an incomplete message"
+        expected = "@rc 7 Receive: incomplete message";
+      } else if (length > kHeldLimit && !m.reserved) {
+        // "one longer than the 64 MiB an item holds unread has its room made then"
+        if (m_random() % 3 != 0) {
+          refusal = kRoom;
+          expected = "@rc 7 Could not allocate enough memory";
+          m.lines.push_back("IP i RECEIVE: no memory for a message of " + std::to_string(length) +
+                            " bytes; it is dropped as it arrives");
+          m.dropUntil = front->end;
+          m.dropping = length;
+          m.consumed = m.taken;
+          m.reserved = m.frontKnown = 0;
+          m.frontNamed = false;
+        } else {
+          expected = "@rc 7 Receive: incomplete message";
+          m.reserved = m.frontKnown = length;
+        }
+      } else {
+        // "a message still arriving whose header an earlier RECEIVE /H has read"
+        expected = "@rc 7 Receive: incomplete message";
+        m.frontKnown = length;
+      }
+    } else {
+      // "without /H it takes a text message up to its end delimiter or its
+      // terminating zero, and everything that has arrived when neither has"
+      const std::string_view held(m.stream.data() + m.consumed, m.Held());
+      const size_t zero = held.find('\0');
+      const size_t length = zero == std::string_view::npos ? held.size() : zero + 1;
+      const std::string_view body = held.substr(0, zero == std::string_view::npos ? held.size() : zero);
+      if (ReadRows(body, length, expected)) refusal = kRows;
+    }
+    if (refusal == kRows) platform::RefuseAllocations(platform::EAllocationSite::kIpRows, 1);
+    if (refusal == kRoom) platform::RefuseAllocations(platform::EAllocationSite::kIpMessageRoom, 1);
+    Step(header ? "h" : "r", expected, refusal == kRows ? "!rows" : refusal == kRoom ? "!room" : "");
+    platform::RefuseAllocations(platform::EAllocationSite::kIpRows, 0);
+    platform::RefuseAllocations(platform::EAllocationSite::kIpMessageRoom, 0);
+    m.Take();
+    AwaitKept();
+  }
+
+  // A whole message's rows: read, or refused where the schedule draws
+  // memory that refuses them (true then).
+  bool ReadRows(std::string_view body, size_t length, std::string& expected) {
+    if (body.size() >= kLargeBody && m_random() % 3 == 0) {
+      // "so does one whose rows ... memory refuses (7, "Could not allocate
+      // enough memory"); each logs one line the first time"
+      expected = "@rc 7 Could not allocate enough memory";
+      NameFront(length, "no memory for the rows of a message of " + std::to_string(length) +
+                            " bytes; it stays received");
+      return true;
+    }
+    const auto rows = Rows(body);
+    expected = rows.empty() ? "@rc 0 0" : "@rc 0 " + std::to_string(rows.size()) + " " + rows[0];
+    m_model.Consume(length);
+    return false;
+  }
+
+  void NameFront(size_t length, const std::string& line) {
+    m_model.frontKnown = length;
+    if (!m_model.frontNamed) m_model.lines.push_back("IP i RECEIVE: " + line);
+    m_model.frontNamed = true;
+  }
+
+  void Clear() {
+    CStreamModel& m = m_model;
+    if (m.dropping) {
+      // "where the front is already being dropped as it arrives, /C answers
+      // 0, frees nothing more and the line says the message is being dropped"
+      m.lines.push_back("IP i RECEIVE /C: the message of " + std::to_string(m.dropping) +
+                        " bytes at the front is being dropped as it arrives; nothing more is freed");
+      m.dropping = 0;
+    } else {
+      // "RECEIVE /C frees a message refused ... whole, in however many
+      // blocks it came (what is still to come of it is dropped as it arrives)"
+      const size_t length = m.frontKnown;
+      if (m.Held() >= length) {
+        m.Consume(length);
+      } else {
+        m.dropUntil = m.consumed + length;
+        m.Consume(m.Held());
+        m.reserved = m.frontKnown = 0;
+      }
+    }
+    Step("c", "@rc 0", "", true);
+    m.Take();
+    AwaitKept();
+  }
+
+  void ClearAll() {
+    CStreamModel& m = m_model;
+    // "RECEIVE /C /A frees all"
+    m.Consume(m.Held());
+    m.dropping = 0;
+    Step("a", "@rc 0");
+    m.Take();
+    AwaitKept();
+  }
+
+  void Send(bool wait, int doublings) {
+    CStreamModel& m = m_model;
+    std::string expected = "@rc 0 ";
+    if (m.closed) {
+      expected = "@rc 7 Send: Not connected";
+    } else {
+      m.sent += std::string(size_t{1} << doublings, 'y') + std::string("\n\0", 2);
+      // "with W the notifications go off, without W on again"
+      m.deaf = wait;
+      if (!wait) m.deafNamed = false;
+    }
+    // The peer reads while a SEND with W waits, as it must for it to end.
+    if (wait) m_pPeer->SetReading(true);
+    Step((wait ? "w\n" : "s\n") + std::to_string(doublings), expected, "", false, true);
+    m.Take();
+    AwaitKept();
+  }
+
+  // The peer's end: a half-close after which it goes on reading, a close, a reset.
+  void PeerEnd(char how) {
+    // A deaf item would not hear the end: a macro turns its notifications on.
+    if (m_model.deaf) Send(false, 3);
+    if (!m_failure.empty()) return;
+    Note(std::string(1, how));
+    m_model.Take();
+    if (how == 'H') {
+      m_pPeer->HalfClose();
+      m_pPeer->SetReading(true);
+    } else {
+      m_pPeer->Close(how == 'R');
+    }
+    m_bPeerGone = how != 'H';
+    // "the peer's close ... (that has its own ERROR message)"
+    const std::string close = how == 'R' ? "@error Connection reset by peer" : "@error connection closed by the peer";
+    const Clock::time_point deadline = Clock::now() + kStepLimit + milliseconds(kSendTimeout);
+    while (m_failure.empty() && !m_bCloseSeen) {
+      if (!Collect(deadline)) Fail("no close error within the time-out");
+    }
+    m_model.closed = true;
+    // A close with unread bytes resets the link: either text may come then.
+    const bool either = how != 'H' && (m_closeLine == "@error Connection reset by peer" ||
+                                       m_closeLine == "@error connection closed by the peer");
+    if (m_failure.empty() && m_closeLine != close && !either) Fail("the close came as \"" + m_closeLine + "\"");
+    // The item holds what it took: it waits for the macro, not the peer.
+    Command("ping");
+  }
+
+  void Finish() {
+    m_pPeer->SetReading(true);
+    WriteControl("q");
+  }
+
+  // What every SEND that answered 0 sent came to the peer, or a line
+  // counted what did not.
+  void CheckSent(CPeer& peer) {
+    if (m_bPeerGone) return;  // a closed peer's system threw away what it held unread
+    peer.AwaitEnd(Clock::now() + kStepLimit);
+    const std::string received = peer.Received();
+    size_t counted = 0;
+    for (const std::string& line : m_errors)
+      if (const size_t at = line.find(" bytes not sent"); at != std::string::npos)
+        counted += std::stoull(line.substr(line.rfind(' ', at - 1) + 1));
+    const std::string& sent = m_model.sent;
+    if (received.size() + counted != sent.size() || sent.compare(0, received.size(), received) != 0)
+      Fail("the peer got " + std::to_string(received.size()) + " of " + std::to_string(sent.size()) +
+           " bytes sent, " + std::to_string(counted) + " counted as not sent");
+  }
+
+  // Lockstep.
+
+  void Note(const std::string& step) {
+    m_log += step + " ";
+    m_kinds.push_back(step[0] == 'W' ? "W" : step.substr(0, step.find(' ')));
+  }
+
+  void Fail(const std::string& why) {
+    if (m_failure.empty()) m_failure = why;
+  }
+
+  void WriteControl(const std::string& rows) {
+    const std::string frame = HeaderFrame(rows + std::string(1, '\0'));
+    if (send(m_nControl, frame.data(), frame.size(), MSG_NOSIGNAL) != static_cast<ssize_t>(frame.size()))
+      Fail("the driver's link broke");
+  }
+
+  // Runs a driver command and waits for its "@rc" line.
+  std::string Command(const std::string& rows) {
+    m_rc.clear();
+    WriteControl(rows);
+    const Clock::time_point deadline = Clock::now() + kStepLimit + milliseconds(kSendTimeout);
+    while (m_failure.empty() && m_rc.empty())
+      if (!Collect(deadline)) Fail("no answer to \"" + rows + "\" within the time-out");
+    return m_rc;
+  }
+
+  // A macro step: its answer and the item's lines so far are the model's.
+  void Step(const std::string& rows, const std::string& expected, const std::string& refusal = "",
+            bool first = false, bool prefix = false) {
+    std::string shown = rows;
+    for (char& c : shown)
+      if (c == '\n') c = ' ';
+    Note(shown + refusal);
+    const std::string rc = Command(rows);
+    if (!m_failure.empty()) return;
+    m_log += "(" + rc.substr(4, 40) + ") ";
+    if (prefix ? rc.compare(0, expected.size(), expected) != 0 : rc != expected)
+      Fail("\"" + shown + "\" gave \"" + rc + "\", the model \"" + expected + "\"" +
+           (first ? " (its first block held " + m_first + " bytes)" : ""));
+    CheckLines();
+  }
+
+  void CheckLines() {
+    if (m_lines != m_model.lines) {
+      std::string text = "the item's lines differ from the model's:";
+      for (const auto& line : m_lines) text += "\n    got:   " + line;
+      for (const auto& line : m_model.lines) text += "\n    model: " + line;
+      Fail(text);
+    }
+  }
+
+  // Waits until the RECEIVE messages counted what the model says the item
+  // keeps of what it took.
+  void AwaitKept() {
+    const Clock::time_point deadline = Clock::now() + kStepLimit;
+    while (m_failure.empty() && m_got < m_model.kept)
+      if (!Collect(deadline))
+        Fail("the item took " + std::to_string(m_got) + " bytes, the model " + std::to_string(m_model.kept));
+    if (m_got > m_model.kept)
+      Fail("the item took " + std::to_string(m_got) + " bytes, the model " + std::to_string(m_model.kept));
+    CheckLines();
+  }
+
+  // Reads the driver's new lines; false when none came before the deadline.
+  bool Collect(Clock::time_point deadline) {
+    for (;;) {
+      const std::vector<std::wstring> lines = m_pFixture->Lines();
+      if (lines.size() > m_nSeen) {
+        for (; m_nSeen < lines.size(); ++m_nSeen) Take(platform::ToUtf8(lines[m_nSeen]));
+        return true;
+      }
+      if (Clock::now() >= deadline) return false;
+      std::this_thread::sleep_for(milliseconds(1));
+    }
+  }
+
+  void Take(const std::string& line) {
+    if (line.rfind("@got ", 0) == 0) {
+      m_got = std::stoull(line.substr(5));
+    } else if (line.rfind("@rc", 0) == 0) {
+      m_rc = line;
+    } else if (line.rfind("@first ", 0) == 0) {
+      m_first = line.substr(7);
+    } else if (line.rfind("@error ", 0) == 0) {
+      m_errors.push_back(line);
+      if (line.find("connection closed by the peer") != std::string::npos ||
+          line.find("Connection reset") != std::string::npos) {
+        m_bCloseSeen = true;
+        m_closeLine = line;
+      }
+    } else {
+      m_lines.push_back(line);
+    }
+  }
+
+  std::mt19937_64 m_random;
+  bool m_bHuge;
+  CStreamModel m_model;
+  bool m_bHalfCloseAfterBigSend = false;
+  char m_end = 0;
+  CInterpreterFixture* m_pFixture = nullptr;
+  CPeer* m_pPeer = nullptr;
+  int m_nControl = -1;
+  size_t m_nSeen = 0;
+  size_t m_got = 0;
+  std::string m_rc, m_first, m_closeLine;
+  bool m_bCloseSeen = false;
+  bool m_bPeerGone = false;
+  std::vector<std::string> m_lines, m_errors;
+  std::string m_failure, m_log;
+  std::vector<std::string> m_kinds;
+};
+
+uint64_t Setting(const char* name, uint64_t fallback) {
+  const char* value = std::getenv(name);
+  return value && *value ? std::strtoull(value, nullptr, 10) : fallback;
+}
+
+TEST(IpModelCheck, EverySchedulesStepIsTheModels) {
+  const uint64_t seed = Setting("ZEQ_IP_MODEL_SEED", 1);
+  const uint64_t count = Setting("ZEQ_IP_MODEL_SCHEDULES", 40);
+  const uint64_t only = Setting("ZEQ_IP_MODEL_ONLY", UINT64_MAX);
+  // The 100 MB message comes in one schedule of a run.
+  const uint64_t huge = seed % count;
+  // How often the run met each kind of step, for the record.
+  std::map<std::string, int> met;
+  for (uint64_t k = 0; k < count; ++k) {
+    if (only != UINT64_MAX && k != only) continue;
+    CSchedule schedule(seed * 1000003 + k, k == huge);
+    const std::string failure = schedule.Run();
+    EXPECT_EQ(failure, "") << "replay: ZEQ_IP_MODEL_SEED=" << seed << " ZEQ_IP_MODEL_SCHEDULES=" << count
+                           << " ZEQ_IP_MODEL_ONLY=" << k << " zeq_ip_model_check";
+    for (const std::string& kind : schedule.Kinds()) ++met[kind];
+  }
+  std::string record;
+  for (const auto& [step, times] : met) record += step + "=" + std::to_string(times) + " ";
+  std::printf("steps met: %s\n", record.c_str());
+}
+
+}  // namespace ip_model_check_test
