@@ -36,8 +36,10 @@ SET r RECORD 256 4
 MSG LOOP
 NEW TABLE d 1
 d := EVAL Fill(20001, 0, 0)
+NEW TABLE x 1
+x := EVAL Sin(Fill(2000000, 0, 0.1))
 WRITELOG ready
-#y := EVAL FIR2(Fill(20001, 0, 0.00001), d, Sin(Fill(2000000, 0, 0.1)))
+#y := EVAL FIR2(Fill(20001, 0, 0.00001), d, x)
 WRITELOG 'went on'
 [MACRO copies #from #to]
 // The same file saved over and over.
@@ -120,7 +122,7 @@ def stuck_statement(zeq, folder, env):
         if status != 143 or took > 6:
             return fail("stuck: status %s after %.1f s: %s" % (status, took, run.text("err")))
         said = [l for l in run.text("err").splitlines() if "did not stop" in l]
-        if len(said) != 1 or "line 17: #y := EVAL FIR2(" not in said[0]:
+        if len(said) != 1 or "line 19: #y := EVAL FIR2(" not in said[0]:
             fail("stuck: standard error: " + run.text("err"))
         with open(os.path.join(folder, "run.log"), errors="replace") as f:
             logged = f.read().splitlines()
@@ -142,6 +144,7 @@ def second_and_ignored(zeq, folder, env):
     try:
         if not run.wait_for("ready"):
             return fail("second: not ready: " + run.text() + run.text("err"))
+        time.sleep(1)  # into the statement, which a first signal does not end
         run.process.send_signal(signal.SIGTERM)
         time.sleep(0.5)
         status, took = run.end_by(signal.SIGINT)
