@@ -587,6 +587,10 @@ void MasterDialog::LeaveEndCut() {
 // and none can begin: nothing here waits for the GUI thread, which may be
 // the one that did not stop.
 void MasterDialog::CutShort() {
+  // The lines logged so far first: the shells' statements are read while
+  // their threads run on.
+  if (m_pLogFile) std::fflush(m_pLogFile);
+  m_logEcho.Flush();
   std::wstring statements;
   if (m_pEnv) {
     platform::CriticalSection& lock = m_pEnv->GetLock();
