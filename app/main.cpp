@@ -8,6 +8,7 @@
 #include <memory>
 #include <string>
 
+#include "app/end_signals.h"
 #include "app/guarded_application.h"
 #include "app/section_skip_report.h"
 #include "app/workstation_app.h"
@@ -73,6 +74,9 @@ int main(int argc, char** argv) {
   // leaves the files the program closes whole.
   std::signal(SIGPIPE, SIG_IGN);
   std::signal(SIGXFSZ, SIG_IGN);
+  // From here a signal ends the program: at once while it starts (however
+  // long that waits, for a bus or a thread), in order once it runs.
+  CEndSignals::TakeAtStart();
   platform::SelectQtPlatform();
   // Headless, the application object is left for the end of the process:
   // its teardown costs a sixth of an empty macro's run, most of it the

@@ -1,5 +1,7 @@
 #include "app/master_dialog.h"
 
+#include <unistd.h>
+
 #include <QApplication>
 #include <QCloseEvent>
 #include <QDialog>
@@ -11,11 +13,14 @@
 #include <QUrl>
 #include <QVBoxLayout>
 #include <cerrno>
+#include <chrono>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <utility>
 
+#include "app/end_signals.h"
 #include "app/interpreter_setup.h"
 #include "app/log_list_model.h"
 #include "app/log_list_view.h"
@@ -23,7 +28,9 @@
 #include "platform/dde/dde_client_conversation.h"
 #include "platform/memory/allocation_probe.h"
 #include "platform/memory/out_of_memory.h"
+#include "library/interpreter/program_check.h"
 #include "platform/messages/message_box.h"
+#include "platform/process/end_cut.h"
 #include "platform/process/end_signal.h"
 #include "platform/process/process.h"
 #include "platform/text/utf8.h"
@@ -124,6 +131,7 @@ MasterDialog::MasterDialog(std::wstring commandLine, bool bLogList)
 }
 
 MasterDialog::~MasterDialog() {
+  LeaveEndCut();
   CloseLogFile();
   m_popups.clear();
 }
@@ -150,7 +158,13 @@ int MasterDialog::DoModal() {
   if (m_pWidget) m_pWidget->show();
   QEventLoop loop;
   m_pLoop = &loop;
-  if (m_nResult == 0) loop.exec();
+  if (m_nResult == 0) {
+    // From now on a signal ends the program in order, within a bound; an
+    // end cut short at the bound writes the log and says what did not stop.
+    m_nEndCutStep = platform::AddEndCutStep([this] { CutShort(); });
+    CEndSignals::MasterLoopRuns();
+    loop.exec();
+  }
   m_pLoop = nullptr;
   return m_nResult;
 }
@@ -266,12 +280,12 @@ void MasterDialog::Handle(master_window::SLogLine& request) {
   // in batches, once a frame.
   platform::ProbeAllocation(platform::EAllocationSite::kWindowRequest);
   std::string utf8 = platform::ToUtf8(request.m_strText);
+  // The log file and the echo are written whole or not at all by an end
+  // cut short, which flushes them.
+  platform::CUncutWrite uncut;
   m_pLogLines->Append(QString::fromStdWString(request.m_strText));
   if (m_pLogFile && std::fprintf(m_pLogFile, "%s\n", utf8.c_str()) < 0) GiveUpLogFile("could not be written", errno);
-  // Batch runs see what the window shows: always headless, and whenever a
-  // macro file is named, as the window may close before anyone reads it.
-  bool bEcho = platform::IsHeadless() || !m_strCommandLine.empty();
-  if (bEcho && request.m_bEchoed) {
+  if (Echoes() && request.m_bEchoed) {
     m_logEcho.Write(utf8);
     TellEchoFailure();
   }
@@ -302,6 +316,7 @@ void MasterDialog::Handle(master_window::SMenuBar& request) {
 }
 
 void MasterDialog::Handle(master_window::SLogFile& request) {
+  platform::CUncutWrite uncut;
   CloseLogFile();
   if (request.m_strPath.empty()) return;
   m_strLogFile = platform::ToUtf8(request.m_strPath);
@@ -461,6 +476,9 @@ void MasterDialog::OnClose() {
   }
   // Known before the status is: a log cut short is no success.
   EndLog();
+  // The rest is the program's own end: an end cut short now leaves the
+  // environment to it.
+  LeaveEndCut();
   if (m_bLogCut && m_nExitStatus == 0) m_nExitStatus = 1;
   if (m_nEndSignal) m_nExitStatus = 128 + m_nEndSignal;
   RemoveMenuBar();
@@ -503,12 +521,14 @@ void MasterDialog::FlushLogSoon() {
 }
 
 void MasterDialog::FlushLog() {
+  platform::CUncutWrite uncut;
   if (m_pLogFile && std::fflush(m_pLogFile) != 0) GiveUpLogFile("could not be written", errno);
   m_logEcho.Flush();
   TellEchoFailure();
 }
 
 void MasterDialog::CloseLogFile() {
+  platform::CUncutWrite uncut;
   if (m_pLogFile && std::fclose(std::exchange(m_pLogFile, nullptr)) != 0) GiveUpLogFile("could not be written", errno);
 }
 
@@ -534,6 +554,7 @@ void MasterDialog::TellEchoFailure() {
 }
 
 void MasterDialog::EndLog() {
+  platform::CUncutWrite uncut;
   TellDropped();
   CloseLogFile();
   m_logEcho.Flush();
@@ -541,14 +562,63 @@ void MasterDialog::EndLog() {
 }
 
 void MasterDialog::EndDialog(int result) {
-  m_logEcho.Flush();
-  TellEchoFailure();
+  {
+    platform::CUncutWrite uncut;
+    m_logEcho.Flush();
+    TellEchoFailure();
+  }
   m_nResult = result;
   if (m_pWidget) {
     m_pWidget->m_bEnding = true;
     m_pWidget->done(result);
   }
   if (m_pLoop) m_pLoop->exit(result);
+}
+
+// Batch runs see what the window shows: always headless, and whenever a
+// macro file is named, as the window may close before anyone reads it.
+bool MasterDialog::Echoes() const { return platform::IsHeadless() || !m_strCommandLine.empty(); }
+
+void MasterDialog::LeaveEndCut() {
+  if (m_nEndCutStep >= 0) platform::RemoveEndCutStep(std::exchange(m_nEndCutStep, -1));
+}
+
+// In the thread that cuts the end short, once no log write is under way
+// and none can begin: nothing here waits for the GUI thread, which may be
+// the one that did not stop.
+void MasterDialog::CutShort() {
+  // The lines logged so far first: the shells' statements are read while
+  // their threads run on.
+  if (m_pLogFile) std::fflush(m_pLogFile);
+  m_logEcho.Flush();
+  std::wstring statements;
+  if (m_pEnv) {
+    platform::CriticalSection& lock = m_pEnv->GetLock();
+    if (platform::TryLockWithin(lock, std::chrono::milliseconds(500))) {
+      for (CShell* shell = m_pEnv->GetNextShell(nullptr); shell; shell = m_pEnv->GetNextShell(shell)) {
+        if (shell->IsEnded()) continue;
+        std::wstring where = DescribeRunningStatement(*shell);
+        if (where.empty()) continue;
+        constexpr size_t kMaxShown = 240;
+        if (where.size() > kMaxShown) where = where.substr(0, kMaxShown) + L"...";
+        statements += (statements.empty() ? L"" : L"; ") + where;
+      }
+      lock.Unlock();
+    }
+  }
+  const int signal = CEndSignals::Received();
+  const char* pszSignal = signal == SIGINT ? "SIGINT" : signal == SIGHUP ? "SIGHUP" : "SIGTERM";
+  std::string line = std::string(pszSignal) + ": the end did not wait any longer for ";
+  line += statements.empty() ? std::string("what was left of it") : "a statement that did not stop: " +
+                                                                          platform::ToUtf8(statements);
+  const std::string error = "zeq: " + line + "\n";
+  [[maybe_unused]] const ssize_t written = ::write(STDERR_FILENO, error.data(), error.size());
+  if (m_pLogFile) {
+    std::fprintf(m_pLogFile, "%s\n", line.c_str());
+    std::fflush(m_pLogFile);
+  }
+  if (Echoes()) m_logEcho.Write(line);
+  m_logEcho.Flush();
 }
 
 CShell* MasterDialog::FindMasterShell() const {

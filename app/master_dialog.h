@@ -145,6 +145,11 @@ class MasterDialog : public platform::Window {
   void EndLog();
   MasterWidget& Widget();
   void EndDialog(int result);
+  bool Echoes() const;
+  // The end-cut step: the statements that did not stop named on standard
+  // error and in the log, whose buffered lines it writes.
+  void CutShort();
+  void LeaveEndCut();
   CShell* FindMasterShell() const;
   void PostToMasterShell(uint32_t message, uintptr_t wParam);
 
@@ -177,4 +182,5 @@ class MasterDialog : public platform::Window {
   std::unique_ptr<MasterWidget> m_pWidget;  // none until needed, without a list
   LogListView* m_pLogList = nullptr;  // none without a list
   QEventLoop* m_pLoop = nullptr;
+  int m_nEndCutStep = -1;  // while the master loop runs, until the end is the program's own
 };

@@ -14,6 +14,7 @@
 #include "items/file/shell_file.h"
 #include "items/table/shell_table.h"
 #include "platform/files/file_io.h"
+#include "platform/process/end_cut.h"
 
 namespace {
 
@@ -119,6 +120,9 @@ int CSoundFile::Create(std::wstring_view path, uint32_t requestMode, int channel
 }
 
 int CSoundFile::Close(unsigned* systemError) {
+  // The last sizes go into the header whole. Taken before the lock, so
+  // that a write the end cut holds back keeps no file locked.
+  platform::CUncutWrite uncut;
   Guard lock(m_lock);
   if (systemError) *systemError = 0;
   if (m_nMode == 0) return 0;
@@ -173,6 +177,9 @@ bool CSoundFile::ReadFrames(int64_t first, int64_t n, void* buffer) {
 }
 
 bool CSoundFile::WriteFrames(int64_t first, int64_t n, const void* buffer) {
+  // Frames and the sizes that state them: an end cut short finds each
+  // file with its frames whole and its header true or listed as stale.
+  platform::CUncutWrite uncut;
   Guard lock(m_lock);
   if (!m_nMode || first < 0 || n < 0 || !buffer) return false;
   m_writeFailure = {};
@@ -232,12 +239,20 @@ void CSoundFile::UpdateSizesEverySecond() {
 }
 
 bool CSoundFile::UpdateStaleSizes() {
+  // Once the end is cut short, the end makes the sizes true itself.
+  platform::CUncutWrite uncut(std::try_to_lock);
   std::unique_lock lock(m_lock, std::try_to_lock);
-  if (!lock || std::chrono::steady_clock::now() - m_sizesUpdated < std::chrono::seconds(1)) return false;
+  if (!uncut.owns() || !lock || std::chrono::steady_clock::now() - m_sizesUpdated < std::chrono::seconds(1)) return false;
   m_sizesUpdated = std::chrono::steady_clock::now();
   m_bStale = false;
   UpdateSizes();
   return true;
+}
+
+bool CSoundFile::MakeSizesTrueAtEnd() {
+  std::unique_lock lock(m_lock, std::defer_lock);
+  if (!platform::TryLockWithin(lock, std::chrono::milliseconds(200)) || !m_nMode) return false;
+  return UpdateSizes() == 0;
 }
 
 int64_t CSoundFile::GetMaxFrames() const {
@@ -261,6 +276,7 @@ bool CSoundFile::FillGapBefore(int64_t offset) {
 }
 
 bool CSoundFile::Crop(int64_t first, int64_t last) {
+  platform::CUncutWrite uncut;
   Guard lock(m_lock);
   int64_t frames = GetFrameCount();
   if (GetAccessMode() != kReadWrite || first < 0 || first > last || last > frames) return false;

@@ -99,6 +99,9 @@ class CSoundFile {
   // they are due; false (try again later) while another holds the lock or
   // they are not yet due.
   bool UpdateStaleSizes();
+  // For an end cut short, after the writes under way: the sizes made true
+  // now, unless the file stays locked; false when they could not be.
+  bool MakeSizesTrueAtEnd();
   // Keeps frames first..last-1 of a read-write file. The kept frames go to a
   // new file that replaces the old one, so a failure loses nothing. False
   // too when the new file's sizes cannot be written (they are tried again

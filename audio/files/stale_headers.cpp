@@ -3,6 +3,7 @@
 #include <chrono>
 
 #include "audio/files/sound_file.h"
+#include "platform/process/end_cut.h"
 
 namespace {
 
@@ -12,9 +13,12 @@ constexpr std::chrono::milliseconds kLookInterval{200};
 
 }  // namespace
 
-CStaleHeaders::CStaleHeaders() : m_thread([this] { Run(); }) {}
+CStaleHeaders::CStaleHeaders() : m_thread([this] { Run(); }) {
+  m_nEndCutStep = platform::AddEndCutStep([this] { MakeTrueAtEnd(); });
+}
 
 CStaleHeaders::~CStaleHeaders() {
+  platform::RemoveEndCutStep(m_nEndCutStep);
   {
     std::lock_guard lock(m_mutex);
     m_bEnding = true;
@@ -47,6 +51,12 @@ void CStaleHeaders::Run() {
     // it cannot go, since it removes itself under this lock.
     std::erase_if(m_files, [](CSoundFile* file) { return file->UpdateStaleSizes(); });
   }
+}
+
+void CStaleHeaders::MakeTrueAtEnd() {
+  std::unique_lock lock(m_mutex, std::defer_lock);
+  if (!platform::TryLockWithin(lock, std::chrono::milliseconds(200))) return;
+  for (CSoundFile* file : m_files) file->MakeSizesTrueAtEnd();
 }
 
 CStaleHeaders& StaleHeaders() {

@@ -25,7 +25,10 @@ class CStaleHeaders {
 
  private:
   void Run();
+  // An end cut short makes every listed header true.
+  void MakeTrueAtEnd();
 
+  int m_nEndCutStep = -1;
   std::mutex m_mutex;
   std::condition_variable m_wake;
   std::set<CSoundFile*> m_files;

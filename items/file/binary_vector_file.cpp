@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "platform/files/file_io.h"
+#include "platform/process/end_cut.h"
 #include "shell/values/num_matrix.h"
 
 static_assert(std::endian::native == std::endian::little, "vector files are little-endian like the host");
@@ -281,6 +282,8 @@ bool CBinaryVectorFile::DeleteBlock() {
   if (next > end) return false;
   int64_t length = end - (next - start);
   m_nHeaderOffset = -1;
+  // Blocks moved down and the file cut: a cut between would leave a block twice.
+  platform::CUncutWrite uncut;
   return CopyDown(next, start, end) && ftruncate(m_nFile, static_cast<off_t>(length)) == 0 && FileSize() == length &&
          Rewind();
 }

@@ -43,6 +43,11 @@ std::wstring DescribeStatement(const CFrame& frame) {
 
 }  // namespace
 
+std::wstring DescribeRunningStatement(CShell& shell) {
+  const CFrame* pFrame = GetTopFrame(shell);
+  return pFrame ? DescribeStatement(*pFrame) : std::wstring();
+}
+
 void ReportProgramCheck(CShell& shell, int32_t nCode) {
   CShellEnv* pEnv = shell.GetEnvironment();
   if (!pEnv || !pEnv->GetReportErrors() || shell.GetDebugger()) return;

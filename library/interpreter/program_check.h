@@ -10,6 +10,11 @@ class CShell;
 // logged, and every further error is reported as well).
 void ReportProgramCheck(CShell& shell, int32_t nCode);
 
+// Where the shell's current statement stands: "file 'F', line N: TEXT";
+// empty without a frame. For the end cut short, from another thread, while
+// the shell is held inside that statement.
+std::wstring DescribeRunningStatement(CShell& shell);
+
 // The "#MSG" text that tells an INTERPRET caller how its statement ended.
 void QueueInterpretMessage(CShell& shell, int32_t nCode, bool bHandled, const std::wstring& target,
                            const std::wstring& value);

@@ -7,12 +7,47 @@
 #include <atomic>
 #include <cerrno>
 #include <filesystem>
+#include <mutex>
+#include <optional>
+#include <set>
 
 #include "platform/files/file_io.h"
+#include "platform/process/end_cut.h"
 
 namespace platform {
 
 namespace {
+
+// The temporary files that exist beside their targets: an end cut short
+// removes them, as their writes would have.
+class CTemporaries {
+ public:
+  CTemporaries() {
+    AddEndCutStep([this] {
+      std::unique_lock lock(m_lock, std::defer_lock);
+      if (!TryLockWithin(lock, std::chrono::milliseconds(500))) return;
+      for (const std::string& name : m_names) ::unlink(name.c_str());
+    });
+  }
+  void Add(const std::string& name) {
+    std::lock_guard lock(m_lock);
+    m_names.insert(name);
+  }
+  void Remove(const std::string& name) {
+    std::lock_guard lock(m_lock);
+    m_names.erase(name);
+  }
+
+ private:
+  std::mutex m_lock;
+  std::set<std::string> m_names;
+};
+
+// Never destroyed: the end may be cut while the process's statics go.
+CTemporaries& Temporaries() {
+  static CTemporaries* temporaries = new CTemporaries;
+  return *temporaries;
+}
 
 // Creates a new file beside the target; its name is unique to this process
 // and call, and O_EXCL keeps it from taking over anything that exists.
@@ -23,8 +58,13 @@ int CreateTemporary(const std::filesystem::path& target, mode_t mode, std::strin
     temp.replace_filename("." + target.filename().string() + ".tmp" + std::to_string(::getpid()) + "-" +
                           std::to_string(s_nCounter++));
     name = temp.string();
+    Temporaries().Add(name);
     int fd = ::open(name.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, mode);
-    if (fd >= 0 || errno != EEXIST) return fd;
+    if (fd >= 0) return fd;
+    const int savedErrno = errno;
+    Temporaries().Remove(name);
+    errno = savedErrno;
+    if (savedErrno != EEXIST) return -1;
   }
   return -1;
 }
@@ -57,11 +97,11 @@ bool WriteThroughTemporary(const std::filesystem::path& target, int temp, const 
                            const struct stat* old, const std::function<bool(int fd)>& write) {
   bool ok = (!old || ::fchmod(temp, old->st_mode & 07777) == 0) && write(temp) && ::fsync(temp) == 0;
   ok = Close(temp, ok) && ::rename(tempName.c_str(), target.c_str()) == 0;
-  if (ok) return true;
   const int savedErrno = errno;
-  ::unlink(tempName.c_str());
+  if (!ok) ::unlink(tempName.c_str());
+  Temporaries().Remove(tempName);
   errno = savedErrno;
-  return false;
+  return ok;
 }
 
 }  // namespace
@@ -77,7 +117,13 @@ bool ReplaceFileWith(const std::string& path, const std::function<bool(int fd)>&
 
   struct stat old {};
   std::string tempName;
-  if (::stat(target.c_str(), &old) != 0) {
+  const bool exists = ::stat(target.c_str(), &old) == 0;
+  // From the temporary file's creation to its rename, or the whole write
+  // of a file in place, a cut would leave a file beside the target or a
+  // target half written; a device or a pipe takes its bytes as they come.
+  std::optional<CUncutWrite> uncut;
+  if (!exists || S_ISREG(old.st_mode)) uncut.emplace();
+  if (!exists) {
     const int temp = CreateTemporary(target, 0666, tempName);
     return temp >= 0 && WriteThroughTemporary(target, temp, tempName, nullptr, write);
   }

@@ -5,17 +5,22 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <thread>
 
+#include "platform/files/file_io.h"
 #include "platform/files/full_device_test_support.h"
+#include "platform/process/end_cut.h"
 #include "platform/process/unprivileged_child_test_support.h"
 
 namespace {
 
 namespace fs = std::filesystem;
+using namespace std::chrono_literals;
 
 class ReplaceFileTest : public ::testing::Test {
  protected:
@@ -139,6 +144,52 @@ TEST_F(ReplaceFileTest, AWritableFileInAFolderThatTakesNoNewFileIsWrittenInPlace
   struct stat after {};
   ASSERT_EQ(::stat(file.c_str(), &after), 0);
   EXPECT_EQ(after.st_ino, before.st_ino) << "the same file, not a new one";
+}
+
+}  // namespace
+
+namespace {
+
+// An end cut short finds a replace under way: a write to a regular file
+// holds the cut, and one that does not end within
+// the cut's limit has its temporary file removed, the old file kept.
+TEST_F(ReplaceFileTest, AnEndCutShortWaitsForTheWriteOrRemovesItsTemporaryFile) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  const fs::path file = m_dir / "a.txt";
+  ASSERT_TRUE(platform::ReplaceFileContent(file, "old"));
+  EXPECT_EXIT(
+      {
+        std::atomic<int> stage{0};
+        std::thread slow([&] {
+          platform::ReplaceFileWith(file, [&](int fd) {
+            stage = 1;
+            std::this_thread::sleep_for(300ms);
+            return platform::WriteAll(fd, "new");
+          });
+        });
+        slow.detach();
+        while (stage != 1) std::this_thread::sleep_for(1ms);
+        if (!platform::BeginEndCut(30s)) std::_Exit(1);
+        std::_Exit(Read(file) == "new" && EntryCount() == 1 ? 0 : 2);
+      },
+      ::testing::ExitedWithCode(0), "");
+  EXPECT_EXIT(
+      {
+        std::atomic<bool> writing{false};
+        std::thread stuck([&] {
+          platform::ReplaceFileWith(file, [&](int fd) {
+            writing = platform::WriteAll(fd, "half");
+            std::this_thread::sleep_for(1h);
+            return false;
+          });
+        });
+        stuck.detach();
+        while (!writing) std::this_thread::sleep_for(1ms);
+        if (platform::BeginEndCut(100ms)) std::_Exit(3);
+        platform::RunEndCutSteps();
+        std::_Exit(Read(file) == "old" && EntryCount() == 1 ? 0 : 2);
+      },
+      ::testing::ExitedWithCode(0), "");
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include <optional>
 
 #include "platform/files/error_text.h"
+#include "platform/process/end_cut.h"
 #include "platform/text/utf8.h"
 #include "shell/language/text_encoding.h"
 #include "shell/language/text_file.h"
@@ -32,7 +33,9 @@ SwitchStepHook g_pStepHook = nullptr;
 }  // namespace
 
 // false when a test's hook makes the step fail.
-bool Reach(ESwitchStep step) { return !g_pStepHook || g_pStepHook(step); }
+// An end cut short stops the switch at its next step, as a failure there
+// would; each step is written whole.
+bool Reach(ESwitchStep step) { return !platform::IsEndCut() && (!g_pStepHook || g_pStepHook(step)); }
 
 // Appends count zero bytes in one write where the system allows, so that
 // nothing of another program lands inside the reservation.
@@ -385,6 +388,7 @@ void SetSwitchBlockSize(size_t bytes) {
 
 bool SwitchToUtf8(CTextFile& file) {
   using namespace text_switch_internal;
+  platform::CUncutWrite uncut;
   const int fd = file.GetDescriptor();
   const int64_t size = SizeOf(fd);
   if (size < 0 || !Reach(ESwitchStep::kSizeRead)) return false;
@@ -402,6 +406,7 @@ bool SwitchToUtf8(CTextFile& file) {
 
 EPendingSwitch FinishPendingSwitch(CTextFile& file) {
   using namespace text_switch_internal;
+  platform::CUncutWrite uncut;
   const std::string& path = file.GetNativePath();
   if (!Exists(SwitchCopyPath(path))) {
     // The lock held here means no switch is running.
