@@ -14,7 +14,7 @@ statement a line, no branches) replays every schedule the same way.
 
 Usage: dde_advise_model_check.py ZEQ PARTNER [--seed N] [--schedules N]
        dde_advise_model_check.py ZEQ PARTNER --replay SCHEDULE
-ZEQ_DDE_MODEL_SCHEDULES sets the number of schedules (default 120); a
+ZEQ_DDE_MODEL_SCHEDULES sets the number of schedules (default 400); a
 failing schedule prints the line that replays it alone.
 """
 import argparse
@@ -26,8 +26,8 @@ import sys
 import tempfile
 import time
 
-# The rules the model follows, each with the sentence of the README it
-# stands for. The model below cites them by key.
+# The rules the model follows, each with the sentence that states it (the
+# README's where it has one). The model below cites them by key.
 RULES = {
     "one-message-per-loop": "each update brings one ADVISEDATA message per loop naming its own entry",
     "shared-partner-loop": "an item's loops on one item name and format share one loop of the partner, "
@@ -39,15 +39,16 @@ RULES = {
                   "fills its own target",
     "stop-exact": "STOPADVISE stops the first loop spelled exactly as it says; where none is, it stops none "
                   "(RC 0) and the log names the item's loops spelled otherwise, which stand.",
-    "stop-all": "STOPADVISE without an item stops every loop, first to last.",
-    "queued-dropped": "An update still queued for a loop that a STOPADVISE stopped is dropped when the shell "
-                      "takes it, never stored in another loop: its message shows the index -1",
-    "dropped-counted": "once the last of them is taken, the log says in one line per STOPADVISE how many "
-                       "were dropped",
-    "number-when-taken": "the number a message shows is its loop's entry when the shell takes it",
-    "request": "A REQUEST stores what the partner answers into its target",
-    "one-per-statement": "a running macro takes one message between every two statements (MSG LOOP is "
-                         "two steps: the statement, and the reading of the text)",
+    "stop-all": "with an empty name, stops every advise loop of the list, first to last",
+    "queued-dropped": "Each update belongs to the loop it was sent for: one still queued for a loop that a "
+                      "STOPADVISE stopped is dropped when the shell takes it, never stored in another loop, "
+                      "its message showing the index -1",
+    "dropped-counted": "once the last of them is taken, the log says how many in one line per STOPADVISE",
+    "number-when-read": "The number a message shows is its loop's entry when the macro reads it with MSG LOOP "
+                        "(-1 once the loop has stopped), so `d[!ADVISE,n]` names that loop.",
+    "request": "The store happens whether or not the request succeeded",
+    "one-per-statement": "So a running macro sees new messages between every two statements: their texts are "
+                         "queued, and the macro reads them when it asks",
 }
 
 FORMATS = {"TEXT": "TEXT", "CSV": "CSV", "XLTABLE": "XlTable"}  # keyword: the format's own name
@@ -137,7 +138,7 @@ class Model:
             return
         conv, ident, item, value = self.posted.pop(0)
         for n, lp in enumerate(self.loops[conv]):
-            if lp.ident == ident:  # own-target, number-when-taken
+            if lp.ident == ident:  # own-target
                 self.queued[ident] -= 1
                 self.targets[lp.target] = value
                 self.texts.append((conv, lp.name, ident))
@@ -158,7 +159,7 @@ class Model:
 
     def read(self):
         """MSG LOOP: the oldest text, its number the loop's entry now
-        (number-when-taken), and that number."""
+        (number-when-read), and that number."""
         conv, name, ident = self.texts.pop(0)
         n = next((n for n, lp in enumerate(self.loops[conv]) if lp.ident == ident), -1)
         return conv, "DDECONV %s ADVISEDATA %s %d" % (conv, name, n), n
@@ -285,9 +286,9 @@ def take(macro, shown):
     """MSG LOOP and what the macro then shows: the message, the entry it
     names, and every target."""
     model = macro.model
-    # MSG LOOP is a statement, after which the shell takes one update; then
-    # it waits for a text (taking updates until one is), reads it, and the
-    # shell takes one more.
+    # one-per-statement: MSG LOOP is a statement, after which the shell
+    # takes one update; then it waits for a text (taking updates until one
+    # is), reads it, and the shell takes one more.
     macro.lines.append("MSG LOOP")
     model.take()
     if not model.texts:
@@ -308,6 +309,7 @@ def take(macro, shown):
 class Runner:
     def __init__(self, zeq, partner, folder):
         self.zeq, self.partner, self.folder = zeq, partner, folder
+        self.seen = {"messages": 0, "dropped": 0, "drop lines": 0}
 
     def run(self, schedules):
         """Runs the schedules in one program run; the failing one's index
@@ -318,6 +320,10 @@ class Runner:
             body, log, value = build(schedule, str(s), value)
             lines += body
             expected += log
+            for line in log:
+                self.seen["messages"] += " ADVISEDATA " in line
+                self.seen["dropped"] += line.endswith(" -1") and " ADVISEDATA " in line
+                self.seen["drop lines"] += " queued for the stopped " in line
         lines.append("EXIT")
         path = os.path.join(self.folder, "schedule.mac")
         with open(path, "w") as f:
@@ -356,7 +362,7 @@ def main():
     parser.add_argument("partner")
     parser.add_argument("--seed", type=int, default=1)
     parser.add_argument("--schedules", type=int,
-                        default=int(os.environ.get("ZEQ_DDE_MODEL_SCHEDULES", "120")))
+                        default=int(os.environ.get("ZEQ_DDE_MODEL_SCHEDULES", "400")))
     parser.add_argument("--replay")
     parser.add_argument("--per-run", type=int, default=10)
     args = parser.parse_args()
@@ -393,7 +399,8 @@ def main():
                     print("schedule fails: %s\nreplay: %s ZEQ PARTNER --replay '%s'\n" %
                           (why, me, batch[failing].text()))
                     batch = batch[failing + 1:]
-        print("%d schedules, %d failing, %.0f s" % (len(schedules), failures, time.monotonic() - started))
+        print("%d schedules, %d failing, %.0f s; %s" % (len(schedules), failures, time.monotonic() - started,
+                                                        ", ".join("%s %d" % kv for kv in runner.seen.items())))
         return 1 if failures else 0
 
 
