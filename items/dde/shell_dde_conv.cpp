@@ -128,7 +128,8 @@ bool CShellDDEConv::StopAdvise(const std::wstring& item) {
   auto stopped = std::make_shared<SStopped>();
   stopped->m_bAll = item.empty();
   if (SItemNode* node = Owner() ? Owner()->FindItemByValue(this) : nullptr)
-    stopped->m_strCommand = L"DDECONV " + std::wstring(node->GetKey()) + L" STOPADVISE" + (item.empty() ? L"" : L" " + item);
+    stopped->m_strCommand =
+        L"DDECONV " + std::wstring(node->GetKey()) + L" STOPADVISE" + (item.empty() ? L"" : L" " + item);
   auto stop = [&](size_t i) {
     const std::wstring name = m_advises[i].m_strItem;
     const int32_t format = m_advises[i].m_nFormat;
@@ -165,11 +166,12 @@ std::vector<uint64_t> CShellDDEConv::QueueUpdate(const std::wstring& item, int32
   std::vector<uint64_t> loops;
   std::lock_guard lock(m_advisesLock);
   for (const bool exact : {true, false})
-    for (SAdvise& a : m_advises)
-      if (a.m_nFormat == format && (exact ? a.m_strItem == item : a.m_strItem != item && EqualNoCase(a.m_strItem, item))) {
-        ++a.m_nQueued;
-        loops.push_back(a.m_nId);
-      }
+    for (SAdvise& a : m_advises) {
+      const bool named = exact ? a.m_strItem == item : a.m_strItem != item && EqualNoCase(a.m_strItem, item);
+      if (a.m_nFormat != format || !named) continue;
+      ++a.m_nQueued;
+      loops.push_back(a.m_nId);
+    }
   return loops;
 }
 
@@ -268,7 +270,8 @@ void CShellDDEConv::OnAdviseData(const std::wstring& item, const std::wstring& f
   std::vector<uint64_t> loops = QueueUpdate(item, DdeFormatIndex(format));
   if (loops.empty()) loops.push_back(0);
   for (const uint64_t loop : loops)
-    if (!shell->PostMessage(this, shell_msg::kDdeAdviseData, shell_msg::SAdviseData{item, format, hasData, data, -1, loop}))
+    if (!shell->PostMessage(this, shell_msg::kDdeAdviseData,
+                            shell_msg::SAdviseData{item, format, hasData, data, -1, loop}))
       TakeUpdate(loop);
 }
 
