@@ -95,7 +95,7 @@ bool CShellDDEConv::Advise(const std::wstring& item, int32_t format, const std::
   if (ok || change.ended) OnLoopChange(item, format, change);
   if (!ok) return false;
   std::lock_guard lock(m_advisesLock);
-  m_advises.push_back({item, format, mode == 1 ? target : std::wstring()});
+  m_advises.push_back({item, format, mode == 1 ? target : std::wstring(), false, ++m_nLastLoop});
   return true;
 }
 
@@ -125,13 +125,23 @@ void CShellDDEConv::OnLoopChange(const std::wstring& item, int32_t format,
 }
 
 bool CShellDDEConv::StopAdvise(const std::wstring& item) {
-  auto stop = [this](size_t i) {
+  auto stopped = std::make_shared<SStopped>();
+  stopped->m_bAll = item.empty();
+  if (SItemNode* node = Owner() ? Owner()->FindItemByValue(this) : nullptr)
+    stopped->m_strCommand =
+        L"DDECONV " + std::wstring(node->GetKey()) + L" STOPADVISE" + (item.empty() ? L"" : L" " + item);
+  auto stop = [&](size_t i) {
     const std::wstring name = m_advises[i].m_strItem;
     const int32_t format = m_advises[i].m_nFormat;
     if (!m_pConversation || !m_pConversation->Unadvise(name, DdeFormatName(format), !m_advises[i].m_strTarget.empty()))
       return false;
     {
+      // Its updates still queued are counted, to be dropped as they come.
       std::lock_guard lock(m_advisesLock);
+      if (const SAdvise& loop = m_advises[i]; loop.m_nQueued > 0) {
+        stopped->m_nQueued += loop.m_nQueued;
+        m_stopped[loop.m_nId] = {loop.m_nQueued, stopped};
+      }
       m_advises.erase(m_advises.begin() + static_cast<ptrdiff_t>(i));
     }
     OnLoopChange(name, format, m_pConversation->GetLoopChange());
@@ -152,28 +162,45 @@ int32_t CShellDDEConv::FindAdvise(const std::wstring& item) const {
   return -1;
 }
 
-int32_t CShellDDEConv::FindAdvise(const std::wstring& item, int32_t format, int32_t loop) const {
-  int32_t seen = 0;
-  const int32_t n = FindRouted(item, [&](const SAdvise& a) { return a.m_nFormat == format && seen++ == loop; });
-  return n >= 0 || seen > 0 || loop > 0 ? n : FindRouted(item, [](const SAdvise&) { return true; });
+std::vector<uint64_t> CShellDDEConv::QueueUpdate(const std::wstring& item, int32_t format) {
+  std::vector<uint64_t> loops;
+  std::lock_guard lock(m_advisesLock);
+  for (const bool exact : {true, false})
+    for (SAdvise& a : m_advises) {
+      const bool named = exact ? a.m_strItem == item : a.m_strItem != item && EqualNoCase(a.m_strItem, item);
+      if (a.m_nFormat != format || !named) continue;
+      ++a.m_nQueued;
+      loops.push_back(a.m_nId);
+    }
+  return loops;
 }
 
-template <typename Match>
-int32_t CShellDDEConv::FindRouted(const std::wstring& item, Match match) const {
-  for (const bool exact : {true, false})
-    for (size_t i = 0; i < m_advises.size(); ++i) {
-      const std::wstring& name = m_advises[i].m_strItem;
-      if ((exact ? name == item : name != item && EqualNoCase(name, item)) && match(m_advises[i]))
-        return static_cast<int32_t>(i);
-    }
+int32_t CShellDDEConv::FindLoop(uint64_t loop) const {
+  for (size_t i = 0; i < m_advises.size(); ++i)
+    if (m_advises[i].m_nId == loop) return static_cast<int32_t>(i);
   return -1;
 }
 
-int32_t CShellDDEConv::CountLoops(const std::wstring& item, int32_t format) const {
-  std::lock_guard lock(m_advisesLock);
-  return static_cast<int32_t>(std::count_if(m_advises.begin(), m_advises.end(), [&](const SAdvise& a) {
-    return a.m_nFormat == format && EqualNoCase(a.m_strItem, item);
-  }));
+int32_t CShellDDEConv::TakeUpdate(uint64_t loop) {
+  std::wstring line;
+  {
+    std::lock_guard lock(m_advisesLock);
+    if (const int32_t n = FindLoop(loop); n >= 0) {
+      --m_advises[static_cast<size_t>(n)].m_nQueued;
+      return n;
+    }
+    auto it = m_stopped.find(loop);
+    if (it == m_stopped.end()) return -1;
+    const std::shared_ptr<SStopped> stopped = it->second.m_pStop;
+    if (--it->second.m_nQueued == 0) m_stopped.erase(it);
+    ++stopped->m_nDropped;
+    if (--stopped->m_nQueued > 0) return -1;
+    line = stopped->m_strCommand + L": " + std::to_wstring(stopped->m_nDropped) +
+           (stopped->m_nDropped == 1 ? L" update" : L" updates") + L" queued for the stopped loop" +
+           (stopped->m_bAll ? L"s" : L"") + L" dropped";
+  }
+  if (CShell* shell = Owner()) shell->LogLine(line);
+  return -1;
 }
 
 std::wstring CShellDDEConv::GetFailure() const {
@@ -238,11 +265,14 @@ void CShellDDEConv::OnAdviseData(const std::wstring& item, const std::wstring& f
   CShell* shell = Owner();
   if (!shell) return;
   // One update for all the loops on the item and format: each gets a
-  // message of its own (one when there is none, which the macro sees too).
-  const int32_t loops = std::max(1, CountLoops(item, DdeFormatIndex(format)));
-  for (int32_t loop = 0; loop < loops; ++loop)
-    shell->PostMessage(this, shell_msg::kDdeAdviseData,
-                       shell_msg::SAdviseData{item, format, hasData, data, -1, loop});
+  // message of its own, which names the loop (one for none when there is
+  // none, which the macro sees too).
+  std::vector<uint64_t> loops = QueueUpdate(item, DdeFormatIndex(format));
+  if (loops.empty()) loops.push_back(0);
+  for (const uint64_t loop : loops)
+    if (!shell->PostMessage(this, shell_msg::kDdeAdviseData,
+                            shell_msg::SAdviseData{item, format, hasData, data, -1, loop}))
+      TakeUpdate(loop);
 }
 
 void CShellDDEConv::OnDisconnected() {
@@ -253,8 +283,8 @@ bool CShellDDEConv::OnMessage(CShell&, const platform::ThreadMessage& msg) {
   if (msg.message == shell_msg::kDdeDisconnected) return ClearConversation();
   auto* record = shell_msg::PayloadOf<shell_msg::SAdviseData>(msg);
   if (msg.message != shell_msg::kDdeAdviseData || !record) return false;
-  const int32_t format = DdeFormatIndex(record->m_strFormat);
-  record->m_nAdvise = FindAdvise(record->m_strItem, format, record->m_nLoop);
+  // An update for a loop that has ended is dropped, never stored in another.
+  record->m_nAdvise = TakeUpdate(record->m_nLoop);
   StoreAdviseData(record->m_nAdvise, record->m_bHasData, record->m_data);
   // The macro sees the loop's entry under the name it was started with.
   if (record->m_nAdvise >= 0) record->m_strItem = m_advises[static_cast<size_t>(record->m_nAdvise)].m_strItem;

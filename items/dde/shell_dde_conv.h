@@ -1,5 +1,6 @@
 #pragma once
 
+#include <map>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -27,6 +28,8 @@ class CShellDDEConv : public CItem, public CShellItem, public CDdeConvView, publ
     int32_t m_nFormat = kText;
     std::wstring m_strTarget;  // variable or TABLE item of a hot link; empty for a warm one
     bool m_bWidthNamed = false;  // the log named an XlTable of another width than the target's
+    uint64_t m_nId = 0;  // the loop's identity, which the updates sent for it carry
+    int32_t m_nQueued = 0;  // its updates posted to the shell and not yet taken
   };
 
   explicit CShellDDEConv(CShell* shell);
@@ -48,15 +51,12 @@ class CShellDDEConv : public CItem, public CShellItem, public CDdeConvView, publ
   // keep one behind them, they end, and the log names them.
   bool Advise(const std::wstring& item, int32_t format, const std::wstring& target, int mode);
   // Stops the first loop with exactly that name; an empty name stops
-  // every loop, first to last.
+  // every loop, first to last. The updates still queued for the loops it
+  // stops are dropped as they are taken, and the log counts them once the
+  // last is.
   bool StopAdvise(const std::wstring& item);
   // The first entry with exactly that item name, or -1.
   int32_t FindAdvise(const std::wstring& item) const;
-  // The entry of the given loop (0 the first) among those with that item
-  // name in any case and format, those spelled exactly so first, so that
-  // every loop on an item gets its own data in each format; the first with
-  // the name when none has the format; else -1.
-  int32_t FindAdvise(const std::wstring& item, int32_t format, int32_t loop) const;
   // Why the last operation that failed did: the conversation's reason, or
   // that there is no conversation.
   std::wstring GetFailure() const;
@@ -75,15 +75,15 @@ class CShellDDEConv : public CItem, public CShellItem, public CDdeConvView, publ
   std::wstring GetFormats() const override { return m_strFormats; }
   int32_t GetAdviseCount() const override { return static_cast<int32_t>(m_advises.size()); }
   bool GetAdvise(int32_t n, CDdeConvView::SAdvise& advise) const override;
+  int32_t FindLoop(uint64_t loop) const override;
 
  private:
   // Called in the GUI thread: posts to the shell.
   void OnAdviseData(const std::wstring& item, const std::wstring& format, bool hasData,
                     const std::string& data) override;
   void OnDisconnected() override;
-  // Stores what an advise loop brought into the target of entry n, which
-  // FindAdvise gave for the item, the format the data came in and the
-  // loop's place among that item's and format's (-1: none, nothing stored).
+  // Stores what an advise loop brought into the target of entry n (-1:
+  // none, nothing stored).
   void StoreAdviseData(int32_t n, bool hasData, const std::string& data);
   // Stores received bytes by format into a variable or a TABLE item; the
   // log names the first table cell not stored as the data wrote it, and an
@@ -93,24 +93,41 @@ class CShellDDEConv : public CItem, public CShellItem, public CDdeConvView, publ
   bool Store(int32_t format, const std::wstring& item, const std::wstring& target, const std::string& data,
              SAdvise* loop);
   CShell* Owner() const { return GetShell(); }
-  // The first entry, in the order FindAdvise takes them, with the name in
-  // any case that `match` accepts; -1 when none.
-  template <typename Match>
-  int32_t FindRouted(const std::wstring& item, Match match) const;
   // Logs what a change of the loops on the item and format did to the
   // partner's loop beyond itself, and drops the entries it ended.
   void OnLoopChange(const std::wstring& item, int32_t format,
                     const platform::DdeClientConversation::LoopChange& change);
-  // How many entries an update of the item in the format feeds; from any thread.
-  int32_t CountLoops(const std::wstring& item, int32_t format) const;
+  // The identities of the loops an update of the item in the format feeds,
+  // those spelled as the update first, each counted as queued; from any
+  // thread.
+  std::vector<uint64_t> QueueUpdate(const std::wstring& item, int32_t format);
+  // The entry of the loop an update was sent for, the update no longer
+  // counted as queued (taken by the shell, or never posted); -1 for a loop
+  // that has ended, where the last update queued for the loops a
+  // STOPADVISE stopped logs how many were dropped. From any thread.
+  int32_t TakeUpdate(uint64_t loop);
+
+  // The updates still queued for the loops one STOPADVISE stopped.
+  struct SStopped {
+    std::wstring m_strCommand;  // the STOPADVISE as the log names it
+    bool m_bAll = false;  // it stopped every loop
+    int32_t m_nQueued = 0;
+    int32_t m_nDropped = 0;
+  };
+  struct SStoppedLoop {
+    int32_t m_nQueued = 0;
+    std::shared_ptr<SStopped> m_pStop;
+  };
 
   std::unique_ptr<platform::DdeClientConversation> m_pConversation;  // none when not connected
   std::wstring m_strService;
   std::wstring m_strTopic;
   std::wstring m_strFormats;
   std::vector<SAdvise> m_advises;
-  // Taken by the shell's thread to change the entries, and by the GUI
-  // thread to count them.
+  std::map<uint64_t, SStoppedLoop> m_stopped;  // by the identity of a loop stopped
+  uint64_t m_nLastLoop = 0;
+  // Taken by the shell's thread to change the entries, and by both threads
+  // to count the updates queued for them.
   mutable std::mutex m_advisesLock;
 };
 

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "platform/dde/bus_call.h"
+#include "platform/dde/bus_thread.h"
 #include "platform/dde/dde_bus_name.h"
 #include "platform/dde/dde_wire.h"
 
@@ -221,12 +222,16 @@ bool DdeClientConversation::Connect(const std::wstring& service, const std::wstr
   Disconnect();
   m_service = service;
   m_topic = topic;
-  QDBusConnection bus = ClientBus();
   if (!DdeClientRouter::Instance()) {
     m_failure = L"the DDE client is not started";
     status = L"Failed to connect to " + service + L"|" + topic + L". The DDE client is not started";
     return false;
   }
+  if (!BusThreadAvailable(m_failure)) {
+    status = L"Failed to connect to " + service + L"|" + topic + L". " + m_failure;
+    return false;
+  }
+  QDBusConnection bus = ClientBus();
   DdeClientRouter::Instance()->Listen();
   const QString name = QString::fromStdString(DdeBusName(service));
   const auto owner = bus.isConnected() ? bus.interface()->serviceOwner(name) : QDBusReply<QString>();

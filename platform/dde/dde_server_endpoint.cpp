@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "platform/dde/bus_call.h"
+#include "platform/dde/bus_thread.h"
 #include "platform/dde/dde_bus_name.h"
 #include "platform/dde/dde_wire.h"
 
@@ -207,6 +208,7 @@ DdeServerEndpoint::~DdeServerEndpoint() { Stop(); }
 
 bool DdeServerEndpoint::Start(const std::wstring& service, DdeServerHandler* handler, std::wstring& error) {
   Stop();
+  if (!BusThreadAvailable(error)) return false;
   QDBusConnection bus = QDBusConnection::sessionBus();
   if (!bus.isConnected()) {
     error = L"no session bus: " + bus.lastError().message().toStdWString();

@@ -164,6 +164,7 @@ void CShell::TakeQueuedMessage() {
     while (m_messages.empty() && m_nRunState < kExiting) ReceiveMessage(true);
   if (m_nRunState >= kExiting) return;
   if (!m_messages.empty()) {
+    RenumberAdvise(m_messages.front());
     SetVariable(L"#MSG", m_messages.front().m_strText);
     m_messages.pop_front();
   } else {

@@ -400,7 +400,15 @@ class CShell {
   struct SQueuedMessage {
     std::wstring m_strText;
     size_t m_nCommand = std::wstring::npos;
+    // An advise loop's message ends in the number of the loop's entry as
+    // it is when the macro reads the text: the item and the loop's
+    // identity (null: any other message).
+    const CItem* m_pAdviseItem = nullptr;
+    uint64_t m_nAdviseLoop = 0;
   };
+  // Sets the number an advise loop's message ends in to the loop's entry
+  // now, -1 where the loop or its item has gone.
+  void RenumberAdvise(SQueuedMessage& message) const;
   std::deque<SQueuedMessage> m_messages;
   size_t m_nDroppedMessages = 0;  // not yet told
   std::wstring m_strPendingResult;

@@ -6,6 +6,7 @@
 #include "shell/core/shell_services.h"
 #include "shell/core/tool_buttons.h"
 #include "shell/items/item_kind_registry.h"
+#include "shell/items/link_item_views.h"
 #include "shell/language/key_name.h"
 #include "shell/values/sp_in.h"
 
@@ -149,10 +150,21 @@ void CShell::TakeMessage(bool bWait) {
     if (msg.message == shell_msg::kRun)
       if (const auto* pCommand = shell_msg::PayloadOf<shell_msg::SCommandLine>(msg))
         nCommand = text.size() - pCommand->m_strText.size();
-    m_messages.push_back({std::move(text), nCommand});
+    const auto* pAdvise = shell_msg::PayloadOf<shell_msg::SAdviseData>(msg);
+    const bool bLoop = msg.message == shell_msg::kDdeAdviseData && pAdvise && pAdvise->m_nAdvise >= 0;
+    m_messages.push_back({std::move(text), nCommand, bLoop ? SenderOf(msg) : nullptr, bLoop ? pAdvise->m_nLoop : 0});
   } catch (...) {
     DropMessage();
   }
+}
+
+void CShell::RenumberAdvise(SQueuedMessage& message) const {
+  if (!message.m_pAdviseItem) return;
+  SItemNode* pNode = FindItemByValue(message.m_pAdviseItem, kDdeConv);
+  const auto* pConv = pNode ? dynamic_cast<const CDdeConvView*>(pNode->m_pValue) : nullptr;
+  const size_t nNumber = message.m_strText.rfind(L' ') + 1;
+  message.m_strText.replace(nNumber, std::wstring::npos,
+                            Format(L"%d", pConv ? pConv->FindLoop(message.m_nAdviseLoop) : -1));
 }
 
 std::wstring CShell::MakeMessageText(platform::ThreadMessage& msg) {

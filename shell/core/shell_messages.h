@@ -121,16 +121,17 @@ struct SDroppedFiles {
 };
 
 // DDEADVISEDATA: the DDE item's name, the format's name and what came, for
-// one of the loops on that item and format (0 the first); the conversation
-// item fills in the index of that loop's advise entry, and the name as the
-// entry spells it, before the message text is made.
+// one advise loop, named by the identity the conversation item gave it (0:
+// none); the item fills in the index of that loop's advise entry (-1 when
+// it has ended), and the name as the entry spells it, before the message
+// text is made.
 struct SAdviseData {
   std::wstring m_strItem;
   std::wstring m_strFormat;
   bool m_bHasData = false;
   std::string m_data;
   int32_t m_nAdvise = -1;
-  int32_t m_nLoop = 0;
+  uint64_t m_nLoop = 0;
 };
 
 // STORECONTROLVALUE: a variable's new text, or the rows a TABLE item gets.

@@ -83,6 +83,7 @@ class FakeConversation : public CDdeConvView {
     advise = m_links[static_cast<size_t>(n)];
     return true;
   }
+  int32_t FindLoop(uint64_t) const override { return -1; }
   std::vector<SAdvise> m_links;
 };
 

@@ -38,6 +38,9 @@ class CDdeConvView {
   virtual int32_t GetAdviseCount() const = 0;
   // False when n is out of range.
   virtual bool GetAdvise(int32_t n, SAdvise& advise) const = 0;
+  // The entry of the advise loop with that identity (which its updates
+  // carry), or -1 once it has ended.
+  virtual int32_t FindLoop(uint64_t loop) const = 0;
 };
 
 class CIpView {

@@ -9,16 +9,27 @@
 //   once: the first of each conversation and format only, so that it
 //         refuses to start a loop again once it has ended it;
 //   stuck: any loop, which it then refuses to end.
-// Usage: zeq_dde_partner SERVICE loop|link [end-at-once]
+// Usage: zeq_dde_partner SERVICE loop|link [end-at-once|numbers [SERVER]]
 //   loop: an update for each advise loop it was asked for;
 //   link: one for each conversation, item and format, with the data when
 //         one of its loops there is hot;
-//   end-at-once: ends each conversation as it answers the connect.
+//   end-at-once: ends each conversation as it answers the connect;
+//   numbers: every name is an item, which holds a number of its own: a
+//         poke sets it from its text, and requests and updates give it in
+//         the format asked (TEXT "17", CSV "17" and a line end, XlTable a
+//         table of one cell), so that each update can be told apart. A
+//         poke is answered only once the client program has posted the
+//         updates it sent to its shells: the partner pings each client's
+//         connection, which answers once it has handed the earlier
+//         updates to its GUI thread, then calls the client program's own
+//         DDE server (SERVER, zeq's when not given), which answers in
+//         that thread once those are done.
 // Prints "ready" once it owns its bus name.
 #include <QCoreApplication>
 #include <QDBusConnection>
 #include <QDBusMessage>
 #include <QDBusVirtualObject>
+#include <QMap>
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
@@ -33,7 +44,10 @@ using platform::kDdeObjectPath;
 
 class Partner : public QDBusVirtualObject {
  public:
-  Partner(bool perLoop, bool endAtOnce) : m_bPerLoop(perLoop), m_bEndAtOnce(endAtOnce) {}
+  // `lockstep`: the bus name of the client program's DDE server when pokes
+  // wait for their updates to be posted; empty otherwise.
+  Partner(bool perLoop, bool endAtOnce, const QString& lockstep)
+      : m_bPerLoop(perLoop), m_bEndAtOnce(endAtOnce), m_bNumbers(!lockstep.isEmpty()), m_lockstep(lockstep) {}
 
   QString introspect(const QString&) const override { return {}; }
 
@@ -51,12 +65,18 @@ class Partner : public QDBusVirtualObject {
     if (method == "Disconnect") {
       std::erase_if(m_loops, [&](const Loop& loop) { return loop.conversation == args[0].toUInt(); });
     } else if (method == "Request") {
-      answer << (args[1].toString().toLower() == "t") << m_value;
+      const QString item = args[1].toString().toLower();
+      answer << (m_bNumbers || item == "t") << Value(item, args[2].toString());
     } else if (method == "Poke") {
       const QString item = Known(args[1].toString());
-      if (!item.isEmpty()) m_value = QByteArray::fromHex(args[3].toByteArray());
+      if (m_bNumbers) {
+        m_numbers[item] = args[3].toByteArray().split('\0').front();
+      } else if (!item.isEmpty()) {
+        m_value = QByteArray::fromHex(args[3].toByteArray());
+      }
       answer << !item.isEmpty();
       if (!item.isEmpty()) Update(connection, item);
+      if (m_bNumbers) WaitForPosting(connection);
     } else if (method == "Advise") {
       const Loop loop{args[0].toUInt(), Known(args[1].toString()), args[2].toString(), args[3].toBool()};
       const bool ok = Takes(loop);
@@ -90,8 +110,9 @@ class Partner : public QDBusVirtualObject {
   };
 
   // The item's own name for a name in any case; empty for none of its items.
-  static QString Known(const QString& name) {
+  QString Known(const QString& name) const {
     const QString item = name.toLower();
+    if (m_bNumbers) return item;
     for (const char* known : {"t", "cold", "hot", "once", "stuck"})
       if (item == QLatin1String(known)) return item;
     return {};
@@ -124,7 +145,34 @@ class Partner : public QDBusVirtualObject {
     for (const Loop& loop : sent)
       Signal(connection, loop.conversation, "AdviseData",
              {QVariant::fromValue(loop.conversation), loop.item, loop.format, loop.hot,
-              loop.hot ? m_value : QByteArray()});
+              loop.hot ? Value(item, loop.format) : QByteArray()});
+  }
+
+  // What a request or an update of the item gives in the format.
+  QByteArray Value(const QString& item, const QString& format) const {
+    if (!m_bNumbers) return m_value;
+    const QByteArray number = m_numbers.value(item, "0");
+    if (format == "CSV") return number + "\r\n";
+    if (format != "XlTable") return number + '\0';
+    // Its table-size record (1 row, 1 column), then one number record.
+    const double value = number.toDouble();
+    QByteArray table = QByteArray::fromHex("10000400010001000100" "0800");
+    return table.append(reinterpret_cast<const char*>(&value), sizeof value);
+  }
+
+  // Returns once the clients have posted what was sent to them: each
+  // client connection answers a ping after the messages before it, and
+  // their program's server answers in the GUI thread after the updates
+  // handed to it.
+  void WaitForPosting(const QDBusConnection& connection) {
+    std::vector<QString> names;
+    for (const Client& client : m_clients)
+      if (std::find(names.begin(), names.end(), client.name) == names.end()) names.push_back(client.name);
+    for (const QString& name : names)
+      connection.call(QDBusMessage::createMethodCall(name, "/", "org.freedesktop.DBus.Peer", "Ping"));
+    QDBusMessage request = QDBusMessage::createMethodCall(m_lockstep, kDdeObjectPath, kDdeInterface, "Request");
+    request << QStringLiteral("System") << QStringLiteral("Topics") << QStringLiteral("TEXT");
+    connection.call(request);
   }
 
   void Signal(const QDBusConnection& connection, uint32_t conversation, const char* name,
@@ -139,8 +187,11 @@ class Partner : public QDBusVirtualObject {
 
   bool m_bPerLoop;
   bool m_bEndAtOnce;
+  bool m_bNumbers;
+  QString m_lockstep;
   uint32_t m_nLastId = 0;
   QByteArray m_value;
+  QMap<QString, QByteArray> m_numbers;  // by item, where every name is one
   std::vector<Client> m_clients;
   std::vector<Loop> m_loops;
   std::vector<Loop> m_started;  // the loops ever asked for on "once"
@@ -150,11 +201,16 @@ class Partner : public QDBusVirtualObject {
 
 int main(int argc, char** argv) {
   if (argc < 3 || (std::strcmp(argv[2], "loop") != 0 && std::strcmp(argv[2], "link") != 0)) {
-    std::fprintf(stderr, "usage: zeq_dde_partner SERVICE loop|link [end-at-once]\n");
+    std::fprintf(stderr, "usage: zeq_dde_partner SERVICE loop|link [end-at-once|numbers [SERVER]]\n");
     return 2;
   }
   QCoreApplication app(argc, argv);
-  Partner partner(std::strcmp(argv[2], "loop") == 0, argc > 3 && std::strcmp(argv[3], "end-at-once") == 0);
+  const char* const option = argc > 3 ? argv[3] : "";
+  const QString server = QString::fromLocal8Bit(argc > 4 ? argv[4] : "zeq");
+  Partner partner(std::strcmp(argv[2], "loop") == 0, std::strcmp(option, "end-at-once") == 0,
+                  std::strcmp(option, "numbers") == 0
+                      ? QString::fromStdString(platform::DdeBusName(server.toStdWString()))
+                      : QString());
   QDBusConnection bus = QDBusConnection::sessionBus();
   const QString name = QString::fromStdString(platform::DdeBusName(QString::fromLocal8Bit(argv[1]).toStdWString()));
   if (!bus.registerVirtualObject(kDdeObjectPath, &partner) || !bus.registerService(name)) {
