@@ -546,8 +546,8 @@ TEST_P(SKeptFocusTest, TheFieldTheFocusPassesToReportsNoUpdate) {
   EXPECT_TRUE(KeysGoTo(c.m_nField));
   EXPECT_EQ(Heard(host.m_posted), std::vector<SHeard>{});
   Press(Qt::Key_X);
-  EXPECT_EQ(dynamic_cast<CSPEdit&>(*dialog.Controls().GetCtrl(kFirstControlId + c.m_nField)).Editor().Editor().GetText(),
-            L"x");
+  auto& field = dynamic_cast<CSPEdit&>(*dialog.Controls().GetCtrl(kFirstControlId + c.m_nField));
+  EXPECT_EQ(field.Editor().Editor().GetText(), L"x");
 }
 
 using SKF = SKeptFocusTest;
