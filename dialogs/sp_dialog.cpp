@@ -428,7 +428,11 @@ void CSPDialog::SetCtrlState(int id, bool show, bool enable) {
   const bool bHadFocus = pWnd->hasFocus() || pWnd->isAncestorOf(QApplication::focusWidget());
   pWnd->setVisible(show);
   pWnd->setEnabled(enable);
-  if (bHadFocus && (!show || !enable)) m_pWidget->setFocus(Qt::OtherFocusReason);
+  if (!bHadFocus || (show && enable)) return;
+  // Qt hands the focus on to the next tab stop itself: a control that can
+  // take it keeps it, and never hears it lost to the dialog and back.
+  CSPCtrl* pNow = ControlAt(QApplication::focusWidget());
+  if (!pNow || pNow == pCtrl || !CanTakeFocus(*pNow->GetWnd())) m_pWidget->setFocus(Qt::OtherFocusReason);
 }
 
 void CSPDialog::TakeKeysBack() {

@@ -8,7 +8,9 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QContextMenuEvent>
+#include <QDeadlineTimer>
 #include <QKeyEvent>
+#include <QLineEdit>
 #include <QMenu>
 #include <QTest>
 #include <QWidget>
@@ -485,6 +487,80 @@ constexpr SHeard Key(uint32_t vk) { return {shell_msg::kKey, vk}; }
 constexpr SHeard Command(int index) { return {shell_msg::kCommand, static_cast<uintptr_t>(index)}; }
 constexpr SHeard Update(int index) { return {shell_msg::kUpdate, static_cast<uintptr_t>(index)}; }
 constexpr SHeard kOkay{shell_msg::kOkay, static_cast<uintptr_t>(-1)};
+
+// What the shell heard since the list was last cleared.
+std::vector<SHeard> Heard(const std::vector<SPosted>& posted) {
+  std::vector<SHeard> heard;
+  for (const SPosted& p : posted) heard.push_back({p.m_nCode, p.m_nParam});
+  return heard;
+}
+
+// A radio group, a field, a button and a field: where the focus starts, the
+// keys pressed or the control clicked, the control whose state then
+// changes, its state and the field that the focus passes to.
+struct SKeptFocusCase {
+  const char* m_pszName;
+  int m_nFocus;
+  std::vector<Qt::Key> m_keys;
+  int m_nClicked;
+  int m_nChanged;
+  int m_nState;
+  int m_nField;
+};
+
+void PrintTo(const SKeptFocusCase& c, std::ostream* pOut) { *pOut << c.m_pszName; }
+
+struct SKeptFocusTest : SDialogTest, ::testing::WithParamInterface<SKeptFocusCase> {
+  enum { kFirstRadio, kSecondRadio, kField, kOff, kLastField };
+};
+
+// A field that the focus passes to from a control hidden or disabled by a
+// command never lost the focus: it reports no UPDATE, and typing goes on
+// into it.
+TEST_P(SKeptFocusTest, TheFieldTheFocusPassesToReportsNoUpdate) {
+  const SKeptFocusCase& c = GetParam();
+  for (int index : {kFirstRadio, kSecondRadio}) {
+    SControlInfo radio = Control(kRadioButtonControl, index, 1, index + 1, 10, 1);
+    if (index == kSecondRadio) radio.m_strVariable.clear();
+    ASSERT_EQ(Add(radio), 0);
+  }
+  ASSERT_EQ(Add(Control(kEditControl, kField, 1, 4, 10, 1)), 0);
+  ASSERT_EQ(Add(Control(kButtonControl, kOff, 1, 6, 6, 1, L"Off")), 0);
+  ASSERT_EQ(Add(Control(kEditControl, kLastField, 1, 8, 10, 1)), 0);
+  ShowInFrame();
+  Ask(dialog_req::SSetFocus{c.m_nFocus});
+  QApplication::processEvents();
+  ASSERT_TRUE(KeysGoTo(c.m_nFocus));
+  if (c.m_nClicked >= 0) {
+    ASSERT_TRUE(CDialogTestDriver(dialog.Controls()).Click(c.m_nClicked));
+  }
+  for (Qt::Key key : c.m_keys) Press(key);
+  ASSERT_FALSE(host.m_posted.empty());
+  ASSERT_EQ(Heard(host.m_posted).back(), Command(c.m_nChanged == kOff ? kOff : kFirstRadio));
+  host.m_posted.clear();
+  dialog_req::SSetControlStates state;
+  state.m_nIndex = c.m_nChanged;
+  state.m_nState = c.m_nState;
+  Ask(state);
+  QApplication::processEvents();
+  EXPECT_TRUE(KeysGoTo(c.m_nField));
+  EXPECT_EQ(Heard(host.m_posted), std::vector<SHeard>{});
+  Press(Qt::Key_X);
+  auto& field = dynamic_cast<CSPEdit&>(*dialog.Controls().GetCtrl(kFirstControlId + c.m_nField));
+  EXPECT_EQ(field.Editor().Editor().GetText(), L"x");
+}
+
+using SKF = SKeptFocusTest;
+INSTANTIATE_TEST_SUITE_P(
+    Dialogs, SKeptFocusTest,
+    ::testing::Values(
+        SKeptFocusCase{"ButtonTabbedToHidesItself", SKF::kField, {Qt::Key_Tab, Qt::Key_Space}, -1, SKF::kOff, 1,
+                       SKF::kLastField},
+        SKeptFocusCase{"ButtonClickedDisablesItself", SKF::kField, {}, SKF::kOff, SKF::kOff, 2, SKF::kLastField},
+        SKeptFocusCase{"RadioMarkedByAnArrowHiddenByItsGroup", SKF::kFirstRadio, {Qt::Key_Down}, -1,
+                       SKF::kSecondRadio, 1, SKF::kField}),
+    [](const ::testing::TestParamInfo<SKeptFocusCase>& c) { return std::string(c.param.m_pszName); });
+
 
 // Buttons (one or two) that lose the keys to the dialog itself, all hidden
 // or all disabled at once, then states set in turn (index and state), with
@@ -1052,6 +1128,68 @@ TEST_F(SComboKeysTest, AltAloneAndAltDownAreNotReported) {
   }
 }
 
+// Alt with a letter is the system's key: it types nothing into a field of
+// any kind nor into a cell editor, the text and its selection stay, and
+// the macro hears no KEY. AltGr types over that selection, whether it
+// comes as the group switch (as X gives it) or as Ctrl+Alt.
+TEST_F(SDialogTest, AltWithALetterTypesNothingWhereAltGrTypes) {
+  CShellServices services;
+  CShell shell{nullptr, &services};
+  AddTable(shell, L"t", {L"abc"});
+  shell.FindItemOf<CShellTable>(L"t")->SetColumnFormat(0, nullptr, 10, -1, -1, 1, -1);  // its cells edit
+  enum { kLine, kLines, kPassword, kNumber, kList };
+  const std::pair<int, uint32_t> fields[] = {
+      {kLine, 0}, {kLines, option::kMultiLine}, {kPassword, option::kPassword}, {kNumber, option::kEditNumbers}};
+  for (const auto& [index, options] : fields) {
+    SControlInfo field = Control(kEditControl, index, 1, 1 + 4 * index, 20, index == kLines ? 3 : 1);
+    field.m_nOptions = options;
+    ASSERT_EQ(Add(field), 0);
+  }
+  SControlInfo list = Control(kListViewControl, kList, 1, 17, 20, 4);
+  list.m_strSecondName = L"t";
+  list.m_nOptions = option::kEditable;
+  ASSERT_EQ(Add(list), 0);
+  ShowInFrame();
+  dialog_req::SSetControlStates put;
+  put.m_nTransfer = dialog_req::SSetControlStates::kPut;
+  put.m_pShell = &shell;
+  Ask(put);
+  const auto text = [this](int index) -> std::wstring {
+    if (index == kList) {
+      const auto* pEditor = qobject_cast<QLineEdit*>(QApplication::focusWidget());
+      return pEditor ? pEditor->text().toStdWString() : L"(no cell editor)";
+    }
+    auto& edit = dynamic_cast<CSPEdit&>(*dialog.Controls().GetCtrl(kFirstControlId + index));
+    return edit.PasswordField() ? edit.PasswordField()->text().toStdWString() : edit.Editor().Editor().GetText();
+  };
+  // Each field selects its text as the focus comes in.
+  for (int index : {kLines, kPassword, kNumber, kLine, kList}) {
+    SCOPED_TRACE(index);
+    if (index == kList) {
+      ASSERT_EQ(Ask(control_req::SStartCellEdit{kList, 0, 0}).m_nResult, 0);
+    } else {
+      dialog_req::SSetControlStates state;
+      state.m_nIndex = index;
+      state.m_text = L"12";
+      Ask(state);
+      Ask(dialog_req::SSetFocus{index});
+    }
+    QApplication::processEvents();
+    ASSERT_TRUE(KeysGoTo(index));
+    const std::wstring before = text(index);
+    ASSERT_FALSE(before.empty());
+    host.m_posted.clear();
+    Press(Qt::Key_N, Qt::AltModifier);
+    Press(Qt::Key_O, Qt::AltModifier | Qt::ShiftModifier);
+    EXPECT_EQ(text(index), before);
+    EXPECT_EQ(Heard(host.m_posted), std::vector<SHeard>{});
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_At, Qt::GroupSwitchModifier);
+    QTest::sendKeyEvent(QTest::Click, QApplication::focusWidget(), Qt::Key_Q, QStringLiteral("@"),
+                        Qt::ControlModifier | Qt::AltModifier);
+    EXPECT_EQ(text(index), L"@@");
+  }
+}
+
 // Keys pressed in the keyboard dialog: whether it has a default button,
 // the radio button marked (3: none) and a control disabled (-1: none)
 // before, where the focus is; what the shell hears, where the focus is
@@ -1240,6 +1378,9 @@ struct SReturnCase {
   int m_nFocusThen;  // the control that has the keys at the release; -1: another window
   int m_nRepeats;    // presses repeated where the keys go then
   std::vector<SHeard> m_heard;
+  // The repeats come unmarked, as Qt leaves them when it has not seen the
+  // press queued behind the release: each release and press share a time.
+  bool m_bUnmarked = false;
 };
 
 void PrintTo(const SReturnCase& c, std::ostream* pOut) { *pOut << c.m_pszName; }
@@ -1276,17 +1417,27 @@ TEST_P(SReturnTest, TheCommandIsTheOneOfTheFieldWhereReturnWentDown) {
     FocusOn(c.m_nFocusThen);
   }
   QWidget* pReleasedOn = c.m_nFocusThen < 0 ? &box : QApplication::focusWidget();
+  uint64_t time = 1000;
   for (int i = 0; i < c.m_nRepeats; ++i) {
+    time += 40;
     for (const QEvent::Type type : {QEvent::KeyRelease, QEvent::KeyPress}) {
-      QKeyEvent repeated(type, Qt::Key_Return, c.m_modifiers, QString(), true);
+      QKeyEvent repeated(type, Qt::Key_Return, c.m_modifiers, QString(), !c.m_bUnmarked);
+      if (c.m_bUnmarked) repeated.setTimestamp(time);
       QApplication::sendEvent(pReleasedOn, &repeated);
     }
   }
-  QTest::keyRelease(pReleasedOn, Qt::Key_Return, c.m_modifiers);
+  if (c.m_bUnmarked) {
+    // The last release waits for a press at its time that does not come.
+    QKeyEvent release(QEvent::KeyRelease, Qt::Key_Return, c.m_modifiers);
+    release.setTimestamp(time + 500);
+    QApplication::sendEvent(pReleasedOn, &release);
+    for (QDeadlineTimer deadline(5000); !deadline.hasExpired() && Heard(host.m_posted).back() != c.m_heard.back();)
+      QTest::qWait(5);
+  } else {
+    QTest::keyRelease(pReleasedOn, Qt::Key_Return, c.m_modifiers);
+  }
   QApplication::processEvents();
-  std::vector<SHeard> heard;
-  for (const SPosted& posted : host.m_posted) heard.push_back({posted.m_nCode, posted.m_nParam});
-  EXPECT_EQ(heard, c.m_heard);
+  EXPECT_EQ(Heard(host.m_posted), c.m_heard);
 }
 
 using SR = SReturnTest;
@@ -1306,7 +1457,11 @@ INSTANTIATE_TEST_SUITE_P(
                     {Key(0x1000D), Update(SR::kNotes), Command(SR::kNotes)}},
         SReturnCase{"ReturnOfAFieldOfLinesReleasedInAFieldOfOne", SR::kNotes, Qt::NoModifier, SR::kField, 0,
                     {Update(SR::kNotes)}},
-        SReturnCase{"ReleasedInABoxOfItsOwn", SR::kField, Qt::NoModifier, -1, 0, {kOkay, Update(SR::kField)}}),
+        SReturnCase{"ReleasedInABoxOfItsOwn", SR::kField, Qt::NoModifier, -1, 0, {kOkay, Update(SR::kField)}},
+        SReturnCase{"UnmarkedRepeatsInItsField", SR::kField, Qt::NoModifier, SR::kField, 2,
+                    {kOkay, kOkay, kOkay, Command(SR::kField)}, true},
+        SReturnCase{"UnmarkedRepeatsInTheFieldThatOkayFocused", SR::kField, Qt::NoModifier, SR::kNext, 2,
+                    {kOkay, Update(SR::kField), kOkay, kOkay, Command(SR::kField)}, true}),
     [](const ::testing::TestParamInfo<SReturnCase>& c) { return std::string(c.param.m_pszName); });
 
 // Loads a 1 x 1 picture from "dot.png" and nothing else.

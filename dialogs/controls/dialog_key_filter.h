@@ -1,8 +1,12 @@
 #pragma once
 
+#include <QKeyEvent>
 #include <QObject>
+#include <QPointer>
+#include <QTimer>
 #include <cstdint>
 #include <functional>
+#include <memory>
 
 class QWidget;
 
@@ -46,7 +50,14 @@ SKeyVerdict FilterDialogKey(KeyTarget target, int classCode, int virtualKey, boo
 // A control's command on Return is sent as the key comes up, by the control
 // it went down in only, wherever the focus went meanwhile: the filter notes
 // that control at the press (the first of a repeated key) and watches the
-// release.
+// release. The X server's key repeat sends a release and a press at one
+// time; Qt marks such a release as a repeat only when it sees the press
+// already queued. So the release that would send the command waits a
+// moment: a press of Return at its time makes it a repeat, and a held
+// Return gives one command.
+// Alt with a character but not Ctrl is the system's key: it types nothing
+// into a field or a cell editor of the dialog (AltGr, which comes without
+// Alt or with Ctrl as well, types).
 class CDialogKeyFilter : public QObject {
  public:
   CDialogKeyFilter(const CDialogControls& controls, QWidget* pDialog, QWidget* pOwner,
@@ -69,6 +80,14 @@ class CDialogKeyFilter : public QObject {
   // control's command all the same, unless another window has the key (a
   // box that the press opened) or the control is gone.
   void OnReturnReleased(const QWidget& receiver);
+  // Keeps back a Return release that may be the first half of a repeat.
+  void HoldRelease(const QKeyEvent& release, QWidget& receiver);
+  // Whether the press is the second half of the release held back: that
+  // release is dropped then.
+  bool EndsHeldRelease(const QKeyEvent& press);
+  // The release held back is a key stroke's end after all: it goes to its
+  // window before whatever comes next.
+  void DeliverHeldRelease();
 
   const CDialogControls& m_controls;
   QWidget* m_pDialog;
@@ -83,6 +102,10 @@ class CDialogKeyFilter : public QObject {
   // The window id of the control whose command the Return that is down
   // makes, 0 for none.
   int m_nReturnControl = 0;
+  std::unique_ptr<QKeyEvent> m_pHeldRelease;
+  QPointer<QWidget> m_pHeldReceiver;
+  QTimer m_heldTimer;
+  bool m_bDelivering = false;
 };
 
 }  // namespace dialogs

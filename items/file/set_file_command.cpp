@@ -1,8 +1,11 @@
 #include "items/file/set_file_command.h"
 
+#include <cerrno>
+
 #include "items/file/file_table_access.h"
 #include "items/file/set_file_xml_command.h"
 #include "items/file/shell_file.h"
+#include "platform/files/error_text.h"
 #include "platform/text/utf8.h"
 #include "shell/core/return_codes.h"
 #include "shell/core/shell.h"
@@ -65,7 +68,7 @@ int CopyCommand(const CArguments& args, std::span<const OptionEntry> options, CS
 }
 
 // LOAD and SAVE of TEXT and SECTION items: a table and an optional section.
-int TableTransfer(const CArguments& args, CShellFile* file, CFileCommandItems* items, bool save) {
+int TableTransfer(const CArguments& args, CShell* shell, CShellFile* file, CFileCommandItems* items, bool save) {
   CFileTableAccess* table = items ? items->FindTable(args.Raw(1)) : nullptr;
   if (!table) return args.Code(rc::kThirdArgumentInvalid, rc::kThirdArgumentInvalidSoft);
   int rc = 0;
@@ -79,8 +82,14 @@ int TableTransfer(const CArguments& args, CShellFile* file, CFileCommandItems* i
     return args.Code(rc ? rc : (text ? rc::kTextLoadFailed : rc::kSectionLoadFailed), rc::kLoadFailed);
   }
   if (file->SaveFromTable(*table, args.Get(2), args.Get(3), rc)) return 0;
+  // A write the system refused (not one that an end signal cut short):
+  // the file and the system's reason.
+  const int error = errno;
+  const bool refusedWrite = rc == 0 && text && error != 0 && error != EINTR;
   rc = rc ? rc : (text ? rc::kTextWriteFailed : rc::kSectionWriteFailed);
-  return args.IsSoft() ? ToSoftRC(rc, rc::kSaveFailed) : rc;
+  rc = args.IsSoft() ? ToSoftRC(rc, rc::kSaveFailed) : rc;
+  if (refusedWrite && shell) shell->SetReturnReason(rc, L"'" + file->MakePath() + L"': " + platform::ErrorText(error));
+  return rc;
 }
 
 // The block index argument: none is -1.
@@ -141,7 +150,7 @@ int LoadSaveCommand(const SFileCommand& c, bool save) {
   switch (file->GetType()) {
     case CShellFile::kText:
     case CShellFile::kSection:
-      return TableTransfer(args, file, c.m_pItems, save);
+      return TableTransfer(args, c.m_pShell, file, c.m_pItems, save);
     case CShellFile::kBinary:
       return BinaryTransfer(c, save);
     default:

@@ -1,5 +1,7 @@
 #include "items/file/set_file_command.h"
 
+#include <cerrno>
+
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -15,6 +17,7 @@
 
 #include "items/file/fake_table_test_support.h"
 #include "items/file/shell_file.h"
+#include "platform/files/error_text.h"
 #include "platform/text/utf8.h"
 #include "shell/core/shell.h"
 #include "shell/language/encoded_file_copy.h"
@@ -225,6 +228,21 @@ TEST_F(SetFileCommandTest, TextSaveAppendsLinesAndCopiesRoundTrip) {
   EXPECT_EQ(Read("d.txt"), content);
   EXPECT_EQ(Run(plain.get(), {L"f", L"COPY", Path("d.txt"), Path("c.txt")}), 0);
   EXPECT_EQ(Read("c.txt"), content);
+}
+
+// A write that the system refuses keeps SAVE's code and names the file
+// and the system's reason. /proc/version opens for writing to root only,
+// and then refuses every write.
+TEST_F(SetFileCommandTest, ARefusedTextSaveNamesTheFileAndTheSystemsReason) {
+  m_items.m_tables[L"t"] = CFakeTable({L"one"});
+  int rc = 0;
+  ItemPtr text(new CShellFile(&m_shell, CShellFile::kText | CShellFile::kAppend, L"/proc/version", rc));
+  if (rc != 0) GTEST_SKIP() << "/proc/version does not open for writing here (rc " << rc << ")";
+  const int code = Run(text.get(), {L"f", L"SAVE", L"t"});
+  ASSERT_EQ(code, 236);
+  m_shell.SetReturnCode(code);
+  EXPECT_EQ(m_shell.GetVariable(L"EMSG"),
+            L"unspecified error on writing text file: '/proc/version': " + platform::ErrorText(EIO));
 }
 
 TEST_F(SetFileCommandTest, BinarySaveLoadAndList) {

@@ -26,6 +26,14 @@ std::unique_ptr<CShellTable> TableFromText(CShell& shell, const std::wstring& te
   return pTable;
 }
 
+// Why the row word of an element assignment names no row: empty when it
+// does ("*" or a whole number from 0) or is an attribute's name.
+std::wstring RowWordFault(const std::wstring& word) {
+  int32_t row = 0;
+  if (word == L"*" || word.starts_with(L'!') || (ParseInteger(word, row) && row >= 0)) return {};
+  return L"'" + word + L"' should be * or a row index, 0 to 2147483647";
+}
+
 }  // namespace
 
 int32_t CShellTable::RunCommand(CShell& shell, std::span<const CommandWord> words,
@@ -87,6 +95,8 @@ int32_t CShellTable::AssignElements(CShell& shell, SItemNode&, const std::vector
   } else {
     nCode = AssignText(args, value);
   }
+  if (nCode == rc::kInvalidArgument && !args.empty())
+    if (const std::wstring why = RowWordFault(args[0]); !why.empty()) return shell.SetReturnReason(nCode, why);
   // The codes a row that could not be appended answers.
   const bool bAppendFailed = nCode == rc::kOutOfMemory || nCode == rc::kNotExecuted || nCode == rc::kBadTableIndex;
   int32_t nEntry = 0;

@@ -1,6 +1,8 @@
 #include "library/commands/new_file_item.h"
 
+#include <filesystem>
 #include <memory>
+#include <system_error>
 
 #include "items/file/shell_file.h"
 #include "shell/core/return_codes.h"
@@ -72,7 +74,12 @@ SNewItem CreateNewFile(CShell& shell, int32_t argc, std::span<CommandWord> argv,
   const bool fileRefused = code != 0 && !path.empty();
   if (code == 0) code = soft ? rc::kCannotCreateFile : rc::kCannotAllocateFile;
   if (soft && IsHardRC(code)) code = rc::kCannotCreateFile;
-  if (fileRefused) shell.SetReturnReason(code, L"'" + path + L"'" + (why.empty() ? L"" : L": " + why));
+  // A folder where a file was named is refused as denied access: the
+  // reason tells it from a file the user may not write.
+  std::error_code error;
+  const bool folder = fileRefused && std::filesystem::is_directory(NativePath(path), error);
+  if (fileRefused)
+    shell.SetReturnReason(code, L"'" + path + L"'" + (folder ? L" is a folder" : why.empty() ? L"" : L": " + why));
   if (needsPath && path.empty()) shell.SetReturnReason(code, L"no file name given");
   return {nullptr, code};
 }

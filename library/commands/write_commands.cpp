@@ -52,7 +52,13 @@ int32_t WriteToFile(CShell& shell, std::span<CommandWord> words, std::span<const
   if (bEnded)
     NoteEndedInLockWait(shell, L"WRITE to " + name, pFile->MakePath(),
                         L"the row '" + text.substr(0, nRowLength) + L"'", pFile->WritesToStream());
-  return bWritten ? 0 : nFailure ? nFailure : rc::kNotExecuted;
+  if (bWritten) return 0;
+  if (nFailure) return nFailure;
+  // An item that only reads keeps WRITE's code, with the reason SAVE gives.
+  const uint32_t access = pFile->GetTypeAccess();
+  if ((access & CShellFile::kTypeMask) == CShellFile::kText && !(access & (CShellFile::kWrite | CShellFile::kAppend)))
+    return shell.SetReturnReason(rc::kNotExecuted, GetRCMessage(rc::kNotOpenForWriting));
+  return rc::kNotExecuted;
 }
 
 int32_t WriteToLog(CShell& shell, std::span<CommandWord> words, std::span<const OptionEntry> options) {

@@ -15,11 +15,17 @@ double ArgPositive(int32_t argCount, const CNumMatrix* args, int k, double fallb
   const double value = ScalarOr(argCount, args, k, fallback);
   return value > 0.0 ? value : fallback;
 }
-// A count kept in value unless argument k is 1 x 1 and positive; false when
-// the count is more than a matrix holds.
-bool ArgPositiveCount(int32_t argCount, const CNumMatrix* args, int k, int& value) {
+// A count kept in value unless argument k is 1 x 1 and positive (NaN is
+// not); one above what a matrix holds refuses the call, saying which.
+bool ArgPositiveCount(CExEval& eval, int32_t argCount, const CNumMatrix* args, int k, const wchar_t* name,
+                      int& value) {
+  const double given = ScalarOr(argCount, args, k, 0.0);
   int32_t count = 0;
-  if (!CountOr(argCount, args, k, value, count)) return false;
+  if (!(given > 0.0)) return true;
+  if (!ReadCount(given, count)) {
+    eval.Refuse(std::wstring(name) + L" " + FormatNumber(given) + L" is above the largest count, 2147483647");
+    return false;
+  }
   if (count > 0) value = count;
   return true;
 }
@@ -70,7 +76,8 @@ ZEQ_BUILTIN(BuiltinF0AC) {
   s.m_dTimeStep = ArgPositive(argCount, args, 2, 0.0);
   s.m_dFloor = ArgPositive(argCount, args, 3, s.m_dFloor);
   s.m_dCeiling = ArgPositive(argCount, args, 4, s.m_dCeiling);
-  if (!ArgPositiveCount(argCount, args, 5, s.m_nPeriods) || !ArgPositiveCount(argCount, args, 6, s.m_nMaxCandidates))
+  if (!ArgPositiveCount(eval, argCount, args, 5, L"periods", s.m_nPeriods) ||
+      !ArgPositiveCount(eval, argCount, args, 6, L"maxcand", s.m_nMaxCandidates))
     return false;
   s.m_dSilenceThreshold = ArgPositive(argCount, args, 7, s.m_dSilenceThreshold);
   s.m_dVoicingThreshold = ArgPositive(argCount, args, 8, s.m_dVoicingThreshold);

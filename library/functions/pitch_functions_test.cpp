@@ -1,5 +1,6 @@
 #include "library/functions/pitch_functions.h"
 
+#include <limits>
 #include <numbers>
 
 #include "library/functions/function_test_support.h"
@@ -15,6 +16,9 @@ class PitchFunctionsTest : public testing::Test {
     m_resolver.Set(L"tone", CFakeEvalResolver::EKind::kTable, tone);
     m_resolver.Set(L"short", CFakeEvalResolver::EKind::kTable, CNumMatrix(1279, 1));
     m_resolver.Set(L"zero", CFakeEvalResolver::EKind::kTable, CNumMatrix(16000, 1));
+    CNumMatrix nan(1, 1);
+    *nan.GetElementPtr(0, 0) = std::numeric_limits<double>::quiet_NaN();
+    m_resolver.Set(L"nan", CFakeEvalResolver::EKind::kTable, nan);
   }
   CFakeEvalResolver m_resolver;
   CExEval m_eval{m_resolver};
@@ -30,6 +34,8 @@ TEST_F(PitchFunctionsTest, OptionsAndFailures) {
                           Gives(L"Round(Min(F0AC(tone, 16000, 0.005, 150, 300)))", {200}),
                           // More candidates than a frame can have cost no memory.
                           Gives(L"Round(Max(F0AC(tone, 16000, 0, 75, 400, 3, 1e9)))", {200}),
+                          // NaN is no positive count: the defaults hold.
+                          Gives(L"Rows(F0AC(tone, 16000, 0, 75, 400, nan, nan))", {96}),
                           Fails(L"F0AC(tone, 16000, 0, 75, 5000)"),
                           Fails(L"F0AC(tone, 16000, 0, 400, 400)"),
                           Fails(L"F0AC(tone, 0)"),
@@ -57,6 +63,8 @@ TEST_F(PitchFunctionsTest, RefusalsSayWhy) {
       // 1/75 s holds 213 samples, one period of 75 Hz.
       {L"F0AC(tone, 16000, 0, 75, 400, 1)",
        L"half the window periods/fmin holds 106 samples, less than one period of fmin, 213"},
+      {L"F0AC(tone, 16000, 0, 75, 400, 2^31)", L"periods 2147483648 is above the largest count, 2147483647"},
+      {L"F0AC(tone, 16000, 0, 75, 400, 3, 1e300)", L"maxcand 1e+300 is above the largest count, 2147483647"},
   };
   for (const auto& [expression, why] : cases) {
     m_eval.SetExpression(expression);
