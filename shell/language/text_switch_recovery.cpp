@@ -302,11 +302,11 @@ bool FillZeroRuns(std::string_view block, int64_t& at, int64_t& runStart, bool& 
   return true;
 }
 
-// Clears the zero bytes of the reservation: a run that ends the file is
-// cut, as long as the file still ends there; a run that another program's
-// bytes stand behind cannot go without moving them, so it becomes lines of
-// blanks, noted in blanksLeft (in a UTF-16 file, which blanks of one byte
-// would garble, it stays zeros).
+// Clears the zero bytes of the reservation: each run becomes lines of
+// blanks, noted in blanksLeft, a run that ends the file too, since a cut
+// would drop rows others append meanwhile (in a UTF-16 file, which blanks
+// of one byte would garble, a run stays zeros, and one that ends the file
+// is cut, as long as the file still ends there).
 bool ClearReservation(CTextFile& file, const SReservation& reservation, SBlanksLeft& blanksLeft) {
   const int fd = file.GetDescriptor();
   const int64_t from = reservation.m_nFrom, to = reservation.m_nTo;
@@ -327,9 +327,9 @@ bool ClearReservation(CTextFile& file, const SReservation& reservation, SBlanksL
       if (!Reach(ESwitchStep::kClearing)) return false;
       const int64_t size = SizeOf(fd);
       if (size < 0) return false;
-      if (size == at)
+      if (size == at && reservation.m_bUtf16)
         return Reach(ESwitchStep::kCutting) && ::ftruncate(fd, static_cast<off_t>(reservation.CutAt(runStart))) == 0;
-      if (size > at && at == to)
+      if (size >= at && (at == to || size == at))
         return fill(runStart, BlankLine(static_cast<size_t>(at - runStart), bAfterLineEnd), bAfterLineEnd);
       if (size > at) continue;  // appended to meanwhile
       // Cut by another program meanwhile: where the file no longer reaches
@@ -386,9 +386,10 @@ bool UndoneText(const SSavedText& saved, int64_t markAt, const SReservation& res
   };
   FillZeroRuns(std::string_view(bytes).substr(static_cast<size_t>(from), static_cast<size_t>(to - from)), at,
                runStart, bAfterLineEnd, fill);
-  if (runStart >= 0 && to < size)
+  if (runStart >= 0 && (to < size || !saved.m_bUtf16))
     fill(runStart, BlankLine(static_cast<size_t>(to - runStart), bAfterLineEnd), bAfterLineEnd);
-  if (runStart >= 0 && to == size) bytes.resize(static_cast<size_t>(reservation.CutAt(runStart)));
+  else if (runStart >= 0)
+    bytes.resize(static_cast<size_t>(reservation.CutAt(runStart)));
   return true;
 }
 
