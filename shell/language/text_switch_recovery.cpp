@@ -526,6 +526,26 @@ std::optional<int64_t> RowsBehindFrom(int fd, const SSavedText& saved, int appen
   return std::nullopt;
 }
 
+namespace {
+
+// Where the finish cannot move the rows behind the region (no room for
+// the growth), the switch stays pending and the file as found is kept
+// under the next name too, as a link to the kept copy the next finish
+// works from; one line says so, before the name is taken.
+void KeepFoundOnFailure(const std::string& path, const SwitchLog& log) {
+  const int error = errno;
+  const std::string name = FreeNameBeside(path, kKeptSuffix, {});
+  if (log)
+    log(L"'" + platform::FromUtf8(path) +
+        L"': another program changed the file while a switch to UTF-8 was left on it; the switch stays pending, as "
+        L"the rows behind the switched text cannot be moved (" +
+        platform::ErrorText(error) + L"), and the file as found is kept as '" + platform::FromUtf8(name) + L"'");
+  ::link(KeptCopyPath(path).c_str(), name.c_str());
+  errno = error;
+}
+
+}  // namespace
+
 // Finishes the switch left on a file another program changed since the
 // rewrite began, keeping the file as found beside it first (whole under a
 // passing name, on disk, with its permissions; one kept by a finish that a
@@ -542,7 +562,10 @@ bool KeepAndFinish(CTextFile& file, const SSavedText& saved, int appendedFd, EKi
   if (!kept.Open(KeptCopyPath(path), true, PermissionsOf(fd))) return false;
   const SKeptMove move{keep.m_behindFrom.value_or(kept.KeptSize()), regionEnd, saved.m_bUtf16};
   const std::optional<int64_t> appendedFrom = keep.m_bKeptBefore ? keep.m_appendedFrom : kept.Size();
-  if (!MoveKeptRest(file, kept, move, appendedFrom)) return false;
+  if (!MoveKeptRest(file, kept, move, appendedFrom)) {
+    KeepFoundOnFailure(path, file.GetSwitchLog());
+    return false;
+  }
   const int64_t rest = kept.Size() - move.m_nFrom;
   CUtf8SequenceCount sequences;
   if (RewriteRegion(file, saved, BlocksOfFile(appendedFd), kind, regionEnd, sequences) != ERewrite::kDone)

@@ -1260,6 +1260,52 @@ TEST_F(TextSwitchChangedTest, AnEditOfTheFirstRowsAfterTheRewriteBeganIsFinished
   }
 }
 
+// Where the finish finds no room to move the rows behind the region (a
+// file-size limit), the switch stays pending, the file as found is kept
+// under the next name, and one line says so; the next finish with room
+// ends the switch.
+TEST_F(TextSwitchChangedTest, AFinishWithoutRoomKeepsTheFileAsFoundAndStaysPending) {
+  const std::string lateRows = "late;0;row\r\n";
+  CreateOldRows();
+  ASSERT_NO_FATAL_FAILURE(KillSwitchAt({ESwitchStep::kRewriting, 1}));
+  const std::string found = kFirstRowsEdits[0].edit(Content()) + lateRows;
+  std::ofstream(m_path, std::ios::binary) << found;
+  int pipeEnds[2];
+  ASSERT_EQ(::pipe(pipeEnds), 0);
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    ::close(pipeEnds[0]);
+    ::signal(SIGXFSZ, SIG_IGN);
+    const rlimit fileSize{found.size(), found.size()};
+    std::string bytes;
+    // The load still reads the text as the finish will leave it.
+    const bool ok = ::setrlimit(RLIMIT_FSIZE, &fileSize) == 0 &&
+                    ReadWholeFile(m_path.wstring(), bytes, [&pipeEnds](std::wstring_view line) {
+                      platform::WriteAll(pipeEnds[1], platform::ToUtf8(line) + "\n");
+                    }) == EReadResult::kOk;
+    ::_exit(ok ? 0 : 1);
+  }
+  ::close(pipeEnds[1]);
+  std::string lines;
+  char buffer[1024];
+  for (ssize_t n; (n = ::read(pipeEnds[0], buffer, sizeof buffer)) > 0;) lines.append(buffer, static_cast<size_t>(n));
+  ::close(pipeEnds[0]);
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+  EXPECT_EQ(std::ranges::count(lines, '\n'), 1) << lines;
+  EXPECT_NE(lines.find("the switch stays pending"), std::string::npos) << lines;
+  EXPECT_NE(lines.find("kept as '" + KeptPath(1) + "'"), std::string::npos) << lines;
+  EXPECT_TRUE(Same(ContentOf(KeptPath(1)), found));
+  EXPECT_TRUE(fs::exists(SwitchCopyPath(m_path.string())));
+  SLogged logged;
+  std::string bytes;
+  ASSERT_EQ(ReadWholeFile(m_path.wstring(), bytes, logged.Log()), EReadResult::kOk);
+  EXPECT_TRUE(SameRows(Content(), Finished() + lateRows));
+  EXPECT_TRUE(Same(ContentOf(KeptPath(2)), found));
+}
+
 // The same edits where the rewrite had not begun, the region settled or
 // not: the switch is undone, the copy's first bytes back where the mark
 // stands (where the edit left it), the reservation's zeros gone, so that
