@@ -16,16 +16,22 @@
 // (a file or folder) the child may reach but not write; its answer text
 // comes back through a pipe. No answer (the caller skips) when the child
 // cannot drop its privileges or the path is not so for it.
-inline std::optional<std::string> RunUnprivileged(const std::string& path, const std::function<std::string()>& check) {
+// Whether this process, once the super-user's child has become "nobody",
+// may reach the path but not write it.
+inline bool DropToReaderOf(const std::string& path) {
   constexpr uid_t kNobody = 65534;
+  const bool dropped =
+      ::geteuid() != 0 || (::setgroups(0, nullptr) == 0 && ::setgid(kNobody) == 0 && ::setuid(kNobody) == 0);
+  return dropped && ::access(path.c_str(), F_OK) == 0 && ::access(path.c_str(), W_OK) != 0;
+}
+
+inline std::optional<std::string> RunUnprivileged(const std::string& path, const std::function<std::string()>& check) {
   int pipeEnds[2];
   if (::pipe(pipeEnds) != 0) return std::nullopt;
   const pid_t child = ::fork();
   if (child == 0) {
     ::close(pipeEnds[0]);
-    const bool dropped =
-        ::geteuid() != 0 || (::setgroups(0, nullptr) == 0 && ::setgid(kNobody) == 0 && ::setuid(kNobody) == 0);
-    const bool ready = dropped && ::access(path.c_str(), F_OK) == 0 && ::access(path.c_str(), W_OK) != 0;
+    const bool ready = DropToReaderOf(path);
     platform::WriteAll(pipeEnds[1], ready ? "+" + check() : "-");
     ::_exit(0);
   }

@@ -267,7 +267,7 @@ void SBlanksLeft::Note(int64_t at, std::string_view blanks, bool bAfterLineEnd) 
 
 std::wstring SBlanksLeft::Text() const {
   if (m_nLines == 0) return {};
-  return L"; the reservation's zeros that rows behind them keep from being cut are left as " +
+  return L"; the reservation's zeros, which a cut would lose rows appended behind with, are left as " +
          std::to_wstring(m_nLines) + (m_nLines == 1 ? L" line of blanks" : L" lines of blanks") +
          L", the first at byte " + std::to_wstring(m_nFirst);
 }

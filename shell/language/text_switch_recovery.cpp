@@ -302,11 +302,11 @@ bool FillZeroRuns(std::string_view block, int64_t& at, int64_t& runStart, bool& 
   return true;
 }
 
-// Clears the zero bytes of the reservation: a run that ends the file is
-// cut, as long as the file still ends there; a run that another program's
-// bytes stand behind cannot go without moving them, so it becomes lines of
-// blanks, noted in blanksLeft (in a UTF-16 file, which blanks of one byte
-// would garble, it stays zeros).
+// Clears the zero bytes of the reservation: each run becomes lines of
+// blanks, noted in blanksLeft, a run that ends the file too, since a cut
+// would drop rows others append meanwhile (in a UTF-16 file, which blanks
+// of one byte would garble, a run stays zeros, and one that ends the file
+// is cut, as long as the file still ends there).
 bool ClearReservation(CTextFile& file, const SReservation& reservation, SBlanksLeft& blanksLeft) {
   const int fd = file.GetDescriptor();
   const int64_t from = reservation.m_nFrom, to = reservation.m_nTo;
@@ -327,9 +327,9 @@ bool ClearReservation(CTextFile& file, const SReservation& reservation, SBlanksL
       if (!Reach(ESwitchStep::kClearing)) return false;
       const int64_t size = SizeOf(fd);
       if (size < 0) return false;
-      if (size == at)
+      if (size == at && reservation.m_bUtf16)
         return Reach(ESwitchStep::kCutting) && ::ftruncate(fd, static_cast<off_t>(reservation.CutAt(runStart))) == 0;
-      if (size > at && at == to)
+      if (size >= at && (at == to || size == at))
         return fill(runStart, BlankLine(static_cast<size_t>(at - runStart), bAfterLineEnd), bAfterLineEnd);
       if (size > at) continue;  // appended to meanwhile
       // Cut by another program meanwhile: where the file no longer reaches
@@ -386,9 +386,10 @@ bool UndoneText(const SSavedText& saved, int64_t markAt, const SReservation& res
   };
   FillZeroRuns(std::string_view(bytes).substr(static_cast<size_t>(from), static_cast<size_t>(to - from)), at,
                runStart, bAfterLineEnd, fill);
-  if (runStart >= 0 && to < size)
+  if (runStart >= 0 && (to < size || !saved.m_bUtf16))
     fill(runStart, BlankLine(static_cast<size_t>(to - runStart), bAfterLineEnd), bAfterLineEnd);
-  if (runStart >= 0 && to == size) bytes.resize(static_cast<size_t>(reservation.CutAt(runStart)));
+  else if (runStart >= 0)
+    bytes.resize(static_cast<size_t>(reservation.CutAt(runStart)));
   return true;
 }
 
@@ -525,6 +526,26 @@ std::optional<int64_t> RowsBehindFrom(int fd, const SSavedText& saved, int appen
   return std::nullopt;
 }
 
+namespace {
+
+// Where the finish cannot move the rows behind the region (no room for
+// the growth), the switch stays pending and the file as found is kept
+// under the next name too, as a link to the kept copy the next finish
+// works from; one line says so, before the name is taken.
+void KeepFoundOnFailure(const std::string& path, const SwitchLog& log) {
+  const int error = errno;
+  const std::string name = FreeNameBeside(path, kKeptSuffix, {});
+  if (log)
+    log(L"'" + platform::FromUtf8(path) +
+        L"': another program changed the file while a switch to UTF-8 was left on it; the switch stays pending, as "
+        L"the rows behind the switched text cannot be moved (" +
+        platform::ErrorText(error) + L"), and the file as found is kept as '" + platform::FromUtf8(name) + L"'");
+  ::link(KeptCopyPath(path).c_str(), name.c_str());
+  errno = error;
+}
+
+}  // namespace
+
 // Finishes the switch left on a file another program changed since the
 // rewrite began, keeping the file as found beside it first (whole under a
 // passing name, on disk, with its permissions; one kept by a finish that a
@@ -541,7 +562,10 @@ bool KeepAndFinish(CTextFile& file, const SSavedText& saved, int appendedFd, EKi
   if (!kept.Open(KeptCopyPath(path), true, PermissionsOf(fd))) return false;
   const SKeptMove move{keep.m_behindFrom.value_or(kept.KeptSize()), regionEnd, saved.m_bUtf16};
   const std::optional<int64_t> appendedFrom = keep.m_bKeptBefore ? keep.m_appendedFrom : kept.Size();
-  if (!MoveKeptRest(file, kept, move, appendedFrom)) return false;
+  if (!MoveKeptRest(file, kept, move, appendedFrom)) {
+    KeepFoundOnFailure(path, file.GetSwitchLog());
+    return false;
+  }
   const int64_t rest = kept.Size() - move.m_nFrom;
   CUtf8SequenceCount sequences;
   if (RewriteRegion(file, saved, BlocksOfFile(appendedFd), kind, regionEnd, sequences) != ERewrite::kDone)

@@ -20,7 +20,6 @@
 #include <iostream>
 #include <sstream>
 
-#include "platform/process/unprivileged_child_test_support.h"
 #include "shell/language/text_switch_schedule_rows_test_support.h"
 #include "shell/language/text_switch_schedule_world_test_support.h"
 
@@ -224,7 +223,10 @@ class CScheduleWalk {
       Change(m_world.Path(), change, m_strOld, m_size.m_nBlock);
       const SCensus beforeCensus = CensusOf(before), afterCensus = CensusOf(ContentOf(m_world.Path()));
       const CScheduleWorld::SState changed = m_world.Keep();
-      m_world.RunLoad(std::nullopt, true);
+      // The recovery's steps, counted in this process: a fork costs more.
+      std::string ignoredBytes;
+      std::vector<std::string> ignoredLines;
+      m_world.Load(true, ignoredBytes, ignoredLines);
       std::vector<std::optional<SStop>> seconds = {std::nullopt};
       for (const SStop& stop : StopsOf(m_world.Calls())) seconds.emplace_back(stop);
       for (const std::optional<SStop>& second : seconds) {
@@ -259,10 +261,7 @@ class CScheduleWalk {
     m_world.FinishCutRow();
     std::vector<std::string> faults;
     // The read of a user who may not write, against the owner's load.
-    const std::optional<std::string> other = RunUnprivileged(m_world.Path().string(), [this] {
-      std::string read;
-      return ReadWholeFile(m_world.Path().wstring(), read, {}) == EReadResult::kOk ? read : "failed";
-    });
+    const std::optional<std::string> other = m_reader.Read(m_world.Path().string());
     const CScheduleWorld::SState beforeLoad = m_world.Keep();
     std::string owner, bytes;
     std::vector<std::string> ignored;
@@ -305,6 +304,10 @@ class CScheduleWalk {
   }
 
   CScheduleWorld m_world;
+  CUnprivilegedReader m_reader{[](const std::string& path) {
+    std::string read;
+    return ReadWholeFile(fs::path(path).wstring(), read, {}) == EReadResult::kOk ? read : "failed";
+  }};
   SSize m_size;
   std::string m_strOld;
   int m_nRan = 0, m_nFailed = 0;

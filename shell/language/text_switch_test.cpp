@@ -90,8 +90,12 @@ class TextSwitchTest : public ::testing::Test {
     EXPECT_TRUE(content.starts_with("\xEF\xBB\xBF"));
     EXPECT_TRUE(platform::IsUtf8(content));
     EXPECT_TRUE(content.ends_with("\r\n"));
-    for (size_t start = 3, end; (end = content.find("\r\n", start)) != std::string::npos; start = end + 2)
-      ++rows[content.substr(start, end - start)];
+    // Lines of blanks an undo left (ended by "\n" alone) are no rows.
+    for (size_t start = 3, end; (end = content.find("\r\n", start)) != std::string::npos; start = end + 2) {
+      const std::string row = content.substr(start, end - start);
+      const size_t blanksEnd = row.rfind('\n', row.find_first_not_of(" \n"));
+      ++rows[blanksEnd == std::string::npos ? row : row.substr(blanksEnd + 1)];
+    }
     EXPECT_EQ(std::distance(fs::directory_iterator(m_folder), fs::directory_iterator()), 1);
     return rows;
   }
@@ -275,6 +279,14 @@ testing::AssertionResult SameRows(const std::string& actual, const std::string& 
   return Same(rows(actual), rows(expected));
 }
 
+// Whether the log heard one line, the undo's, that may go on to tell the
+// lines of blanks the reservation left.
+testing::AssertionResult OneUndoneLine(const std::vector<std::wstring>& lines, const std::wstring& line) {
+  if (lines.size() == 1 && (lines[0] == line || lines[0].starts_with(line + L"; the reservation's zeros")))
+    return testing::AssertionSuccess();
+  return testing::AssertionFailure() << testing::PrintToString(lines);
+}
+
 // A step that fails the nth time it is reached, as a full disk fails it;
 // before the reaches listed, a program without the lock appends a row.
 struct SFailure {
@@ -321,8 +333,9 @@ class TextSwitchFailureTest : public TextSwitchTest {
 
 // A failure before the rewrite undoes the switch: the write fails with the
 // disk's code, the file reads as before, nothing is left beside it. Rows
-// that a program without the lock appended stay; a reservation they stand
-// behind stays as a line of blanks of its own, one that ends the file goes.
+// that a program without the lock appended stay; the reservation becomes
+// lines of blanks of their own, since a cut could lose rows appended
+// meanwhile.
 TEST_F(TextSwitchFailureTest, AFailureBeforeTheRewriteUndoesTheSwitch) {
   const std::string old = OldContent();
   struct SCase {
@@ -348,11 +361,7 @@ TEST_F(TextSwitchFailureTest, AFailureBeforeTheRewriteUndoesTheSwitch) {
     EXPECT_TRUE(Same(content.substr(0, c.before.size()), c.before));
     EXPECT_TRUE(content.ends_with(c.after));
     const std::string kept = content.substr(c.before.size(), content.size() - c.before.size() - c.after.size());
-    if (c.after.empty()) {
-      EXPECT_EQ(kept, "");
-    } else {
-      EXPECT_TRUE(kept.ends_with('\n') && kept.find_first_not_of(' ') == kept.size() - 1) << kept.size();
-    }
+    EXPECT_TRUE(kept.empty() || (kept.ends_with('\n') && kept.find_first_not_of(' ') == kept.size() - 1)) << kept.size();
     EXPECT_EQ(FilesInFolder(), 1);
     // The file switches whole when there is room.
     EXPECT_TRUE(AppendNewRow(file));
@@ -364,8 +373,8 @@ TEST_F(TextSwitchFailureTest, AFailureBeforeTheRewriteUndoesTheSwitch) {
 
 // Another program that cuts the file while an undo clears the reservation
 // does not keep the undo going round: where the file no longer reaches the
-// reservation nothing is left to clear, and a cut inside it ends the file
-// at the reservation's start. The undo ends and the copies go.
+// reservation nothing is left to clear, and what stands of it becomes
+// blanks. The undo ends and the copies go.
 int64_t g_nCutTo = 0;
 int g_nClearings = 0;
 bool FailGrowthAndCut(ESwitchStep step) {
@@ -393,7 +402,9 @@ TEST_F(TextSwitchFailureTest, AFileCutDuringTheUndoEndsIt) {
     EXPECT_FALSE(AppendNewRow(file));
     EXPECT_EQ(errno, ENOSPC);
     SetSwitchStepHook(nullptr);
-    EXPECT_TRUE(Same(Content(), kept.substr(0, std::min(cutTo, kept.size()))));
+    const std::string content = Content();
+    EXPECT_TRUE(SameRows(content, kept.substr(0, std::min(cutTo, kept.size()))));
+    EXPECT_LE(content.size(), std::max(cutTo, kept.size()));
     EXPECT_EQ(FilesInFolder(), 1);
   }
 }
@@ -417,14 +428,14 @@ TEST_F(TextSwitchFailureTest, AGrowthThatFindsNoRoomLeavesTheFileAsItWas) {
   int status = 0;
   ASSERT_EQ(::waitpid(child, &status, 0), child);
   EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
-  EXPECT_TRUE(Same(Content(), old));
+  EXPECT_TRUE(SameRows(Content(), old));
   EXPECT_EQ(FilesInFolder(), 1);
 
   fs::create_directory(AppendedPath() + ".part");
   CTextFile file;
   ASSERT_TRUE(file.Open(m_path.wstring(), false));
   EXPECT_FALSE(AppendNewRow(file));
-  EXPECT_TRUE(Same(Content(), old));
+  EXPECT_TRUE(SameRows(Content(), old));
   EXPECT_FALSE(fs::exists(SwitchCopyPath(m_path.string())));
   EXPECT_EQ(FilesInFolder(), 2);
 }
@@ -722,11 +733,12 @@ TEST_F(TextSwitchFailureTest, AChangeBeforeTheRewriteBeganIsKeptInTheFile) {
       } else {
         std::string bytes;
         ASSERT_EQ(ReadWholeFile(m_path.wstring(), bytes, logged.Log()), EReadResult::kOk);
-        EXPECT_EQ(bytes, expected);
+        EXPECT_EQ(bytes, Content());
       }
-      EXPECT_EQ(Content(), expected);
+      // The reservation stays as lines of blanks, which the line tells.
+      EXPECT_TRUE(SameRows(Content(), expected));
       EXPECT_EQ(FilesInFolder(), 1);
-      EXPECT_EQ(logged.m_lines, std::vector<std::wstring>{line});
+      EXPECT_TRUE(OneUndoneLine(logged.m_lines, line));
     }
   }
 }
@@ -955,7 +967,7 @@ TEST_F(TextSwitchChangedTest, AReaderThatMayNotWriteReadsAChangedFileAsItWouldBe
                                 fs::perms::others_read);
     std::optional<std::string> answer = ReadAsOtherUser();
     if (!answer) GTEST_SKIP() << "no user that may read the file but not write it";
-    EXPECT_TRUE(Same(*answer, expected));
+    EXPECT_TRUE(SameRows(*answer, expected));
     EXPECT_TRUE(fs::exists(SwitchCopyPath(m_path.string())));
     for (const fs::directory_entry& entry : fs::directory_iterator(m_folder)) fs::remove(entry.path());
   }
@@ -1248,6 +1260,52 @@ TEST_F(TextSwitchChangedTest, AnEditOfTheFirstRowsAfterTheRewriteBeganIsFinished
   }
 }
 
+// Where the finish finds no room to move the rows behind the region (a
+// file-size limit), the switch stays pending, the file as found is kept
+// under the next name, and one line says so; the next finish with room
+// ends the switch.
+TEST_F(TextSwitchChangedTest, AFinishWithoutRoomKeepsTheFileAsFoundAndStaysPending) {
+  const std::string lateRows = "late;0;row\r\n";
+  CreateOldRows();
+  ASSERT_NO_FATAL_FAILURE(KillSwitchAt({ESwitchStep::kRewriting, 1}));
+  const std::string found = kFirstRowsEdits[0].edit(Content()) + lateRows;
+  std::ofstream(m_path, std::ios::binary) << found;
+  int pipeEnds[2];
+  ASSERT_EQ(::pipe(pipeEnds), 0);
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    ::close(pipeEnds[0]);
+    ::signal(SIGXFSZ, SIG_IGN);
+    const rlimit fileSize{found.size(), found.size()};
+    std::string bytes;
+    // The load still reads the text as the finish will leave it.
+    const bool ok = ::setrlimit(RLIMIT_FSIZE, &fileSize) == 0 &&
+                    ReadWholeFile(m_path.wstring(), bytes, [&pipeEnds](std::wstring_view line) {
+                      platform::WriteAll(pipeEnds[1], platform::ToUtf8(line) + "\n");
+                    }) == EReadResult::kOk;
+    ::_exit(ok ? 0 : 1);
+  }
+  ::close(pipeEnds[1]);
+  std::string lines;
+  char buffer[1024];
+  for (ssize_t n; (n = ::read(pipeEnds[0], buffer, sizeof buffer)) > 0;) lines.append(buffer, static_cast<size_t>(n));
+  ::close(pipeEnds[0]);
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+  EXPECT_EQ(std::ranges::count(lines, '\n'), 1) << lines;
+  EXPECT_NE(lines.find("the switch stays pending"), std::string::npos) << lines;
+  EXPECT_NE(lines.find("kept as '" + KeptPath(1) + "'"), std::string::npos) << lines;
+  EXPECT_TRUE(Same(ContentOf(KeptPath(1)), found));
+  EXPECT_TRUE(fs::exists(SwitchCopyPath(m_path.string())));
+  SLogged logged;
+  std::string bytes;
+  ASSERT_EQ(ReadWholeFile(m_path.wstring(), bytes, logged.Log()), EReadResult::kOk);
+  EXPECT_TRUE(SameRows(Content(), Finished() + lateRows));
+  EXPECT_TRUE(Same(ContentOf(KeptPath(2)), found));
+}
+
 // The same edits where the rewrite had not begun, the region settled or
 // not: the switch is undone, the copy's first bytes back where the mark
 // stands (where the edit left it), the reservation's zeros gone, so that
@@ -1271,10 +1329,10 @@ TEST_F(TextSwitchChangedTest, AnEditOfTheFirstRowsBeforeTheRewriteBeganIsUndone)
       SLogged logged;
       std::string bytes;
       ASSERT_EQ(ReadWholeFile(m_path.wstring(), bytes, logged.Log()), EReadResult::kOk);
-      EXPECT_EQ(Content(), edit.edit(old));
+      EXPECT_TRUE(SameRows(Content(), edit.edit(old)));
       EXPECT_EQ(bytes, Content());
       EXPECT_EQ(FilesInFolder(), 1);
-      EXPECT_EQ(logged.m_lines, std::vector<std::wstring>{line});
+      EXPECT_TRUE(OneUndoneLine(logged.m_lines, line));
     }
   }
 }
@@ -1312,7 +1370,7 @@ TEST_F(TextSwitchChangedTest, AFirstRowThatHoldsWhatIsLeftOfTheMarkGetsItsRowBac
                                     fs::perms::others_read);
         std::optional<std::string> answer = ReadAsOtherUser();
         if (!answer) GTEST_SKIP() << "no user that may read the file but not write it";
-        EXPECT_EQ(*answer, old);
+        EXPECT_TRUE(SameRows(*answer, old));
         EXPECT_EQ(Content(), now);
       }
       for (const fs::directory_entry& entry : fs::directory_iterator(m_folder)) fs::remove(entry.path());
@@ -1411,8 +1469,8 @@ TEST_F(TextSwitchChangedTest, AnUndoLeavesBlankLinesThatReadersOfRowsTake) {
     const int64_t first = static_cast<int64_t>(expected.size()) + (c.bRowEnded ? 0 : 1);
     EXPECT_EQ(logged.m_lines,
               std::vector<std::wstring>{UndoneLine() +
-                                        L"; the reservation's zeros that rows behind them keep from being cut are left "
-                                        L"as " +
+                                        L"; the reservation's zeros, which a cut would lose rows appended behind with, "
+                                        L"are left as " +
                                         std::to_wstring(c.lines) + (c.lines == 1 ? L" line" : L" lines") +
                                         L" of blanks, the first at byte " + std::to_wstring(first)});
     EXPECT_EQ(FilesInFolder(), 1);
@@ -1480,8 +1538,8 @@ TEST_F(TextSwitchChangedTest, AKillDuringTheMendOfAFirstRowLosesAndDoublesNothin
       EXPECT_TRUE(SameRows(Content(), old + blanks + echo));
       EXPECT_TRUE(Same(ContentOf(KeptPath(1)), now));
       EXPECT_EQ(FilesInFolder(), 2);
-      const std::wstring blankLine = L"; the reservation's zeros that rows behind them keep from being cut are left "
-                                     L"as 1 line of blanks, the first at byte " +
+      const std::wstring blankLine = L"; the reservation's zeros, which a cut would lose rows appended behind with, "
+                                     L"are left as 1 line of blanks, the first at byte " +
                                      std::to_wstring(old.size());
       EXPECT_EQ(logged.m_lines, std::vector<std::wstring>{UndoneLine() + L"; the file as another program left it is "
                                                                          L"kept as '" +
