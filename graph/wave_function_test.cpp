@@ -12,7 +12,6 @@
 #include <thread>
 #include <variant>
 
-#include <QImage>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -23,6 +22,7 @@
 #include "graph/pixel_mapping.h"
 #include "platform/draw/metafile_writer.h"
 #include "platform/draw/recording_context.h"
+#include "platform/gdi/image_bitmap_loader.h"
 #include "platform/gdi/offscreen_test_support.h"
 #include "platform/gdi/picture_file.h"
 #include "shell/items/shell_item.h"
@@ -337,11 +337,11 @@ std::vector<double> WaveSamples(const std::filesystem::path& path) {
 }
 
 // Where a column's pixels are lit, top and bottom row; {-1, -1} when none.
-std::vector<std::pair<int, int>> LitRows(const QImage& image) {
-  std::vector<std::pair<int, int>> rows(static_cast<size_t>(image.width()), {-1, -1});
-  for (int y = 0; y < image.height(); ++y)
-    for (int x = 0; x < image.width(); ++x)
-      if (image.pixelColor(x, y) != Qt::black) {
+std::vector<std::pair<int, int>> LitRows(const platform::Bitmap& image) {
+  std::vector<std::pair<int, int>> rows(static_cast<size_t>(image.width), {-1, -1});
+  for (int y = 0; y < image.height; ++y)
+    for (int x = 0; x < image.width; ++x)
+      if (image.pixels[static_cast<size_t>(y * image.width + x)] != platform::Rgb(0, 0, 0)) {
         auto& [top, bottom] = rows[static_cast<size_t>(x)];
         if (top < 0) top = y;
         bottom = y;
@@ -384,9 +384,10 @@ TEST(WavePictureTest, TheLinesOfRecordedSpeechFollowEachColumnsExtremes) {
   std::filesystem::create_directories(folder);
   const std::string file = (folder / "speech.png").string();
   ASSERT_TRUE(platform::SavePictureFile(picture, file, platform::kPicturePng));
-  const QImage image(QString::fromStdString(file));
+  platform::Bitmap image;
+  ASSERT_TRUE(platform::ImageBitmapLoader().LoadBitmapFile(std::filesystem::path(file).wstring(), image));
   std::filesystem::remove_all(folder);
-  ASSERT_EQ(image.width(), kWidth);
+  ASSERT_EQ(image.width, kWidth);
   const std::vector<std::pair<int, int>> lit = LitRows(image);
 
   std::vector<double> stored(n);

@@ -48,7 +48,7 @@ TEST(ThreadRefusal, StatementsKeepTheirCodesAndLogWhy) {
   const std::vector<std::wstring> expected = {
       L"SHELL child: " + why,
       L"SHELL: 1",
-      L"NEW IP i: " + platform::ErrorText(none.Refusal()),
+      L"NEW IP i: Connect: no thread could be started for the connection: " + platform::ErrorText(none.Refusal()),
       L"NEW IP: 7 command error - not/partially executed",
       L"NEW-SPU: initialization started",
       why,

@@ -13,6 +13,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <ostream>
 #include <set>
 #include <string>
 #include <vector>
@@ -107,6 +108,9 @@ enum class EChange {
 inline constexpr std::array<const char*, 14> kChangeNames = {
     "none",         "delete-first",   "note-0",      "note-4095",    "note-4097", "note-block+1", "note-70000",
     "middle-longer", "middle-shorter", "last-longer", "last-shorter", "truncated", "older-copy",   "renamed"};
+
+// Test names and failures show a change by its name, not by its bytes.
+inline void PrintTo(EChange change, std::ostream* out) { *out << kChangeNames[static_cast<size_t>(change)]; }
 
 // A note of n bytes, line ends included, in lines of at most 65,535 bytes.
 inline std::string Note(size_t n) {
