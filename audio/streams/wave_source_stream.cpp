@@ -2,10 +2,12 @@
 
 #include <mutex>
 #include <new>
+#include <optional>
 
 #include "audio/files/sound_file.h"
 #include "audio/formats/sample_format.h"
 #include "audio/streams/wave_stream_cursor.h"
+#include "platform/process/end_cut.h"
 #include "shell/core/return_codes.h"
 
 CWaveSourceStream::CWaveSourceStream(CSoundFile* file, int begin, int end, const CChannelSet& channels) {
@@ -38,6 +40,10 @@ int CWaveSourceStream::Transfer(int flags, int offset, int count, void* buffer) 
   if (count == 0) return 0;
   bool write = (flags & kAccessMask) == kWrite;
   bool allChannels = m_nChannels == m_nFileChannels;
+  // A write is marked before the file's lock is taken: one that the end cut
+  // holds back then keeps no file locked, and the end makes its header true.
+  std::optional<platform::CUncutWrite> uncut;
+  if (write) uncut.emplace();
   std::lock_guard<CSoundFile> lock(*m_pFile);
   // The caller's layout is the file's: no scratch copy.
   if (allChannels && format == m_nFileFormat) {
