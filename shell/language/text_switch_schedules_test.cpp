@@ -8,12 +8,12 @@
 // that the log does not name; no zeros, no pending mark, no overlong line.
 //
 // The walk is exhaustive over first-kill point (the first and last call of
-// each step) x change x second-kill point (likewise, or none). With
-// ZEQ_SWITCH_SCHEDULES=full every call of each step is a kill point; with
-// ZEQ_SWITCH_CUT_ROWS=1 every third row the other program appends is cut
-// inside a character until its next append (rows that a reservation lands
-// in still come apart: see the README); with ZEQ_SWITCH_SCHEDULE set to
-// the line a failing schedule prints, only that schedule runs.
+// each step) x change x second-kill point (likewise, or none). Every third
+// row the other program appends is written in two parts, cut inside a
+// character, the rest at its next append, so that the switch's writes land
+// inside rows too. With ZEQ_SWITCH_SCHEDULES=full every call of each step
+// is a kill point; with ZEQ_SWITCH_SCHEDULE set to the line a failing
+// schedule prints, only that schedule runs.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -72,11 +72,6 @@ std::optional<SSchedule> Replayed() {
         if (value == kChangeNames[k]) schedule.m_eChange = static_cast<EChange>(k);
   }
   return schedule;
-}
-
-bool CutRows() {
-  const char* cut = std::getenv("ZEQ_SWITCH_CUT_ROWS");
-  return cut && std::string(cut) == "1";
 }
 
 bool Full() {
@@ -259,9 +254,7 @@ class CScheduleWalk {
 
  private:
   CScheduleWorld::SState Start() {
-    SShared shared;
-    shared.m_bCutRows = CutRows();
-    m_world.PutBack({{{"k.csv", {m_strOld, 0644}}}, shared});
+    m_world.PutBack({{{"k.csv", {m_strOld, 0644}}}, SShared{}});
     return m_world.Keep();
   }
 
