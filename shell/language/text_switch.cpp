@@ -240,7 +240,8 @@ namespace {
 bool EndsInCutUtf8(std::string_view bytes) {
   const size_t at = platform::FindNonUtf8(bytes);
   if (at == std::string_view::npos || bytes.size() - at >= platform::Utf8SequenceLength(bytes[at])) return false;
-  return std::ranges::all_of(bytes.substr(at + 1), [](char c) { return (static_cast<unsigned char>(c) & 0xC0) == 0x80; });
+  return std::ranges::all_of(bytes.substr(at + 1),
+                             [](char c) { return (static_cast<unsigned char>(c) & 0xC0) == 0x80; });
 }
 
 }  // namespace
@@ -352,8 +353,8 @@ ERewrite RewriteRegion(CTextFile& file, const SSavedText& saved, const BlockSour
     if (!body.empty() && !file.WriteAt(bodyAt, body)) return false;
     return Reach(ESwitchStep::kRewriting);
   };
-  if (!ProduceRegion(saved, appended, kind, regionEnd, put, &sequences, bRowsFollow) || ::fdatasync(file.GetDescriptor()) != 0 ||
-      !Reach(ESwitchStep::kRewritten))
+  if (!ProduceRegion(saved, appended, kind, regionEnd, put, &sequences, bRowsFollow) ||
+      ::fdatasync(file.GetDescriptor()) != 0 || !Reach(ESwitchStep::kRewritten))
     return bDiffers ? ERewrite::kDiffers : ERewrite::kFailed;
   return file.WriteAt(0, head) && ::fdatasync(file.GetDescriptor()) == 0 ? ERewrite::kDone : ERewrite::kFailed;
 }

@@ -178,8 +178,9 @@ std::optional<int64_t> AppendedSince(int fd, const CKeptBytes& kept, const SKept
   const int64_t alikeFrom = size >= keptSize ? AlikeBackFrom(fd, kept, keptSize) : keptSize + 1;
   // Moved whole, its unended last row perhaps behind the blanks already.
   const bool bMovedWhole = moved == rest || moved == rest - UnendedRow(kept, move.m_nFrom, move.m_bUtf16);
-  const bool bOwnTail = size >= keptSize && (alikeFrom <= movedTo || (move.m_nTo < move.m_nFrom && bMovedWhole &&
-                                                                       BlanksBetween(fd, move.m_nTo + moved, alikeFrom)));
+  const bool bOwnTail =
+      size >= keptSize && (alikeFrom <= movedTo || (move.m_nTo < move.m_nFrom && bMovedWhole &&
+                                                    BlanksBetween(fd, move.m_nTo + moved, alikeFrom)));
   std::set<int64_t> places;
   if (bOwnTail) places.insert(keptSize);
   if (size >= end && moved == rest && !(bOwnTail && end < keptSize)) places.insert(end);

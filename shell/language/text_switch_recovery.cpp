@@ -430,7 +430,8 @@ bool UndoneText(const SSavedText& saved, int64_t markAt, const SReservation& res
   if (from >= to) return true;
   SClearing clearing(from, from == 0 || IsLineEnd(bytes[static_cast<size_t>(from - 1)]), saved.m_bUtf16);
   const auto fill = [&](int64_t start, std::string_view blanks, std::string_view row, bool) {
-    if (!saved.m_bUtf16) bytes.replace(static_cast<size_t>(start), blanks.size() + row.size(), std::string(blanks) + std::string(row));
+    if (!saved.m_bUtf16)
+      bytes.replace(static_cast<size_t>(start), blanks.size() + row.size(), std::string(blanks) + std::string(row));
     return true;
   };
   clearing.Take(std::string_view(bytes).substr(static_cast<size_t>(from), static_cast<size_t>(to - from)), fill);
@@ -554,7 +555,8 @@ namespace {
 // The shift of a region whose rewrite had reached its end, so that no
 // zeros end it: the new content's last row of text, and the blanks and the
 // unended row behind it, end at the region's end moved by it (an edit of
-// an earlier row moves it); the nearest such; nullopt where none.
+// an earlier row moves it); the nearest such; nullopt where none, and
+// where blanks alone end the region, as they stand for no text.
 std::optional<int64_t> RewrittenShift(int fd, const SSavedText& saved, int appendedFd, EKind kind,
                                       int64_t regionEnd) {
   const int64_t from = std::max<int64_t>(regionEnd - kShiftReach, kSwitchSignature.size());
@@ -563,7 +565,8 @@ std::optional<int64_t> RewrittenShift(int fd, const SSavedText& saved, int appen
       !ReadBlock(fd, 0, static_cast<size_t>(SizeOf(fd)), file))
     return std::nullopt;
   const size_t textEnd = last.find_last_not_of(" \r\n", last.find_last_of("\r\n"));
-  const size_t rowStart = textEnd == std::string::npos ? textEnd : last.find_last_of("\r\n", textEnd);
+  if (textEnd == std::string::npos) return std::nullopt;
+  const size_t rowStart = last.find_last_of("\r\n", textEnd);
   if (rowStart != std::string::npos) last.erase(0, rowStart + 1);
   std::optional<int64_t> nearest;
   for (size_t at = file.find(last); at != std::string::npos; at = file.find(last, at + 1)) {
