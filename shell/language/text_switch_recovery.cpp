@@ -581,15 +581,18 @@ std::optional<int64_t> RewrittenShift(int fd, const SSavedText& saved, int appen
 // Where, in the file as another program left it (found at fd), the rows
 // appended behind the region begin: the region's end moved by the shift
 // that what the switch left at the region's end shows (the reservation's
-// zeros, or the new content where the rewrite had reached the end).
-// nullopt where nothing is known to follow: a line end at the region's
-// end is no sign, as the rows before it may have moved.
+// zeros, or the new content where the rewrite had reached the end); a
+// file that ends at the region's end has none behind it, wherever the
+// change moved it, so that nothing is moved. nullopt where nothing is
+// known to follow: a line end at the region's end is no sign, as the rows
+// before it may have moved.
 std::optional<int64_t> RowsBehindFrom(int fd, const SSavedText& saved, int appendedFd, EKind kind,
                                       int64_t regionEnd) {
   std::optional<int64_t> delta = SettledShift(fd, saved, appendedFd, kind, regionEnd);
   if (!delta) delta = RewrittenShift(fd, saved, appendedFd, kind, regionEnd);
-  if (!delta) return std::nullopt;
-  return regionEnd + *delta;
+  if (delta) return regionEnd + *delta;
+  if (SizeOf(fd) == regionEnd) return regionEnd;
+  return std::nullopt;
 }
 
 namespace {
