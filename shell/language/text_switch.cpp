@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <functional>
 #include <optional>
+#include <utility>
 
 #include "platform/files/error_text.h"
 #include "platform/process/end_cut.h"
@@ -233,16 +234,39 @@ bool SettleHere(CTextFile& file, const SSavedText& saved, CTextMeasure& measure)
          appended.Commit();
 }
 
+namespace {
+
+// Whether the bytes are UTF-8 up to a character cut short by their end.
+bool EndsInCutUtf8(std::string_view bytes) {
+  const size_t at = platform::FindNonUtf8(bytes);
+  if (at == std::string_view::npos || bytes.size() - at >= platform::Utf8SequenceLength(bytes[at])) return false;
+  return std::ranges::all_of(bytes.substr(at + 1),
+                             [](char c) { return (static_cast<unsigned char>(c) & 0xC0) == 0x80; });
+}
+
+}  // namespace
+
 // Hands out the region's new content in blocks: the mark, the text of the
 // copy and of the appended bytes as UTF-8, and, where that is shorter than
-// the region, a line of blanks up to its end. The sequences that would read
-// as UTF-8 in a text converted from windows-1252 go to pSequences.
+// the region, a line of blanks up to its end. A row that others began
+// appending and had not ended when the region settled (not in a UTF-16
+// file) ends the region instead, behind the blanks, so that the rest of
+// it, which its writer appends behind the reservation, joins it; cut
+// inside a character, its bytes stay as written, since its rest finishes
+// that character. Where the rows behind the region are not what follows
+// it (bRowsFollow false: a finish that cannot tell where they stand), that
+// row ends where it stands, the blanks behind it. The sequences that would
+// read as UTF-8 in a text converted from windows-1252 go to pSequences.
 bool ProduceRegion(const SSavedText& saved, const BlockSource& appended, EKind kind, int64_t regionEnd,
-                   const BlockSink& put, CUtf8SequenceCount* pSequences) {
+                   const BlockSink& put, CUtf8SequenceCount* pSequences, bool bRowsFollow) {
   CUtf8Converter converter(kind);
   std::string out(kUtf8Mark);
   int64_t produced = 0;
   bool bLineEnded = true;
+  // The appended bytes behind their last line end, held back; bRowOpen
+  // where the row they begin began in the copy.
+  std::string openRow;
+  bool bRowOpen = false;
   auto flush = [&]() {
     produced += static_cast<int64_t>(out.size());
     const bool ok = put(out);
@@ -259,13 +283,39 @@ bool ProduceRegion(const SSavedText& saved, const BlockSource& appended, EKind k
     noteEnd(from);
     return flush();
   };
-  if (!ForEachBlock(saved.m_copy.Get(), static_cast<int64_t>(saved.m_nMarkSize), convert) || !appended(convert))
-    return false;
+  const auto convertAppended = [&](std::string_view bytes) {
+    if (saved.m_bUtf16) return convert(bytes);
+    const size_t end = bytes.find_last_of("\r\n");
+    if (end == std::string_view::npos) {
+      openRow += bytes;
+      return true;
+    }
+    openRow += bytes.substr(0, end + 1);
+    bRowOpen = false;
+    const bool ok = convert(openRow);
+    openRow = bytes.substr(end + 1);
+    return ok;
+  };
+  if (!ForEachBlock(saved.m_copy.Get(), static_cast<int64_t>(saved.m_nMarkSize), convert)) return false;
+  bRowOpen = !bLineEnded;
+  if (!appended(convertAppended) || (bRowOpen && !convert(std::exchange(openRow, {})))) return false;
+  std::string lastRow;
+  if (!openRow.empty() && kind == EKind::kWindows1252 && EndsInCutUtf8(openRow)) {
+    lastRow = openRow;
+  } else if (!openRow.empty()) {
+    if (pSequences && kind == EKind::kWindows1252) pSequences->Feed(openRow);
+    converter.Convert(openRow, lastRow);
+  }
   const size_t from = out.size();
   converter.Finish(out);
   noteEnd(from);
-  const int64_t rest = regionEnd - produced - static_cast<int64_t>(out.size());
+  const int64_t rest = regionEnd - produced - static_cast<int64_t>(out.size() + lastRow.size());
+  if (!bRowsFollow && !lastRow.empty()) {
+    out += lastRow;
+    bLineEnded = false;
+  }
   out += BlankLine(static_cast<size_t>(std::max<int64_t>(0, rest)), bLineEnded);
+  if (bRowsFollow) out += lastRow;
   return flush();
 }
 
@@ -276,7 +326,7 @@ bool ProduceRegion(const SSavedText& saved, const BlockSource& appended, EKind k
 // written, and kDiffers says, with nothing written, that it does not.
 
 ERewrite RewriteRegion(CTextFile& file, const SSavedText& saved, const BlockSource& appended, EKind kind,
-                       int64_t regionEnd, CUtf8SequenceCount& sequences, int64_t checkUntil) {
+                       int64_t regionEnd, CUtf8SequenceCount& sequences, int64_t checkUntil, bool bRowsFollow) {
   const size_t headSize = kSwitchSignature.size();
   std::string head;
   int64_t at = 0;  // where the next block goes
@@ -303,8 +353,8 @@ ERewrite RewriteRegion(CTextFile& file, const SSavedText& saved, const BlockSour
     if (!body.empty() && !file.WriteAt(bodyAt, body)) return false;
     return Reach(ESwitchStep::kRewriting);
   };
-  if (!ProduceRegion(saved, appended, kind, regionEnd, put, &sequences) || ::fdatasync(file.GetDescriptor()) != 0 ||
-      !Reach(ESwitchStep::kRewritten))
+  if (!ProduceRegion(saved, appended, kind, regionEnd, put, &sequences, bRowsFollow) ||
+      ::fdatasync(file.GetDescriptor()) != 0 || !Reach(ESwitchStep::kRewritten))
     return bDiffers ? ERewrite::kDiffers : ERewrite::kFailed;
   return file.WriteAt(0, head) && ::fdatasync(file.GetDescriptor()) == 0 ? ERewrite::kDone : ERewrite::kFailed;
 }

@@ -25,7 +25,10 @@ class CTextFile;
 //     four bytes last, and flushed; the copies go.
 // A finished switch never cuts the file: bytes behind the region stay as
 // they stand, since they were appended after the reservation by programs
-// that know what they write. A finisher works from the saved files alone:
+// that know what they write. A row that one of them had begun and not
+// ended before the reservation (its rest lands behind it) ends the region,
+// behind the padding, so that its rest joins it; an undo, and a move of
+// rows to an earlier place, likewise put it behind the blanks they leave. A finisher works from the saved files alone:
 // with the second file the region is the text's UTF-8 length (or the old
 // length when that is longer, the rest then a line of blanks of its own,
 // so that it joins no row); without it, it scans on from the old length,

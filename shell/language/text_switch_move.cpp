@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <set>
+#include <utility>
 
 #include "platform/files/file_io.h"
 #include "shell/language/text_file.h"
@@ -142,6 +143,21 @@ bool GrowTo(int fd, CKeptBytes& kept, bool bUtf16, int64_t& end, int64_t& seen) 
   return true;
 }
 
+// How long the unended row is that the kept bytes from `from` on end
+// with (behind their last line end): what a move to an earlier place puts
+// behind the blanks it leaves, so that the rest its writer appends joins
+// it. 0 where they end a line, where the row begins before `from`, is
+// longer than a line of blanks or holds zeros (a reservation's, no one's
+// row), and in a UTF-16 text.
+int64_t UnendedRow(const CKeptBytes& kept, int64_t from, bool bUtf16) {
+  const int64_t n = std::min<int64_t>(kept.Size() - from, static_cast<int64_t>(kLongestBlankLine));
+  std::string last;
+  if (bUtf16 || n <= 0 || !kept.Read(kept.Size() - n, static_cast<size_t>(n), last)) return 0;
+  const size_t lineEnd = last.find_last_of("\r\n");
+  if (lineEnd == std::string::npos || last.find('\0', lineEnd) != std::string::npos) return 0;
+  return static_cast<int64_t>(last.size() - lineEnd - 1);
+}
+
 }  // namespace
 
 // Where the rows appended to the file since the kept bytes were taken
@@ -160,8 +176,11 @@ std::optional<int64_t> AppendedSince(int fd, const CKeptBytes& kept, const SKept
   const int64_t moved = CommonRun(fd, move.m_nTo, kept, move.m_nFrom, rest);
   const int64_t movedTo = move.m_nTo < move.m_nFrom ? move.m_nTo + moved : 0;
   const int64_t alikeFrom = size >= keptSize ? AlikeBackFrom(fd, kept, keptSize) : keptSize + 1;
-  const bool bOwnTail = size >= keptSize && (alikeFrom <= movedTo || (move.m_nTo < move.m_nFrom && moved == rest &&
-                                                                       BlanksBetween(fd, end, alikeFrom)));
+  // Moved whole, its unended last row perhaps behind the blanks already.
+  const bool bMovedWhole = moved == rest || moved == rest - UnendedRow(kept, move.m_nFrom, move.m_bUtf16);
+  const bool bOwnTail =
+      size >= keptSize && (alikeFrom <= movedTo || (move.m_nTo < move.m_nFrom && bMovedWhole &&
+                                                    BlanksBetween(fd, move.m_nTo + moved, alikeFrom)));
   std::set<int64_t> places;
   if (bOwnTail) places.insert(keptSize);
   if (size >= end && moved == rest && !(bOwnTail && end < keptSize)) places.insert(end);
@@ -191,7 +210,15 @@ bool MoveKeptRest(CTextFile& file, CKeptBytes& kept, const SKeptMove& move, std:
   if (!GrowTo(fd, kept, move.m_bUtf16, end, *seen) || !WriteKept(file, kept, move.m_nFrom, move.m_nTo) ||
       !Reach(ESwitchStep::kMoved))
     return false;
-  if (end < *seen && !file.WriteAt(end, BlankLine(static_cast<size_t>(*seen - end), false))) return false;
+  if (end < *seen) {
+    // What the rest leaves behind becomes lines of blanks, its unended
+    // last row behind them.
+    std::string row;
+    if (!kept.Read(kept.Size() - UnendedRow(kept, move.m_nFrom, move.m_bUtf16), kLongestBlankLine, row) ||
+        !file.WriteAt(end - static_cast<int64_t>(row.size()),
+                      BlankLine(static_cast<size_t>(*seen - end), !row.empty()) + row))
+      return false;
+  }
   return ::fdatasync(fd) == 0 && Reach(ESwitchStep::kCut);
 }
 
@@ -202,9 +229,24 @@ bool MoveKeptRest(CTextFile& file, CKeptBytes& kept, const SKeptMove& move, std:
 bool ReadMovedRest(int fd, const BlockSource& rest, const SKeptMove& move, std::optional<int64_t> appendedFrom,
                    const BlockSink& put) {
   int64_t at = move.m_nTo;
-  const BlockSink counted = [&at, &put](std::string_view bytes) {
+  // The bytes behind the last line end, held back (bRowMoves: where one
+  // stood in them and the row is no longer than a line of blanks).
+  std::string row;
+  bool bRowMoves = false;
+  const BlockSink counted = [&](std::string_view bytes) {
     at += static_cast<int64_t>(bytes.size());
-    return put(bytes);
+    if (move.m_bUtf16) return put(bytes);
+    const size_t lineEnd = bytes.find_last_of("\r\n");
+    if (lineEnd != std::string_view::npos) {
+      row += bytes.substr(0, lineEnd + 1);
+      bRowMoves = true;
+      if (!put(std::exchange(row, std::string(bytes.substr(lineEnd + 1))))) return false;
+    } else {
+      row += bytes;
+    }
+    if (row.size() < kLongestBlankLine && row.find('\0') == std::string::npos) return true;
+    bRowMoves = false;
+    return put(std::exchange(row, {}));
   };
   const BlockSink rows = [&move, &counted](std::string_view bytes) {
     std::string kept(bytes);
@@ -213,7 +255,10 @@ bool ReadMovedRest(int fd, const BlockSource& rest, const SKeptMove& move, std::
   };
   if (!rest(counted) || (appendedFrom && !ForEachBlock(fd, *appendedFrom, rows))) return false;
   const int64_t size = SizeOf(fd);
-  return size >= 0 && (size <= at || put(BlankLine(static_cast<size_t>(size - at), false)));
+  if (size < 0) return false;
+  if (size <= at) return put(row);
+  if (!bRowMoves) return put(row) && put(BlankLine(static_cast<size_t>(size - at), false));
+  return put(BlankLine(static_cast<size_t>(size - at), !row.empty()) + row);
 }
 
 // Keeps the file as it stands beside it (KeptAgainPath, placed with the

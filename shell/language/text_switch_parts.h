@@ -195,9 +195,10 @@ std::optional<EBeside> FoundBeside(int fd, const SSavedText& saved, const CDescr
 int64_t SettleRegion(int fd, int64_t oldSize, CTextMeasure& measure, const BlockSink& appended, bool bGrow);
 bool SettleHere(CTextFile& file, const SSavedText& saved, CTextMeasure& measure);
 bool ProduceRegion(const SSavedText& saved, const BlockSource& appended, EKind kind, int64_t regionEnd,
-                   const BlockSink& put, CUtf8SequenceCount* pSequences = nullptr);
+                   const BlockSink& put, CUtf8SequenceCount* pSequences = nullptr, bool bRowsFollow = true);
 ERewrite RewriteRegion(CTextFile& file, const SSavedText& saved, const BlockSource& appended, EKind kind,
-                       int64_t regionEnd, CUtf8SequenceCount& sequences, int64_t checkUntil = 0);
+                       int64_t regionEnd, CUtf8SequenceCount& sequences, int64_t checkUntil = 0,
+                       bool bRowsFollow = true);
 int64_t SettledFrom(int fd, const SSavedText& saved, int appendedFd, int64_t copyFrom, int64_t regionEnd);
 void LogRewrittenSequences(const std::string& path, const CUtf8SequenceCount& sequences, const SwitchLog& log);
 

@@ -236,7 +236,10 @@ bool ReadPlanned(int fd, const std::string& path, SFinishPlan& plan, std::string
   std::string scanned;  // what others appended to a region not yet settled
   BlockSource appended = [&scanned](const BlockSink& use) { return use(scanned); };
   if (plan.m_appended.Get() >= 0) appended = BlocksOfFile(plan.m_appended.Get());
-  const auto region = [&] { return ProduceRegion(saved, appended, plan.Kind(), plan.m_nRegionEnd, AppendTo(bytes)); };
+  const auto region = [&] {
+    return ProduceRegion(saved, appended, plan.Kind(), plan.m_nRegionEnd, AppendTo(bytes), nullptr,
+                         plan.m_eAction != EAction::kKeep || plan.m_keep.m_behindFrom);
+  };
   switch (plan.m_eAction) {
     case EAction::kTakeAsIs:
       DropLeftoversOf(fd, path, plan, log);

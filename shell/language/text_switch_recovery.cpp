@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <map>
+#include <utility>
 #include <vector>
 
 #include "platform/files/error_text.h"
@@ -59,11 +60,10 @@ bool SettledTail(const SSavedText& saved, int appendedFd, int64_t count, std::st
   return true;
 }
 
-// Whether the file holds the new content's bytes from `from` to `to` at
-// offsets moved by delta.
-bool HoldsNewContent(int fd, const SSavedText& saved, int appendedFd, EKind kind, int64_t regionEnd, int64_t from,
-                     int64_t to, int64_t delta) {
-  std::string fresh, inFile;
+// The new content's bytes from `from` to `to`.
+bool NewContent(const SSavedText& saved, int appendedFd, EKind kind, int64_t regionEnd, int64_t from, int64_t to,
+                std::string& fresh) {
+  fresh.clear();
   int64_t at = 0;
   bool bDone = false;
   ProduceRegion(saved, BlocksOfFile(appendedFd), kind, regionEnd, [&](std::string_view bytes) {
@@ -73,7 +73,16 @@ bool HoldsNewContent(int fd, const SSavedText& saved, int appendedFd, EKind kind
     if (lo < hi) fresh += bytes.substr(static_cast<size_t>(lo - blockAt), static_cast<size_t>(hi - lo));
     return !(bDone = at >= to);
   });
-  return bDone && ReadBlock(fd, from + delta, fresh.size(), inFile) && inFile == fresh;
+  return bDone;
+}
+
+// Whether the file holds the new content's bytes from `from` to `to` at
+// offsets moved by delta.
+bool HoldsNewContent(int fd, const SSavedText& saved, int appendedFd, EKind kind, int64_t regionEnd, int64_t from,
+                     int64_t to, int64_t delta) {
+  std::string fresh, inFile;
+  return NewContent(saved, appendedFd, kind, regionEnd, from, to, fresh) &&
+         ReadBlock(fd, from + delta, fresh.size(), inFile) && inFile == fresh;
 }
 
 // Where the run of zeros that ends at end begins (end: none).
@@ -281,26 +290,66 @@ std::optional<EChanged> ChangedRegion(int fd, const SSavedText& saved, int appen
 
 namespace {
 
-// Hands each run of zero bytes in the block that a byte of text ends to
-// fill, as the lines of blanks it becomes (and whether the text before
-// ends a line): at is the block's offset, runStart where an open run began
-// (-1: none), bAfterLineEnd whether the text before ends a line.
-template <typename Fill>
-bool FillZeroRuns(std::string_view block, int64_t& at, int64_t& runStart, bool& bAfterLineEnd, const Fill& fill) {
-  for (const char c : block) {
-    if (c == '\0') {
-      if (runStart < 0) runStart = at;
-    } else {
-      if (runStart >= 0 &&
-          !fill(runStart, BlankLine(static_cast<size_t>(at - runStart), bAfterLineEnd), bAfterLineEnd))
-        return false;
-      runStart = -1;
-      bAfterLineEnd = IsLineEnd(c);
+// How the clearing of the reservation's zero runs stands: m_nAt, the
+// offset of the next byte; m_nRunStart, where an open run began (-1:
+// none); whether the text before it ends a line; and the row that others
+// began behind the old content and had not ended before it, with where it
+// begins (-1: none such, as in a UTF-16 file).
+struct SClearing {
+  int64_t m_nAt = 0, m_nRunStart = -1;
+  bool m_bAfterLineEnd = true;
+  int64_t m_nRowStart = -1;
+  std::string m_strRow;
+  bool m_bRows = true;  // rows are moved (not in a UTF-16 file)
+
+  SClearing(int64_t from, bool bAfterLineEnd, bool bUtf16)
+      : m_nAt(from), m_bAfterLineEnd(bAfterLineEnd), m_nRowStart(bAfterLineEnd && !bUtf16 ? from : -1),
+        m_bRows(!bUtf16) {}
+
+  // The open run, up to m_nAt, becomes lines of blanks: fill(offset,
+  // blanks, row, whether the text before ends a line) writes the blanks
+  // and the row behind them at the offset. An unended row that stands
+  // before the run moves behind its blanks, so that the rest its writer
+  // appends, which a reservation that ends the file or stands behind it
+  // divides from it, joins it.
+  template <typename Fill>
+  bool ClearRun(const Fill& fill) {
+    const size_t n = static_cast<size_t>(m_nAt - m_nRunStart);
+    const int64_t start = m_nRunStart;
+    m_nRunStart = -1;
+    if (m_nRowStart < 0 || m_strRow.empty()) {
+      // The blanks end a line: a row that begins behind them is others'.
+      if (m_bRows && n > 0) m_nRowStart = m_nAt;
+      return fill(start, BlankLine(n, m_bAfterLineEnd), "", m_bAfterLineEnd);
     }
-    ++at;
+    const int64_t rowStart = std::exchange(m_nRowStart, m_nRowStart + static_cast<int64_t>(n));
+    return fill(rowStart, BlankLine(n, true), m_strRow, true);
   }
-  return true;
-}
+
+  // Takes the bytes of a block, each run of zeros that a byte of text ends
+  // cleared with fill.
+  template <typename Fill>
+  bool Take(std::string_view block, const Fill& fill) {
+    for (const char c : block) {
+      if (c == '\0') {
+        if (m_nRunStart < 0) m_nRunStart = m_nAt;
+      } else {
+        if (m_nRunStart >= 0 && !ClearRun(fill)) return false;
+        m_bAfterLineEnd = IsLineEnd(c);
+        if (m_bAfterLineEnd && m_nRowStart >= 0) {
+          m_nRowStart = m_nAt + 1;
+          m_strRow.clear();
+        } else if (m_nRowStart >= 0 && m_strRow.size() < kLongestBlankLine) {
+          m_strRow += c;
+        } else if (m_nRowStart >= 0) {
+          m_nRowStart = -1;  // too long a row to move
+        }
+      }
+      ++m_nAt;
+    }
+    return true;
+  }
+};
 
 // Clears the zero bytes of the reservation: each run becomes lines of
 // blanks, noted in blanksLeft, a run that ends the file too, since a cut
@@ -311,14 +360,16 @@ bool ClearReservation(CTextFile& file, const SReservation& reservation, SBlanksL
   const int fd = file.GetDescriptor();
   const int64_t from = reservation.m_nFrom, to = reservation.m_nTo;
   std::string block;
-  bool bAfterLineEnd = from == 0 || (ReadBlock(fd, from - 1, 1, block) && block.size() == 1 && IsLineEnd(block[0]));
-  int64_t runStart = -1, at = from;
-  const auto fill = [&](int64_t start, std::string_view blanks, bool bAfter) {
+  SClearing clearing(from,
+                     from == 0 || (ReadBlock(fd, from - 1, 1, block) && block.size() == 1 && IsLineEnd(block[0])),
+                     reservation.m_bUtf16);
+  const auto fill = [&](int64_t start, std::string_view blanks, std::string_view row, bool bAfter) {
     if (reservation.m_bUtf16) return true;
     blanksLeft.Note(start, blanks, bAfter);
-    return file.WriteAt(start, blanks);
+    return file.WriteAt(start, std::string(blanks) + std::string(row));
   };
   for (;;) {
+    const int64_t at = clearing.m_nAt, runStart = clearing.m_nRunStart;
     const int64_t want = to < 0 ? static_cast<int64_t>(g_nBlockSize) : std::min<int64_t>(g_nBlockSize, to - at);
     block.clear();
     if (want > 0 && !ReadBlock(fd, at, static_cast<size_t>(want), block)) return false;
@@ -329,18 +380,17 @@ bool ClearReservation(CTextFile& file, const SReservation& reservation, SBlanksL
       if (size < 0) return false;
       if (size == at && reservation.m_bUtf16)
         return Reach(ESwitchStep::kCutting) && ::ftruncate(fd, static_cast<off_t>(reservation.CutAt(runStart))) == 0;
-      if (size >= at && (at == to || size == at))
-        return fill(runStart, BlankLine(static_cast<size_t>(at - runStart), bAfterLineEnd), bAfterLineEnd);
+      if (size >= at && (at == to || size == at)) return clearing.ClearRun(fill);
       if (size > at) continue;  // appended to meanwhile
       // Cut by another program meanwhile: where the file no longer reaches
       // past the run's start nothing is left to clear; else the rest of the
       // run is read again, whatever stands there now.
       if (size <= runStart) return true;
-      at = runStart;
-      runStart = -1;
+      clearing.m_nAt = runStart;
+      clearing.m_nRunStart = -1;
       continue;
     }
-    if (!FillZeroRuns(block, at, runStart, bAfterLineEnd, fill)) return false;
+    if (!clearing.Take(block, fill)) return false;
   }
 }
 
@@ -378,18 +428,17 @@ bool UndoneText(const SSavedText& saved, int64_t markAt, const SReservation& res
   const int64_t size = static_cast<int64_t>(bytes.size());
   const int64_t from = reservation.m_nFrom, to = reservation.m_nTo < 0 ? size : std::min(size, reservation.m_nTo);
   if (from >= to) return true;
-  int64_t at = from, runStart = -1;
-  bool bAfterLineEnd = from == 0 || IsLineEnd(bytes[static_cast<size_t>(from - 1)]);
-  const auto fill = [&](int64_t start, std::string_view blanks, bool) {
-    if (!saved.m_bUtf16) bytes.replace(static_cast<size_t>(start), blanks.size(), blanks);
+  SClearing clearing(from, from == 0 || IsLineEnd(bytes[static_cast<size_t>(from - 1)]), saved.m_bUtf16);
+  const auto fill = [&](int64_t start, std::string_view blanks, std::string_view row, bool) {
+    if (!saved.m_bUtf16)
+      bytes.replace(static_cast<size_t>(start), blanks.size() + row.size(), std::string(blanks) + std::string(row));
     return true;
   };
-  FillZeroRuns(std::string_view(bytes).substr(static_cast<size_t>(from), static_cast<size_t>(to - from)), at,
-               runStart, bAfterLineEnd, fill);
-  if (runStart >= 0 && (to < size || !saved.m_bUtf16))
-    fill(runStart, BlankLine(static_cast<size_t>(to - runStart), bAfterLineEnd), bAfterLineEnd);
-  else if (runStart >= 0)
-    bytes.resize(static_cast<size_t>(reservation.CutAt(runStart)));
+  clearing.Take(std::string_view(bytes).substr(static_cast<size_t>(from), static_cast<size_t>(to - from)), fill);
+  if (clearing.m_nRunStart >= 0 && (to < size || !saved.m_bUtf16))
+    clearing.ClearRun(fill);
+  else if (clearing.m_nRunStart >= 0)
+    bytes.resize(static_cast<size_t>(reservation.CutAt(clearing.m_nRunStart)));
   return true;
 }
 
@@ -503,26 +552,46 @@ bool UndoChangedFile(CTextFile& file, const SSavedText& saved, SShift shift, int
 
 namespace {
 
-// Whether another program's change kept the file's length: it reaches the
-// region's end, where a row or the reservation ends, and what stands
-// behind is no rest of the reservation moved there.
-bool LengthKept(int fd, int64_t regionEnd) {
-  std::string edge;
-  return regionEnd > 0 && ReadBlock(fd, regionEnd - 1, 2, edge) && !edge.empty() &&
-         (edge[0] == '\0' || IsLineEnd(edge[0])) && (edge.size() == 1 || edge[1] != '\0');
+// The shift of a region whose rewrite had reached its end, so that no
+// zeros end it: the new content's last row of text, and the blanks and the
+// unended row behind it, end at the region's end moved by it (an edit of
+// an earlier row moves it); the nearest such; nullopt where none, and
+// where blanks alone end the region, as they stand for no text.
+std::optional<int64_t> RewrittenShift(int fd, const SSavedText& saved, int appendedFd, EKind kind,
+                                      int64_t regionEnd) {
+  const int64_t from = std::max<int64_t>(regionEnd - kShiftReach, kSwitchSignature.size());
+  std::string last, file;
+  if (from >= regionEnd || !NewContent(saved, appendedFd, kind, regionEnd, from, regionEnd, last) ||
+      !ReadBlock(fd, 0, static_cast<size_t>(SizeOf(fd)), file))
+    return std::nullopt;
+  const size_t textEnd = last.find_last_not_of(" \r\n", last.find_last_of("\r\n"));
+  if (textEnd == std::string::npos) return std::nullopt;
+  const size_t rowStart = last.find_last_of("\r\n", textEnd);
+  if (rowStart != std::string::npos) last.erase(0, rowStart + 1);
+  std::optional<int64_t> nearest;
+  for (size_t at = file.find(last); at != std::string::npos; at = file.find(last, at + 1)) {
+    const int64_t delta = static_cast<int64_t>(at + last.size()) - regionEnd;
+    if (!nearest || std::abs(delta) < std::abs(*nearest)) nearest = delta;
+  }
+  return nearest;
 }
 
 }  // namespace
 
 // Where, in the file as another program left it (found at fd), the rows
 // appended behind the region begin: the region's end moved by the shift
-// that what the switch left shows; without one, the region's end where the
-// change kept the length. nullopt where nothing is known to follow.
+// that what the switch left at the region's end shows (the reservation's
+// zeros, or the new content where the rewrite had reached the end); a
+// file that ends at the region's end has none behind it, wherever the
+// change moved it, so that nothing is moved. nullopt where nothing is
+// known to follow: a line end at the region's end is no sign, as the rows
+// before it may have moved.
 std::optional<int64_t> RowsBehindFrom(int fd, const SSavedText& saved, int appendedFd, EKind kind,
                                       int64_t regionEnd) {
-  if (const std::optional<int64_t> delta = SettledShift(fd, saved, appendedFd, kind, regionEnd))
-    return regionEnd + *delta;
-  if (LengthKept(fd, regionEnd)) return regionEnd;
+  std::optional<int64_t> delta = SettledShift(fd, saved, appendedFd, kind, regionEnd);
+  if (!delta) delta = RewrittenShift(fd, saved, appendedFd, kind, regionEnd);
+  if (delta) return regionEnd + *delta;
+  if (SizeOf(fd) == regionEnd) return regionEnd;
   return std::nullopt;
 }
 
@@ -568,7 +637,8 @@ bool KeepAndFinish(CTextFile& file, const SSavedText& saved, int appendedFd, EKi
   }
   const int64_t rest = kept.Size() - move.m_nFrom;
   CUtf8SequenceCount sequences;
-  if (RewriteRegion(file, saved, BlocksOfFile(appendedFd), kind, regionEnd, sequences) != ERewrite::kDone)
+  if (RewriteRegion(file, saved, BlocksOfFile(appendedFd), kind, regionEnd, sequences, 0,
+                    keep.m_behindFrom.has_value()) != ERewrite::kDone)
     return false;
   // The kept files take their names once the line has named them.
   std::vector<std::string> placed, passing;

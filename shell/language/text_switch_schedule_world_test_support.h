@@ -60,14 +60,13 @@ struct SShared {
   int m_nNextRow = 0;
   int m_nCutRow = -1;  // a row cut in a character, its rest still to be written
   int m_nAppendsLeft = 0;
-  bool m_bCutRows = false;
   std::array<int, kStepCount> m_calls{};
 };
 
 // The rows the other program appends, "aN;" and a text: in turn of plain
 // letters, of characters of two to four bytes, and the same again, written
-// (where the walk asks for rows cut in a character) in two parts cut
-// inside the four-byte character, the rest at its next append.
+// in two parts cut inside the four-byte character, the rest at its next
+// append.
 inline std::string AppendedRow(int n) {
   const std::string key = "a" + std::to_string(n) + ";";
   if (n % 3 == 0) return key + "plain row\n";
@@ -201,7 +200,7 @@ class CScheduleWorld {
     FinishCutRow();
     const int n = m_pShared->m_nNextRow++;
     const std::string row = AppendedRow(n);
-    if (n % 3 == 2 && m_pShared->m_bCutRows) {
+    if (n % 3 == 2) {
       Write(row.substr(0, CutOf(n)));
       m_pShared->m_nCutRow = n;
     } else {

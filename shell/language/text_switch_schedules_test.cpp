@@ -8,12 +8,12 @@
 // that the log does not name; no zeros, no pending mark, no overlong line.
 //
 // The walk is exhaustive over first-kill point (the first and last call of
-// each step) x change x second-kill point (likewise, or none). With
-// ZEQ_SWITCH_SCHEDULES=full every call of each step is a kill point; with
-// ZEQ_SWITCH_CUT_ROWS=1 every third row the other program appends is cut
-// inside a character until its next append (rows that a reservation lands
-// in still come apart: see the README); with ZEQ_SWITCH_SCHEDULE set to
-// the line a failing schedule prints, only that schedule runs.
+// each step) x change x second-kill point (likewise, or none). Every third
+// row the other program appends is written in two parts, cut inside a
+// character, the rest at its next append, so that the switch's writes land
+// inside rows too. With ZEQ_SWITCH_SCHEDULES=full every call of each step
+// is a kill point; with ZEQ_SWITCH_SCHEDULE set to the line a failing
+// schedule prints, only that schedule runs.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -72,11 +72,6 @@ std::optional<SSchedule> Replayed() {
         if (value == kChangeNames[k]) schedule.m_eChange = static_cast<EChange>(k);
   }
   return schedule;
-}
-
-bool CutRows() {
-  const char* cut = std::getenv("ZEQ_SWITCH_CUT_ROWS");
-  return cut && std::string(cut) == "1";
 }
 
 bool Full() {
@@ -179,9 +174,17 @@ std::vector<std::string> Check(const std::string& bytes, const SExpected& expect
   const bool bChangeKept = std::ranges::any_of(named, [&](const auto& kept) { return holdsChange(kept.second); });
   if (!bChangeInFile && !bChangeKept) fault("the other program's change is neither in the file nor kept");
   std::map<std::string, std::set<std::string>> allowed = expected.m_texts;
+  // A finish that keeps the file as found brings back the rows the change
+  // removed; one that another program was still writing when the switch
+  // settled, its rest removed too, comes back as the part written before.
+  const auto cameBackInPart = [&](const std::string& key, const std::string& text) {
+    return bChangeKept && expected.m_removed.contains(key) &&
+           std::ranges::any_of(allowed[key], [&text](const std::string& whole) { return whole.starts_with(text); });
+  };
   for (const auto& [key, text] : file.m_rows) {
     if (key.empty() || key == "w0") continue;
-    if (!allowed[key].contains(text)) fault("row " + key + " not whole: '" + text.substr(0, 60) + "'");
+    if (!allowed[key].contains(text) && !cameBackInPart(key, text))
+      fault("row " + key + " not whole: '" + text.substr(0, 60) + "'");
   }
   for (const auto& [key, text] : file.m_rows)
     if (key.empty()) fault("a line of no row: '" + text.substr(0, 60) + "'");
@@ -219,9 +222,18 @@ class CScheduleWalk {
       }
       m_world.FinishCutRow();
       m_world.AppendAsOther();
+      // A change people make to a row that another program is still
+      // writing is theirs to mend: rows are whole when they make it.
+      m_world.FinishCutRow();
       const std::string before = ContentOf(m_world.Path());
       Change(m_world.Path(), change, m_strOld, m_size.m_nBlock);
-      const SCensus beforeCensus = CensusOf(before), afterCensus = CensusOf(ContentOf(m_world.Path()));
+      const std::string after = ContentOf(m_world.Path());
+      SCensus beforeCensus = CensusOf(before);
+      const SCensus afterCensus = CensusOf(after);
+      // A cut removes every row behind it, also one that a region half
+      // rewritten shows in part only.
+      if (after.size() < before.size() && before.starts_with(after))
+        for (int n = 0; n < m_world.Shared().m_nNextRow; ++n) beforeCensus.m_rows.emplace("a" + std::to_string(n), "");
       const CScheduleWorld::SState changed = m_world.Keep();
       // The recovery's steps, counted in this process: a fork costs more.
       std::string ignoredBytes;
@@ -242,9 +254,7 @@ class CScheduleWalk {
 
  private:
   CScheduleWorld::SState Start() {
-    SShared shared;
-    shared.m_bCutRows = CutRows();
-    m_world.PutBack({{{"k.csv", {m_strOld, 0644}}}, shared});
+    m_world.PutBack({{{"k.csv", {m_strOld, 0644}}}, SShared{}});
     return m_world.Keep();
   }
 

@@ -1686,4 +1686,107 @@ TEST_F(TextSwitchChangedTest, RowsAppendedDuringTheFinishFollowIt) {
   }
 }
 
+// A program without the lock that writes a row in two parts, cut inside a
+// character, the switch's reservation landing between them: the row ends
+// whole, once, where the switch finishes (the region ends with the first
+// part, the rest following it), where a failed growth undoes it (the first
+// part moves behind the blanks the reservation leaves) and where a kill
+// leaves it to the next writer. The rest comes at a later step, or only
+// once the switch has ended.
+const std::string kCutRow = "cut;\xCE\xA9\xE2\x82\xAC\xF0\x9D\x84\x9E wide\r\n";
+const size_t kCutAt = kCutRow.find('\xF0') + 2;
+ESwitchStep g_restStep{};
+int g_nPartsWritten = 0;
+bool WriteRowInParts(ESwitchStep step) {
+  const bool bFirst = g_nPartsWritten == 0 && step == ESwitchStep::kGrowing;
+  if (bFirst || (g_nPartsWritten == 1 && step == g_restStep)) {
+    const std::string part = bFirst ? kCutRow.substr(0, kCutAt) : kCutRow.substr(kCutAt);
+    EXPECT_EQ(::write(g_nForeignFile, part.data(), part.size()), static_cast<ssize_t>(part.size()));
+    ++g_nPartsWritten;
+  }
+  return true;
+}
+bool WriteRowInPartsThenFail(ESwitchStep step) { return WriteRowInParts(step) && FailAt(step); }
+bool WriteRowInPartsThenKill(ESwitchStep step) { return WriteRowInParts(step) && KillAt(step); }
+
+TEST_F(TextSwitchFailureTest, ARowWrittenInTwoPartsAroundTheReservationEndsWhole) {
+  enum class EEnd { kFinished, kUndone, kKilled };
+  for (const EEnd end : {EEnd::kFinished, EEnd::kUndone, EEnd::kKilled}) {
+    SCOPED_TRACE(static_cast<int>(end));
+    CreateOldRows();
+    g_nForeignFile = ::open(m_path.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC);
+    ASSERT_GE(g_nForeignFile, 0);
+    g_nPartsWritten = 0;
+    g_restStep = end == EEnd::kFinished ? ESwitchStep::kRewriting : ESwitchStep::kRemoved;
+    if (end == EEnd::kKilled) {
+      g_nReached = 0;
+      const pid_t child = ::fork();
+      ASSERT_GE(child, 0);
+      if (child == 0) {
+        g_kill = {ESwitchStep::kRewriting, 1};
+        SetSwitchStepHook(WriteRowInPartsThenKill);
+        CTextFile file;
+        ::_exit(file.Open(m_path.wstring(), false) && AppendNewRow(file) ? 0 : 1);
+      }
+      int status = 0;
+      ASSERT_EQ(::waitpid(child, &status, 0), child);
+      ASSERT_TRUE(WIFSIGNALED(status)) << status;
+      g_nPartsWritten = 1;
+    } else {
+      CTextFile file;
+      ASSERT_TRUE(file.Open(m_path.wstring(), false));
+      if (end == EEnd::kUndone) Fail({ESwitchStep::kGrowing, 2, {}});
+      SetSwitchStepHook(end == EEnd::kUndone ? WriteRowInPartsThenFail : WriteRowInParts);
+      EXPECT_EQ(AppendNewRow(file), end == EEnd::kFinished);
+      SetSwitchStepHook(nullptr);
+    }
+    // The rest of the row, where no step of the switch wrote it.
+    if (g_nPartsWritten == 1) WriteRowInParts(g_restStep);
+    ::close(g_nForeignFile);
+    EXPECT_EQ(g_nPartsWritten, 2);
+    if (end == EEnd::kUndone) {
+      const std::string content = Content();
+      EXPECT_TRUE(content.ends_with("\n" + kCutRow)) << content.substr(content.size() - 100);
+      EXPECT_EQ(content.find(kCutRow.substr(0, kCutAt)), content.size() - kCutRow.size());
+      continue;
+    }
+    if (end == EEnd::kKilled) {
+      CTextFile next;
+      ASSERT_TRUE(next.Open(m_path.wstring(), false));
+    }
+    std::map<std::string, int> rest = CheckOldRows();
+    EXPECT_EQ(rest[kCutRow.substr(0, kCutRow.size() - 2)], 1);
+    rest.erase(kCutRow.substr(0, kCutRow.size() - 2));
+    EXPECT_LE(rest[platform::ToUtf8(kNewRow)], 1);
+    rest.erase(platform::ToUtf8(kNewRow));
+    EXPECT_TRUE(rest.empty()) << rest.begin()->first;
+  }
+}
+
+// Where a changed file's rewrite had reached the region's end, the rows
+// behind it follow the finished file from where the new content's end
+// stands: a line end that another program's insertion of rows before it
+// brought to the region's old end by chance is no sign that the length
+// stayed, and moving the rows from there would double them.
+TEST_F(TextSwitchChangedTest, RowsBehindAFinishedRegionMovedByAnInsertionFollowItOnce) {
+  const std::string late = "late;0;row\r\n";
+  CreateOldRows();
+  KillSwitchAt({ESwitchStep::kRewritten, 1});
+  std::string found = Content() + late;
+  const size_t regionEnd = found.size() - late.size();
+  // A note as long as brings a line end of the old rows to the region's end.
+  const size_t lineEnd = found.rfind('\n', regionEnd - 200);
+  const size_t noteSize = regionEnd - 1 - lineEnd;
+  found.insert(0, std::string(noteSize - 2, 'n') + "\r\n");
+  ASSERT_EQ(found[regionEnd - 1], '\n');
+  std::ofstream(m_path, std::ios::binary) << found;
+  std::string bytes;
+  ASSERT_EQ(ReadWholeFile(m_path.wstring(), bytes, {}), EReadResult::kOk);
+  const std::string finished = Finished();
+  const std::string content = Content();
+  EXPECT_TRUE(Same(content.substr(0, finished.size()), finished));
+  EXPECT_TRUE(SameRows(content.substr(finished.size()), late));
+  EXPECT_TRUE(Same(ContentOf(KeptPath(1)), found));
+}
+
 }  // namespace text_switch_test
