@@ -25,13 +25,32 @@ namespace {
 // and how far back the first row is looked at.
 constexpr int64_t kShiftReach = 4096;
 
-// Where the pending mark stands within reach bytes of the start; -1 where
-// nowhere, -2 (errno set) when the file cannot be read.
-int64_t MarkWithinReach(int fd, int64_t reach) {
-  std::string start;
-  if (!ReadBlock(fd, 0, static_cast<size_t>(reach) + kSwitchSignature.size() - 1, start)) return -2;
-  const size_t at = start.find(kSwitchSignature);
-  return at == std::string::npos ? -1 : static_cast<int64_t>(at);
+// Calls found with each offset from `from` on where the pattern (not
+// empty) stands in the file, in order, until found answers false. A block
+// at a time, each read with as many bytes of the next as the pattern has
+// less one, so that a place that straddles two blocks is found. false
+// (errno set) when the file cannot be read.
+template <typename Found>
+bool ForEachPlaceOf(int fd, int64_t from, std::string_view pattern, const Found& found) {
+  const size_t overlap = pattern.size() - 1;
+  std::string block;
+  for (int64_t at = from;; at += static_cast<int64_t>(g_nBlockSize)) {
+    if (!ReadBlock(fd, at, g_nBlockSize + overlap, block)) return false;
+    for (size_t k = block.find(pattern); k < std::min(block.size(), g_nBlockSize); k = block.find(pattern, k + 1))
+      if (!found(at + static_cast<int64_t>(k))) return true;
+    if (block.size() < g_nBlockSize + overlap) return true;
+  }
+}
+
+// Where the pending mark first stands in the file; -1 where nowhere, -2
+// (errno set) when the file cannot be read.
+int64_t FirstMark(int fd) {
+  int64_t first = -1;
+  const auto found = [&first](int64_t at) {
+    first = at;
+    return false;
+  };
+  return ForEachPlaceOf(fd, 0, kSwitchSignature, found) ? first : -2;
 }
 
 // How far a change may have moved what the switch left: anywhere in the
@@ -85,6 +104,113 @@ int64_t ZeroRunStart(int fd, int64_t end) {
   return file.Position();
 }
 
+// A run of zero bytes that no zero byte joins on either side, and the byte
+// before it (-1: not read).
+struct SZeroRun {
+  int64_t m_nStart = 0, m_nEnd = 0;
+  int m_nBefore = -1;
+};
+
+// The runs of zero bytes of a file that end behind lo, nearest end to a
+// place first (of two as near, the earlier), read a block at a time
+// outwards from there in both directions.
+class CZeroRunsByNearness {
+ public:
+  CZeroRunsByNearness(int fd, int64_t place, int64_t lo, int64_t size)
+      : m_nFd(fd), m_nPlace(place), m_nLo(lo), m_nSize(size), m_nFirst(std::max(place, lo + 1) - 1), m_nAt(m_nFirst),
+        m_backward(fd, std::min(place - 1, size)) {}
+  // The next run; nullopt where none is left, or (bFailed, errno set) the
+  // file cannot be read.
+  std::optional<SZeroRun> Next(bool& bFailed);
+
+ private:
+  std::optional<SZeroRun> NextForward(bool& bFailed);
+  std::optional<SZeroRun> NextBackward(bool& bFailed);
+
+  int m_nFd;
+  int64_t m_nPlace, m_nLo, m_nSize;
+  // Forward: runs that end at the place or behind it.
+  int64_t m_nFirst, m_nAt, m_nBlockAt = 0;
+  std::string m_strBlock;
+  int m_nPrevious = -1;
+  // Backward: runs that end before the place; whether a run may end where
+  // the reader stands (nullopt: not yet asked).
+  CBackwardReader m_backward;
+  std::optional<bool> m_bEndAbove;
+  std::optional<SZeroRun> m_forward, m_behind;
+  bool m_bStarted = false;
+};
+
+std::optional<SZeroRun> CZeroRunsByNearness::Next(bool& bFailed) {
+  if (!m_bStarted) {
+    m_bStarted = true;
+    m_forward = NextForward(bFailed);
+    if (!bFailed) m_behind = NextBackward(bFailed);
+  }
+  if (bFailed || (!m_forward && !m_behind)) return std::nullopt;
+  const bool bBehind = m_behind && (!m_forward || m_nPlace - m_behind->m_nEnd <= m_forward->m_nEnd - m_nPlace);
+  std::optional<SZeroRun>& taken = bBehind ? m_behind : m_forward;
+  const SZeroRun run = *taken;
+  taken = bBehind ? NextBackward(bFailed) : NextForward(bFailed);
+  return run;
+}
+
+std::optional<SZeroRun> CZeroRunsByNearness::NextForward(bool& bFailed) {
+  SZeroRun run{-1, 0, -1};
+  for (; m_nAt < m_nSize; ++m_nAt) {
+    if (m_nAt >= m_nBlockAt + static_cast<int64_t>(m_strBlock.size())) {
+      m_nBlockAt = m_nAt;
+      if (!ReadBlock(m_nFd, m_nAt, static_cast<size_t>(std::min<int64_t>(g_nBlockSize, m_nSize - m_nAt)), m_strBlock))
+        return (bFailed = true), std::nullopt;
+      if (m_strBlock.empty()) {
+        m_nSize = m_nAt;  // cut by another program meanwhile
+        break;
+      }
+    }
+    const char c = m_strBlock[static_cast<size_t>(m_nAt - m_nBlockAt)];
+    if (c == '\0' && run.m_nStart < 0) {
+      // A run the first byte read is in may have begun before it.
+      run.m_nStart = m_nAt == m_nFirst ? ZeroRunStart(m_nFd, m_nAt + 1) : m_nAt;
+      run.m_nBefore = m_nAt == m_nFirst ? -1 : m_nPrevious;
+    } else if (c != '\0' && run.m_nStart >= 0) {
+      run.m_nEnd = m_nAt;
+      return run;
+    }
+    m_nPrevious = static_cast<unsigned char>(c);
+  }
+  if (run.m_nStart < 0) return std::nullopt;
+  run.m_nEnd = m_nSize;
+  return run;
+}
+
+std::optional<SZeroRun> CZeroRunsByNearness::NextBackward(bool& bFailed) {
+  std::string above;
+  const int64_t top = m_backward.Position();
+  if (!m_bEndAbove && top > m_nLo && top < m_nSize && !ReadBlock(m_nFd, top, 1, above))
+    return (bFailed = true), std::nullopt;
+  if (!m_bEndAbove) m_bEndAbove = above.empty() || above[0] != '\0';
+  char c = 0;
+  while (m_backward.Position() > m_nLo) {
+    if (!m_backward.Previous(c)) return (bFailed = true), std::nullopt;
+    // A zero byte below another belongs to a run that ends above.
+    if (c != '\0' || !*m_bEndAbove) {
+      m_bEndAbove = c != '\0';
+      continue;
+    }
+    SZeroRun run{0, m_backward.Position() + 1, -1};
+    while (m_backward.Previous(c)) {
+      if (c == '\0') continue;
+      run.m_nStart = m_backward.Position() + 1;
+      run.m_nBefore = static_cast<unsigned char>(c);
+      return run;
+    }
+    if (m_backward.Position() != 0) return (bFailed = true), std::nullopt;
+    m_bEndAbove = false;
+    return run;
+  }
+  return std::nullopt;
+}
+
 // The shift of a settled region: a run of zeros ends at the region's end
 // moved by it, and what the switch left just before the reservation
 // stands right before the run (the settled text's last bytes, or the new
@@ -92,30 +218,19 @@ int64_t ZeroRunStart(int fd, int64_t end) {
 // place moved by it. The nearest such shift; nullopt where none.
 std::optional<int64_t> SettledShift(int fd, const SSavedText& saved, int appendedFd, EKind kind,
                                     int64_t regionEnd) {
-  const int64_t size = SizeOf(fd), reach = ShiftReach(fd);
-  const int64_t lo = std::max<int64_t>(0, regionEnd - reach);
-  std::string window;
-  if (size < 0 || lo >= size || !ReadBlock(fd, lo, static_cast<size_t>(regionEnd + reach + 1 - lo), window))
-    return std::nullopt;
-  struct SRun {
-    int64_t m_nStart, m_nEnd;
-  };
-  std::vector<SRun> runs;
-  for (size_t k = 1; k <= window.size(); ++k) {
-    const bool bEnds = k == window.size() ? lo + static_cast<int64_t>(k) == size : window[k] != '\0';
-    if (window[k - 1] != '\0' || !bEnds) continue;
-    size_t start = k - 1;
-    while (start > 0 && window[start - 1] == '\0') --start;
-    runs.push_back({start == 0 ? ZeroRunStart(fd, lo) : lo + static_cast<int64_t>(start), lo + static_cast<int64_t>(k)});
-  }
-  std::ranges::sort(runs, {}, [regionEnd](const SRun& run) { return std::abs(run.m_nEnd - regionEnd); });
+  const int64_t size = SizeOf(fd), lo = std::max<int64_t>(0, regionEnd - ShiftReach(fd));
   std::string settled, before;
-  if (!SettledTail(saved, appendedFd, kShiftReach, settled)) return std::nullopt;
+  if (size < 0 || lo >= size || !SettledTail(saved, appendedFd, kShiftReach, settled)) return std::nullopt;
+  CZeroRunsByNearness runs(fd, regionEnd, lo, size);
+  bool bFailed = false;
   int contentTries = 2;  // the new content is made from the start: only for the nearest runs
-  for (const SRun& run : runs) {
-    const int64_t delta = run.m_nEnd - regionEnd, start = run.m_nStart;
+  while (const std::optional<SZeroRun> run = runs.Next(bFailed)) {
+    const int64_t delta = run->m_nEnd - regionEnd, start = run->m_nStart;
     const int64_t count = std::min<int64_t>(static_cast<int64_t>(settled.size()), start);
-    if (count > 0 && ReadBlock(fd, start - count, static_cast<size_t>(count), before) &&
+    // The byte before the run, where it was read, spares reading the rest.
+    const bool bMayHold =
+        count > 0 && (run->m_nBefore < 0 || run->m_nBefore == static_cast<unsigned char>(settled.back()));
+    if (bMayHold && ReadBlock(fd, start - count, static_cast<size_t>(count), before) &&
         std::string_view(settled).substr(settled.size() - static_cast<size_t>(count)) == before)
       return delta;
     const int64_t there = start - delta;  // where the run began before the change
@@ -130,17 +245,19 @@ std::optional<int64_t> SettledShift(int fd, const SSavedText& saved, int appende
 // The shift of a region not yet settled: the copy's last bytes end at the
 // old length moved by it; the nearest such; nullopt where none.
 std::optional<int64_t> UnsettledShift(int fd, const SSavedText& saved) {
-  std::string tail, window;
-  const int64_t reach = ShiftReach(fd);
+  std::string tail;
   if (!SettledTail(saved, -1, kShiftReach, tail) || tail.empty()) return std::nullopt;
-  const int64_t lo = std::max<int64_t>(0, saved.m_nOldSize - reach - static_cast<int64_t>(tail.size()));
-  if (!ReadBlock(fd, lo, static_cast<size_t>(saved.m_nOldSize + reach - lo), window)) return std::nullopt;
+  const int64_t length = static_cast<int64_t>(tail.size());
+  const int64_t lo = std::max<int64_t>(0, saved.m_nOldSize - ShiftReach(fd) - length);
   std::optional<int64_t> nearest;
-  for (size_t at = window.find(tail); at != std::string::npos; at = window.find(tail, at + 1)) {
-    const int64_t delta = lo + static_cast<int64_t>(at + tail.size()) - saved.m_nOldSize;
+  // The places come in order: none behind one that ends past the old
+  // length by the nearest shift or more is nearer.
+  const auto found = [&](int64_t at) {
+    const int64_t delta = at + length - saved.m_nOldSize;
     if (!nearest || std::abs(delta) < std::abs(*nearest)) nearest = delta;
-  }
-  return nearest;
+    return delta < std::abs(*nearest);
+  };
+  return ForEachPlaceOf(fd, lo, tail, found) ? nearest : std::nullopt;
 }
 
 // The switch's state in a file another program changed, where it still
@@ -154,7 +271,7 @@ std::optional<SShift> ShiftedState(int fd, const SSavedText& saved, int appended
   SShift shift;
   const std::optional<int64_t> delta =
       appendedFd >= 0 ? SettledShift(fd, saved, appendedFd, kind, regionEnd) : UnsettledShift(fd, saved);
-  shift.m_nMarkAt = MarkWithinReach(fd, ShiftReach(fd));
+  shift.m_nMarkAt = FirstMark(fd);
   if ((bFailed = shift.m_nMarkAt == -2)) return std::nullopt;
   if (!delta && shift.m_nMarkAt < 0) return std::nullopt;
   // Where nothing else shows it, the mark moved by as much as the rest.

@@ -1337,6 +1337,39 @@ TEST_F(TextSwitchChangedTest, AnEditOfTheFirstRowsBeforeTheRewriteBeganIsUndone)
   }
 }
 
+// The search for the switch's state reads the file a block at a time. With
+// blocks of a few bytes, the mark that a note before the first row moved
+// (by every length up to a block and more), the reservation's zeros and
+// the copy's last row straddle the edge of two blocks: the switch is still
+// found and undone, its mark and zeros gone.
+TEST_F(TextSwitchChangedTest, TheSwitchIsFoundWhereItStraddlesTwoBlocks) {
+  const std::string old = "writer;seq;text\ninit;7;caf\xE9\nold;1;caf\xE9\n";
+  for (const size_t block : {size_t{5}, size_t{8}}) {
+    SetSwitchBlockSize(block);
+    for (const bool bSettled : {false, true}) {
+      for (size_t noteLength = 1; noteLength <= 10; ++noteLength) {
+        SCOPED_TRACE(testing::Message() << "block " << block << " settled " << bSettled << " note " << noteLength);
+        LeaveSettled(m_path, old, "");
+        std::string now = Content();
+        if (!bSettled) {
+          fs::remove(AppendedPath());
+          now.resize(old.size());
+        }
+        const std::string note = std::string(noteLength - 1, '#') + "\n";
+        std::ofstream(m_path, std::ios::binary) << note << now;
+        SLogged logged;
+        std::string bytes;
+        ASSERT_EQ(ReadWholeFile(m_path.wstring(), bytes, logged.Log()), EReadResult::kOk);
+        EXPECT_TRUE(SameRows(Content(), note + old));
+        EXPECT_EQ(Content().find('\0'), std::string::npos);
+        EXPECT_EQ(bytes, Content());
+        EXPECT_EQ(FilesInFolder(), 1);
+        EXPECT_TRUE(OneUndoneLine(logged.m_lines, UndoneLine()));
+      }
+    }
+  }
+}
+
 // Where the edit left what is left of the mark in the first row, the file
 // as found is kept beside it and the first row gets the copy's row back,
 // so that no byte of the mark stays; the edit is in the kept file.
