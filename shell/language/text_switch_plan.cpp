@@ -177,7 +177,7 @@ bool CarryOut(CTextFile& file, SFinishPlan& plan) {
     case EAction::kSettle:
       if (!SettleHere(file, saved, *plan.m_measure)) {
         SBlanksLeft blanksLeft;
-        if (UndoSwitch(file, saved, 0, SReservation{saved.m_nOldSize, -1, 0, saved.m_bUtf16}, blanksLeft))
+        if (UndoSwitch(file, saved, 0, SReservation{saved.m_nOldSize, -1, 0, saved.m_bUtf16, saved.m_bBigEndian}, blanksLeft))
           DropPendingSwitch(path);
         return false;
       }

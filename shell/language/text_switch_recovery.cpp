@@ -398,66 +398,80 @@ std::optional<EChanged> ChangedRegion(int fd, const SSavedText& saved, int appen
 
 namespace {
 
-// Hands each run of zero bytes in the block that a byte of text ends to
-// fill, as the lines of blanks it becomes (and whether the text before
-// ends a line): at is the block's offset, runStart where an open run began
-// (-1: none), bAfterLineEnd whether the text before ends a line.
+// Hands each run of zero units (bytes, in a UTF-16 file units of two) in
+// the block, which holds whole units, that a unit of text ends to fill,
+// with whether the text before the run ends a line: at is the block's
+// offset, runStart where an open run began (-1: none), bAfterLineEnd
+// whether the text before ends a line.
 template <typename Fill>
-bool FillZeroRuns(std::string_view block, int64_t& at, int64_t& runStart, bool& bAfterLineEnd, const Fill& fill) {
-  for (const char c : block) {
-    if (c == '\0') {
+bool FillZeroRuns(const SReservation& reservation, std::string_view block, int64_t& at, int64_t& runStart,
+                  bool& bAfterLineEnd, const Fill& fill) {
+  const size_t unit = reservation.Unit();
+  for (size_t k = 0; k + unit <= block.size(); k += unit, at += static_cast<int64_t>(unit)) {
+    if (block[k] == '\0' && block[k + unit - 1] == '\0') {
       if (runStart < 0) runStart = at;
-    } else {
-      if (runStart >= 0 &&
-          !fill(runStart, BlankLine(static_cast<size_t>(at - runStart), bAfterLineEnd), bAfterLineEnd))
-        return false;
-      runStart = -1;
-      bAfterLineEnd = IsLineEnd(c);
+      continue;
     }
-    ++at;
+    if (runStart >= 0 && !fill(runStart, at, bAfterLineEnd)) return false;
+    runStart = -1;
+    bAfterLineEnd = reservation.EndsLine(block.substr(k, unit));
   }
   return true;
 }
 
-// Clears the zero bytes of the reservation: each run becomes lines of
+// Clears the zero units of the reservation: each run becomes lines of
 // blanks, noted in blanksLeft, a run that ends the file too, since a cut
-// would drop rows others append meanwhile (in a UTF-16 file, which blanks
-// of one byte would garble, a run stays zeros, and one that ends the file
-// is cut, as long as the file still ends there).
+// would drop rows others append meanwhile. A reservation of an odd length
+// in a UTF-16 file that ends the file ends on half a unit: the byte that
+// makes the unit whole is appended first, as long as the file still ends
+// there, so that it becomes a blank too and rows appended behind begin
+// where units begin.
 bool ClearReservation(CTextFile& file, const SReservation& reservation, SBlanksLeft& blanksLeft) {
   const int fd = file.GetDescriptor();
-  const int64_t from = reservation.m_nFrom, to = reservation.m_nTo;
+  const int64_t unit = static_cast<int64_t>(reservation.Unit());
+  const int64_t from = reservation.UnitStart(reservation.m_nFrom);
+  int64_t to = reservation.m_nTo < 0 ? -1 : reservation.UnitEnd(reservation.m_nTo);
   std::string block;
-  bool bAfterLineEnd = from == 0 || (ReadBlock(fd, from - 1, 1, block) && block.size() == 1 && IsLineEnd(block[0]));
+  bool bAfterLineEnd = from < unit || (ReadBlock(fd, from - unit, static_cast<size_t>(unit), block) &&
+                                       reservation.EndsLine(block));
   int64_t runStart = -1, at = from;
-  const auto fill = [&](int64_t start, std::string_view blanks, bool bAfter) {
-    if (reservation.m_bUtf16) return true;
-    blanksLeft.Note(start, blanks, bAfter);
+  const auto fill = [&](int64_t start, int64_t end, bool bAfter) {
+    const std::string blanks = reservation.Blanks(end - start, bAfter);
+    blanksLeft.Note(start, blanks, bAfter, reservation.Unit());
     return file.WriteAt(start, blanks);
   };
+  const int64_t blockSize = std::max(unit, static_cast<int64_t>(g_nBlockSize) / unit * unit);
   for (;;) {
-    const int64_t want = to < 0 ? static_cast<int64_t>(g_nBlockSize) : std::min<int64_t>(g_nBlockSize, to - at);
+    const int64_t want = to < 0 ? blockSize : std::min(blockSize, to - at);
     block.clear();
     if (want > 0 && !ReadBlock(fd, at, static_cast<size_t>(want), block)) return false;
-    if (block.empty()) {
-      if (runStart < 0) return true;
-      if (!Reach(ESwitchStep::kClearing)) return false;
-      const int64_t size = SizeOf(fd);
-      if (size < 0) return false;
-      if (size == at && reservation.m_bUtf16)
-        return Reach(ESwitchStep::kCutting) && ::ftruncate(fd, static_cast<off_t>(reservation.CutAt(runStart))) == 0;
-      if (size >= at && (at == to || size == at))
-        return fill(runStart, BlankLine(static_cast<size_t>(at - runStart), bAfterLineEnd), bAfterLineEnd);
-      if (size > at) continue;  // appended to meanwhile
-      // Cut by another program meanwhile: where the file no longer reaches
-      // past the run's start nothing is left to clear; else the rest of the
-      // run is read again, whatever stands there now.
-      if (size <= runStart) return true;
-      at = runStart;
-      runStart = -1;
+    const size_t whole = block.size() / static_cast<size_t>(unit) * static_cast<size_t>(unit);
+    if (whole > 0) {
+      if (!FillZeroRuns(reservation, std::string_view(block).substr(0, whole), at, runStart, bAfterLineEnd, fill))
+        return false;
       continue;
     }
-    if (!FillZeroRuns(block, at, runStart, bAfterLineEnd, fill)) return false;
+    if (block.size() == 1 && block[0] == '\0') {
+      const int64_t size = SizeOf(fd);
+      if (size < 0) return false;
+      if (size == at + 1) {
+        if (!Reach(ESwitchStep::kCutting) || !AppendZeros(fd, 1)) return false;
+        if (to >= 0) to = std::max(to, at + unit);
+        continue;
+      }
+    }
+    if (runStart < 0) return true;
+    if (!Reach(ESwitchStep::kClearing)) return false;
+    const int64_t size = SizeOf(fd);
+    if (size < 0) return false;
+    if (size >= at && (to < 0 ? size : std::min(size, to)) - at < unit) return fill(runStart, at, bAfterLineEnd);
+    if (size > at) continue;  // appended to meanwhile
+    // Cut by another program meanwhile: where the file no longer reaches
+    // past the run's start nothing is left to clear; else the rest of the
+    // run is read again, whatever stands there now.
+    if (size <= runStart) return true;
+    at = runStart;
+    runStart = -1;
   }
 }
 
@@ -472,7 +486,11 @@ bool ClearReservation(CTextFile& file, const SReservation& reservation, SBlanksL
 std::optional<SReservation> ReservationOf(int fd, const SSavedText& saved, const SShift& shift, int64_t regionEnd) {
   SReservation reservation;
   reservation.m_bUtf16 = saved.m_bUtf16;
-  reservation.m_nUnitParity = shift.m_nDelta & 1;
+  reservation.m_bBigEndian = saved.m_bBigEndian;
+  // Units begin where the mark, which stands in the place of the byte
+  // order mark, begins; a zero byte of a unit beside the reservation may
+  // have moved the shift by one.
+  reservation.m_nUnitParity = (shift.m_nMarkAt >= 0 ? shift.m_nMarkAt : shift.m_nDelta) & 1;
   reservation.m_nFrom = saved.m_nOldSize + shift.m_nDelta;
   if (shift.m_bKnown && regionEnd >= 0) reservation.m_nTo = regionEnd + shift.m_nDelta;
   if (!shift.m_bKnown) {
@@ -492,21 +510,28 @@ bool UndoneText(const SSavedText& saved, int64_t markAt, const SReservation& res
   std::string head;
   if (!ReadBlock(saved.m_copy.Get(), 0, kSwitchSignature.size(), head)) return false;
   if (markAt >= 0) bytes.replace(static_cast<size_t>(markAt), head.size(), head);
-  const int64_t size = static_cast<int64_t>(bytes.size());
-  const int64_t from = reservation.m_nFrom, to = reservation.m_nTo < 0 ? size : std::min(size, reservation.m_nTo);
+  const int64_t size = static_cast<int64_t>(bytes.size()), unit = static_cast<int64_t>(reservation.Unit());
+  const int64_t from = reservation.UnitStart(reservation.m_nFrom);
+  int64_t to = reservation.m_nTo < 0 ? size : std::min(size, reservation.UnitEnd(reservation.m_nTo));
   if (from >= to) return true;
+  // The half unit that ends the file made whole, as ClearReservation makes it.
+  if ((to - from) % unit != 0 && to == size && bytes.back() == '\0') {
+    bytes.push_back('\0');
+    ++to;
+  }
   int64_t at = from, runStart = -1;
-  bool bAfterLineEnd = from == 0 || IsLineEnd(bytes[static_cast<size_t>(from - 1)]);
-  const auto fill = [&](int64_t start, std::string_view blanks, bool) {
-    if (!saved.m_bUtf16) bytes.replace(static_cast<size_t>(start), blanks.size(), blanks);
+  bool bAfterLineEnd =
+      from < unit || reservation.EndsLine(std::string_view(bytes).substr(static_cast<size_t>(from - unit),
+                                                                          static_cast<size_t>(unit)));
+  const auto fill = [&](int64_t start, int64_t end, bool bAfter) {
+    const std::string blanks = reservation.Blanks(end - start, bAfter);
+    bytes.replace(static_cast<size_t>(start), blanks.size(), blanks);
     return true;
   };
-  FillZeroRuns(std::string_view(bytes).substr(static_cast<size_t>(from), static_cast<size_t>(to - from)), at,
+  const int64_t whole = (to - from) / unit * unit;
+  FillZeroRuns(reservation, std::string_view(bytes).substr(static_cast<size_t>(from), static_cast<size_t>(whole)), at,
                runStart, bAfterLineEnd, fill);
-  if (runStart >= 0 && (to < size || !saved.m_bUtf16))
-    fill(runStart, BlankLine(static_cast<size_t>(to - runStart), bAfterLineEnd), bAfterLineEnd);
-  else if (runStart >= 0)
-    bytes.resize(static_cast<size_t>(reservation.CutAt(runStart)));
+  if (runStart >= 0) fill(runStart, at, bAfterLineEnd);
   return true;
 }
 

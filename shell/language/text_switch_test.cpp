@@ -1531,6 +1531,70 @@ TEST_F(TextSwitchFailureTest, AnUndoOfAUtf16FileCutsNoUnit) {
   EXPECT_EQ(FilesInFolder(), 1);
 }
 
+// The same undo where the reservation's zeros end the file or stand
+// before a row another program appended: they become lines of blanks in
+// the file's own units and byte order, never cut, lines of at most 65,535
+// characters. A reservation of an odd length ends the file on half a
+// unit: the byte that makes it whole is appended, so that it becomes a
+// blank too. The log line counts the lines; a program that may not write
+// the file reads what the undo leaves.
+TEST_F(TextSwitchFailureTest, AnUndoOfAUtf16FileLeavesBlankLinesOfItsUnits) {
+  struct SCase {
+    bool bBigEndian;
+    size_t euros;  // each grows by a byte in UTF-8, each other character shrinks by one
+    bool bRowBehind;
+    int64_t lines;
+  } cases[] = {{false, 11, false, 1},
+               {false, 12, false, 1},
+               {true, 12, false, 1},
+               {true, 11, true, 1},
+               {false, 140005, false, 2}};
+  fs::permissions(m_folder, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                                fs::perms::others_read | fs::perms::others_exec);
+  for (const SCase& c : cases) {
+    SCOPED_TRACE(testing::Message() << "big endian " << c.bBigEndian << " euros " << c.euros);
+    const auto utf16 = [&c](std::wstring_view text) {
+      std::string bytes;
+      for (const wchar_t ch : text) {
+        const char high = static_cast<char>(ch >> 8), low = static_cast<char>(ch & 0xFF);
+        bytes += c.bBigEndian ? std::string{high, low} : std::string{low, high};
+      }
+      return bytes;
+    };
+    const std::wstring text = L"ab\r\n" + std::wstring(c.euros, L'\u20AC') + L"\r\n";
+    const std::string old = utf16(L"\uFEFF" + text), row = utf16(L"cd\r\n");
+    std::string changed = old;
+    changed.replace(4, 2, utf16(L"B"));
+    const size_t reserved = c.euros + 3 - 2 * 4;  // the mark takes three bytes more
+    std::ofstream(SwitchCopyPath(m_path.string()), std::ios::binary) << old;
+    std::ofstream(AppendedPath(), std::ios::binary);
+    std::ofstream(m_path, std::ios::binary) << kSwitchSignature << changed.substr(kSwitchSignature.size())
+                                            << std::string(reserved, '\0') << (c.bRowBehind ? row : "");
+    fs::permissions(m_path, fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read |
+                                fs::perms::others_read);
+    const std::optional<std::string> read = ReadAsOtherUser();
+    SLogged logged;
+    std::string bytes;
+    ASSERT_EQ(ReadWholeFile(m_path.wstring(), bytes, logged.Log()), EReadResult::kOk);
+    std::wstring blanks((reserved + 1) / 2, L' ');
+    for (size_t end = 65535; end < blanks.size(); end += 65535) blanks[end - 1] = L'\n';
+    blanks.back() = L'\n';
+    EXPECT_TRUE(Same(Content(), changed + utf16(blanks) + (c.bRowBehind ? row : "")));
+    EXPECT_EQ(bytes, Content());
+    if (read) {
+      EXPECT_TRUE(Same(*read, Content()));
+    }
+    EXPECT_EQ(logged.m_lines,
+              std::vector<std::wstring>{L"'" + platform::FromUtf8(m_path.string()) +
+                                        L"': the copies of a switch to UTF-8 undone on a file another program changed "
+                                        L"since are removed; the reservation's zeros, which a cut would lose rows "
+                                        L"appended behind with, are left as " +
+                                        std::to_wstring(c.lines) + (c.lines == 1 ? L" line" : L" lines") +
+                                        L" of blanks, the first at byte " + std::to_wstring(old.size())});
+    EXPECT_EQ(FilesInFolder(), 1);
+  }
+}
+
 // The points of a finish, or of the mend of a first row, at which the
 // tests below kill it: once the file as found is kept, inside the move of
 // the rows behind what it writes anew, between the move and the cut, and
