@@ -796,6 +796,12 @@ class TextSwitchChangedTest : public TextSwitchFailureTest {
     return L"'" + platform::FromUtf8(m_path.string()) +
            L"': the copies of a switch to UTF-8 undone on a file another program changed since are removed";
   }
+  // How the undo's line goes on where it leaves lines of blanks.
+  static std::wstring BlanksLeftText(int64_t lines, int64_t first) {
+    return L"; the reservation's zeros, which a cut would lose rows appended behind with, are left as " +
+           std::to_wstring(lines) + (lines == 1 ? L" line" : L" lines") + L" of blanks, the first at byte " +
+           std::to_wstring(first);
+  }
   std::wstring KeptLine(int n, bool bLengthChanged) const {
     return L"'" + platform::FromUtf8(m_path.string()) +
            L"': another program changed the file while a switch to UTF-8 was left on it; the switch is finished, and "
@@ -1500,12 +1506,7 @@ TEST_F(TextSwitchChangedTest, AnUndoLeavesBlankLinesThatReadersOfRowsTake) {
       longest = std::max(longest, end + 1 - start);
     EXPECT_LE(longest, 65535u);
     const int64_t first = static_cast<int64_t>(expected.size()) + (c.bRowEnded ? 0 : 1);
-    EXPECT_EQ(logged.m_lines,
-              std::vector<std::wstring>{UndoneLine() +
-                                        L"; the reservation's zeros, which a cut would lose rows appended behind with, "
-                                        L"are left as " +
-                                        std::to_wstring(c.lines) + (c.lines == 1 ? L" line" : L" lines") +
-                                        L" of blanks, the first at byte " + std::to_wstring(first)});
+    EXPECT_EQ(logged.m_lines, std::vector<std::wstring>{UndoneLine() + BlanksLeftText(c.lines, first)});
     EXPECT_EQ(FilesInFolder(), 1);
   }
 }
@@ -1538,7 +1539,7 @@ TEST_F(TextSwitchFailureTest, AnUndoOfAUtf16FileCutsNoUnit) {
 // unit: the byte that makes it whole is appended, so that it becomes a
 // blank too. The log line counts the lines; a program that may not write
 // the file reads what the undo leaves.
-TEST_F(TextSwitchFailureTest, AnUndoOfAUtf16FileLeavesBlankLinesOfItsUnits) {
+TEST_F(TextSwitchChangedTest, AnUndoOfAUtf16FileLeavesBlankLinesOfItsUnits) {
   struct SCase {
     bool bBigEndian;
     size_t euros;  // each grows by a byte in UTF-8, each other character shrinks by one
@@ -1549,8 +1550,6 @@ TEST_F(TextSwitchFailureTest, AnUndoOfAUtf16FileLeavesBlankLinesOfItsUnits) {
                {true, 12, false, 1},
                {true, 11, true, 1},
                {false, 140005, false, 2}};
-  fs::permissions(m_folder, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
-                                fs::perms::others_read | fs::perms::others_exec);
   for (const SCase& c : cases) {
     SCOPED_TRACE(testing::Message() << "big endian " << c.bBigEndian << " euros " << c.euros);
     const auto utf16 = [&c](std::wstring_view text) {
@@ -1570,8 +1569,7 @@ TEST_F(TextSwitchFailureTest, AnUndoOfAUtf16FileLeavesBlankLinesOfItsUnits) {
     std::ofstream(AppendedPath(), std::ios::binary);
     std::ofstream(m_path, std::ios::binary) << kSwitchSignature << changed.substr(kSwitchSignature.size())
                                             << std::string(reserved, '\0') << (c.bRowBehind ? row : "");
-    fs::permissions(m_path, fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read |
-                                fs::perms::others_read);
+    LetOthersOnlyRead();
     const std::optional<std::string> read = ReadAsOtherUser();
     SLogged logged;
     std::string bytes;
@@ -1584,13 +1582,8 @@ TEST_F(TextSwitchFailureTest, AnUndoOfAUtf16FileLeavesBlankLinesOfItsUnits) {
     if (read) {
       EXPECT_TRUE(Same(*read, Content()));
     }
-    EXPECT_EQ(logged.m_lines,
-              std::vector<std::wstring>{L"'" + platform::FromUtf8(m_path.string()) +
-                                        L"': the copies of a switch to UTF-8 undone on a file another program changed "
-                                        L"since are removed; the reservation's zeros, which a cut would lose rows "
-                                        L"appended behind with, are left as " +
-                                        std::to_wstring(c.lines) + (c.lines == 1 ? L" line" : L" lines") +
-                                        L" of blanks, the first at byte " + std::to_wstring(old.size())});
+    const std::wstring line = UndoneLine() + BlanksLeftText(c.lines, static_cast<int64_t>(old.size()));
+    EXPECT_EQ(logged.m_lines, std::vector<std::wstring>{line});
     EXPECT_EQ(FilesInFolder(), 1);
   }
 }
@@ -1635,9 +1628,7 @@ TEST_F(TextSwitchChangedTest, AKillDuringTheMendOfAFirstRowLosesAndDoublesNothin
       EXPECT_TRUE(SameRows(Content(), old + blanks + echo));
       EXPECT_TRUE(Same(ContentOf(KeptPath(1)), now));
       EXPECT_EQ(FilesInFolder(), 2);
-      const std::wstring blankLine = L"; the reservation's zeros, which a cut would lose rows appended behind with, "
-                                     L"are left as 1 line of blanks, the first at byte " +
-                                     std::to_wstring(old.size());
+      const std::wstring blankLine = BlanksLeftText(1, static_cast<int64_t>(old.size()));
       EXPECT_EQ(logged.m_lines, std::vector<std::wstring>{UndoneLine() + L"; the file as another program left it is "
                                                                          L"kept as '" +
                                                            platform::FromUtf8(KeptPath(1)) + L"'" +
