@@ -477,6 +477,25 @@ bool ClearReservation(CTextFile& file, const SReservation& reservation, SBlanksL
 
 }  // namespace
 
+namespace {
+
+// In a UTF-16 file the zero byte that begins the character behind the
+// reservation (a big-endian letter) joins the run of its zeros, so that a
+// shift found by that run is a byte too far: the copy's last unit stands a
+// byte before the old length moved by it instead of right before. The
+// shift the file's units agree with.
+int64_t UnitShift(int fd, const SSavedText& saved, int64_t delta) {
+  const int64_t end = saved.m_nOldSize + delta;
+  std::string last, there;
+  if (!saved.m_bUtf16 || saved.m_nOldSize < 4 || end < 3 ||
+      !ReadBlock(saved.m_copy.Get(), saved.m_nOldSize - 2, 2, last) || !ReadBlock(fd, end - 3, 3, there) ||
+      there.size() != 3)
+    return delta;
+  return there.substr(1) != last && there.substr(0, 2) == last ? delta - 1 : delta;
+}
+
+}  // namespace
+
 // The reservation of a file another program changed, at its place moved
 // by the shift: behind the old content up to the region's end (regionEnd
 // -1: the region had not settled, to the file's end). Where nothing the
@@ -487,12 +506,12 @@ std::optional<SReservation> ReservationOf(int fd, const SSavedText& saved, const
   SReservation reservation;
   reservation.m_bUtf16 = saved.m_bUtf16;
   reservation.m_bBigEndian = saved.m_bBigEndian;
+  const int64_t delta = shift.m_bKnown ? UnitShift(fd, saved, shift.m_nDelta) : shift.m_nDelta;
   // Units begin where the mark, which stands in the place of the byte
-  // order mark, begins; a zero byte of a unit beside the reservation may
-  // have moved the shift by one.
-  reservation.m_nUnitParity = (shift.m_nMarkAt >= 0 ? shift.m_nMarkAt : shift.m_nDelta) & 1;
-  reservation.m_nFrom = saved.m_nOldSize + shift.m_nDelta;
-  if (shift.m_bKnown && regionEnd >= 0) reservation.m_nTo = regionEnd + shift.m_nDelta;
+  // order mark, begins.
+  reservation.m_nUnitParity = (shift.m_nMarkAt >= 0 ? shift.m_nMarkAt : delta) & 1;
+  reservation.m_nFrom = saved.m_nOldSize + delta;
+  if (shift.m_bKnown && regionEnd >= 0) reservation.m_nTo = regionEnd + delta;
   if (!shift.m_bKnown) {
     const int64_t size = SizeOf(fd);
     if (size < 0) return std::nullopt;

@@ -1535,21 +1535,24 @@ TEST_F(TextSwitchFailureTest, AnUndoOfAUtf16FileCutsNoUnit) {
 // The same undo where the reservation's zeros end the file or stand
 // before a row another program appended: they become lines of blanks in
 // the file's own units and byte order, never cut, lines of at most 65,535
-// characters. A reservation of an odd length ends the file on half a
-// unit: the byte that makes it whole is appended, so that it becomes a
-// blank too. The log line counts the lines; a program that may not write
-// the file reads what the undo leaves.
+// characters, and the row stays whole, also where the first row went with
+// the mark. A reservation of an odd length ends the file on half a unit:
+// the byte that makes it whole is appended, so that it becomes a blank
+// too. The log line counts the lines; a program that may not write the
+// file reads what the undo leaves.
 TEST_F(TextSwitchChangedTest, AnUndoOfAUtf16FileLeavesBlankLinesOfItsUnits) {
   struct SCase {
     bool bBigEndian;
     size_t euros;  // each grows by a byte in UTF-8, each other character shrinks by one
     bool bRowBehind;
     int64_t lines;
-  } cases[] = {{false, 11, false, 1},
-               {false, 12, false, 1},
-               {true, 12, false, 1},
-               {true, 11, true, 1},
-               {false, 140005, false, 2}};
+    size_t firstRowCut;  // bytes of the first row an edit deleted, the mark with them
+  } cases[] = {{false, 11, false, 1, 0},
+               {false, 12, false, 1, 0},
+               {true, 12, false, 1, 0},
+               {true, 11, true, 1, 0},
+               {true, 11, true, 1, 10},
+               {false, 140005, false, 2, 0}};
   for (const SCase& c : cases) {
     SCOPED_TRACE(testing::Message() << "big endian " << c.bBigEndian << " euros " << c.euros);
     const auto utf16 = [&c](std::wstring_view text) {
@@ -1567,8 +1570,9 @@ TEST_F(TextSwitchChangedTest, AnUndoOfAUtf16FileLeavesBlankLinesOfItsUnits) {
     const size_t reserved = c.euros + 3 - 2 * 4;  // the mark takes three bytes more
     std::ofstream(SwitchCopyPath(m_path.string()), std::ios::binary) << old;
     std::ofstream(AppendedPath(), std::ios::binary);
-    std::ofstream(m_path, std::ios::binary) << kSwitchSignature << changed.substr(kSwitchSignature.size())
-                                            << std::string(reserved, '\0') << (c.bRowBehind ? row : "");
+    const std::string marked = std::string(kSwitchSignature) + changed.substr(kSwitchSignature.size());
+    std::ofstream(m_path, std::ios::binary) << marked.substr(c.firstRowCut) << std::string(reserved, '\0')
+                                            << (c.bRowBehind ? row : "");
     LetOthersOnlyRead();
     const std::optional<std::string> read = ReadAsOtherUser();
     SLogged logged;
@@ -1577,12 +1581,13 @@ TEST_F(TextSwitchChangedTest, AnUndoOfAUtf16FileLeavesBlankLinesOfItsUnits) {
     std::wstring blanks((reserved + 1) / 2, L' ');
     for (size_t end = 65535; end < blanks.size(); end += 65535) blanks[end - 1] = L'\n';
     blanks.back() = L'\n';
-    EXPECT_TRUE(Same(Content(), changed + utf16(blanks) + (c.bRowBehind ? row : "")));
+    const std::string kept = c.firstRowCut > 0 ? marked.substr(c.firstRowCut) : changed;
+    EXPECT_TRUE(Same(Content(), kept + utf16(blanks) + (c.bRowBehind ? row : "")));
     EXPECT_EQ(bytes, Content());
     if (read) {
       EXPECT_TRUE(Same(*read, Content()));
     }
-    const std::wstring line = UndoneLine() + BlanksLeftText(c.lines, static_cast<int64_t>(old.size()));
+    const std::wstring line = UndoneLine() + BlanksLeftText(c.lines, static_cast<int64_t>(kept.size()));
     EXPECT_EQ(logged.m_lines, std::vector<std::wstring>{line});
     EXPECT_EQ(FilesInFolder(), 1);
   }
