@@ -16,6 +16,8 @@
 #include "platform/text/utf8.h"
 #include "shell/language/text_encoding.h"
 #include "shell/language/text_file.h"
+#include "shell/language/text_measure.h"
+#include "shell/language/unmarked_text_scan.h"
 #include "shell/language/utf8_sequence_count.h"
 
 namespace text_switch_internal {
@@ -758,29 +760,122 @@ bool KeepAndFinish(CTextFile& file, const SSavedText& saved, int appendedFd, EKi
 
 namespace {
 
-// The rows of a text, line ends aside, and how often each stands; empty
-// rows and rows of blanks (a switch's padding) aside.
-std::map<std::wstring, int> RowCounts(std::wstring_view text) {
-  std::map<std::wstring, int> rows;
-  for (size_t start = 0; start < text.size();) {
-    const size_t end = std::min(text.find_first_of(L"\r\n", start), text.size());
-    const std::wstring_view row = text.substr(start, end - start);
-    if (row.find_first_not_of(L' ') != std::wstring_view::npos) ++rows[std::wstring(row)];
-    start = end + 1;
+// Hands the rows of a UTF-8 text fed block by block to a sink, line ends
+// aside; empty rows and rows of blanks (a switch's padding) aside. The
+// bytes a block ends inside a row wait for the next.
+class CRows {
+ public:
+  template <typename Row>
+  void Feed(std::string_view bytes, const Row& row) {
+    for (size_t end; (end = bytes.find_first_of("\r\n")) != std::string_view::npos; bytes.remove_prefix(end + 1)) {
+      if (m_strCarry.empty()) {
+        Give(bytes.substr(0, end), row);
+        continue;
+      }
+      m_strCarry += bytes.substr(0, end);
+      Give(m_strCarry, row);
+      m_strCarry.clear();
+    }
+    m_strCarry += bytes;
   }
-  return rows;
+  template <typename Row>
+  void Finish(const Row& row) {
+    Give(m_strCarry, row);
+    m_strCarry.clear();
+  }
+
+ private:
+  template <typename Row>
+  static void Give(std::string_view text, const Row& row) {
+    if (text.find_first_not_of(' ') != std::string_view::npos) row(text);
+  }
+  std::string m_strCarry;
+};
+
+// Hands the rows of the file at fd to a sink as UTF-8, the file read by its
+// mark (without one, as UTF-8 where all of it reads so, else as
+// windows-1252). false where it holds no text (a UTF-32 mark); nullopt
+// (errno set) where it cannot be read.
+template <typename Row>
+std::optional<bool> ForEachRowOfFile(int fd, const Row& row) {
+  std::string start;
+  if (!ReadBlock(fd, 0, 4, start)) return std::nullopt;
+  const std::wstring encoding = DetectTextEncoding(start);
+  EKind kind = EKind::kUtf8;
+  int64_t from = 0;
+  if (encoding == L"UTF-8") {
+    from = static_cast<int64_t>(kUtf8Mark.size());
+  } else if (encoding == L"UTF-16LE" || encoding == L"UTF-16BE") {
+    kind = encoding == L"UTF-16BE" ? EKind::kUtf16Be : EKind::kUtf16Le;
+    from = 2;
+  } else if (!encoding.empty()) {
+    return false;
+  } else {
+    CUnmarkedTextScan scan;
+    const auto feed = [&scan](std::string_view bytes) {
+      scan.Feed(bytes);
+      return true;
+    };
+    if (!ForEachBlock(fd, 0, feed)) return std::nullopt;
+    if (!scan.ReadsAsUtf8()) kind = EKind::kWindows1252;
+  }
+  CUtf8Converter converter(kind);
+  CRows rows;
+  std::string text;
+  const auto convert = [&](std::string_view bytes) {
+    text.clear();
+    converter.Convert(bytes, text);
+    rows.Feed(text, row);
+    return true;
+  };
+  if (!ForEachBlock(fd, from, convert)) return std::nullopt;
+  text.clear();
+  converter.Finish(text);
+  rows.Feed(text, row);
+  rows.Finish(row);
+  return true;
 }
 
-// Whether every row of the text stands in the other as often, both read by
-// their marks (without one, as UTF-8 where they read so).
-bool RowsStandIn(std::string_view text, std::string_view other) {
-  const std::optional<std::wstring> decoded = DecodeText(text), otherDecoded = DecodeText(other);
-  if (!decoded || !otherDecoded) return false;
-  const std::map<std::wstring, int> have = RowCounts(*otherDecoded);
-  return std::ranges::all_of(RowCounts(*decoded), [&have](const auto& row) {
-    const auto found = have.find(row.first);
-    return found != have.end() && found->second >= row.second;
-  });
+// Whether every row of the switch's text (UTF-8 behind its mark, handed
+// out by switched) stands in the file at fd as often, the file read by
+// ForEachRowOfFile's rule. The text's rows are counted a share at a time
+// (64 blocks of their bytes), each share looked for in the whole file, so
+// that the memory this takes does not grow with the texts. nullopt (errno
+// set) where one cannot be read.
+std::optional<bool> RowsStandIn(const BlockSource& switched, int fd) {
+  const size_t shareLimit = 64 * g_nBlockSize;
+  for (int64_t first = 0;;) {
+    std::map<std::string, int64_t, std::less<>> wanted;
+    size_t shareBytes = 0;
+    int64_t index = 0, next = -1;
+    const auto want = [&](std::string_view row) {
+      if (index++ < first || next >= 0) return;
+      if (shareBytes >= shareLimit) {
+        next = index - 1;
+        return;
+      }
+      shareBytes += row.size();
+      ++wanted[std::string(row)];
+    };
+    CRows rows;
+    size_t markLeft = kUtf8Mark.size();
+    const auto feed = [&](std::string_view bytes) {
+      const size_t mark = std::min(markLeft, bytes.size());
+      markLeft -= mark;
+      rows.Feed(bytes.substr(mark), want);
+      return true;
+    };
+    if (!switched(feed)) return std::nullopt;
+    rows.Finish(want);
+    if (wanted.empty()) return true;
+    const std::optional<bool> bText = ForEachRowOfFile(fd, [&wanted](std::string_view row) {
+      if (const auto found = wanted.find(row); found != wanted.end()) --found->second;
+    });
+    if (!bText || !*bText) return bText;
+    if (std::ranges::any_of(wanted, [](const auto& row) { return row.second > 0; })) return false;
+    if (next < 0) return true;
+    first = next;
+  }
 }
 
 }  // namespace
@@ -793,15 +888,17 @@ bool RowsStandIn(std::string_view text, std::string_view other) {
 // where it cannot be, the copies stay and the log says so.
 void DropLeftoversOfAnotherFile(int fd, const std::string& path, const SSavedText& saved, int appendedFd, EKind kind,
                                 int64_t regionEnd, EBeside found, const SwitchLog& log) {
-  std::string switched, inFile;
   const BlockSource appended =
       appendedFd >= 0 ? BlocksOfFile(appendedFd) : BlockSource([](const BlockSink&) { return true; });
-  const bool bRead = ProduceRegion(saved, appended, kind, regionEnd, AppendTo(switched)) &&
-                     ForEachBlock(fd, 0, AppendTo(inFile));
-  if (!bRead || !RowsStandIn(switched, inFile)) {
+  const BlockSource switched = [&](const BlockSink& put) {
+    return ProduceRegion(saved, appended, kind, regionEnd, put);
+  };
+  const std::optional<bool> bStandIn = RowsStandIn(switched, fd);
+  if (!bStandIn || !*bStandIn) {
     // Under its passing name until the line that names it is logged.
     CDurableFile kept(SwitchedTextPath(path), PermissionsOf(fd));
-    if (!bRead || kept.Get() < 0 || !kept.Append(switched) || !kept.Commit()) {
+    const BlockSink keep = [&kept](std::string_view bytes) { return kept.Append(bytes); };
+    if (!bStandIn || kept.Get() < 0 || !switched(keep) || !kept.Commit()) {
       const int error = errno;
       if (log)
         log(L"'" + platform::FromUtf8(path) + L"': the copies of a switch to UTF-8 beside a file that lacks rows they "
