@@ -128,9 +128,9 @@ std::wstring UnreadableSwitchText(std::wstring_view path, int error);
 // written, kCut once what they leave behind is blanked and on disk.
 // kCutting comes just before the undo of a UTF-16 file appends the byte
 // that makes whole the unit cut in half at the file's end by a reservation
-// of an odd length, kSaved after each file beside the text file is written whole (the
-// copy, the appended bytes, a kept file, the switch's text), kRemoved
-// after each file beside it is removed or given its own name.
+// of an odd length, kSaved after each file beside the text file is written
+// whole (the copy, the appended bytes, a kept file, the switch's text),
+// kRemoved after each file beside it is removed or given its own name.
 enum class ESwitchStep {
   kSizeRead,
   kCopying,
