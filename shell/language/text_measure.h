@@ -3,6 +3,7 @@
 // How long a text becomes as UTF-8, and its conversion, fed block by block
 // as a switch to UTF-8 reads the file; only the switch's sources include it.
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <string>
@@ -16,6 +17,39 @@
 
 namespace text_switch_internal {
 
+// The UTF-8 form of each windows-1252 byte: its length, then its bytes.
+using Utf8Forms = std::array<std::array<char, 4>, 256>;
+inline const Utf8Forms& Windows1252Utf8Forms() {
+  static const Utf8Forms forms = [] {
+    Utf8Forms table{};
+    for (int b = 0; b < 256; ++b) {
+      const std::string utf8 = platform::ToUtf8(DecodeWindows1252(std::string(1, static_cast<char>(b))));
+      table[static_cast<size_t>(b)][0] = static_cast<char>(utf8.size());
+      std::ranges::copy(utf8, table[static_cast<size_t>(b)].begin() + 1);
+    }
+    return table;
+  }();
+  return forms;
+}
+
+// Appends windows-1252 bytes as UTF-8 byte by byte: a switch converts a
+// large file, and the text's wide form in between would take four times
+// its bytes for every block.
+inline void AppendWindows1252AsUtf8(std::string_view bytes, std::string& out) {
+  const Utf8Forms& forms = Windows1252Utf8Forms();
+  size_t at = out.size(), length = 0;
+  for (const unsigned char b : bytes) length += static_cast<size_t>(forms[b][0]);
+  out.resize(at + length);
+  for (const unsigned char b : bytes) {
+    if (b < 0x80) {
+      out[at++] = static_cast<char>(b);
+      continue;
+    }
+    const std::array<char, 4>& form = forms[b];
+    for (int k = 1; k <= form[0]; ++k) out[at++] = form[static_cast<size_t>(k)];
+  }
+}
+
 // Turns the text's bytes into UTF-8 block by block, as one conversion of
 // the whole would: a UTF-16 unit or a surrogate pair cut by a block's edge
 // waits for the next block.
@@ -26,7 +60,7 @@ class CUtf8Converter {
     if (m_eKind == EKind::kUtf8) {
       out += bytes;
     } else if (m_eKind == EKind::kWindows1252) {
-      out += platform::ToUtf8(DecodeWindows1252(bytes));
+      AppendWindows1252AsUtf8(bytes, out);
     } else {
       m_strCarry += bytes;
       size_t n = m_strCarry.size() & ~size_t{1};
@@ -64,14 +98,8 @@ class CTextMeasure {
       m_nConverted += static_cast<int64_t>(out.size());
       return;
     }
-    static const std::array<uint8_t, 256> lengths = [] {
-      std::array<uint8_t, 256> table{};
-      for (int b = 0; b < 256; ++b)
-        table[b] =
-            static_cast<uint8_t>(platform::ToUtf8(DecodeWindows1252(std::string(1, static_cast<char>(b)))).size());
-      return table;
-    }();
-    for (unsigned char b : bytes) m_nWindows1252 += lengths[b];
+    const Utf8Forms& forms = Windows1252Utf8Forms();
+    for (const unsigned char b : bytes) m_nWindows1252 += forms[b][0];
     m_nBytes += static_cast<int64_t>(bytes.size());
     m_unmarked.Feed(bytes);
   }

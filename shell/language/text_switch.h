@@ -69,10 +69,11 @@ class CTextFile;
 // read as UTF-8 become the windows-1252 letters they stand for, and the
 // log hears how many and where the first stood.
 // A step before the rewrite that fails (no room for the growth) undoes the
-// switch: the first bytes come back from the copy, the reservation that
-// ends the file is cut (one that another program's bytes stand behind is
-// kept at its length as lines of blanks of at most 65,535 bytes, as those
-// bytes cannot move), and the saved files go. A failure during the rewrite leaves it pending.
+// switch: the first bytes come back from the copy, the reservation's zeros
+// become lines of blanks of at most 65,535 characters (never cut, since a
+// cut would lose rows others append meanwhile; in a UTF-16 file blanks of
+// its own units), and the saved files go. A failure during the rewrite
+// leaves it pending.
 
 inline constexpr std::string_view kSwitchSignature = "\xEF\xBB\xBF\xFF";
 
@@ -128,10 +129,11 @@ std::wstring UnreadableSwitchText(std::wstring_view path, int error);
 // found is kept, kGrowing before each growth that the move makes room
 // with, kMoving after each block of the move, kMoved once the rows are
 // written, kCut once what they leave behind is blanked and on disk.
-// kCutting comes just before the undo cuts the reservation that ends the
-// file, kSaved after each file beside the text file is written whole (the
-// copy, the appended bytes, a kept file, the switch's text), kRemoved
-// after each file beside it is removed or given its own name.
+// kCutting comes just before the undo of a UTF-16 file appends the byte
+// that makes whole the unit cut in half at the file's end by a reservation
+// of an odd length, kSaved after each file beside the text file is written
+// whole (the copy, the appended bytes, a kept file, the switch's text),
+// kRemoved after each file beside it is removed or given its own name.
 enum class ESwitchStep {
   kSizeRead,
   kCopying,

@@ -257,8 +257,21 @@ std::string BlankLine(size_t n, bool bAfterLineEnd) {
   return line;
 }
 
-void SBlanksLeft::Note(int64_t at, std::string_view blanks, bool bAfterLineEnd) {
-  const size_t opening = bAfterLineEnd || blanks.empty() ? 0 : 1;
+bool SReservation::EndsLine(std::string_view unit) const {
+  if (!m_bUtf16) return unit.size() == 1 && IsLineEnd(unit[0]);
+  return unit.size() == 2 && unit[m_bBigEndian ? 0 : 1] == '\0' && IsLineEnd(unit[m_bBigEndian ? 1 : 0]);
+}
+
+std::string SReservation::Blanks(int64_t n, bool bAfterLineEnd) const {
+  const std::string line = BlankLine(static_cast<size_t>(n) / Unit(), bAfterLineEnd);
+  if (!m_bUtf16) return line;
+  std::string units(line.size() * 2, '\0');
+  for (size_t k = 0; k < line.size(); ++k) units[2 * k + (m_bBigEndian ? 1 : 0)] = line[k];
+  return units;
+}
+
+void SBlanksLeft::Note(int64_t at, std::string_view blanks, bool bAfterLineEnd, size_t unit) {
+  const size_t opening = bAfterLineEnd || blanks.empty() ? 0 : unit;
   const int64_t lines = std::ranges::count(blanks.substr(opening), '\n');
   if (lines == 0) return;
   if (m_nFirst < 0) m_nFirst = at + static_cast<int64_t>(opening);

@@ -120,8 +120,9 @@ std::string BlankLine(size_t n, bool bAfterLineEnd);
 // The lines of blanks an undo leaves where it cannot cut the reservation.
 struct SBlanksLeft {
   int64_t m_nLines = 0, m_nFirst = -1;
-  // blanks: BlankLine's bytes, written at the offset.
-  void Note(int64_t at, std::string_view blanks, bool bAfterLineEnd);
+  // blanks: BlankLine's, each of its bytes a unit of `unit` bytes, written
+  // at the offset.
+  void Note(int64_t at, std::string_view blanks, bool bAfterLineEnd, size_t unit);
   // What the undo's log line says of them; empty where none are left.
   std::wstring Text() const;
 };
@@ -215,12 +216,24 @@ struct SShift {
 // The zero bytes an undo clears: those from m_nFrom to m_nTo (-1: the
 // file's end), which is where the reservation stands, moved by another
 // program's change; a file's own zero bytes elsewhere stay. In a UTF-16
-// file a run that ends the file is cut at the start of a unit (units begin
-// at offsets of m_nUnitParity's parity), never inside one.
+// file, where blanks of one byte would garble the text, units are cleared
+// whole (they begin at offsets of m_nUnitParity's parity), each unit that
+// the reservation's bytes touch: a unit of two zero bytes becomes a blank
+// of two bytes in the file's byte order, and a zero byte of a unit that
+// holds another byte stays.
 struct SReservation {
   int64_t m_nFrom = 0, m_nTo = -1, m_nUnitParity = 0;
-  bool m_bUtf16 = false;
-  int64_t CutAt(int64_t runStart) const { return m_bUtf16 ? runStart + ((runStart - m_nUnitParity) & 1) : runStart; }
+  bool m_bUtf16 = false, m_bBigEndian = false;
+  // The bytes of a unit: 2 in a UTF-16 file, else 1.
+  size_t Unit() const { return m_bUtf16 ? 2 : 1; }
+  // Where the unit that holds the byte at the offset begins; where the
+  // unit that holds the byte before it ends.
+  int64_t UnitStart(int64_t offset) const { return m_bUtf16 ? offset - ((offset - m_nUnitParity) & 1) : offset; }
+  int64_t UnitEnd(int64_t offset) const { return m_bUtf16 ? offset + ((offset - m_nUnitParity) & 1) : offset; }
+  bool EndsLine(std::string_view unit) const;
+  // The lines of blanks (BlankLine's) that a run of zero units of n bytes
+  // becomes, each blank and line end a unit.
+  std::string Blanks(int64_t n, bool bAfterLineEnd) const;
 };
 
 // What a finisher makes of a file another program changed while the

@@ -177,8 +177,8 @@ bool CarryOut(CTextFile& file, SFinishPlan& plan) {
     case EAction::kSettle:
       if (!SettleHere(file, saved, *plan.m_measure)) {
         SBlanksLeft blanksLeft;
-        if (UndoSwitch(file, saved, 0, SReservation{saved.m_nOldSize, -1, 0, saved.m_bUtf16}, blanksLeft))
-          DropPendingSwitch(path);
+        const SReservation reservation{saved.m_nOldSize, -1, 0, saved.m_bUtf16, saved.m_bBigEndian};
+        if (UndoSwitch(file, saved, 0, reservation, blanksLeft)) DropPendingSwitch(path);
         return false;
       }
       plan.m_appended.Reset(::open(AppendedCopyPath(path).c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW));

@@ -17,6 +17,8 @@
 #include "platform/text/utf8.h"
 #include "shell/language/text_encoding.h"
 #include "shell/language/text_file.h"
+#include "shell/language/text_measure.h"
+#include "shell/language/unmarked_text_scan.h"
 #include "shell/language/utf8_sequence_count.h"
 
 namespace text_switch_internal {
@@ -26,13 +28,32 @@ namespace {
 // and how far back the first row is looked at.
 constexpr int64_t kShiftReach = 4096;
 
-// Where the pending mark stands within reach bytes of the start; -1 where
-// nowhere, -2 (errno set) when the file cannot be read.
-int64_t MarkWithinReach(int fd, int64_t reach) {
-  std::string start;
-  if (!ReadBlock(fd, 0, static_cast<size_t>(reach) + kSwitchSignature.size() - 1, start)) return -2;
-  const size_t at = start.find(kSwitchSignature);
-  return at == std::string::npos ? -1 : static_cast<int64_t>(at);
+// Calls found with each offset from `from` on where the pattern (not
+// empty) stands in the file, in order, until found answers false. A block
+// at a time, each read with as many bytes of the next as the pattern has
+// less one, so that a place that straddles two blocks is found. false
+// (errno set) when the file cannot be read.
+template <typename Found>
+bool ForEachPlaceOf(int fd, int64_t from, std::string_view pattern, const Found& found) {
+  const size_t overlap = pattern.size() - 1;
+  std::string block;
+  for (int64_t at = from;; at += static_cast<int64_t>(g_nBlockSize)) {
+    if (!ReadBlock(fd, at, g_nBlockSize + overlap, block)) return false;
+    for (size_t k = block.find(pattern); k < std::min(block.size(), g_nBlockSize); k = block.find(pattern, k + 1))
+      if (!found(at + static_cast<int64_t>(k))) return true;
+    if (block.size() < g_nBlockSize + overlap) return true;
+  }
+}
+
+// Where the pending mark first stands in the file; -1 where nowhere, -2
+// (errno set) when the file cannot be read.
+int64_t FirstMark(int fd) {
+  int64_t first = -1;
+  const auto found = [&first](int64_t at) {
+    first = at;
+    return false;
+  };
+  return ForEachPlaceOf(fd, 0, kSwitchSignature, found) ? first : -2;
 }
 
 // How far a change may have moved what the switch left: anywhere in the
@@ -94,6 +115,113 @@ int64_t ZeroRunStart(int fd, int64_t end) {
   return file.Position();
 }
 
+// A run of zero bytes that no zero byte joins on either side, and the byte
+// before it (-1: not read).
+struct SZeroRun {
+  int64_t m_nStart = 0, m_nEnd = 0;
+  int m_nBefore = -1;
+};
+
+// The runs of zero bytes of a file that end behind lo, nearest end to a
+// place first (of two as near, the earlier), read a block at a time
+// outwards from there in both directions.
+class CZeroRunsByNearness {
+ public:
+  CZeroRunsByNearness(int fd, int64_t place, int64_t lo, int64_t size)
+      : m_nFd(fd), m_nPlace(place), m_nLo(lo), m_nSize(size), m_nFirst(std::max(place, lo + 1) - 1), m_nAt(m_nFirst),
+        m_backward(fd, std::min(place - 1, size)) {}
+  // The next run; nullopt where none is left, or (bFailed, errno set) the
+  // file cannot be read.
+  std::optional<SZeroRun> Next(bool& bFailed);
+
+ private:
+  std::optional<SZeroRun> NextForward(bool& bFailed);
+  std::optional<SZeroRun> NextBackward(bool& bFailed);
+
+  int m_nFd;
+  int64_t m_nPlace, m_nLo, m_nSize;
+  // Forward: runs that end at the place or behind it.
+  int64_t m_nFirst, m_nAt, m_nBlockAt = 0;
+  std::string m_strBlock;
+  int m_nPrevious = -1;
+  // Backward: runs that end before the place; whether a run may end where
+  // the reader stands (nullopt: not yet asked).
+  CBackwardReader m_backward;
+  std::optional<bool> m_bEndAbove;
+  std::optional<SZeroRun> m_forward, m_behind;
+  bool m_bStarted = false;
+};
+
+std::optional<SZeroRun> CZeroRunsByNearness::Next(bool& bFailed) {
+  if (!m_bStarted) {
+    m_bStarted = true;
+    m_forward = NextForward(bFailed);
+    if (!bFailed) m_behind = NextBackward(bFailed);
+  }
+  if (bFailed || (!m_forward && !m_behind)) return std::nullopt;
+  const bool bBehind = m_behind && (!m_forward || m_nPlace - m_behind->m_nEnd <= m_forward->m_nEnd - m_nPlace);
+  std::optional<SZeroRun>& taken = bBehind ? m_behind : m_forward;
+  const SZeroRun run = *taken;
+  taken = bBehind ? NextBackward(bFailed) : NextForward(bFailed);
+  return run;
+}
+
+std::optional<SZeroRun> CZeroRunsByNearness::NextForward(bool& bFailed) {
+  SZeroRun run{-1, 0, -1};
+  for (; m_nAt < m_nSize; ++m_nAt) {
+    if (m_nAt >= m_nBlockAt + static_cast<int64_t>(m_strBlock.size())) {
+      m_nBlockAt = m_nAt;
+      if (!ReadBlock(m_nFd, m_nAt, static_cast<size_t>(std::min<int64_t>(g_nBlockSize, m_nSize - m_nAt)), m_strBlock))
+        return (bFailed = true), std::nullopt;
+      if (m_strBlock.empty()) {
+        m_nSize = m_nAt;  // cut by another program meanwhile
+        break;
+      }
+    }
+    const char c = m_strBlock[static_cast<size_t>(m_nAt - m_nBlockAt)];
+    if (c == '\0' && run.m_nStart < 0) {
+      // A run the first byte read is in may have begun before it.
+      run.m_nStart = m_nAt == m_nFirst ? ZeroRunStart(m_nFd, m_nAt + 1) : m_nAt;
+      run.m_nBefore = m_nAt == m_nFirst ? -1 : m_nPrevious;
+    } else if (c != '\0' && run.m_nStart >= 0) {
+      run.m_nEnd = m_nAt;
+      return run;
+    }
+    m_nPrevious = static_cast<unsigned char>(c);
+  }
+  if (run.m_nStart < 0) return std::nullopt;
+  run.m_nEnd = m_nSize;
+  return run;
+}
+
+std::optional<SZeroRun> CZeroRunsByNearness::NextBackward(bool& bFailed) {
+  std::string above;
+  const int64_t top = m_backward.Position();
+  if (!m_bEndAbove && top > m_nLo && top < m_nSize && !ReadBlock(m_nFd, top, 1, above))
+    return (bFailed = true), std::nullopt;
+  if (!m_bEndAbove) m_bEndAbove = above.empty() || above[0] != '\0';
+  char c = 0;
+  while (m_backward.Position() > m_nLo) {
+    if (!m_backward.Previous(c)) return (bFailed = true), std::nullopt;
+    // A zero byte below another belongs to a run that ends above.
+    if (c != '\0' || !*m_bEndAbove) {
+      m_bEndAbove = c != '\0';
+      continue;
+    }
+    SZeroRun run{0, m_backward.Position() + 1, -1};
+    while (m_backward.Previous(c)) {
+      if (c == '\0') continue;
+      run.m_nStart = m_backward.Position() + 1;
+      run.m_nBefore = static_cast<unsigned char>(c);
+      return run;
+    }
+    if (m_backward.Position() != 0) return (bFailed = true), std::nullopt;
+    m_bEndAbove = false;
+    return run;
+  }
+  return std::nullopt;
+}
+
 // The shift of a settled region: a run of zeros ends at the region's end
 // moved by it, and what the switch left just before the reservation
 // stands right before the run (the settled text's last bytes, or the new
@@ -101,30 +229,19 @@ int64_t ZeroRunStart(int fd, int64_t end) {
 // place moved by it. The nearest such shift; nullopt where none.
 std::optional<int64_t> SettledShift(int fd, const SSavedText& saved, int appendedFd, EKind kind,
                                     int64_t regionEnd) {
-  const int64_t size = SizeOf(fd), reach = ShiftReach(fd);
-  const int64_t lo = std::max<int64_t>(0, regionEnd - reach);
-  std::string window;
-  if (size < 0 || lo >= size || !ReadBlock(fd, lo, static_cast<size_t>(regionEnd + reach + 1 - lo), window))
-    return std::nullopt;
-  struct SRun {
-    int64_t m_nStart, m_nEnd;
-  };
-  std::vector<SRun> runs;
-  for (size_t k = 1; k <= window.size(); ++k) {
-    const bool bEnds = k == window.size() ? lo + static_cast<int64_t>(k) == size : window[k] != '\0';
-    if (window[k - 1] != '\0' || !bEnds) continue;
-    size_t start = k - 1;
-    while (start > 0 && window[start - 1] == '\0') --start;
-    runs.push_back({start == 0 ? ZeroRunStart(fd, lo) : lo + static_cast<int64_t>(start), lo + static_cast<int64_t>(k)});
-  }
-  std::ranges::sort(runs, {}, [regionEnd](const SRun& run) { return std::abs(run.m_nEnd - regionEnd); });
+  const int64_t size = SizeOf(fd), lo = std::max<int64_t>(0, regionEnd - ShiftReach(fd));
   std::string settled, before;
-  if (!SettledTail(saved, appendedFd, kShiftReach, settled)) return std::nullopt;
+  if (size < 0 || lo >= size || !SettledTail(saved, appendedFd, kShiftReach, settled)) return std::nullopt;
+  CZeroRunsByNearness runs(fd, regionEnd, lo, size);
+  bool bFailed = false;
   int contentTries = 2;  // the new content is made from the start: only for the nearest runs
-  for (const SRun& run : runs) {
-    const int64_t delta = run.m_nEnd - regionEnd, start = run.m_nStart;
+  while (const std::optional<SZeroRun> run = runs.Next(bFailed)) {
+    const int64_t delta = run->m_nEnd - regionEnd, start = run->m_nStart;
     const int64_t count = std::min<int64_t>(static_cast<int64_t>(settled.size()), start);
-    if (count > 0 && ReadBlock(fd, start - count, static_cast<size_t>(count), before) &&
+    // The byte before the run, where it was read, spares reading the rest.
+    const bool bMayHold =
+        count > 0 && (run->m_nBefore < 0 || run->m_nBefore == static_cast<unsigned char>(settled.back()));
+    if (bMayHold && ReadBlock(fd, start - count, static_cast<size_t>(count), before) &&
         std::string_view(settled).substr(settled.size() - static_cast<size_t>(count)) == before)
       return delta;
     const int64_t there = start - delta;  // where the run began before the change
@@ -139,17 +256,19 @@ std::optional<int64_t> SettledShift(int fd, const SSavedText& saved, int appende
 // The shift of a region not yet settled: the copy's last bytes end at the
 // old length moved by it; the nearest such; nullopt where none.
 std::optional<int64_t> UnsettledShift(int fd, const SSavedText& saved) {
-  std::string tail, window;
-  const int64_t reach = ShiftReach(fd);
+  std::string tail;
   if (!SettledTail(saved, -1, kShiftReach, tail) || tail.empty()) return std::nullopt;
-  const int64_t lo = std::max<int64_t>(0, saved.m_nOldSize - reach - static_cast<int64_t>(tail.size()));
-  if (!ReadBlock(fd, lo, static_cast<size_t>(saved.m_nOldSize + reach - lo), window)) return std::nullopt;
+  const int64_t length = static_cast<int64_t>(tail.size());
+  const int64_t lo = std::max<int64_t>(0, saved.m_nOldSize - ShiftReach(fd) - length);
   std::optional<int64_t> nearest;
-  for (size_t at = window.find(tail); at != std::string::npos; at = window.find(tail, at + 1)) {
-    const int64_t delta = lo + static_cast<int64_t>(at + tail.size()) - saved.m_nOldSize;
+  // The places come in order: none behind one that ends past the old
+  // length by the nearest shift or more is nearer.
+  const auto found = [&](int64_t at) {
+    const int64_t delta = at + length - saved.m_nOldSize;
     if (!nearest || std::abs(delta) < std::abs(*nearest)) nearest = delta;
-  }
-  return nearest;
+    return delta < std::abs(*nearest);
+  };
+  return ForEachPlaceOf(fd, lo, tail, found) ? nearest : std::nullopt;
 }
 
 // The switch's state in a file another program changed, where it still
@@ -163,7 +282,7 @@ std::optional<SShift> ShiftedState(int fd, const SSavedText& saved, int appended
   SShift shift;
   const std::optional<int64_t> delta =
       appendedFd >= 0 ? SettledShift(fd, saved, appendedFd, kind, regionEnd) : UnsettledShift(fd, saved);
-  shift.m_nMarkAt = MarkWithinReach(fd, ShiftReach(fd));
+  shift.m_nMarkAt = FirstMark(fd);
   if ((bFailed = shift.m_nMarkAt == -2)) return std::nullopt;
   if (!delta && shift.m_nMarkAt < 0) return std::nullopt;
   // Where nothing else shows it, the mark moved by as much as the rest.
@@ -290,21 +409,22 @@ std::optional<EChanged> ChangedRegion(int fd, const SSavedText& saved, int appen
 
 namespace {
 
-// How the clearing of the reservation's zero runs stands: m_nAt, the
-// offset of the next byte; m_nRunStart, where an open run began (-1:
-// none); whether the text before it ends a line; and the row that others
-// began behind the old content and had not ended before it, with where it
-// begins (-1: none such, as in a UTF-16 file).
+// How the clearing of the reservation's zero units (bytes, in a UTF-16
+// file units of two) stands: m_nAt, the offset of the next unit;
+// m_nRunStart, where an open run began (-1: none); whether the text before
+// it ends a line; and the row that others began behind the old content and
+// had not ended before it, with where it begins (-1: none such, as in a
+// UTF-16 file, whose rows are not moved).
 struct SClearing {
+  const SReservation& m_reservation;
   int64_t m_nAt = 0, m_nRunStart = -1;
   bool m_bAfterLineEnd = true;
   int64_t m_nRowStart = -1;
   std::string m_strRow;
-  bool m_bRows = true;  // rows are moved (not in a UTF-16 file)
 
-  SClearing(int64_t from, bool bAfterLineEnd, bool bUtf16)
-      : m_nAt(from), m_bAfterLineEnd(bAfterLineEnd), m_nRowStart(bAfterLineEnd && !bUtf16 ? from : -1),
-        m_bRows(!bUtf16) {}
+  SClearing(const SReservation& reservation, int64_t from, bool bAfterLineEnd)
+      : m_reservation(reservation), m_nAt(from), m_bAfterLineEnd(bAfterLineEnd),
+        m_nRowStart(bAfterLineEnd && !reservation.m_bUtf16 ? from : -1) {}
 
   // The open run, up to m_nAt, becomes lines of blanks: fill(offset,
   // blanks, row, whether the text before ends a line) writes the blanks
@@ -314,84 +434,116 @@ struct SClearing {
   // divides from it, joins it.
   template <typename Fill>
   bool ClearRun(const Fill& fill) {
-    const size_t n = static_cast<size_t>(m_nAt - m_nRunStart);
+    const int64_t n = m_nAt - m_nRunStart;
     const int64_t start = m_nRunStart;
     m_nRunStart = -1;
     if (m_nRowStart < 0 || m_strRow.empty()) {
       // The blanks end a line: a row that begins behind them is others'.
-      if (m_bRows && n > 0) m_nRowStart = m_nAt;
-      return fill(start, BlankLine(n, m_bAfterLineEnd), "", m_bAfterLineEnd);
+      if (!m_reservation.m_bUtf16 && n > 0) m_nRowStart = m_nAt;
+      return fill(start, m_reservation.Blanks(n, m_bAfterLineEnd), "", m_bAfterLineEnd);
     }
-    const int64_t rowStart = std::exchange(m_nRowStart, m_nRowStart + static_cast<int64_t>(n));
-    return fill(rowStart, BlankLine(n, true), m_strRow, true);
+    const int64_t rowStart = std::exchange(m_nRowStart, m_nRowStart + n);
+    return fill(rowStart, m_reservation.Blanks(n, true), m_strRow, true);
   }
 
-  // Takes the bytes of a block, each run of zeros that a byte of text ends
-  // cleared with fill.
+  // Takes the units of a block, which holds whole units, each run of
+  // zeros that a unit of text ends cleared with fill.
   template <typename Fill>
   bool Take(std::string_view block, const Fill& fill) {
-    for (const char c : block) {
-      if (c == '\0') {
+    const size_t unit = m_reservation.Unit();
+    for (size_t k = 0; k + unit <= block.size(); k += unit, m_nAt += static_cast<int64_t>(unit)) {
+      const std::string_view text = block.substr(k, unit);
+      if (text.front() == '\0' && text.back() == '\0') {
         if (m_nRunStart < 0) m_nRunStart = m_nAt;
-      } else {
-        if (m_nRunStart >= 0 && !ClearRun(fill)) return false;
-        m_bAfterLineEnd = IsLineEnd(c);
-        if (m_bAfterLineEnd && m_nRowStart >= 0) {
-          m_nRowStart = m_nAt + 1;
-          m_strRow.clear();
-        } else if (m_nRowStart >= 0 && m_strRow.size() < kLongestBlankLine) {
-          m_strRow += c;
-        } else if (m_nRowStart >= 0) {
-          m_nRowStart = -1;  // too long a row to move
-        }
+        continue;
       }
-      ++m_nAt;
+      if (m_nRunStart >= 0 && !ClearRun(fill)) return false;
+      m_bAfterLineEnd = m_reservation.EndsLine(text);
+      if (m_bAfterLineEnd && m_nRowStart >= 0) {
+        m_nRowStart = m_nAt + static_cast<int64_t>(unit);
+        m_strRow.clear();
+      } else if (m_nRowStart >= 0 && m_strRow.size() < kLongestBlankLine) {
+        m_strRow += text;
+      } else if (m_nRowStart >= 0) {
+        m_nRowStart = -1;  // too long a row to move
+      }
     }
     return true;
   }
 };
 
-// Clears the zero bytes of the reservation: each run becomes lines of
+// Clears the zero units of the reservation: each run becomes lines of
 // blanks, noted in blanksLeft, a run that ends the file too, since a cut
-// would drop rows others append meanwhile (in a UTF-16 file, which blanks
-// of one byte would garble, a run stays zeros, and one that ends the file
-// is cut, as long as the file still ends there).
+// would drop rows others append meanwhile. A reservation of an odd length
+// in a UTF-16 file that ends the file ends on half a unit: the byte that
+// makes the unit whole is appended first, as long as the file still ends
+// there, so that it becomes a blank too and rows appended behind begin
+// where units begin.
 bool ClearReservation(CTextFile& file, const SReservation& reservation, SBlanksLeft& blanksLeft) {
   const int fd = file.GetDescriptor();
-  const int64_t from = reservation.m_nFrom, to = reservation.m_nTo;
+  const int64_t unit = static_cast<int64_t>(reservation.Unit());
+  const int64_t from = reservation.UnitStart(reservation.m_nFrom);
+  int64_t to = reservation.m_nTo < 0 ? -1 : reservation.UnitEnd(reservation.m_nTo);
   std::string block;
-  SClearing clearing(from,
-                     from == 0 || (ReadBlock(fd, from - 1, 1, block) && block.size() == 1 && IsLineEnd(block[0])),
-                     reservation.m_bUtf16);
+  SClearing clearing(reservation, from,
+                     from < unit || (ReadBlock(fd, from - unit, static_cast<size_t>(unit), block) &&
+                                     reservation.EndsLine(block)));
   const auto fill = [&](int64_t start, std::string_view blanks, std::string_view row, bool bAfter) {
-    if (reservation.m_bUtf16) return true;
-    blanksLeft.Note(start, blanks, bAfter);
+    blanksLeft.Note(start, blanks, bAfter, reservation.Unit());
     return file.WriteAt(start, std::string(blanks) + std::string(row));
   };
+  const int64_t blockSize = std::max(unit, static_cast<int64_t>(g_nBlockSize) / unit * unit);
   for (;;) {
     const int64_t at = clearing.m_nAt, runStart = clearing.m_nRunStart;
-    const int64_t want = to < 0 ? static_cast<int64_t>(g_nBlockSize) : std::min<int64_t>(g_nBlockSize, to - at);
+    const int64_t want = to < 0 ? blockSize : std::min(blockSize, to - at);
     block.clear();
     if (want > 0 && !ReadBlock(fd, at, static_cast<size_t>(want), block)) return false;
-    if (block.empty()) {
-      if (runStart < 0) return true;
-      if (!Reach(ESwitchStep::kClearing)) return false;
-      const int64_t size = SizeOf(fd);
-      if (size < 0) return false;
-      if (size == at && reservation.m_bUtf16)
-        return Reach(ESwitchStep::kCutting) && ::ftruncate(fd, static_cast<off_t>(reservation.CutAt(runStart))) == 0;
-      if (size >= at && (at == to || size == at)) return clearing.ClearRun(fill);
-      if (size > at) continue;  // appended to meanwhile
-      // Cut by another program meanwhile: where the file no longer reaches
-      // past the run's start nothing is left to clear; else the rest of the
-      // run is read again, whatever stands there now.
-      if (size <= runStart) return true;
-      clearing.m_nAt = runStart;
-      clearing.m_nRunStart = -1;
+    const size_t whole = block.size() / static_cast<size_t>(unit) * static_cast<size_t>(unit);
+    if (whole > 0) {
+      if (!clearing.Take(std::string_view(block).substr(0, whole), fill)) return false;
       continue;
     }
-    if (!clearing.Take(block, fill)) return false;
+    if (block.size() == 1 && block[0] == '\0') {
+      const int64_t size = SizeOf(fd);
+      if (size < 0) return false;
+      if (size == at + 1) {
+        if (!Reach(ESwitchStep::kCutting) || !AppendZeros(fd, 1)) return false;
+        if (to >= 0) to = std::max(to, at + unit);
+        continue;
+      }
+    }
+    if (runStart < 0) return true;
+    if (!Reach(ESwitchStep::kClearing)) return false;
+    const int64_t size = SizeOf(fd);
+    if (size < 0) return false;
+    if (size >= at && (to < 0 ? size : std::min(size, to)) - at < unit) return clearing.ClearRun(fill);
+    if (size > at) continue;  // appended to meanwhile
+    // Cut by another program meanwhile: where the file no longer reaches
+    // past the run's start nothing is left to clear; else the rest of the
+    // run is read again, whatever stands there now.
+    if (size <= runStart) return true;
+    clearing.m_nAt = runStart;
+    clearing.m_nRunStart = -1;
   }
+}
+
+}  // namespace
+
+namespace {
+
+// In a UTF-16 file the zero byte that begins the character behind the
+// reservation (a big-endian letter) joins the run of its zeros, so that a
+// shift found by that run is a byte too far: the copy's last unit stands a
+// byte before the old length moved by it instead of right before. The
+// shift the file's units agree with.
+int64_t UnitShift(int fd, const SSavedText& saved, int64_t delta) {
+  const int64_t end = saved.m_nOldSize + delta;
+  std::string last, there;
+  if (!saved.m_bUtf16 || saved.m_nOldSize < 4 || end < 3 ||
+      !ReadBlock(saved.m_copy.Get(), saved.m_nOldSize - 2, 2, last) || !ReadBlock(fd, end - 3, 3, there) ||
+      there.size() != 3)
+    return delta;
+  return there.substr(1) != last && there.substr(0, 2) == last ? delta - 1 : delta;
 }
 
 }  // namespace
@@ -405,9 +557,13 @@ bool ClearReservation(CTextFile& file, const SReservation& reservation, SBlanksL
 std::optional<SReservation> ReservationOf(int fd, const SSavedText& saved, const SShift& shift, int64_t regionEnd) {
   SReservation reservation;
   reservation.m_bUtf16 = saved.m_bUtf16;
-  reservation.m_nUnitParity = shift.m_nDelta & 1;
-  reservation.m_nFrom = saved.m_nOldSize + shift.m_nDelta;
-  if (shift.m_bKnown && regionEnd >= 0) reservation.m_nTo = regionEnd + shift.m_nDelta;
+  reservation.m_bBigEndian = saved.m_bBigEndian;
+  const int64_t delta = shift.m_bKnown ? UnitShift(fd, saved, shift.m_nDelta) : shift.m_nDelta;
+  // Units begin where the mark, which stands in the place of the byte
+  // order mark, begins.
+  reservation.m_nUnitParity = (shift.m_nMarkAt >= 0 ? shift.m_nMarkAt : delta) & 1;
+  reservation.m_nFrom = saved.m_nOldSize + delta;
+  if (shift.m_bKnown && regionEnd >= 0) reservation.m_nTo = regionEnd + delta;
   if (!shift.m_bKnown) {
     const int64_t size = SizeOf(fd);
     if (size < 0) return std::nullopt;
@@ -425,20 +581,25 @@ bool UndoneText(const SSavedText& saved, int64_t markAt, const SReservation& res
   std::string head;
   if (!ReadBlock(saved.m_copy.Get(), 0, kSwitchSignature.size(), head)) return false;
   if (markAt >= 0) bytes.replace(static_cast<size_t>(markAt), head.size(), head);
-  const int64_t size = static_cast<int64_t>(bytes.size());
-  const int64_t from = reservation.m_nFrom, to = reservation.m_nTo < 0 ? size : std::min(size, reservation.m_nTo);
+  const int64_t size = static_cast<int64_t>(bytes.size()), unit = static_cast<int64_t>(reservation.Unit());
+  const int64_t from = reservation.UnitStart(reservation.m_nFrom);
+  int64_t to = reservation.m_nTo < 0 ? size : std::min(size, reservation.UnitEnd(reservation.m_nTo));
   if (from >= to) return true;
-  SClearing clearing(from, from == 0 || IsLineEnd(bytes[static_cast<size_t>(from - 1)]), saved.m_bUtf16);
+  // The half unit that ends the file made whole, as ClearReservation makes it.
+  if ((to - from) % unit != 0 && to == size && bytes.back() == '\0') {
+    bytes.push_back('\0');
+    ++to;
+  }
+  SClearing clearing(reservation, from,
+                     from < unit || reservation.EndsLine(std::string_view(bytes).substr(
+                                        static_cast<size_t>(from - unit), static_cast<size_t>(unit))));
   const auto fill = [&](int64_t start, std::string_view blanks, std::string_view row, bool) {
-    if (!saved.m_bUtf16)
-      bytes.replace(static_cast<size_t>(start), blanks.size() + row.size(), std::string(blanks) + std::string(row));
+    bytes.replace(static_cast<size_t>(start), blanks.size() + row.size(), std::string(blanks) + std::string(row));
     return true;
   };
-  clearing.Take(std::string_view(bytes).substr(static_cast<size_t>(from), static_cast<size_t>(to - from)), fill);
-  if (clearing.m_nRunStart >= 0 && (to < size || !saved.m_bUtf16))
-    clearing.ClearRun(fill);
-  else if (clearing.m_nRunStart >= 0)
-    bytes.resize(static_cast<size_t>(reservation.CutAt(clearing.m_nRunStart)));
+  const int64_t whole = (to - from) / unit * unit;
+  clearing.Take(std::string_view(bytes).substr(static_cast<size_t>(from), static_cast<size_t>(whole)), fill);
+  if (clearing.m_nRunStart >= 0) clearing.ClearRun(fill);
   return true;
 }
 
@@ -667,29 +828,122 @@ bool KeepAndFinish(CTextFile& file, const SSavedText& saved, int appendedFd, EKi
 
 namespace {
 
-// The rows of a text, line ends aside, and how often each stands; empty
-// rows and rows of blanks (a switch's padding) aside.
-std::map<std::wstring, int> RowCounts(std::wstring_view text) {
-  std::map<std::wstring, int> rows;
-  for (size_t start = 0; start < text.size();) {
-    const size_t end = std::min(text.find_first_of(L"\r\n", start), text.size());
-    const std::wstring_view row = text.substr(start, end - start);
-    if (row.find_first_not_of(L' ') != std::wstring_view::npos) ++rows[std::wstring(row)];
-    start = end + 1;
+// Hands the rows of a UTF-8 text fed block by block to a sink, line ends
+// aside; empty rows and rows of blanks (a switch's padding) aside. The
+// bytes a block ends inside a row wait for the next.
+class CRows {
+ public:
+  template <typename Row>
+  void Feed(std::string_view bytes, const Row& row) {
+    for (size_t end; (end = bytes.find_first_of("\r\n")) != std::string_view::npos; bytes.remove_prefix(end + 1)) {
+      if (m_strCarry.empty()) {
+        Give(bytes.substr(0, end), row);
+        continue;
+      }
+      m_strCarry += bytes.substr(0, end);
+      Give(m_strCarry, row);
+      m_strCarry.clear();
+    }
+    m_strCarry += bytes;
   }
-  return rows;
+  template <typename Row>
+  void Finish(const Row& row) {
+    Give(m_strCarry, row);
+    m_strCarry.clear();
+  }
+
+ private:
+  template <typename Row>
+  static void Give(std::string_view text, const Row& row) {
+    if (text.find_first_not_of(' ') != std::string_view::npos) row(text);
+  }
+  std::string m_strCarry;
+};
+
+// Hands the rows of the file at fd to a sink as UTF-8, the file read by its
+// mark (without one, as UTF-8 where all of it reads so, else as
+// windows-1252). false where it holds no text (a UTF-32 mark); nullopt
+// (errno set) where it cannot be read.
+template <typename Row>
+std::optional<bool> ForEachRowOfFile(int fd, const Row& row) {
+  std::string start;
+  if (!ReadBlock(fd, 0, 4, start)) return std::nullopt;
+  const std::wstring encoding = DetectTextEncoding(start);
+  EKind kind = EKind::kUtf8;
+  int64_t from = 0;
+  if (encoding == L"UTF-8") {
+    from = static_cast<int64_t>(kUtf8Mark.size());
+  } else if (encoding == L"UTF-16LE" || encoding == L"UTF-16BE") {
+    kind = encoding == L"UTF-16BE" ? EKind::kUtf16Be : EKind::kUtf16Le;
+    from = 2;
+  } else if (!encoding.empty()) {
+    return false;
+  } else {
+    CUnmarkedTextScan scan;
+    const auto feed = [&scan](std::string_view bytes) {
+      scan.Feed(bytes);
+      return true;
+    };
+    if (!ForEachBlock(fd, 0, feed)) return std::nullopt;
+    if (!scan.ReadsAsUtf8()) kind = EKind::kWindows1252;
+  }
+  CUtf8Converter converter(kind);
+  CRows rows;
+  std::string text;
+  const auto convert = [&](std::string_view bytes) {
+    text.clear();
+    converter.Convert(bytes, text);
+    rows.Feed(text, row);
+    return true;
+  };
+  if (!ForEachBlock(fd, from, convert)) return std::nullopt;
+  text.clear();
+  converter.Finish(text);
+  rows.Feed(text, row);
+  rows.Finish(row);
+  return true;
 }
 
-// Whether every row of the text stands in the other as often, both read by
-// their marks (without one, as UTF-8 where they read so).
-bool RowsStandIn(std::string_view text, std::string_view other) {
-  const std::optional<std::wstring> decoded = DecodeText(text), otherDecoded = DecodeText(other);
-  if (!decoded || !otherDecoded) return false;
-  const std::map<std::wstring, int> have = RowCounts(*otherDecoded);
-  return std::ranges::all_of(RowCounts(*decoded), [&have](const auto& row) {
-    const auto found = have.find(row.first);
-    return found != have.end() && found->second >= row.second;
-  });
+// Whether every row of the switch's text (UTF-8 behind its mark, handed
+// out by switched) stands in the file at fd as often, the file read by
+// ForEachRowOfFile's rule. The text's rows are counted a share at a time
+// (64 blocks of their bytes), each share looked for in the whole file, so
+// that the memory this takes does not grow with the texts. nullopt (errno
+// set) where one cannot be read.
+std::optional<bool> RowsStandIn(const BlockSource& switched, int fd) {
+  const size_t shareLimit = 64 * g_nBlockSize;
+  for (int64_t first = 0;;) {
+    std::map<std::string, int64_t, std::less<>> wanted;
+    size_t shareBytes = 0;
+    int64_t index = 0, next = -1;
+    const auto want = [&](std::string_view row) {
+      if (index++ < first || next >= 0) return;
+      if (shareBytes >= shareLimit) {
+        next = index - 1;
+        return;
+      }
+      shareBytes += row.size();
+      ++wanted[std::string(row)];
+    };
+    CRows rows;
+    size_t markLeft = kUtf8Mark.size();
+    const auto feed = [&](std::string_view bytes) {
+      const size_t mark = std::min(markLeft, bytes.size());
+      markLeft -= mark;
+      rows.Feed(bytes.substr(mark), want);
+      return true;
+    };
+    if (!switched(feed)) return std::nullopt;
+    rows.Finish(want);
+    if (wanted.empty()) return true;
+    const std::optional<bool> bText = ForEachRowOfFile(fd, [&wanted](std::string_view row) {
+      if (const auto found = wanted.find(row); found != wanted.end()) --found->second;
+    });
+    if (!bText || !*bText) return bText;
+    if (std::ranges::any_of(wanted, [](const auto& row) { return row.second > 0; })) return false;
+    if (next < 0) return true;
+    first = next;
+  }
 }
 
 }  // namespace
@@ -702,15 +956,17 @@ bool RowsStandIn(std::string_view text, std::string_view other) {
 // where it cannot be, the copies stay and the log says so.
 void DropLeftoversOfAnotherFile(int fd, const std::string& path, const SSavedText& saved, int appendedFd, EKind kind,
                                 int64_t regionEnd, EBeside found, const SwitchLog& log) {
-  std::string switched, inFile;
   const BlockSource appended =
       appendedFd >= 0 ? BlocksOfFile(appendedFd) : BlockSource([](const BlockSink&) { return true; });
-  const bool bRead = ProduceRegion(saved, appended, kind, regionEnd, AppendTo(switched)) &&
-                     ForEachBlock(fd, 0, AppendTo(inFile));
-  if (!bRead || !RowsStandIn(switched, inFile)) {
+  const BlockSource switched = [&](const BlockSink& put) {
+    return ProduceRegion(saved, appended, kind, regionEnd, put);
+  };
+  const std::optional<bool> bStandIn = RowsStandIn(switched, fd);
+  if (!bStandIn || !*bStandIn) {
     // Under its passing name until the line that names it is logged.
     CDurableFile kept(SwitchedTextPath(path), PermissionsOf(fd));
-    if (!bRead || kept.Get() < 0 || !kept.Append(switched) || !kept.Commit()) {
+    const BlockSink keep = [&kept](std::string_view bytes) { return kept.Append(bytes); };
+    if (!bStandIn || kept.Get() < 0 || !switched(keep) || !kept.Commit()) {
       const int error = errno;
       if (log)
         log(L"'" + platform::FromUtf8(path) + L"': the copies of a switch to UTF-8 beside a file that lacks rows they "

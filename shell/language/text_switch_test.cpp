@@ -796,6 +796,12 @@ class TextSwitchChangedTest : public TextSwitchFailureTest {
     return L"'" + platform::FromUtf8(m_path.string()) +
            L"': the copies of a switch to UTF-8 undone on a file another program changed since are removed";
   }
+  // How the undo's line goes on where it leaves lines of blanks.
+  static std::wstring BlanksLeftText(int64_t lines, int64_t first) {
+    return L"; the reservation's zeros, which a cut would lose rows appended behind with, are left as " +
+           std::to_wstring(lines) + (lines == 1 ? L" line" : L" lines") + L" of blanks, the first at byte " +
+           std::to_wstring(first);
+  }
   std::wstring KeptLine(int n, bool bLengthChanged) const {
     return L"'" + platform::FromUtf8(m_path.string()) +
            L"': another program changed the file while a switch to UTF-8 was left on it; the switch is finished, and "
@@ -1337,6 +1343,39 @@ TEST_F(TextSwitchChangedTest, AnEditOfTheFirstRowsBeforeTheRewriteBeganIsUndone)
   }
 }
 
+// The search for the switch's state reads the file a block at a time. With
+// blocks of a few bytes, the mark that a note before the first row moved
+// (by every length up to a block and more), the reservation's zeros and
+// the copy's last row straddle the edge of two blocks: the switch is still
+// found and undone, its mark and zeros gone.
+TEST_F(TextSwitchChangedTest, TheSwitchIsFoundWhereItStraddlesTwoBlocks) {
+  const std::string old = "writer;seq;text\ninit;7;caf\xE9\nold;1;caf\xE9\n";
+  for (const size_t block : {size_t{5}, size_t{8}}) {
+    SetSwitchBlockSize(block);
+    for (const bool bSettled : {false, true}) {
+      for (size_t noteLength = 1; noteLength <= 10; ++noteLength) {
+        SCOPED_TRACE(testing::Message() << "block " << block << " settled " << bSettled << " note " << noteLength);
+        LeaveSettled(m_path, old, "");
+        std::string now = Content();
+        if (!bSettled) {
+          fs::remove(AppendedPath());
+          now.resize(old.size());
+        }
+        const std::string note = std::string(noteLength - 1, '#') + "\n";
+        std::ofstream(m_path, std::ios::binary) << note << now;
+        SLogged logged;
+        std::string bytes;
+        ASSERT_EQ(ReadWholeFile(m_path.wstring(), bytes, logged.Log()), EReadResult::kOk);
+        EXPECT_TRUE(SameRows(Content(), note + old));
+        EXPECT_EQ(Content().find('\0'), std::string::npos);
+        EXPECT_EQ(bytes, Content());
+        EXPECT_EQ(FilesInFolder(), 1);
+        EXPECT_TRUE(OneUndoneLine(logged.m_lines, UndoneLine()));
+      }
+    }
+  }
+}
+
 // Where the edit left what is left of the mark in the first row, the file
 // as found is kept beside it and the first row gets the copy's row back,
 // so that no byte of the mark stays; the edit is in the kept file.
@@ -1467,12 +1506,7 @@ TEST_F(TextSwitchChangedTest, AnUndoLeavesBlankLinesThatReadersOfRowsTake) {
       longest = std::max(longest, end + 1 - start);
     EXPECT_LE(longest, 65535u);
     const int64_t first = static_cast<int64_t>(expected.size()) + (c.bRowEnded ? 0 : 1);
-    EXPECT_EQ(logged.m_lines,
-              std::vector<std::wstring>{UndoneLine() +
-                                        L"; the reservation's zeros, which a cut would lose rows appended behind with, "
-                                        L"are left as " +
-                                        std::to_wstring(c.lines) + (c.lines == 1 ? L" line" : L" lines") +
-                                        L" of blanks, the first at byte " + std::to_wstring(first)});
+    EXPECT_EQ(logged.m_lines, std::vector<std::wstring>{UndoneLine() + BlanksLeftText(c.lines, first)});
     EXPECT_EQ(FilesInFolder(), 1);
   }
 }
@@ -1496,6 +1530,67 @@ TEST_F(TextSwitchFailureTest, AnUndoOfAUtf16FileCutsNoUnit) {
   ASSERT_EQ(ReadWholeFile(m_path.wstring(), bytes, {}), EReadResult::kOk);
   EXPECT_EQ(Content(), changed + utf16("cd\r\n"));
   EXPECT_EQ(FilesInFolder(), 1);
+}
+
+// The same undo where the reservation's zeros end the file or stand
+// before a row another program appended: they become lines of blanks in
+// the file's own units and byte order, never cut, lines of at most 65,535
+// characters, and the row stays whole, also where the first row went with
+// the mark. A reservation of an odd length ends the file on half a unit:
+// the byte that makes it whole is appended, so that it becomes a blank
+// too. The log line counts the lines; a program that may not write the
+// file reads what the undo leaves.
+TEST_F(TextSwitchChangedTest, AnUndoOfAUtf16FileLeavesBlankLinesOfItsUnits) {
+  struct SCase {
+    bool bBigEndian;
+    size_t euros;  // each grows by a byte in UTF-8, each other character shrinks by one
+    bool bRowBehind;
+    int64_t lines;
+    size_t firstRowCut;  // bytes of the first row an edit deleted, the mark with them
+  } cases[] = {{false, 11, false, 1, 0},
+               {false, 12, false, 1, 0},
+               {true, 12, false, 1, 0},
+               {true, 11, true, 1, 0},
+               {true, 11, true, 1, 10},
+               {false, 140005, false, 2, 0}};
+  for (const SCase& c : cases) {
+    SCOPED_TRACE(testing::Message() << "big endian " << c.bBigEndian << " euros " << c.euros);
+    const auto utf16 = [&c](std::wstring_view text) {
+      std::string bytes;
+      for (const wchar_t ch : text) {
+        const char high = static_cast<char>(ch >> 8), low = static_cast<char>(ch & 0xFF);
+        bytes += c.bBigEndian ? std::string{high, low} : std::string{low, high};
+      }
+      return bytes;
+    };
+    const std::wstring text = L"ab\r\n" + std::wstring(c.euros, L'\u20AC') + L"\r\n";
+    const std::string old = utf16(L"\uFEFF" + text), row = utf16(L"cd\r\n");
+    std::string changed = old;
+    changed.replace(4, 2, utf16(L"B"));
+    const size_t reserved = c.euros + 3 - 2 * 4;  // the mark takes three bytes more
+    std::ofstream(SwitchCopyPath(m_path.string()), std::ios::binary) << old;
+    std::ofstream(AppendedPath(), std::ios::binary);
+    const std::string marked = std::string(kSwitchSignature) + changed.substr(kSwitchSignature.size());
+    std::ofstream(m_path, std::ios::binary) << marked.substr(c.firstRowCut) << std::string(reserved, '\0')
+                                            << (c.bRowBehind ? row : "");
+    LetOthersOnlyRead();
+    const std::optional<std::string> read = ReadAsOtherUser();
+    SLogged logged;
+    std::string bytes;
+    ASSERT_EQ(ReadWholeFile(m_path.wstring(), bytes, logged.Log()), EReadResult::kOk);
+    std::wstring blanks((reserved + 1) / 2, L' ');
+    for (size_t end = 65535; end < blanks.size(); end += 65535) blanks[end - 1] = L'\n';
+    blanks.back() = L'\n';
+    const std::string kept = c.firstRowCut > 0 ? marked.substr(c.firstRowCut) : changed;
+    EXPECT_TRUE(Same(Content(), kept + utf16(blanks) + (c.bRowBehind ? row : "")));
+    EXPECT_EQ(bytes, Content());
+    if (read) {
+      EXPECT_TRUE(Same(*read, Content()));
+    }
+    const std::wstring line = UndoneLine() + BlanksLeftText(c.lines, static_cast<int64_t>(kept.size()));
+    EXPECT_EQ(logged.m_lines, std::vector<std::wstring>{line});
+    EXPECT_EQ(FilesInFolder(), 1);
+  }
 }
 
 // The points of a finish, or of the mend of a first row, at which the
@@ -1538,9 +1633,7 @@ TEST_F(TextSwitchChangedTest, AKillDuringTheMendOfAFirstRowLosesAndDoublesNothin
       EXPECT_TRUE(SameRows(Content(), old + blanks + echo));
       EXPECT_TRUE(Same(ContentOf(KeptPath(1)), now));
       EXPECT_EQ(FilesInFolder(), 2);
-      const std::wstring blankLine = L"; the reservation's zeros, which a cut would lose rows appended behind with, "
-                                     L"are left as 1 line of blanks, the first at byte " +
-                                     std::to_wstring(old.size());
+      const std::wstring blankLine = BlanksLeftText(1, static_cast<int64_t>(old.size()));
       EXPECT_EQ(logged.m_lines, std::vector<std::wstring>{UndoneLine() + L"; the file as another program left it is "
                                                                          L"kept as '" +
                                                            platform::FromUtf8(KeptPath(1)) + L"'" +
