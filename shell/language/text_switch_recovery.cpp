@@ -45,6 +45,22 @@ bool ForEachPlaceOf(int fd, int64_t from, std::string_view pattern, const Found&
   }
 }
 
+// The shift by which a place of the pattern (not empty), from `from` on,
+// ends nearest to `end`; the first of two as near; nullopt where the
+// pattern stands nowhere or the file cannot be read.
+std::optional<int64_t> NearestShiftOf(int fd, int64_t from, std::string_view pattern, int64_t end) {
+  const int64_t length = static_cast<int64_t>(pattern.size());
+  std::optional<int64_t> nearest;
+  // The places come in order: none behind one that ends past `end` by the
+  // nearest shift or more is nearer.
+  const auto found = [&](int64_t at) {
+    const int64_t delta = at + length - end;
+    if (!nearest || std::abs(delta) < std::abs(*nearest)) nearest = delta;
+    return delta < std::abs(*nearest);
+  };
+  return ForEachPlaceOf(fd, from, pattern, found) ? nearest : std::nullopt;
+}
+
 // Where the pending mark first stands in the file; -1 where nowhere, -2
 // (errno set) when the file cannot be read.
 int64_t FirstMark(int fd) {
@@ -258,17 +274,8 @@ std::optional<int64_t> SettledShift(int fd, const SSavedText& saved, int appende
 std::optional<int64_t> UnsettledShift(int fd, const SSavedText& saved) {
   std::string tail;
   if (!SettledTail(saved, -1, kShiftReach, tail) || tail.empty()) return std::nullopt;
-  const int64_t length = static_cast<int64_t>(tail.size());
-  const int64_t lo = std::max<int64_t>(0, saved.m_nOldSize - ShiftReach(fd) - length);
-  std::optional<int64_t> nearest;
-  // The places come in order: none behind one that ends past the old
-  // length by the nearest shift or more is nearer.
-  const auto found = [&](int64_t at) {
-    const int64_t delta = at + length - saved.m_nOldSize;
-    if (!nearest || std::abs(delta) < std::abs(*nearest)) nearest = delta;
-    return delta < std::abs(*nearest);
-  };
-  return ForEachPlaceOf(fd, lo, tail, found) ? nearest : std::nullopt;
+  const int64_t lo = std::max<int64_t>(0, saved.m_nOldSize - ShiftReach(fd) - static_cast<int64_t>(tail.size()));
+  return NearestShiftOf(fd, lo, tail, saved.m_nOldSize);
 }
 
 // The switch's state in a file another program changed, where it still
@@ -721,20 +728,14 @@ namespace {
 std::optional<int64_t> RewrittenShift(int fd, const SSavedText& saved, int appendedFd, EKind kind,
                                       int64_t regionEnd) {
   const int64_t from = std::max<int64_t>(regionEnd - kShiftReach, kSwitchSignature.size());
-  std::string last, file;
-  if (from >= regionEnd || !NewContent(saved, appendedFd, kind, regionEnd, from, regionEnd, last) ||
-      !ReadBlock(fd, 0, static_cast<size_t>(SizeOf(fd)), file))
+  std::string last;
+  if (from >= regionEnd || !NewContent(saved, appendedFd, kind, regionEnd, from, regionEnd, last))
     return std::nullopt;
   const size_t textEnd = last.find_last_not_of(" \r\n", last.find_last_of("\r\n"));
   if (textEnd == std::string::npos) return std::nullopt;
   const size_t rowStart = last.find_last_of("\r\n", textEnd);
   if (rowStart != std::string::npos) last.erase(0, rowStart + 1);
-  std::optional<int64_t> nearest;
-  for (size_t at = file.find(last); at != std::string::npos; at = file.find(last, at + 1)) {
-    const int64_t delta = static_cast<int64_t>(at + last.size()) - regionEnd;
-    if (!nearest || std::abs(delta) < std::abs(*nearest)) nearest = delta;
-  }
-  return nearest;
+  return NearestShiftOf(fd, 0, last, regionEnd);
 }
 
 }  // namespace
