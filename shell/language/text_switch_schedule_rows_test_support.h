@@ -11,7 +11,6 @@
 #include <algorithm>
 #include <array>
 #include <filesystem>
-#include <fstream>
 #include <map>
 #include <ostream>
 #include <set>
@@ -82,9 +81,18 @@ inline SCensus CensusOf(std::string_view bytes) {
   return census;
 }
 
+// The whole content of a file; empty where it cannot be read.
 inline std::string ContentOf(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), {}};
+  std::string bytes;
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return bytes;
+  struct stat st {};
+  if (::fstat(fd, &st) == 0 && st.st_size > 0) {
+    bytes.resize(static_cast<size_t>(st.st_size));
+    if (!platform::ReadAllAt(fd, 0, bytes.data(), bytes.size())) bytes.clear();
+  }
+  ::close(fd);
+  return bytes;
 }
 
 // The changes people make, as `sed -i` (a new file renamed over it),
@@ -106,7 +114,7 @@ enum class EChange {
   kSavedByRename,
 };
 inline constexpr std::array<const char*, 14> kChangeNames = {
-    "none",         "delete-first",   "note-0",      "note-4095",    "note-4097", "note-block+1", "note-70000",
+    "none",          "delete-first",   "note-0",      "note-4095",    "note-4097", "note-block+1", "note-70000",
     "middle-longer", "middle-shorter", "last-longer", "last-shorter", "truncated", "older-copy",   "renamed"};
 
 // Test names and failures show a change by its name, not by its bytes.

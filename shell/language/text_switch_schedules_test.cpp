@@ -20,6 +20,8 @@
 #include <iostream>
 #include <sstream>
 
+#include "shell/language/text_switch_schedule_check_test_support.h"
+#include "shell/language/text_switch_schedule_reader_test_support.h"
 #include "shell/language/text_switch_schedule_rows_test_support.h"
 #include "shell/language/text_switch_schedule_world_test_support.h"
 
@@ -42,7 +44,8 @@ struct SSchedule {
   EChange m_eChange = EChange::kNone;
   std::optional<SStop> m_second;
   std::string Text() const {
-    return "blocks=" + std::to_string(m_nBlock) + " first=" + m_first.Text() + " change=" + kChangeNames[static_cast<size_t>(m_eChange)] +
+    return "blocks=" + std::to_string(m_nBlock) + " first=" + m_first.Text() +
+           " change=" + kChangeNames[static_cast<size_t>(m_eChange)] +
            " second=" + (m_second ? m_second->Text() : "none");
   }
 };
@@ -95,113 +98,10 @@ std::vector<SStop> StopsOf(const std::array<int, kStepCount>& calls) {
   return stops;
 }
 
-// The rows a schedule must keep: the old rows, the rows the other program
-// appended, and what the change did (rows it removed, rows it wrote).
-struct SExpected {
-  std::set<std::string> m_keys;
-  std::set<std::string> m_removed;
-  std::vector<std::pair<std::string, std::string>> m_changed;  // key, text
-  std::map<std::string, std::set<std::string>> m_texts;       // key: the texts it may read as
-};
-
-// A text as a switch that reads its bytes as windows-1252 leaves it.
-std::string Misread(const std::string& text) { return platform::ToUtf8(DecodeWindows1252(text)); }
-
-SExpected Expect(int rows, int appended, const SCensus& before, const SCensus& after) {
-  SExpected expected;
-  for (int k = 0; k < rows; ++k) {
-    const std::string row = OldRow(k);
-    expected.m_keys.insert("o" + std::to_string(k));
-    expected.m_texts["o" + std::to_string(k)].insert(RowText(row.substr(0, row.size() - 1)));
-  }
-  for (int n = 0; n < appended; ++n) {
-    const std::string row = AppendedRow(n), key = "a" + std::to_string(n);
-    const std::string body = row.substr(0, row.size() - 1);
-    expected.m_keys.insert(key);
-    // Behind the old content before the switch took it, a row reads as
-    // windows-1252 as the rest does, and the switch keeps it so.
-    expected.m_texts[key] = {body, Misread(body)};
-  }
-  for (const auto& [key, text] : before.m_rows)
-    if (!key.empty() && key != "w0" && after.Count(key) == 0) expected.m_removed.insert(key);
-  for (const auto& [key, text] : after.m_rows)
-    if (!before.Holds(key, text)) expected.m_changed.emplace_back(key, text);
-  for (const auto& [key, text] : expected.m_changed) expected.m_texts[key].insert({text, Misread(text)});
-  for (const std::string& key : expected.m_removed) expected.m_keys.erase(key);
-  return expected;
-}
-
-// The files beside the text file that a log line names, with their rows.
-std::map<std::string, SCensus> NamedFiles(const fs::path& folder, const fs::path& path,
-                                          const std::vector<std::string>& lines, std::vector<std::string>& unnamed) {
-  std::map<std::string, SCensus> named;
-  for (const fs::directory_entry& entry : fs::directory_iterator(folder)) {
-    if (entry.path() == path) continue;
-    const std::string quoted = "'" + entry.path().string() + "'";
-    if (std::ranges::any_of(lines, [&quoted](const std::string& l) { return l.find(quoted) != std::string::npos; }))
-      named[entry.path().string()] = CensusOf(ContentOf(entry.path()));
-    else
-      unnamed.push_back(entry.path().filename().string());
-  }
-  return named;
-}
-
-// What the schedule left, against what it must keep; the faults found.
-std::vector<std::string> Check(const std::string& bytes, const SExpected& expected,
-                               const std::map<std::string, SCensus>& named,
-                               const std::vector<std::string>& unnamed) {
-  std::vector<std::string> faults;
-  const auto fault = [&faults](std::string text) {
-    if (faults.size() < 8) faults.push_back(std::move(text));
-  };
-  if (bytes.find('\0') != std::string::npos) fault("a zero byte at " + std::to_string(bytes.find('\0')));
-  if (const size_t at = bytes.find(kSwitchSignature); at != std::string::npos)
-    fault("the pending mark at byte " + std::to_string(at));
-  for (size_t start = 0, end; start < bytes.size(); start = end + 1) {
-    end = std::min(bytes.find('\n', start), bytes.size());
-    if (end - start >= 65535) fault("a line of " + std::to_string(end - start + 1) + " bytes at " + std::to_string(start));
-  }
-  for (const std::string& name : unnamed) fault("'" + name + "' beside the file, named by no log line");
-  const SCensus file = CensusOf(bytes);
-  const auto inKept = [&named](const std::string& key, const std::string& text) {
-    return std::ranges::any_of(named, [&](const auto& kept) {
-      return text.empty() ? kept.second.Count(key) > 0 : kept.second.Holds(key, text);
-    });
-  };
-  const auto holdsChange = [&expected](const SCensus& census) {
-    return std::ranges::all_of(expected.m_changed, [&](const auto& row) {
-      return census.Holds(row.first, row.second) || census.Holds(row.first, Misread(row.second));
-    });
-  };
-  const bool bChangeInFile = holdsChange(file) && std::ranges::none_of(expected.m_removed, [&](const std::string& key) {
-                               return file.Count(key) > 0;
-                             });
-  const bool bChangeKept = std::ranges::any_of(named, [&](const auto& kept) { return holdsChange(kept.second); });
-  if (!bChangeInFile && !bChangeKept) fault("the other program's change is neither in the file nor kept");
-  std::map<std::string, std::set<std::string>> allowed = expected.m_texts;
-  for (const auto& [key, text] : file.m_rows) {
-    if (key.empty() || key == "w0") continue;
-    if (!allowed[key].contains(text)) fault("row " + key + " not whole: '" + text.substr(0, 60) + "'");
-  }
-  for (const auto& [key, text] : file.m_rows)
-    if (key.empty()) fault("a line of no row: '" + text.substr(0, 60) + "'");
-  if (file.Count("w0") > 1) fault("the writer's row twice");
-  for (const std::string& key : expected.m_keys) {
-    const size_t count = file.Count(key);
-    if (count > 1) fault("row " + key + " " + std::to_string(count) + " times in the file");
-    if (count == 0 && !inKept(key, {})) fault("row " + key + " lost");
-  }
-  for (const std::string& key : expected.m_removed)
-    if (file.Count(key) > 0 && !bChangeKept) fault("row " + key + ", which the change removed, came back");
-  return faults;
-}
-
 class CScheduleWalk {
  public:
-  explicit CScheduleWalk(const SSize& size) : m_size(size), m_strOld(OldContent(size.m_nRows)) {
-    SetSwitchBlockSize(size.m_nBlock);
-  }
-  ~CScheduleWalk() { SetSwitchBlockSize(0); }
+  explicit CScheduleWalk(const SSize& size)
+      : m_world(size.m_nBlock), m_size(size), m_strOld(OldContent(size.m_nRows)), m_kept(size.m_nRows) {}
 
   // Runs every schedule of the change (only the replayed one where one is
   // set); the failing ones print themselves.
@@ -221,9 +121,9 @@ class CScheduleWalk {
       m_world.AppendAsOther();
       const std::string before = ContentOf(m_world.Path());
       Change(m_world.Path(), change, m_strOld, m_size.m_nBlock);
-      const SCensus beforeCensus = CensusOf(before), afterCensus = CensusOf(ContentOf(m_world.Path()));
-      const CScheduleWorld::SState changed = m_world.Keep();
-      // The recovery's steps, counted in this process: a fork costs more.
+      const SChange changed = ChangeOf(CensusOf(before), CensusOf(ContentOf(m_world.Path())));
+      const CScheduleWorld::SState changedState = m_world.Keep();
+      // The recovery's steps, counted in this process.
       std::string ignoredBytes;
       std::vector<std::string> ignoredLines;
       m_world.Load(true, ignoredBytes, ignoredLines);
@@ -232,8 +132,8 @@ class CScheduleWalk {
       for (const std::optional<SStop>& second : seconds) {
         const SSchedule schedule{m_size.m_nBlock, first, change, second};
         if (replayed && replayed->Text() != schedule.Text()) continue;
-        m_world.PutBack(changed);
-        RunOne(schedule, beforeCensus, afterCensus);
+        m_world.PutBack(changedState);
+        RunOne(schedule, changed);
       }
     }
   }
@@ -248,7 +148,7 @@ class CScheduleWalk {
     return m_world.Keep();
   }
 
-  void RunOne(const SSchedule& schedule, const SCensus& before, const SCensus& after) {
+  void RunOne(const SSchedule& schedule, const SChange& change) {
     ++m_nRan;
     std::vector<std::string> lines;
     if (schedule.m_second) {
@@ -274,7 +174,7 @@ class CScheduleWalk {
     const std::string content = ContentOf(m_world.Path());
     std::vector<std::string> unnamed;
     const std::map<std::string, SCensus> named = NamedFiles(m_world.Folder(), m_world.Path(), lines, unnamed);
-    for (std::string& f : Check(content, Expect(m_size.m_nRows, m_world.Shared().m_nNextRow, before, after), named, unnamed))
+    for (std::string& f : Check(content, m_kept, m_world.Shared().m_nNextRow, change, named, unnamed))
       faults.push_back(std::move(f));
     if (!faults.empty() && Replayed()) {
       // A replayed schedule shows what it left.
@@ -310,6 +210,7 @@ class CScheduleWalk {
   }};
   SSize m_size;
   std::string m_strOld;
+  CKeptRows m_kept;
   int m_nRan = 0, m_nFailed = 0;
   bool m_bToldNoOther = false;
 };
@@ -321,8 +222,8 @@ TEST_P(TextSwitchSchedules, KeepEveryRowAndChange) {
   const auto [change, size] = GetParam();
   CScheduleWalk walk(kSizes[size]);
   walk.Walk(change);
-  std::cout << walk.Ran() << " schedules of the change " << kChangeNames[static_cast<size_t>(change)] << " with blocks of "
-            << kSizes[size].m_nBlock << " bytes ran, " << walk.Failed() << " failed\n";
+  std::cout << walk.Ran() << " schedules of the change " << kChangeNames[static_cast<size_t>(change)]
+            << " with blocks of " << kSizes[size].m_nBlock << " bytes ran, " << walk.Failed() << " failed\n";
 }
 
 // The larger blocks walk the changes whose rows an edit of the first 4 KB
