@@ -52,9 +52,9 @@ inline SChange ChangeOf(const SCensus& before, const SCensus& after) {
 // for a walk.
 class CKeptRows {
  public:
-  explicit CKeptRows(int rows) {
+  CKeptRows(int rows, int wide) {
     for (int k = 0; k < rows; ++k) {
-      const std::string row = OldRow(k);
+      const std::string row = OldRow(k, wide);
       m_old.push_back(RowText(row.substr(0, row.size() - 1)));
     }
   }

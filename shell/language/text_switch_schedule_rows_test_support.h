@@ -26,10 +26,14 @@ namespace text_switch_schedules {
 
 namespace fs = std::filesystem;
 
-inline std::string OldRow(int k) { return "o" + std::to_string(k) + ";caf\xE9 old row " + std::to_string(k) + "\n"; }
-inline std::string OldContent(int rows) {
+// An old row, with so many more windows-1252 letters of two bytes in UTF-8.
+inline std::string OldRow(int k, int wide) {
+  return "o" + std::to_string(k) + ";caf\xE9 old row " + std::string(static_cast<size_t>(wide), '\xE9') +
+         std::to_string(k) + "\n";
+}
+inline std::string OldContent(int rows, int wide) {
   std::string bytes;
-  for (int k = 0; k < rows; ++k) bytes += OldRow(k);
+  for (int k = 0; k < rows; ++k) bytes += OldRow(k, wide);
   return bytes;
 }
 
@@ -95,7 +99,8 @@ inline std::string ContentOf(const fs::path& path) {
   return bytes;
 }
 
-// The changes people make, as `sed -i` (a new file renamed over it),
+// The changes people make, as `sed -i` (a new file renamed over it; a
+// note of lines of at most 65,535 bytes, or of one longer line),
 // an older copy written over it, a cut, a save by rename.
 enum class EChange {
   kNone,
@@ -105,6 +110,7 @@ enum class EChange {
   kNote4097,
   kNoteBlockPlusOne,
   kNote70000,
+  kLine70000,
   kMiddleLonger,
   kMiddleShorter,
   kLastLonger,
@@ -113,9 +119,10 @@ enum class EChange {
   kOlderCopy,
   kSavedByRename,
 };
-inline constexpr std::array<const char*, 14> kChangeNames = {
-    "none",          "delete-first",   "note-0",      "note-4095",    "note-4097", "note-block+1", "note-70000",
-    "middle-longer", "middle-shorter", "last-longer", "last-shorter", "truncated", "older-copy",   "renamed"};
+inline constexpr std::array<const char*, 15> kChangeNames = {
+    "none",         "delete-first", "note-0",     "note-4095",     "note-4097",
+    "note-block+1", "note-70000",   "line-70000", "middle-longer", "middle-shorter",
+    "last-longer",  "last-shorter", "truncated",  "older-copy",    "renamed"};
 
 // Test names and failures show a change by its name, not by its bytes.
 inline void PrintTo(EChange change, std::ostream* out) { *out << kChangeNames[static_cast<size_t>(change)]; }
@@ -191,6 +198,14 @@ inline void Change(const fs::path& path, EChange change, const std::string& olde
       return insert(blockSize + 1);
     case EChange::kNote70000:
       return insert(70000);
+    case EChange::kLine70000: {
+      // One line longer than a line of blanks may be, that the switch
+      // must keep whole.
+      std::string line = "n0;";
+      line.resize(69999, 'x');
+      ReplaceByRename(path, line + "\n" + bytes);
+      return;
+    }
     case EChange::kMiddleLonger:
       return lengthen(false, true);
     case EChange::kMiddleShorter:

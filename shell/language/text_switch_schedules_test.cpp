@@ -5,7 +5,8 @@
 // after, a load, and a read by a user who may not write. Each schedule is
 // checked for what a user may count on: every row once, in the file or in
 // a kept file the log names; the change kept; nothing left beside the file
-// that the log does not name; no zeros, no pending mark, no overlong line.
+// that the log does not name; no zeros, no pending mark, no line over
+// 65,535 bytes that no change or append wrote.
 //
 // The walk is exhaustive over first-kill point (the first and last call of
 // each step) x change x second-kill point (likewise, or none). With
@@ -16,6 +17,7 @@
 // the line a failing schedule prints, only that schedule runs.
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <cstdlib>
 #include <iostream>
 #include <sstream>
@@ -31,21 +33,29 @@ namespace {
 // The blocks a switch reads and writes, and the old rows: blocks smaller
 // than the 4 KB an edit of the first rows is looked for in, so that a
 // rewrite begun stands within them, and larger ones, each over several
-// blocks.
+// blocks; and rows of so many windows-1252 letters that the switch's
+// growth is longer than a line of blanks may be, the other program then
+// quiet while the recovery that the second kill ends runs, so that what
+// that kill left ends in the growth's zeros when it appends again.
 struct SSize {
   size_t m_nBlock;
   int m_nRows;
+  int m_nWide = 0;
+  bool m_bOthersInRecovery = true;
+  std::string Text() const {
+    return "blocks=" + std::to_string(m_nBlock) + (m_nWide ? " wide=" + std::to_string(m_nWide) : "") +
+           (m_bOthersInRecovery ? "" : " others=quiet-in-recovery");
+  }
 };
-constexpr std::array<SSize, 2> kSizes = {{{1024, 160}, {8192, 400}}};
+const std::array<SSize, 3> kSizes = {{{1024, 160}, {8192, 400}, {8192, 400, 200, false}}};
 
 struct SSchedule {
-  size_t m_nBlock = 0;
+  std::string m_strSize;
   SStop m_first;
   EChange m_eChange = EChange::kNone;
   std::optional<SStop> m_second;
   std::string Text() const {
-    return "blocks=" + std::to_string(m_nBlock) + " first=" + m_first.Text() +
-           " change=" + kChangeNames[static_cast<size_t>(m_eChange)] +
+    return m_strSize + " first=" + m_first.Text() + " change=" + kChangeNames[static_cast<size_t>(m_eChange)] +
            " second=" + (m_second ? m_second->Text() : "none");
   }
 };
@@ -58,7 +68,7 @@ std::optional<SStop> StopNamed(const std::string& text) {
   return SStop{*step, std::atoi(text.c_str() + hash + 1)};
 }
 
-// The schedule a developer replays: ZEQ_SWITCH_SCHEDULE="first=... change=... second=...".
+// The schedule a developer replays: ZEQ_SWITCH_SCHEDULE="blocks=... first=... change=... second=...".
 std::optional<SSchedule> Replayed() {
   const char* text = std::getenv("ZEQ_SWITCH_SCHEDULE");
   if (!text || !*text) return std::nullopt;
@@ -67,12 +77,16 @@ std::optional<SSchedule> Replayed() {
   for (std::string word; words >> word;) {
     const size_t eq = word.find('=');
     const std::string name = word.substr(0, eq), value = word.substr(eq + 1);
-    if (name == "blocks") schedule.m_nBlock = static_cast<size_t>(std::atoll(value.c_str()));
-    if (name == "first") schedule.m_first = StopNamed(value).value_or(SStop{});
-    if (name == "second") schedule.m_second = StopNamed(value);
-    if (name == "change")
-      for (size_t k = 0; k < kChangeNames.size(); ++k)
+    if (name == "first")
+      schedule.m_first = StopNamed(value).value_or(SStop{});
+    else if (name == "second")
+      schedule.m_second = StopNamed(value);
+    else if (name == "change")
+      for (size_t k = 0; k < kChangeNames.size(); ++k) {
         if (value == kChangeNames[k]) schedule.m_eChange = static_cast<EChange>(k);
+      }
+    else
+      schedule.m_strSize += (schedule.m_strSize.empty() ? "" : " ") + word;
   }
   return schedule;
 }
@@ -101,13 +115,16 @@ std::vector<SStop> StopsOf(const std::array<int, kStepCount>& calls) {
 class CScheduleWalk {
  public:
   explicit CScheduleWalk(const SSize& size)
-      : m_world(size.m_nBlock), m_size(size), m_strOld(OldContent(size.m_nRows)), m_kept(size.m_nRows) {}
+      : m_world(size.m_nBlock),
+        m_size(size),
+        m_strOld(OldContent(size.m_nRows, size.m_nWide)),
+        m_kept(size.m_nRows, size.m_nWide) {}
 
   // Runs every schedule of the change (only the replayed one where one is
   // set); the failing ones print themselves.
   void Walk(EChange change) {
     const std::optional<SSchedule> replayed = Replayed();
-    if (replayed && (replayed->m_eChange != change || replayed->m_nBlock != m_size.m_nBlock)) return;
+    if (replayed && (replayed->m_eChange != change || replayed->m_strSize != m_size.Text())) return;
     const CScheduleWorld::SState start = Start();
     m_world.RunWriter(std::nullopt, true);
     for (const SStop& first : StopsOf(m_world.Calls())) {
@@ -126,11 +143,11 @@ class CScheduleWalk {
       // The recovery's steps, counted in this process.
       std::string ignoredBytes;
       std::vector<std::string> ignoredLines;
-      m_world.Load(true, ignoredBytes, ignoredLines);
+      m_world.Load(m_size.m_bOthersInRecovery, ignoredBytes, ignoredLines);
       std::vector<std::optional<SStop>> seconds = {std::nullopt};
       for (const SStop& stop : StopsOf(m_world.Calls())) seconds.emplace_back(stop);
       for (const std::optional<SStop>& second : seconds) {
-        const SSchedule schedule{m_size.m_nBlock, first, change, second};
+        const SSchedule schedule{m_size.Text(), first, change, second};
         if (replayed && replayed->Text() != schedule.Text()) continue;
         m_world.PutBack(changedState);
         RunOne(schedule, changed);
@@ -152,7 +169,7 @@ class CScheduleWalk {
     ++m_nRan;
     std::vector<std::string> lines;
     if (schedule.m_second) {
-      const SRunResult run = m_world.RunLoad(schedule.m_second, true);
+      const SRunResult run = m_world.RunLoad(schedule.m_second, m_size.m_bOthersInRecovery);
       lines = run.m_lines;
       if (!run.m_bStopped) return Report(schedule, {"the recovery did not reach its kill point"});
       m_world.FinishCutRow();
@@ -222,13 +239,14 @@ TEST_P(TextSwitchSchedules, KeepEveryRowAndChange) {
   const auto [change, size] = GetParam();
   CScheduleWalk walk(kSizes[size]);
   walk.Walk(change);
-  std::cout << walk.Ran() << " schedules of the change " << kChangeNames[static_cast<size_t>(change)]
-            << " with blocks of " << kSizes[size].m_nBlock << " bytes ran, " << walk.Failed() << " failed\n";
+  std::cout << walk.Ran() << " schedules of the change " << kChangeNames[static_cast<size_t>(change)] << " with "
+            << kSizes[size].Text() << " ran, " << walk.Failed() << " failed\n";
 }
 
 // The larger blocks walk the changes whose rows an edit of the first 4 KB
-// or a move of the rows behind the region reach (every change where the
-// walk is full), so that CI's part stays within its minutes.
+// or a move of the rows behind the region reach, the wide rows the edit of
+// the first row (every change where the walk is full), so that CI's part
+// stays within its minutes.
 std::vector<std::tuple<EChange, size_t>> Walks() {
   std::vector<std::tuple<EChange, size_t>> walks;
   for (size_t size = 0; size < kSizes.size(); ++size)
@@ -236,7 +254,8 @@ std::vector<std::tuple<EChange, size_t>> Walks() {
       const EChange change = static_cast<EChange>(k);
       const bool bReaching = change == EChange::kDeleteFirst || change == EChange::kNote4097 ||
                              change == EChange::kNote70000 || change == EChange::kMiddleLonger;
-      if (size == 0 || bReaching || Full()) walks.emplace_back(change, size);
+      const bool bWalked = size == 0 || (size == 1 && bReaching) || change == EChange::kDeleteFirst;
+      if (bWalked || Full()) walks.emplace_back(change, size);
     }
   return walks;
 }
@@ -246,7 +265,10 @@ INSTANTIATE_TEST_SUITE_P(Changes, TextSwitchSchedules, ::testing::ValuesIn(Walks
                            std::string name = kChangeNames[static_cast<size_t>(std::get<0>(param.param))];
                            std::ranges::replace(name, '-', '_');
                            std::ranges::replace(name, '+', 'p');
-                           return name + "_blocks_" + std::to_string(kSizes[std::get<1>(param.param)].m_nBlock);
+                           std::string size = kSizes[std::get<1>(param.param)].Text();
+                           std::ranges::replace_if(
+                               size, [](char c) { return !std::isalnum(c); }, '_');
+                           return name + "_" + size;
                          });
 
 }  // namespace
