@@ -23,6 +23,7 @@
 #include <sstream>
 
 #include "shell/language/text_switch_schedule_check_test_support.h"
+#include "shell/language/text_switch_schedule_parts_test_support.h"
 #include "shell/language/text_switch_schedule_reader_test_support.h"
 #include "shell/language/text_switch_schedule_rows_test_support.h"
 #include "shell/language/text_switch_schedule_world_test_support.h"
@@ -120,18 +121,20 @@ class CScheduleWalk {
         m_strOld(OldContent(size.m_nRows, size.m_nWide)),
         m_kept(size.m_nRows, size.m_nWide) {}
 
-  // Runs every schedule of the change (only the replayed one where one is
-  // set); the failing ones print themselves.
-  void Walk(EChange change) {
+  // Runs the schedules of the change whose first kill points are the
+  // part's (only the replayed one where one is set).
+  void Walk(EChange change, int part, int parts) {
     const std::optional<SSchedule> replayed = Replayed();
     if (replayed && (replayed->m_eChange != change || replayed->m_strSize != m_size.Text())) return;
     const CScheduleWorld::SState start = Start();
     m_world.RunWriter(std::nullopt, true);
-    for (const SStop& first : StopsOf(m_world.Calls())) {
+    const std::vector<SStop> firsts = StopsOf(m_world.Calls());
+    for (size_t k = static_cast<size_t>(part); k < firsts.size(); k += static_cast<size_t>(parts)) {
+      const SStop& first = firsts[k];
       if (replayed && replayed->m_first.Text() != first.Text()) continue;
       m_world.PutBack(start);
       if (!m_world.RunWriter(first, true).m_bStopped) {
-        ADD_FAILURE() << "the switch did not reach " << first.Text();
+        m_result.m_failures.push_back("the switch did not reach " + first.Text());
         continue;
       }
       m_world.FinishCutRow();
@@ -154,8 +157,7 @@ class CScheduleWalk {
       }
     }
   }
-  int Ran() const { return m_nRan; }
-  int Failed() const { return m_nFailed; }
+  const SPartResult& Result() const { return m_result; }
 
  private:
   CScheduleWorld::SState Start() {
@@ -166,7 +168,7 @@ class CScheduleWalk {
   }
 
   void RunOne(const SSchedule& schedule, const SChange& change) {
-    ++m_nRan;
+    ++m_result.m_nRan;
     std::vector<std::string> lines;
     if (schedule.m_second) {
       const SRunResult run = m_world.RunLoad(schedule.m_second, m_size.m_bOthersInRecovery);
@@ -207,17 +209,16 @@ class CScheduleWalk {
   }
 
   void Report(const SSchedule& schedule, const std::vector<std::string>& faults) {
-    ++m_nFailed;
     std::string text = "ZEQ_SWITCH_SCHEDULE='" + schedule.Text() + "':";
     for (const std::string& f : faults) text += "\n    " + f;
-    ADD_FAILURE() << text;
+    m_result.m_failures.push_back(std::move(text));
   }
 
   void NoOtherUser() {
     if (m_bToldNoOther) return;
     m_bToldNoOther = true;
     std::cout << "no user who may not write the file can be had: its reads are not compared\n";
-    if (std::getenv("CI")) ADD_FAILURE() << "CI needs a user who may not write the file";
+    if (std::getenv("CI")) m_result.m_failures.emplace_back("CI needs a user who may not write the file");
   }
 
   CScheduleWorld m_world;
@@ -228,19 +229,31 @@ class CScheduleWalk {
   SSize m_size;
   std::string m_strOld;
   CKeptRows m_kept;
-  int m_nRan = 0, m_nFailed = 0;
+  SPartResult m_result;
   bool m_bToldNoOther = false;
 };
+
+SPartResult WalkPart(int change, int size, int part, int parts) {
+  CScheduleWalk walk(kSizes[static_cast<size_t>(size)]);
+  walk.Walk(static_cast<EChange>(change), part, parts);
+  return walk.Result();
+}
 
 // One test for each change and size, so that they run side by side.
 class TextSwitchSchedules : public ::testing::TestWithParam<std::tuple<EChange, size_t>> {};
 
 TEST_P(TextSwitchSchedules, KeepEveryRowAndChange) {
   const auto [change, size] = GetParam();
-  CScheduleWalk walk(kSizes[size]);
-  walk.Walk(change);
-  std::cout << walk.Ran() << " schedules of the change " << kChangeNames[static_cast<size_t>(change)] << " with "
-            << kSizes[size].Text() << " ran, " << walk.Failed() << " failed\n";
+  int ran = 0, failed = 0;
+  for (const SPartResult& part : CWalkParts::Get().Run(WalkPart, static_cast<int>(change), static_cast<int>(size))) {
+    ran += part.m_nRan;
+    for (const std::string& failure : part.m_failures) {
+      ++failed;
+      ADD_FAILURE() << failure;
+    }
+  }
+  std::cout << ran << " schedules of the change " << kChangeNames[static_cast<size_t>(change)] << " with "
+            << kSizes[size].Text() << " ran, " << failed << " failed\n";
 }
 
 // The larger blocks walk the changes whose rows an edit of the first 4 KB
