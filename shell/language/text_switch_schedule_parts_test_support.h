@@ -16,7 +16,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/files/file_io.h"
+#include "shell/language/text_switch_schedule_server_test_support.h"
 
 namespace text_switch_schedules {
 
@@ -44,17 +44,17 @@ class CWalkParts {
   // for each part that ended otherwise than by its end.
   std::vector<SPartResult> Run(PartWalk walk, int change, int size) {
     std::vector<SPartResult> results(kParts);
-    if (m_server <= 0) {
+    if (!m_pSlots || !m_server.Running()) {
       results[0].m_failures.push_back("no process for the walk's parts can be had");
       return results;
     }
     for (int part = 0; part < kParts; ++part) {
       const SRequest request{walk, change, size, part};
-      platform::WriteAll(m_nRequests, {reinterpret_cast<const char*>(&request), sizeof request});
+      WriteWhole(m_server.Requests(), request);
     }
     for (int ended = 0; ended < kParts; ++ended) {
       SAnswer answer{};
-      if (!ReadWhole(m_nAnswers, answer)) {
+      if (!ReadWhole(m_server.Answers(), answer)) {
         results[0].m_failures.push_back("the walk's parts did not answer");
         return results;
       }
@@ -88,35 +88,11 @@ class CWalkParts {
     bool m_bEnded;
   };
 
-  CWalkParts() {
+  CWalkParts() : m_pSlots(Slots()), m_server([this](int requests, int answers) { Serve(requests, answers); }) {}
+  ~CWalkParts() = default;
+  static SSlot* Slots() {
     void* slots = ::mmap(nullptr, sizeof(SSlot) * kParts, PROT_READ | PROT_WRITE, MAP_SHARED | MAP_ANONYMOUS, -1, 0);
-    if (slots == MAP_FAILED) return;
-    m_pSlots = static_cast<SSlot*>(slots);
-    int requests[2], answers[2];
-    if (::pipe2(requests, O_CLOEXEC) != 0) return;
-    if (::pipe2(answers, O_CLOEXEC) != 0) {
-      ::close(requests[0]);
-      ::close(requests[1]);
-      return;
-    }
-    m_server = ::fork();
-    if (m_server == 0) {
-      ::close(requests[1]);
-      ::close(answers[0]);
-      Serve(requests[0], answers[1]);
-    }
-    ::close(requests[0]);
-    ::close(answers[1]);
-    m_nRequests = requests[1];
-    m_nAnswers = answers[0];
-  }
-  ~CWalkParts() {
-    if (m_server > 0) {
-      ::close(m_nRequests);
-      ::close(m_nAnswers);
-      ::waitpid(m_server, nullptr, 0);
-    }
-    if (m_pSlots) ::munmap(m_pSlots, sizeof(SSlot) * kParts);
+    return slots == MAP_FAILED ? nullptr : static_cast<SSlot*>(slots);
   }
 
   // Forks the parts of a walk as they are asked for; once all of them are
@@ -133,7 +109,7 @@ class CWalkParts {
         const bool bEnded =
             pid > 0 && ::waitpid(pid, &status, 0) == pid && WIFEXITED(status) && WEXITSTATUS(status) == 0;
         const SAnswer answer{part, bEnded};
-        platform::WriteAll(answers, {reinterpret_cast<const char*>(&answer), sizeof answer});
+        WriteWhole(answers, answer);
       }
       running.clear();
     }
@@ -156,22 +132,8 @@ class CWalkParts {
     // leak check of the test program's end stays the test program's.
     ::_exit(0);
   }
-  template <class T>
-  static bool ReadWhole(int fd, T& value) {
-    char* bytes = reinterpret_cast<char*>(&value);
-    for (size_t got = 0; got < sizeof value;) {
-      const ssize_t n = ::read(fd, bytes + got, sizeof value - got);
-      if (n > 0)
-        got += static_cast<size_t>(n);
-      else if (n == 0 || errno != EINTR)
-        return false;
-    }
-    return true;
-  }
-
-  SSlot* m_pSlots = nullptr;
-  pid_t m_server = -1;
-  int m_nRequests = -1, m_nAnswers = -1;
+  SSlot* m_pSlots;  // shared with the process and its parts: never unmapped
+  CServerProcess m_server;
 };
 
 }  // namespace text_switch_schedules

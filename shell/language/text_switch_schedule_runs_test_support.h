@@ -24,6 +24,7 @@
 #include "shell/language/text_encoding.h"
 #include "shell/language/text_file.h"
 #include "shell/language/text_switch.h"
+#include "shell/language/text_switch_schedule_server_test_support.h"
 #include "shell/language/text_switch_schedule_steps_test_support.h"
 
 namespace text_switch_schedules {
@@ -56,9 +57,9 @@ class CRunServer {
         bWriter,   bAppend, stop.has_value(), stop ? stop->m_eStep : ESwitchStep{}, stop ? stop->m_nNth : 0,
         blockSize, {}};
     SRunResult result;
-    if (m_server <= 0 || path.size() >= sizeof request.m_path) return result;
+    if (!m_server.Running() || path.size() >= sizeof request.m_path) return result;
     std::memcpy(request.m_path, path.c_str(), path.size() + 1);
-    if (!platform::WriteAll(m_nRequests, {reinterpret_cast<const char*>(&request), sizeof request})) return result;
+    if (!WriteWhole(m_server.Requests(), request)) return result;
     std::string text;
     char buffer[4096];
     for (;;) {
@@ -74,7 +75,7 @@ class CRunServer {
         result.m_lines.push_back(line);
         continue;
       }
-      const ssize_t n = ::read(m_nAnswers, buffer, sizeof buffer);
+      const ssize_t n = ::read(m_server.Answers(), buffer, sizeof buffer);
       if (n > 0)
         text.append(buffer, static_cast<size_t>(n));
       else if (n == 0 || errno != EINTR)
@@ -94,35 +95,11 @@ class CRunServer {
     char m_path[4096];
   };
 
-  CRunServer() {
-    void* shared = ::mmap(nullptr, sizeof(SShared), PROT_READ | PROT_WRITE, MAP_SHARED | MAP_ANONYMOUS, -1, 0);
-    m_pShared = new (shared) SShared();
-    int requests[2], answers[2];
-    if (::pipe2(requests, O_CLOEXEC) != 0) return;
-    if (::pipe2(answers, O_CLOEXEC) != 0) {
-      ::close(requests[0]);
-      ::close(requests[1]);
-      return;
-    }
-    m_server = ::fork();
-    if (m_server == 0) {
-      ::close(requests[1]);
-      ::close(answers[0]);
-      Serve(requests[0], answers[1]);
-    }
-    ::close(requests[0]);
-    ::close(answers[1]);
-    m_nRequests = requests[1];
-    m_nAnswers = answers[0];
-  }
-  ~CRunServer() {
-    if (m_server > 0) {
-      ::close(m_nRequests);
-      ::close(m_nAnswers);
-      ::waitpid(m_server, nullptr, 0);
-    }
-    ::munmap(m_pShared, sizeof(SShared));
-  }
+  CRunServer()
+      : m_pShared(new (::mmap(nullptr, sizeof(SShared), PROT_READ | PROT_WRITE, MAP_SHARED | MAP_ANONYMOUS, -1, 0))
+                      SShared()),
+        m_server([this](int requests, int answers) { Serve(requests, answers); }) {}
+  ~CRunServer() = default;
 
   // Forks a run for each request. The run sends its lines and how it
   // ended itself, so that the walk goes on without waiting for this
@@ -130,7 +107,7 @@ class CRunServer {
   // is long); for a run that ends otherwise (a sanitizer's report) this
   // process tells it.
   [[noreturn]] void Serve(int requests, int answers) {
-    for (SRequest request{}; ReadRequest(requests, request);) {
+    for (SRequest request{}; ReadWhole(requests, request);) {
       const pid_t run = ::fork();
       if (run == 0) RunHere(request, answers);
       int status = 0;
@@ -139,17 +116,6 @@ class CRunServer {
         platform::WriteAll(answers, "Efailed\n");
     }
     ::_exit(0);
-  }
-  static bool ReadRequest(int fd, SRequest& request) {
-    char* bytes = reinterpret_cast<char*>(&request);
-    for (size_t got = 0; got < sizeof request;) {
-      const ssize_t n = ::read(fd, bytes + got, sizeof request - got);
-      if (n > 0)
-        got += static_cast<size_t>(n);
-      else if (n == 0 || errno != EINTR)
-        return false;
-    }
-    return true;
   }
   [[noreturn]] void RunHere(const SRequest& request, int answers) {
     static int s_nAnswers = -1;
@@ -177,9 +143,8 @@ class CRunServer {
     ::_exit(0);
   }
 
-  SShared* m_pShared = nullptr;
-  pid_t m_server = -1;
-  int m_nRequests = -1, m_nAnswers = -1;
+  SShared* m_pShared;  // shared with the process and its runs: never unmapped
+  CServerProcess m_server;
 };
 
 }  // namespace text_switch_schedules
