@@ -57,13 +57,13 @@ struct SCensus {
 inline SCensus CensusOf(std::string_view bytes) {
   SCensus census;
   for (size_t start = 0; start < bytes.size();) {
-    size_t end = bytes.find('\n', start);
+    // Zeros of a reservation end a line too: a row behind them counts
+    // apart from what stands before them (they count apart themselves).
+    size_t end = bytes.find_first_of(std::string_view("\n\0", 2), start);
     if (end == std::string_view::npos) end = bytes.size();
     std::string_view line = bytes.substr(start, end - start);
     start = end + 1;
     if (line.ends_with('\r')) line.remove_suffix(1);
-    // A row behind the zeros of a reservation (these count apart).
-    while (line.starts_with('\0')) line.remove_prefix(1);
     std::string key;
     if (line.starts_with(kSwitchSignature)) {
       key = "o0";
