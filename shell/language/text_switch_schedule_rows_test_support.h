@@ -11,7 +11,6 @@
 #include <algorithm>
 #include <array>
 #include <filesystem>
-#include <fstream>
 #include <map>
 #include <ostream>
 #include <set>
@@ -27,10 +26,14 @@ namespace text_switch_schedules {
 
 namespace fs = std::filesystem;
 
-inline std::string OldRow(int k) { return "o" + std::to_string(k) + ";caf\xE9 old row " + std::to_string(k) + "\n"; }
-inline std::string OldContent(int rows) {
+// An old row, with so many more windows-1252 letters of two bytes in UTF-8.
+inline std::string OldRow(int k, int wide) {
+  return "o" + std::to_string(k) + ";caf\xE9 old row " + std::string(static_cast<size_t>(wide), '\xE9') +
+         std::to_string(k) + "\n";
+}
+inline std::string OldContent(int rows, int wide) {
   std::string bytes;
-  for (int k = 0; k < rows; ++k) bytes += OldRow(k);
+  for (int k = 0; k < rows; ++k) bytes += OldRow(k, wide);
   return bytes;
 }
 
@@ -54,13 +57,13 @@ struct SCensus {
 inline SCensus CensusOf(std::string_view bytes) {
   SCensus census;
   for (size_t start = 0; start < bytes.size();) {
-    size_t end = bytes.find('\n', start);
+    // Zeros of a reservation end a line too: a row behind them counts
+    // apart from what stands before them (they count apart themselves).
+    size_t end = bytes.find_first_of(std::string_view("\n\0", 2), start);
     if (end == std::string_view::npos) end = bytes.size();
     std::string_view line = bytes.substr(start, end - start);
     start = end + 1;
     if (line.ends_with('\r')) line.remove_suffix(1);
-    // A row behind the zeros of a reservation (these count apart).
-    while (line.starts_with('\0')) line.remove_prefix(1);
     std::string key;
     if (line.starts_with(kSwitchSignature)) {
       key = "o0";
@@ -82,12 +85,22 @@ inline SCensus CensusOf(std::string_view bytes) {
   return census;
 }
 
+// The whole content of a file; empty where it cannot be read.
 inline std::string ContentOf(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), {}};
+  std::string bytes;
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return bytes;
+  struct stat st {};
+  if (::fstat(fd, &st) == 0 && st.st_size > 0) {
+    bytes.resize(static_cast<size_t>(st.st_size));
+    if (!platform::ReadAllAt(fd, 0, bytes.data(), bytes.size())) bytes.clear();
+  }
+  ::close(fd);
+  return bytes;
 }
 
-// The changes people make, as `sed -i` (a new file renamed over it),
+// The changes people make, as `sed -i` (a new file renamed over it; a
+// note of lines of at most 65,535 bytes, or of one longer line),
 // an older copy written over it, a cut, a save by rename.
 enum class EChange {
   kNone,
@@ -97,6 +110,7 @@ enum class EChange {
   kNote4097,
   kNoteBlockPlusOne,
   kNote70000,
+  kLine70000,
   kMiddleLonger,
   kMiddleShorter,
   kLastLonger,
@@ -105,9 +119,10 @@ enum class EChange {
   kOlderCopy,
   kSavedByRename,
 };
-inline constexpr std::array<const char*, 14> kChangeNames = {
-    "none",         "delete-first",   "note-0",      "note-4095",    "note-4097", "note-block+1", "note-70000",
-    "middle-longer", "middle-shorter", "last-longer", "last-shorter", "truncated", "older-copy",   "renamed"};
+inline constexpr std::array<const char*, 15> kChangeNames = {
+    "none",         "delete-first", "note-0",     "note-4095",     "note-4097",
+    "note-block+1", "note-70000",   "line-70000", "middle-longer", "middle-shorter",
+    "last-longer",  "last-shorter", "truncated",  "older-copy",    "renamed"};
 
 // Test names and failures show a change by its name, not by its bytes.
 inline void PrintTo(EChange change, std::ostream* out) { *out << kChangeNames[static_cast<size_t>(change)]; }
@@ -183,6 +198,14 @@ inline void Change(const fs::path& path, EChange change, const std::string& olde
       return insert(blockSize + 1);
     case EChange::kNote70000:
       return insert(70000);
+    case EChange::kLine70000: {
+      // One line longer than a line of blanks may be, that the switch
+      // must keep whole.
+      std::string line = "n0;";
+      line.resize(69999, 'x');
+      ReplaceByRename(path, line + "\n" + bytes);
+      return;
+    }
     case EChange::kMiddleLonger:
       return lengthen(false, true);
     case EChange::kMiddleShorter:

@@ -1,0 +1,190 @@
+#pragma once
+
+// What a schedule of the switch to UTF-8 must leave, for the walk over
+// schedules (text_switch_schedules_test.cpp), and the check of what it
+// left: every row once, in the file or in a kept file the log names; the
+// other program's change kept; nothing beside the file that the log does
+// not name; no zeros, no pending mark, no line over 65,535 bytes that no
+// change or append wrote.
+
+#include <algorithm>
+#include <charconv>
+#include <filesystem>
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "platform/text/utf8.h"
+#include "shell/language/code_pages.h"
+#include "shell/language/text_switch.h"
+#include "shell/language/text_switch_schedule_rows_test_support.h"
+#include "shell/language/text_switch_schedule_steps_test_support.h"
+
+namespace text_switch_schedules {
+
+namespace fs = std::filesystem;
+
+// A text as a switch that reads its bytes as windows-1252 leaves it.
+inline std::string Misread(const std::string& text) { return platform::ToUtf8(DecodeWindows1252(text)); }
+
+// What the change did: the rows it removed and the rows it wrote, each as
+// written and as a switch that read it as windows-1252 leaves it.
+struct SChange {
+  struct SRow {
+    std::string m_strKey, m_strText, m_strMisread;
+  };
+  std::set<std::string> m_removed;
+  std::vector<SRow> m_written;
+};
+inline SChange ChangeOf(const SCensus& before, const SCensus& after) {
+  SChange change;
+  for (const auto& [key, text] : before.m_rows)
+    if (!key.empty() && key != "w0" && after.Count(key) == 0) change.m_removed.insert(key);
+  for (const auto& [key, text] : after.m_rows)
+    if (!before.Holds(key, text)) change.m_written.push_back({key, text, Misread(text)});
+  return change;
+}
+
+// The rows a schedule must keep: the old rows, the rows the other program
+// appended (the first so many), less what the change removed; and the
+// texts each may read as. The texts of old and appended rows are made once
+// for a walk.
+class CKeptRows {
+ public:
+  CKeptRows(int rows, int wide) {
+    for (int k = 0; k < rows; ++k) {
+      const std::string row = OldRow(k, wide);
+      m_old.push_back(RowText(row.substr(0, row.size() - 1)));
+    }
+  }
+
+  // The keys of the rows that must stand once.
+  std::vector<std::string> Keys(int appended, const SChange& change) const {
+    std::vector<std::string> keys;
+    for (size_t k = 0; k < m_old.size(); ++k) keys.push_back("o" + std::to_string(k));
+    for (int n = 0; n < appended; ++n) keys.push_back("a" + std::to_string(n));
+    std::erase_if(keys, [&change](const std::string& key) { return change.m_removed.contains(key); });
+    return keys;
+  }
+  // Whether a row of the key may read as the text.
+  bool Allows(const std::string& key, const std::string& text, int appended, const SChange& change) {
+    return AnyText(key, appended, change, true, [&text](const std::string& t) { return t == text; });
+  }
+  // Whether the change or the other program wrote the row so.
+  bool Wrote(const std::string& key, const std::string& text, int appended, const SChange& change) {
+    return AnyText(key, appended, change, false, [&text](const std::string& t) { return t == text; });
+  }
+  // Whether the text begins one a row of the key may read as.
+  bool Begins(const std::string& key, const std::string& text, int appended, const SChange& change) {
+    return AnyText(key, appended, change, true, [&text](const std::string& t) { return t.starts_with(text); });
+  }
+
+ private:
+  // Whether a text the row of the key may read as (the old row's with
+  // bOld, the change's, the other program's) matches.
+  template <typename Match>
+  bool AnyText(const std::string& key, int appended, const SChange& change, bool bOld, const Match& match) {
+    if (size_t k = 0; bOld && Numbered(key, 'o', k) && k < m_old.size() && match(m_old[k])) return true;
+    if (std::ranges::any_of(change.m_written, [&](const SChange::SRow& row) {
+          return row.m_strKey == key && (match(row.m_strText) || match(row.m_strMisread));
+        }))
+      return true;
+    size_t n = 0;
+    return Numbered(key, 'a', n) && static_cast<int>(n) < appended && std::ranges::any_of(AppendedTexts(n), match);
+  }
+  static bool Numbered(const std::string& key, char kind, size_t& n) {
+    if (key.size() < 2 || key[0] != kind) return false;
+    const auto [end, error] = std::from_chars(key.data() + 1, key.data() + key.size(), n);
+    return error == std::errc() && end == key.data() + key.size();
+  }
+  // Behind the old content before the switch took it, a row reads as
+  // windows-1252 as the rest does, and the switch keeps it so.
+  const std::set<std::string>& AppendedTexts(size_t n) {
+    while (m_appended.size() <= n) {
+      const std::string row = AppendedRow(static_cast<int>(m_appended.size()));
+      const std::string body = row.substr(0, row.size() - 1);
+      m_appended.push_back({body, Misread(body)});
+    }
+    return m_appended[n];
+  }
+
+  std::vector<std::string> m_old;
+  std::vector<std::set<std::string>> m_appended;
+};
+
+// The files beside the text file that a log line names, with their rows.
+inline std::map<std::string, SCensus> NamedFiles(const fs::path& folder, const fs::path& path,
+                                                 const std::vector<std::string>& lines,
+                                                 std::vector<std::string>& unnamed) {
+  std::map<std::string, SCensus> named;
+  for (const fs::directory_entry& entry : fs::directory_iterator(folder)) {
+    if (entry.path() == path) continue;
+    const std::string quoted = "'" + entry.path().string() + "'";
+    if (std::ranges::any_of(lines, [&quoted](const std::string& l) { return l.find(quoted) != std::string::npos; }))
+      named[entry.path().string()] = CensusOf(ContentOf(entry.path()));
+    else
+      unnamed.push_back(entry.path().filename().string());
+  }
+  return named;
+}
+
+// What a schedule left against what it must keep (the first so many
+// appended rows among it); the faults found.
+inline std::vector<std::string> Check(const std::string& bytes, CKeptRows& rows, int appended, const SChange& change,
+                                      const std::map<std::string, SCensus>& named,
+                                      const std::vector<std::string>& unnamed) {
+  std::vector<std::string> faults;
+  const auto fault = [&faults](std::string text) {
+    if (faults.size() < 8) faults.push_back(std::move(text));
+  };
+  if (bytes.find('\0') != std::string::npos) fault("a zero byte at " + std::to_string(bytes.find('\0')));
+  if (const size_t at = bytes.find(kSwitchSignature); at != std::string::npos)
+    fault("the pending mark at byte " + std::to_string(at));
+  for (size_t start = 0, end; start < bytes.size(); start = end + 1) {
+    end = std::min(bytes.find('\n', start), bytes.size());
+    if (end - start < 65535) continue;
+    const SCensus line = CensusOf(std::string_view(bytes).substr(start, end - start));
+    const bool bWritten = line.m_rows.size() == 1 &&
+                          rows.Wrote(line.m_rows.begin()->first, line.m_rows.begin()->second, appended, change);
+    if (!bWritten) fault("a line of " + std::to_string(end - start + 1) + " bytes at " + std::to_string(start));
+  }
+  for (const std::string& name : unnamed) fault("'" + name + "' beside the file, named by no log line");
+  const SCensus file = CensusOf(bytes);
+  const auto inKept = [&named](const std::string& key) {
+    return std::ranges::any_of(named, [&](const auto& kept) { return kept.second.Count(key) > 0; });
+  };
+  const auto holdsChange = [&change](const SCensus& census) {
+    return std::ranges::all_of(change.m_written, [&](const SChange::SRow& row) {
+      return census.Holds(row.m_strKey, row.m_strText) || census.Holds(row.m_strKey, row.m_strMisread);
+    });
+  };
+  const bool bChangeInFile = holdsChange(file) && std::ranges::none_of(change.m_removed, [&](const std::string& key) {
+                               return file.Count(key) > 0;
+                             });
+  const bool bChangeKept = std::ranges::any_of(named, [&](const auto& kept) { return holdsChange(kept.second); });
+  if (!bChangeInFile && !bChangeKept) fault("the other program's change is neither in the file nor kept");
+  // A finish that keeps the file as found brings back the rows the change
+  // removed; one that another program was still writing when the switch
+  // settled, its rest removed too, comes back as the part written before.
+  const auto cameBackInPart = [&](const std::string& key, const std::string& text) {
+    return bChangeKept && change.m_removed.contains(key) && rows.Begins(key, text, appended, change);
+  };
+  for (const auto& [key, text] : file.m_rows) {
+    if (key.empty())
+      fault("a line of no row: '" + text.substr(0, 60) + "'");
+    else if (key != "w0" && !rows.Allows(key, text, appended, change) && !cameBackInPart(key, text))
+      fault("row " + key + " not whole: '" + text.substr(0, 60) + "'");
+  }
+  if (file.Count("w0") > 1) fault("the writer's row twice");
+  for (const std::string& key : rows.Keys(appended, change)) {
+    const size_t count = file.Count(key);
+    if (count > 1) fault("row " + key + " " + std::to_string(count) + " times in the file");
+    if (count == 0 && !inKept(key)) fault("row " + key + " lost");
+  }
+  for (const std::string& key : change.m_removed)
+    if (file.Count(key) > 0 && !bChangeKept) fault("row " + key + ", which the change removed, came back");
+  return faults;
+}
+
+}  // namespace text_switch_schedules
