@@ -23,6 +23,9 @@ namespace {
 // more raises the limit to its length once a RECEIVE has asked for it and
 // made room for it.
 constexpr size_t kMaxPending = 64u << 20;
+// The most one block takes of what arrives, whatever the socket's buffer
+// grows to: RECEIVE /C frees a message of unknown length block by block.
+constexpr size_t kMaxBlock = size_t{64} << 10;
 // The one text of a peer's orderly close.
 constexpr wchar_t kClosedByPeer[] = L"connection closed by the peer";
 // The one text of an allocation that failed.
@@ -508,6 +511,7 @@ bool CShellIP::OnReceive() {
         wanted = std::min(wanted, room->RoomLeft());
         into = room->Room();
       } else {
+        wanted = std::min(wanted, kMaxBlock);
         into = m_received.emplace_back(wanted).Room();
       }
       const ssize_t n = m_pSocket->Receive(into, wanted, &error);
