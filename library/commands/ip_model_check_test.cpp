@@ -5,10 +5,11 @@
 // half-close, close and reset (which may cut its last message short), with
 // a macro's RECEIVE, RECEIVE /H, RECEIVE /H /A, /C (of a message of known
 // length or of one block), /C /A, SENDs with and without W and memory
-// refused at the room of a long message or the rows of a large one. A reference model of the stream,
-// a table of the README's rules, says what each step gives; the peer and
-// the macro move in lockstep (each step waits until the item has taken the
-// one before), so that a schedule replays in the same order.
+// refused at the room of a long message or the rows of a large one. A
+// reference model of the stream, a table of the README's rules, says what
+// each step gives; the peer and the macro move in lockstep (each step waits
+// until the item has taken the one before), so that a schedule replays in
+// the same order.
 //
 // ZEQ_IP_MODEL_SEED sets the seed, ZEQ_IP_MODEL_SCHEDULES how many
 // schedules run, ZEQ_IP_MODEL_ONLY runs one; a failing schedule prints the
@@ -20,8 +21,8 @@
 
 #include <algorithm>
 #include <array>
-#include <cctype>
 #include <atomic>
+#include <cctype>
 #include <chrono>
 #include <condition_variable>
 #include <cstdlib>
@@ -51,6 +52,9 @@ using std::chrono::milliseconds;
 // wait the README names for an IP item.
 constexpr milliseconds kStepLimit{10000};
 constexpr int kSendTimeout = 3000;
+// What a step's macro may take on top, on busy cores: the driver builds the
+// text of a big SEND (8 MiB) by doubling it.
+constexpr milliseconds kMacroWork{20000};
 // What an item holds unread before it stops reading (README: "the 64 MiB an
 // item holds unread").
 constexpr size_t kHeldLimit = size_t{64} << 20;
@@ -456,9 +460,9 @@ class CSchedule {
         m_model.Add(true, HeaderFrame(TextBody(id, kHuge)));
       else if (kind < 25)
         m_model.Add(false, TextBody(id, DrawSize()));
-      else if (kind < 62)
+      else if (kind < 55)
         m_model.Add(true, HeaderFrame(TextBody(id, DrawSize())));
-      else if (kind < 84)
+      else if (kind < 75)
         m_model.Add(true, ValueFrame());
       else
         m_model.Add(true, BadFrame(TextBody(id, DrawSize())));
@@ -491,9 +495,9 @@ class CSchedule {
   // values cut short, or no end delimiter.
   std::string ValueFrame() {
     const unsigned kind = m_random() % 10;
-    const uint32_t width = kind < 7 ? std::array{1u, 2u, 4u}[m_random() % 3] : std::array{2u, 4u}[m_random() % 2];
+    const uint32_t width = kind < 6 ? std::array{1u, 2u, 4u}[m_random() % 3] : std::array{2u, 4u}[m_random() % 2];
     size_t bytes = width * (m_random() % 8 == 0 ? m_random() % 40000 : m_random() % 200);
-    if (kind >= 7 && kind < 9) bytes += 1 + m_random() % (width - 1);
+    if (kind >= 6 && kind < 9) bytes += 1 + m_random() % (width - 1);
     std::string body;
     for (size_t i = 0; i < bytes; ++i) body += static_cast<char>(m_random() & 0xFF);
     body += kind == 9 ? '*' : '\0';
@@ -893,6 +897,12 @@ class CSchedule {
   }
 
   void Finish() {
+    // A deaf item leaves what the peer writes meanwhile in the socket, where
+    // it may still be on its way when the item closes: the system resets the
+    // link then and throws away what the peer had not yet read of the
+    // item's sends. A macro turns the notifications on first.
+    if (m_model.deaf && !m_model.closed) Send(false, 3);
+    if (!m_failure.empty()) return;
     m_pPeer->SetReading(true);
     WriteControl("q");
   }
@@ -934,7 +944,7 @@ class CSchedule {
   std::string Command(const std::string& rows) {
     m_rc.clear();
     WriteControl(rows);
-    const Clock::time_point deadline = Clock::now() + kStepLimit + milliseconds(kSendTimeout);
+    const Clock::time_point deadline = Clock::now() + kStepLimit + milliseconds(kSendTimeout) + kMacroWork;
     while (m_failure.empty() && m_rc.empty())
       if (!Collect(deadline)) Fail("no answer to \"" + rows + "\" within the time-out");
     return m_rc;
