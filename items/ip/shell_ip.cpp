@@ -479,12 +479,12 @@ int32_t CShellIP::GetReceivedBuffer(int32_t n) const {
   return n >= 1 && n <= GetBufferCount() ? static_cast<int32_t>(m_received[static_cast<size_t>(n - 1)].size()) : 0;
 }
 
-// Reads what arrived, one block of up to the receive-buffer size at a time,
-// into memory taken before the read and then cut to what came. A message
-// that has its room fills it; a freed one's bytes are read past and tell
-// nothing; neither takes memory. Each block kept tells the shell its byte
-// count. At the limit it stops reading, which also stops the socket's read
-// events, until RECEIVE has consumed data.
+// Reads what arrived, one block of up to the receive-buffer size (64 KiB at
+// most) at a time, into memory taken before the read and then cut to what
+// came. A message that has its room fills it; a freed one's bytes are read
+// past and tell nothing; neither takes memory. Each block kept tells the
+// shell its byte count. At the limit it stops reading, which also stops the
+// socket's read events, until RECEIVE has consumed data.
 bool CShellIP::OnReceive() {
   int size = 0;
   int error = 0;
