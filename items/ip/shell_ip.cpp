@@ -23,6 +23,9 @@ namespace {
 // more raises the limit to its length once a RECEIVE has asked for it and
 // made room for it.
 constexpr size_t kMaxPending = 64u << 20;
+// The most one block takes of what arrives, whatever the socket's buffer
+// grows to: RECEIVE /C frees a message of unknown length block by block.
+constexpr size_t kMaxBlock = size_t{64} << 10;
 // The one text of a peer's orderly close.
 constexpr wchar_t kClosedByPeer[] = L"connection closed by the peer";
 // The one text of an allocation that failed.
@@ -476,12 +479,12 @@ int32_t CShellIP::GetReceivedBuffer(int32_t n) const {
   return n >= 1 && n <= GetBufferCount() ? static_cast<int32_t>(m_received[static_cast<size_t>(n - 1)].size()) : 0;
 }
 
-// Reads what arrived, one block of up to the receive-buffer size at a time,
-// into memory taken before the read and then cut to what came. A message
-// that has its room fills it; a freed one's bytes are read past and tell
-// nothing; neither takes memory. Each block kept tells the shell its byte
-// count. At the limit it stops reading, which also stops the socket's read
-// events, until RECEIVE has consumed data.
+// Reads what arrived, one block of up to the receive-buffer size (64 KiB at
+// most) at a time, into memory taken before the read and then cut to what
+// came. A message that has its room fills it; a freed one's bytes are read
+// past and tell nothing; neither takes memory. Each block kept tells the
+// shell its byte count. At the limit it stops reading, which also stops the
+// socket's read events, until RECEIVE has consumed data.
 bool CShellIP::OnReceive() {
   int size = 0;
   int error = 0;
@@ -508,6 +511,7 @@ bool CShellIP::OnReceive() {
         wanted = std::min(wanted, room->RoomLeft());
         into = room->Room();
       } else {
+        wanted = std::min(wanted, kMaxBlock);
         into = m_received.emplace_back(wanted).Room();
       }
       const ssize_t n = m_pSocket->Receive(into, wanted, &error);

@@ -288,6 +288,41 @@ TEST(IpItemPeers, DataNoReceiveTakesWaitInTheSystemBeyondTheLimit) {
   EXPECT_EQ(written, kChunk * kChunks);
 }
 
+// Counts what arrives in blocks and the largest block; once all has come,
+// /C frees the first block alone.
+const char kBlocksMacro[] = "[MACRO blocks #port #length]\n"
+                            "NEW IP i 127.0.0.1 0 127.0.0.1 $#port 1000\n"
+                            "#total := 0\n"
+                            "#largest := 0\n"
+                            "WHILE $#total < $#length\n" ZEQ_COUNT_RECEIVED
+                            "  IF '$(WORD 1 $#MSG) $(WORD 2 $#MSG)' == 'i RECEIVE' THEN\n"
+                            "    IF $(WORD 3 $#MSG) > $#largest THEN\n"
+                            "      #largest := $(WORD 3 $#MSG)\n"
+                            "    END\n"
+                            "  END\n"
+                            "END\n"
+                            "#blocks := i[!NBUF]\n"
+                            "#first := i[!NBYTES]\n"
+                            "i RECEIVE /C\n"
+                            "WRITELOG 'at most 64 KiB: $(EVAL $#largest <= 65536) $(EVAL $#first <= 65536), "
+                            "blocks: $(EVAL $#blocks >= 64), /C frees $(EVAL $#blocks - i[!NBUF])'\n"
+                            "EXIT 0\n";
+
+// However large the socket's buffer grows, what arrives is kept in blocks
+// of at most 64 KiB, so that /C of a message of unknown length frees no
+// more than that at a time.
+TEST(IpItemPeers, WhatArrivesIsKeptInBlocksOfAtMost64KiB) {
+  constexpr size_t kLength = size_t{4} << 20;
+  Peer peer([&](int client) {
+    WriteAll(client, std::string(kLength, 'b'));
+    ReadToEnd(client);
+  });
+  CInterpreterFixture fixture;
+  ASSERT_TRUE(fixture.Load(kBlocksMacro));
+  const std::vector<std::wstring> expected = {L"at most 64 KiB: 1 1, blocks: 1, /C frees 1"};
+  EXPECT_EQ(fixture.Run(L"blocks " + peer.Port() + L" " + std::to_wstring(kLength)), expected);
+}
+
 // A message whose header announces more than the limit: the first RECEIVE
 // finds it incomplete; once the rest has come, the next reads it whole, and
 // the message behind it.

@@ -1,11 +1,15 @@
 // A model check of an IP item: schedules drawn from a seed interleave a
-// peer's writes (messages with and without a header, cut at random bytes),
-// its half-close, close and reset, with a macro's RECEIVE, RECEIVE /H,
-// /C, /C /A, SENDs with and without W and memory refused at the room of a
-// long message or the rows of a large one. A reference model of the stream,
-// a table of the README's rules, says what each step gives; the peer and
-// the macro move in lockstep (each step waits until the item has taken the
-// one before), so that a schedule replays in the same order.
+// peer's writes (text messages with and without a header, integer messages,
+// messages whose values are cut or lack their end delimiter, headers that
+// are wrong or announce another length, all cut at random bytes), its
+// half-close, close and reset (which may cut its last message short), with
+// a macro's RECEIVE, RECEIVE /H, RECEIVE /H /A, /C (of a message of known
+// length or of one block), /C /A, SENDs with and without W and memory
+// refused at the room of a long message or the rows of a large one. A
+// reference model of the stream, a table of the README's rules, says what
+// each step gives; the peer and the macro move in lockstep (each step waits
+// until the item has taken the one before), so that a schedule replays in
+// the same order.
 //
 // ZEQ_IP_MODEL_SEED sets the seed, ZEQ_IP_MODEL_SCHEDULES how many
 // schedules run, ZEQ_IP_MODEL_ONLY runs one; a failing schedule prints the
@@ -15,17 +19,21 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <atomic>
+#include <cctype>
 #include <chrono>
 #include <condition_variable>
 #include <cstdlib>
 #include <deque>
 #include <cstdio>
+#include <functional>
 #include <future>
 #include <map>
 #include <mutex>
 #include <random>
+#include <set>
 #include <string>
 #include <thread>
 #include <vector>
@@ -44,6 +52,9 @@ using std::chrono::milliseconds;
 // wait the README names for an IP item.
 constexpr milliseconds kStepLimit{10000};
 constexpr int kSendTimeout = 3000;
+// What a step's macro may take on top, on busy cores: the driver builds the
+// text of a big SEND (8 MiB) by doubling it.
+constexpr milliseconds kMacroWork{20000};
 // What an item holds unread before it stops reading (README: "the 64 MiB an
 // item holds unread").
 constexpr size_t kHeldLimit = size_t{64} << 20;
@@ -51,6 +62,12 @@ constexpr size_t kHeldLimit = size_t{64} << 20;
 constexpr size_t kLargeBody = size_t{1} << 20;
 constexpr size_t kHuge = 100000000;
 constexpr size_t kHeaderSize = 15;
+// "one `/C` per block of up to 64 KiB"
+constexpr size_t kBlockLimit = size_t{64} << 10;
+
+// The item's ERROR messages at the peer's close or reset, as the driver logs them.
+const std::string kClosedLine = "@error IP i ERROR connection closed by the peer";
+const std::string kResetLine = "@error IP i ERROR Connection reset by peer";
 
 // Reads commands from c, one header frame of rows at a time, runs them on i
 // and logs what they gave after "@"; logs i's messages as they come.
@@ -69,7 +86,7 @@ WHILE $#run == 1
     WRITELOG '@got $#total'
   END
   IF '$#who' == 'i ERROR' THEN
-    WRITELOG '@error i[!EMSG]'
+    WRITELOG '@error $#MSG'
   END
   IF '$#who' == 'c RECEIVE' THEN
     c RECEIVE cmd * * * /H
@@ -81,12 +98,16 @@ WHILE $#run == 1
       x := i RECEIVE r * * * /H
       GOSUBX report
     END
+    IF '$#op' == 'ha' THEN
+      x := i RECEIVE r * * * /H /A
+      GOSUBX report
+    END
     IF '$#op' == 'r' THEN
       x := i RECEIVE r * * *
       GOSUBX report
     END
     IF '$#op' == 'c' THEN
-      WRITELOG '@first i[!NBYTES]'
+      WRITELOG '@first i[!NBYTES] i[!EMSG]'
       x := i RECEIVE /C
       WRITELOG '@rc $x'
     END
@@ -129,32 +150,91 @@ END
 EXIT
 )";
 
+void PutLE(std::string& out, uint32_t value, int bytes) {
+  for (int shift = 0; shift < 8 * bytes; shift += 8) out += static_cast<char>((value >> shift) & 0xFF);
+}
+
+uint32_t GetLE(std::string_view in, size_t at, int bytes) {
+  uint32_t value = 0;
+  for (int i = 0; i < bytes; ++i) value |= uint32_t{static_cast<uint8_t>(in[at + i])} << (8 * i);
+  return value;
+}
+
+// A header's fixed fields, then the counted delimiters as they stand.
+std::string Header(uint32_t headerLength, uint32_t length, uint32_t width, const std::string& counted) {
+  std::string header;
+  PutLE(header, headerLength, 4);
+  PutLE(header, length, 4);
+  PutLE(header, width, 2);
+  return header + counted;
+}
+
+// The counted delimiters of the default ones ("*"): no start, LF, no end
+// (one zero byte); an integer message has no separator.
+const std::string kTextCounts("\0\1\n\1\0", 5);
+const std::string kValueCounts("\0\1\0", 3);
+
 // A text frame with a header for the default delimiters.
 std::string HeaderFrame(const std::string& body) {
-  const uint32_t length = static_cast<uint32_t>(kHeaderSize + body.size());
-  std::string frame;
-  for (const uint32_t value : {static_cast<uint32_t>(kHeaderSize), length})
-    for (int shift = 0; shift < 32; shift += 8) frame += static_cast<char>((value >> shift) & 0xFF);
-  frame += std::string("\0\0\0\1\n\1\0", 7);
-  return frame + body;
+  return Header(kHeaderSize, static_cast<uint32_t>(kHeaderSize + body.size()), 0, kTextCounts) + body;
 }
 
 struct SMessage {
-  bool header;
+  bool header;        // it begins with a header, sound or not
   size_t start, end;  // in the stream
-  size_t bodyStart;   // past the header
 };
 
-// The text rows a RECEIVE makes of a body (up to its zero).
-std::vector<std::string> Rows(std::string_view body) {
+// The text rows a RECEIVE makes of a body (up to its zero or end delimiter):
+// "a separator at the very end of the body yields no further piece".
+std::vector<std::string> Rows(std::string_view body, std::string_view separator = "\n") {
   std::vector<std::string> rows;
   for (size_t at = 0; at < body.size();) {
-    size_t next = body.find('\n', at);
+    size_t next = separator.empty() ? std::string_view::npos : body.find(separator, at);
     if (next == std::string_view::npos) next = body.size();
     rows.emplace_back(body.substr(at, next - at));
-    at = next + 1;
+    at = next + separator.size();
   }
   return rows;
+}
+
+// What a RECEIVE /H (delimiters "* * *") makes of the header at the front of
+// what is held.
+struct SJudged {
+  enum { kShort, kWrong, kSound } kind;
+  size_t length = 0;  // its message's, header included
+  uint32_t width = 0;
+  size_t headerLength = 0;
+  std::string wrong{};            // the header's own error
+  std::string separator{}, end{};  // as the header gives them; an empty one travels as one zero byte
+};
+
+SJudged Judge(std::string_view held) {
+  // "A message whose header has not all arrived is an incomplete message"
+  if (held.size() < 10) return {SJudged::kShort};
+  const uint32_t width = GetLE(held, 8, 2);
+  // "A header that is wrong (a width other than 0, 1, 2 and 4, ...)"
+  if (width != 0 && width != 1 && width != 2 && width != 4)
+    return {SJudged::kWrong, 0, 0, 0, "ReadHeader: invalid header format"};
+  // "(... a header length the delimiters do not give)": 12 + L1 + L3 for an
+  // integer message, 13 + L1 + L2 + L3 for a text message
+  const size_t headerLength = width == 0 ? 15 : 13;
+  const SJudged wrongLength{SJudged::kWrong, 0, 0, 0, "ReadHeader: invalid header length"};
+  if (GetLE(held, 0, 4) != headerLength) return wrongLength;
+  if (held.size() < headerLength) return {SJudged::kShort};
+  SJudged judged{SJudged::kSound};
+  judged.length = GetLE(held, 4, 4);
+  judged.width = width;
+  judged.headerLength = headerLength;
+  // "message length in bytes, header included"; the counts are those of the
+  // delimiters' lengths the receiver knows.
+  const std::string_view counts = held.substr(10, headerLength - 10);
+  const bool counted = counts[0] == 0 && counts[1] == 1 && (width != 0 || counts[3] == 1);
+  if (judged.length < headerLength || !counted) return wrongLength;
+  // "An empty separator or end delimiter is written in the header as one zero byte"
+  const auto delimiter = [](char c) { return c == 0 ? std::string() : std::string(1, c); };
+  judged.separator = width == 0 ? delimiter(counts[2]) : std::string();
+  judged.end = delimiter(counts[width == 0 ? 4 : 2]);
+  return judged;
 }
 
 // What the README's rules make of one step, and of the stream as the item
@@ -172,24 +252,37 @@ class CStreamModel {
   size_t frontKnown = 0;  // the front message's length that /C frees whole
   size_t dropping = 0;  // a message refused its room, which /C must not free more of
   bool frontNamed = false;
+  bool frontWrong = false;  // the last RECEIVE found a wrong header at the front
+  std::string refusal;      // the text of a refusal no RECEIVE or /C has followed
   bool deaf = false;       // a SEND with W turned the notifications off
   bool deafNamed = false;
   bool closed = false;     // the peer closed (half or whole): the item reads no more
   std::string sent;        // the bytes SENDs answered 0 for, in order
   std::vector<std::string> lines;  // the item's own log lines, in order
+  // Offsets no block of the item spans: the ends of writes it had all taken
+  // before the peer wrote again.
+  std::set<size_t> seams{0};
 
-  void Add(bool header, const std::string& body) {
+  void Add(bool header, const std::string& bytes) {
     const size_t start = stream.size();
-    stream += header ? HeaderFrame(body) : body;
-    messages.push_back({header, start, stream.size(), start + (header ? kHeaderSize : 0)});
+    stream += bytes;
+    messages.push_back({header, start, stream.size()});
   }
   size_t Held() const { return taken - consumed; }
+  std::string_view HeldBytes() const { return std::string_view(stream).substr(consumed, Held()); }
   const SMessage* At(size_t offset) const {
     for (const SMessage& m : messages)
       if (offset >= m.start && offset < m.end) return &m;
     return nullptr;
   }
   bool AtBoundary(size_t offset) const { return offset == stream.size() || At(offset)->start == offset; }
+  // Whether a RECEIVE without /H would read plain text rows from the front.
+  bool FrontIsText() const {
+    const std::string_view held = HeldBytes();
+    for (const char c : held.substr(0, held.find('\0')))
+      if (!std::isalnum(static_cast<unsigned char>(c)) && c != '\n') return false;
+    return true;
+  }
   // "Memory that refuses ... the item stops reading at 64 MiB held; a
   // message's room raises it": the item reads all it may.
   void Take() {
@@ -213,7 +306,7 @@ class CStreamModel {
     if (bytes == 0) return;
     consumed += bytes;
     reserved = frontKnown = 0;
-    frontNamed = false;
+    frontNamed = frontWrong = false;
   }
 };
 
@@ -362,34 +455,97 @@ class CSchedule {
     const int count = 2 + static_cast<int>(m_random() % 6);
     const int hugeAt = m_bHuge ? static_cast<int>(m_random() % count) : -1;
     for (int id = 0; id < count; ++id) {
-      const bool header = id == hugeAt || m_random() % 10 < 7;
-      size_t size = 0;
-      const unsigned kind = m_random() % 20;
+      const unsigned kind = m_random() % 100;
       if (id == hugeAt)
-        size = kHuge;
-      else if (kind < 8)
-        size = 1 + m_random() % 60;
-      else if (kind < 17)
-        size = 1 + m_random() % 4096;
+        m_model.Add(true, HeaderFrame(TextBody(id, kHuge)));
+      else if (kind < 25)
+        m_model.Add(false, TextBody(id, DrawSize()));
+      else if (kind < 55)
+        m_model.Add(true, HeaderFrame(TextBody(id, DrawSize())));
+      else if (kind < 75)
+        m_model.Add(true, ValueFrame());
       else
-        size = (size_t{64} << 10) + m_random() % (size_t{5} << 19);
-      std::string body = "m" + std::to_string(id) + "\n";
-      while (body.size() + 1 < size) body += std::string(std::min<size_t>(999, size - body.size() - 1), 'x') + "\n";
-      body += '\0';
-      m_model.Add(header, body);
+        m_model.Add(true, BadFrame(TextBody(id, DrawSize())));
     }
     // A big SEND the peer does not read, then its half-close: it goes on
     // reading.
     m_bHalfCloseAfterBigSend = !m_bHuge && m_random() % 3 == 0;
     m_end = m_bHalfCloseAfterBigSend ? 'H' : !m_bHuge && m_random() % 4 == 0 ? "HXR"[m_random() % 3] : 0;
+    // The peer's end may cut its last message short.
+    m_writeEnd = m_model.stream.size();
+    const SMessage& last = m_model.messages.back();
+    if (m_end && last.end - last.start > 1 && m_random() % 2 == 0)
+      m_writeEnd = last.start + 1 + m_random() % (last.end - last.start - 1);
+  }
+
+  size_t DrawSize() {
+    const unsigned kind = m_random() % 20;
+    if (kind < 8) return 1 + m_random() % 60;
+    if (kind < 17) return 1 + m_random() % 4096;
+    return (size_t{64} << 10) + m_random() % (size_t{5} << 19);
+  }
+
+  static std::string TextBody(int id, size_t size) {
+    std::string body = "m" + std::to_string(id) + "\n";
+    while (body.size() + 1 < size) body += std::string(std::min<size_t>(999, size - body.size() - 1), 'x') + "\n";
+    return body + '\0';
+  }
+
+  // An integer message behind its header: whole values of its width, or
+  // values cut short, or no end delimiter.
+  std::string ValueFrame() {
+    const unsigned kind = m_random() % 10;
+    const uint32_t width = kind < 6 ? std::array{1u, 2u, 4u}[m_random() % 3] : std::array{2u, 4u}[m_random() % 2];
+    size_t bytes = width * (m_random() % 8 == 0 ? m_random() % 40000 : m_random() % 200);
+    if (kind >= 6 && kind < 9) bytes += 1 + m_random() % (width - 1);
+    std::string body;
+    for (size_t i = 0; i < bytes; ++i) body += static_cast<char>(m_random() & 0xFF);
+    body += kind == 9 ? '*' : '\0';
+    return Header(13, static_cast<uint32_t>(13 + body.size()), width, kValueCounts) + body;
+  }
+
+  // A text message behind a header that is wrong, or that announces a
+  // length other than its message's.
+  std::string BadFrame(const std::string& body) {
+    const uint32_t length = static_cast<uint32_t>(kHeaderSize + body.size());
+    std::string counts = kTextCounts;
+    uint32_t headerLength = kHeaderSize, announced = length, width = 0;
+    switch (m_random() % 12) {
+      case 0:
+      case 1:
+        width = std::array{3u, 5u, 8u, 0x7878u, 0xFFFFu}[m_random() % 5];
+        break;
+      case 2:
+      case 3:
+        headerLength = std::array{0u, 13u, 14u, 16u, 0xFFFFFFFFu}[m_random() % 5];
+        break;
+      case 4:
+      case 5:
+        announced = std::array{0u, 1u, 14u}[m_random() % 3];
+        break;
+      case 6:
+      case 7:
+        counts[0] = static_cast<char>(1 + m_random() % 255);
+        break;
+      case 8:
+      case 9:
+        announced = length + 1 + static_cast<uint32_t>(m_random() % 5000);
+        break;
+      case 10:
+        announced = static_cast<uint32_t>(kHeldLimit + 1 + m_random() % (size_t{8} << 20));
+        break;
+      default:
+        announced = static_cast<uint32_t>(kHeaderSize + m_random() % body.size());
+        break;
+    }
+    return Header(headerLength, announced, width, counts) + body;
   }
 
   void Play() {
-    const std::string& stream = m_model.stream;
     bool bigSendDone = false;
-    while (m_failure.empty() && m_model.written < stream.size()) {
+    while (m_failure.empty() && m_model.written < m_writeEnd) {
       // A write of the next bytes, cut at a random byte.
-      const size_t left = stream.size() - m_model.written;
+      const size_t left = m_writeEnd - m_model.written;
       size_t n = 1 + m_random() % std::min<size_t>(left, m_random() % 4 == 0 ? 16 : 6000);
       if (left > (size_t{1} << 20) && m_random() % 2 == 0) n = std::min(left, (size_t{1} << 20) + m_random() % (left / 2));
       PeerWrite(n);
@@ -399,9 +555,11 @@ class CSchedule {
         Send(false, 23);
       }
     }
-    // Read what is left, as a macro would, with a few more steps.
-    for (int ops = 0; ops < 12 && m_failure.empty() && (m_model.Held() > 0 || m_model.dropping); ++ops) MacroStep();
+    // Read what is left, as a macro would, with a few more steps; after the
+    // peer's end too.
+    for (int ops = 0; ops < 24 && m_failure.empty() && (m_model.Held() > 0 || m_model.dropping); ++ops) MacroStep();
     if (m_failure.empty() && m_end) PeerEnd(m_end);
+    for (int ops = 0; ops < 8 && m_failure.empty() && m_model.Held() > 0; ++ops) MacroStep();
   }
 
   // The macro's next step, drawn among those a macro that knows the
@@ -414,10 +572,15 @@ class CSchedule {
     if (pick < 8 && !m.closed) return Send(false, std::array{3, 10, 16}[m_random() % 3]);
     if (pick < 12 && !m.closed) return Send(true, std::array{3, 10}[m_random() % 2]);
     if (m.dropping && pick < 60) return Clear();
+    if (pick < 16 && ((m.AtBoundary(m.taken) && m.AtBoundary(m.consumed)) || m.frontKnown)) return ClearAll();
     if (m.frontKnown && pick < 40) return Clear();
-    if (pick < 20 && m.AtBoundary(m.taken) && m.AtBoundary(m.consumed)) return ClearAll();
+    // "/C of each such block frees what came behind it there"
+    if (m.frontWrong && pick < 80) return Clear();
+    if (pick < 22) return Clear();
     const SMessage* front = m.At(m.consumed);
-    Receive(front && front->start == m.consumed && front->header);
+    const bool atHeader = front && front->start == m.consumed && front->header;
+    if (!atHeader && m.FrontIsText()) return Receive(false, false);
+    Receive(true, m_random() % 3 == 0);
   }
 
   // Model steps.
@@ -431,17 +594,21 @@ class CSchedule {
     AwaitKept();
     // Bytes dropped as they arrive tell nothing: the peer's writes have gone
     // at least, so that the item's socket holds no more than its buffers.
-    if (m_failure.empty() && m_model.taken == m_model.written && !m_pPeer->Flushed(Clock::now() + kStepLimit))
-      Fail("the item did not take the peer's writes within the time-out");
+    if (m_failure.empty() && m_model.taken == m_model.written) {
+      if (!m_pPeer->Flushed(Clock::now() + kStepLimit))
+        Fail("the item did not take the peer's writes within the time-out");
+      m_model.seams.insert(m_model.written);
+    }
   }
 
-  void Receive(bool header) {
+  void Receive(bool header, bool all) {
     CStreamModel& m = m_model;
-    const SMessage* front = m.At(m.consumed);
     // Memory refused at the rows of a large body, or the room of a long message.
     enum { kNone, kRows, kRoom } refusal = kNone;
     std::string expected;
     m.dropping = 0;
+    m.frontWrong = false;
+    m.refusal.clear();
     // "the first RECEIVE that finds nothing while the notifications are off
     // logs one line"
     if (m.deaf && m.Held() == 0 && !m.deafNamed && !m.closed) {
@@ -454,105 +621,229 @@ class CSchedule {
       // "no data to receive"
       expected = "@rc 7 Receive: no data to receive";
     } else if (header) {
-      const size_t length = front->end - front->start;
-      if (m.Held() >= length) {
-        const std::string_view body(m.stream.data() + front->bodyStart, front->end - front->bodyStart - 1);
-        if (ReadRows(body, length, expected)) refusal = kRows;
-      } else if (m.Held() < kHeaderSize) {
-        // "A message whose header has not all arrived is an incomplete message"
-        expected = "@rc 7 Receive: incomplete message";
-      } else if (length > kHeldLimit && !m.reserved) {
-        // "one longer than the 64 MiB an item holds unread has its room made then"
-        if (m_random() % 3 != 0) {
-          refusal = kRoom;
-          expected = "@rc 7 Could not allocate enough memory";
-          m.lines.push_back("IP i RECEIVE: no memory for a message of " + std::to_string(length) +
-                            " bytes; it is dropped as it arrives");
-          m.dropUntil = front->end;
-          m.dropping = length;
-          m.consumed = m.taken;
-          m.reserved = m.frontKnown = 0;
-          m.frontNamed = false;
-        } else {
+      // "With A, while received data remain, read the next message ...
+      // into the same table (rows are appended after those of the previous
+      // messages)"
+      size_t rows = 0;
+      std::string first;
+      bool largeMet = false;
+      for (;;) {
+        const std::string_view held = m.HeldBytes();
+        const SJudged judged = Judge(held);
+        const size_t length = judged.length;
+        if (judged.kind == SJudged::kShort) {
+          // "A message whose header has not all arrived is an incomplete message"
           expected = "@rc 7 Receive: incomplete message";
-          m.reserved = m.frontKnown = length;
+          break;
         }
-      } else {
-        // "a message still arriving whose header an earlier RECEIVE /H has read"
-        expected = "@rc 7 Receive: incomplete message";
-        m.frontKnown = length;
+        if (judged.kind == SJudged::kWrong) {
+          // "a failure ends the command with "Receive: invalid header" after
+          // the header's own message"; "After a refusal (any of these, or a
+          // wrong header) the item's EMSG ... names it"
+          expected = "@rc 7 Receive: invalid header";
+          m.frontWrong = true;
+          Refuse(expected);
+          m_nextErrors = {"@error IP i ERROR " + judged.wrong, "@error IP i ERROR Receive: invalid header"};
+          break;
+        }
+        if (length > held.size()) {
+          if (length > kHeldLimit && !m.reserved && m_random() % 3 != 0) {
+            // "A message longer than 64 MiB whose room memory refuses (7,
+            // "Could not allocate enough memory"; the log says that it is
+            // dropped as it arrives)"
+            refusal = kRoom;
+            expected = "@rc 7 Could not allocate enough memory";
+            Refuse(expected);
+            m.lines.push_back("IP i RECEIVE: no memory for a message of " + std::to_string(length) +
+                              " bytes; it is dropped as it arrives");
+            m.dropUntil = m.consumed + length;
+            m.dropping = length;
+            m.consumed = m.taken;
+            m.reserved = m.frontKnown = 0;
+            m.frontNamed = false;
+          } else {
+            // "a message still arriving whose header an earlier RECEIVE /H
+            // has read (one longer than the 64 MiB an item holds unread has
+            // its room made then)"
+            expected = "@rc 7 Receive: incomplete message";
+            if (length > kHeldLimit) m.reserved = length;
+            m.frontKnown = length;
+          }
+          break;
+        }
+        const std::string_view message = held.substr(judged.headerLength, length - judged.headerLength);
+        std::vector<std::string> read;
+        if (judged.width == 0) {
+          const std::string_view body = BodyOf(message, judged.end);
+          if (body.size() >= kLargeBody && !largeMet) {
+            largeMet = true;
+            if (RowsRefused(length, expected)) {
+              refusal = kRows;
+              break;
+            }
+          }
+          read = Rows(body, judged.separator);
+        } else if (!ReadValues(message, judged, length, read, expected)) {
+          break;
+        }
+        if (rows == 0 && !read.empty()) first = read[0];
+        rows += read.size();
+        m.Consume(length);
+        if (!all || m.Held() == 0) {
+          expected = rows == 0 ? "@rc 0 0" : "@rc 0 " + std::to_string(rows) + " " + first;
+          break;
+        }
       }
     } else {
       // "without /H it takes a text message up to its end delimiter or its
       // terminating zero, and everything that has arrived when neither has"
-      const std::string_view held(m.stream.data() + m.consumed, m.Held());
+      const std::string_view held = m.HeldBytes();
       const size_t zero = held.find('\0');
       const size_t length = zero == std::string_view::npos ? held.size() : zero + 1;
       const std::string_view body = held.substr(0, zero == std::string_view::npos ? held.size() : zero);
-      if (ReadRows(body, length, expected)) refusal = kRows;
+      if (body.size() >= kLargeBody && RowsRefused(length, expected)) {
+        refusal = kRows;
+      } else {
+        const auto rows = Rows(body);
+        expected = rows.empty() ? "@rc 0 0" : "@rc 0 " + std::to_string(rows.size()) + " " + rows[0];
+        m.Consume(length);
+      }
     }
     if (refusal == kRows) platform::RefuseAllocations(platform::EAllocationSite::kIpRows, 1);
     if (refusal == kRoom) platform::RefuseAllocations(platform::EAllocationSite::kIpMessageRoom, 1);
-    Step(header ? "h" : "r", expected, refusal == kRows ? "!rows" : refusal == kRoom ? "!room" : "");
+    Step(std::string(header ? "h" : "r") + (header && all ? "a" : ""), expected,
+         refusal == kRows ? "!rows" : refusal == kRoom ? "!room" : "");
     platform::RefuseAllocations(platform::EAllocationSite::kIpRows, 0);
     platform::RefuseAllocations(platform::EAllocationSite::kIpMessageRoom, 0);
     m.Take();
     AwaitKept();
   }
 
-  // A whole message's rows: read, or refused where the schedule draws
-  // memory that refuses them (true then).
-  bool ReadRows(std::string_view body, size_t length, std::string& expected) {
-    if (body.size() >= kLargeBody && m_random() % 3 == 0) {
-      // "so does one whose rows ... memory refuses (7, "Could not allocate
-      // enough memory"); each logs one line the first time"
-      expected = "@rc 7 Could not allocate enough memory";
-      NameFront(length, "no memory for the rows of a message of " + std::to_string(length) +
-                            " bytes; it stays received");
-      return true;
-    }
-    const auto rows = Rows(body);
-    expected = rows.empty() ? "@rc 0 0" : "@rc 0 " + std::to_string(rows.size()) + " " + rows[0];
-    m_model.Consume(length);
-    return false;
+  // "the body ends at the first occurrence of the end delimiter ..., or at
+  // the message's end when the end delimiter is empty or does not occur; the
+  // terminating zero ends the text in any case"
+  static std::string_view BodyOf(std::string_view message, const std::string& end) {
+    std::string_view body = message.substr(0, message.find('\0'));
+    return end.empty() ? body : body.substr(0, body.find(end));
   }
 
-  void NameFront(size_t length, const std::string& line) {
+  // "Integer message: the end delimiter must be the last L3 bytes of the
+  // message ... The values fill the bytes between the delimiters"; false
+  // with the refusal where the message is refused.
+  bool ReadValues(std::string_view message, const SJudged& judged, size_t length, std::vector<std::string>& rows,
+                  std::string& expected) {
+    const std::string end = judged.end.empty() ? std::string(1, '\0') : judged.end;
+    if (message.size() < end.size() || message.substr(message.size() - end.size()) != end) {
+      // "as does one with a header that has all arrived but lacks its start
+      // or end delimiter"
+      expected = "@rc 7 Receive: data invalid - end delimiter missing";
+      NameFront(length,
+                "the end delimiter of a message of " + std::to_string(length) + " bytes is missing; it stays received",
+                expected);
+      return false;
+    }
+    const size_t bytes = message.size() - end.size();
+    if (bytes % judged.width != 0) {
+      // "A message that has all arrived but whose value bytes are not whole
+      // values of its width is refused ... and stays"
+      expected = "@rc 7 Receive: data invalid - value bytes not whole values of the width";
+      NameFront(length, "the values of a message of " + std::to_string(length) +
+                            " bytes are not whole values of its width; it stays received", expected);
+      return false;
+    }
+    // "1 and 2 bytes as signed numbers ...; 4 bytes as a signed 32-bit number"
+    for (size_t at = 0; at < bytes; at += judged.width) {
+      const uint32_t raw = GetLE(message, at, static_cast<int>(judged.width));
+      const int64_t value = judged.width == 1   ? int64_t{static_cast<int8_t>(raw)}
+                            : judged.width == 2 ? int64_t{static_cast<int16_t>(raw)}
+                                                : int64_t{static_cast<int32_t>(raw)};
+      rows.push_back(std::to_string(value));
+    }
+    return true;
+  }
+
+  // Whether the schedule draws memory that refuses the rows of a whole
+  // message (its answer then).
+  bool RowsRefused(size_t length, std::string& expected) {
+    if (m_random() % 3 != 0) return false;
+    // "so does one whose rows ... memory refuses (7, "Could not allocate
+    // enough memory"); each logs one line the first time"
+    expected = "@rc 7 Could not allocate enough memory";
+    NameFront(length, "no memory for the rows of a message of " + std::to_string(length) + " bytes; it stays received",
+              expected);
+    return true;
+  }
+
+  // "After a refusal (any of these, or a wrong header) the item's EMSG ...
+  // names it until the next RECEIVE"
+  void Refuse(const std::string& expected) { m_model.refusal = expected.substr(6); }
+
+  // The refused message at the front: /C frees it whole; the log names it once.
+  void NameFront(size_t length, const std::string& line, const std::string& expected) {
     m_model.frontKnown = length;
+    Refuse(expected);
     if (!m_model.frontNamed) m_model.lines.push_back("IP i RECEIVE: " + line);
     m_model.frontNamed = true;
   }
 
   void Clear() {
     CStreamModel& m = m_model;
-    if (m.dropping) {
-      // "where the front is already being dropped as it arrives, /C answers
-      // 0, frees nothing more and the line says the message is being dropped"
-      m.lines.push_back("IP i RECEIVE /C: the message of " + std::to_string(m.dropping) +
-                        " bytes at the front is being dropped as it arrives; nothing more is freed");
-      m.dropping = 0;
-    } else {
-      // "RECEIVE /C frees a message refused ... whole, in however many
-      // blocks it came (what is still to come of it is dropped as it arrives)"
-      const size_t length = m.frontKnown;
-      if (m.Held() >= length) {
-        m.Consume(length);
-      } else {
-        m.dropUntil = m.consumed + length;
-        m.Consume(m.Held());
-        m.reserved = m.frontKnown = 0;
+    // The block /C frees where no length is known is the item's first, as
+    // its NBYTES named it before.
+    const auto model = [&] {
+      // "so a macro that tests EMSG knows to free the message" (a count of
+      // bytes not sent is the item's error of its own)
+      if (!m.refusal.empty() && m_frontError != m.refusal && !NotSentNamed())
+        Fail("EMSG before /C was \"" + m_frontError + "\", the refusal \"" + m.refusal + "\"");
+      m.refusal.clear();
+      if (m.dropping) {
+        // "A message longer than 64 MiB whose room memory refuses ... is
+        // being dropped already: the /C that follows answers 0, frees
+        // nothing more and logs that the message is being dropped"
+        m.lines.push_back("IP i RECEIVE /C: the message of " + std::to_string(m.dropping) +
+                          " bytes at the front is being dropped as it arrives; nothing more is freed");
+        m.dropping = 0;
+        return;
       }
-    }
-    Step("c", "@rc 0", "", true);
+      if (m.frontKnown) {
+        // "RECEIVE /C frees a message refused ... whole, in however many
+        // blocks it came (what is still to come of it is dropped as it arrives)"
+        const size_t length = m.frontKnown;
+        if (m.Held() < length) m.dropUntil = m.consumed + length;
+        m.Consume(std::min(length, m.Held()));
+      } else if (m.Held() > 0) {
+        // "anything else (a message without header, or whose header is
+        // wrong) it frees one block as it arrived": "one /C per block of up
+        // to 64 KiB"
+        const size_t block = std::strtoull(m_first.c_str(), nullptr, 10);
+        const auto seam = m.seams.upper_bound(m.consumed);
+        const size_t arrival = seam == m.seams.end() ? m.Held() : std::min(m.Held(), *seam - m.consumed);
+        if (block == 0 || block > arrival || block > kBlockLimit)
+          Fail("the first block held " + m_first + " bytes of the " + std::to_string(arrival) +
+               " that came in one arrival, blocks up to " + std::to_string(kBlockLimit));
+        if (m.frontWrong)
+          // "the log names the bytes of the block freed"
+          m.lines.push_back("IP i RECEIVE /C: freed " + std::to_string(block) +
+                            " bytes, the block that a wrong header begins; messages behind it in that block are gone");
+        m.Consume(std::min(block, m.Held()));
+      }
+      m.reserved = m.frontKnown = 0;
+      m.frontNamed = m.frontWrong = false;
+    };
+    Step("c", "@rc 0", "", model);
     m.Take();
     AwaitKept();
   }
 
   void ClearAll() {
     CStreamModel& m = m_model;
-    // "RECEIVE /C /A frees all"
+    // "RECEIVE /C /A frees all, and drops what is still to come of a
+    // message refused for memory or still arriving (as for /C) as it arrives"
+    if (m.frontKnown > m.Held()) m.dropUntil = m.consumed + m.frontKnown;
     m.Consume(m.Held());
-    m.dropping = 0;
+    m.dropping = m.reserved = m.frontKnown = 0;
+    m.frontNamed = m.frontWrong = false;
+    m.refusal.clear();
     Step("a", "@rc 0");
     m.Take();
     AwaitKept();
@@ -563,6 +854,7 @@ class CSchedule {
     std::string expected = "@rc 0 ";
     if (m.closed) {
       expected = "@rc 7 Send: Not connected";
+      m.refusal.clear();
     } else {
       m.sent += std::string(size_t{1} << doublings, 'y') + std::string("\n\0", 2);
       // "with W the notifications go off, without W on again"
@@ -571,7 +863,7 @@ class CSchedule {
     }
     // The peer reads while a SEND with W waits, as it must for it to end.
     if (wait) m_pPeer->SetReading(true);
-    Step((wait ? "w\n" : "s\n") + std::to_string(doublings), expected, "", false, true);
+    Step((wait ? "w\n" : "s\n") + std::to_string(doublings), expected, "", {}, true);
     m.Take();
     AwaitKept();
   }
@@ -591,21 +883,26 @@ class CSchedule {
     }
     m_bPeerGone = how != 'H';
     // "the peer's close ... (that has its own ERROR message)"
-    const std::string close = how == 'R' ? "@error Connection reset by peer" : "@error connection closed by the peer";
+    const std::string close = how == 'R' ? kResetLine : kClosedLine;
     const Clock::time_point deadline = Clock::now() + kStepLimit + milliseconds(kSendTimeout);
     while (m_failure.empty() && !m_bCloseSeen) {
       if (!Collect(deadline)) Fail("no close error within the time-out");
     }
     m_model.closed = true;
     // A close with unread bytes resets the link: either text may come then.
-    const bool either = how != 'H' && (m_closeLine == "@error Connection reset by peer" ||
-                                       m_closeLine == "@error connection closed by the peer");
+    const bool either = how != 'H' && (m_closeLine == kResetLine || m_closeLine == kClosedLine);
     if (m_failure.empty() && m_closeLine != close && !either) Fail("the close came as \"" + m_closeLine + "\"");
     // The item holds what it took: it waits for the macro, not the peer.
     Command("ping");
   }
 
   void Finish() {
+    // A deaf item leaves what the peer writes meanwhile in the socket, where
+    // it may still be on its way when the item closes: the system resets the
+    // link then and throws away what the peer had not yet read of the
+    // item's sends. A macro turns the notifications on first.
+    if (m_model.deaf && !m_model.closed) Send(false, 3);
+    if (!m_failure.empty()) return;
     m_pPeer->SetReading(true);
     WriteControl("q");
   }
@@ -647,26 +944,52 @@ class CSchedule {
   std::string Command(const std::string& rows) {
     m_rc.clear();
     WriteControl(rows);
-    const Clock::time_point deadline = Clock::now() + kStepLimit + milliseconds(kSendTimeout);
+    const Clock::time_point deadline = Clock::now() + kStepLimit + milliseconds(kSendTimeout) + kMacroWork;
     while (m_failure.empty() && m_rc.empty())
       if (!Collect(deadline)) Fail("no answer to \"" + rows + "\" within the time-out");
     return m_rc;
   }
 
-  // A macro step: its answer and the item's lines so far are the model's.
+  // A macro step: its answer and the item's lines so far are the model's;
+  // `model` brings the model up to date where it needs what the driver
+  // logged before the answer.
   void Step(const std::string& rows, const std::string& expected, const std::string& refusal = "",
-            bool first = false, bool prefix = false) {
+            const std::function<void()>& model = {}, bool prefix = false) {
     std::string shown = rows;
     for (char& c : shown)
       if (c == '\n') c = ' ';
     Note(shown + refusal);
+    const size_t errorsBefore = m_errors.size();
     const std::string rc = Command(rows);
     if (!m_failure.empty()) return;
+    // The step before has posted all its ERROR messages by now.
+    CheckErrors();
+    m_awaitedErrors = std::move(m_nextErrors);
+    m_nextErrors.clear();
+    m_nAwaitedFrom = errorsBefore;
     m_log += "(" + rc.substr(4, 40) + ") ";
+    // A refusal is met as its kind: "h:header" a RECEIVE /H that found a wrong header.
+    if (rc.rfind("@rc 7 ", 0) == 0) m_kinds.back() += ":" + rc.substr(rc.rfind(' ') + 1);
+    if (model) model();
     if (prefix ? rc.compare(0, expected.size(), expected) != 0 : rc != expected)
       Fail("\"" + shown + "\" gave \"" + rc + "\", the model \"" + expected + "\"" +
-           (first ? " (its first block held " + m_first + " bytes)" : ""));
+           (rows == "c" ? " (its first block held " + m_first + " bytes)" : ""));
     CheckLines();
+  }
+
+  // The ERROR lines the step before was to be followed by came, in order.
+  void CheckErrors() {
+    if (m_awaitedErrors.empty()) return;
+    auto at = m_errors.begin() + static_cast<std::ptrdiff_t>(m_nAwaitedFrom);
+    for (const std::string& line : m_awaitedErrors) {
+      at = std::find(at, m_errors.end(), line);
+      if (at == m_errors.end()) return Fail("no \"" + line + "\" followed the step before");
+    }
+  }
+
+  bool NotSentNamed() const {
+    return std::any_of(m_errors.begin(), m_errors.end(),
+                       [](const std::string& line) { return line.find(" bytes not sent") != std::string::npos; });
   }
 
   void CheckLines() {
@@ -709,7 +1032,9 @@ class CSchedule {
     } else if (line.rfind("@rc", 0) == 0) {
       m_rc = line;
     } else if (line.rfind("@first ", 0) == 0) {
-      m_first = line.substr(7);
+      const size_t space = line.find(' ', 7);
+      m_first = line.substr(7, space - 7);
+      m_frontError = space == std::string::npos ? std::string() : line.substr(space + 1);
     } else if (line.rfind("@error ", 0) == 0) {
       m_errors.push_back(line);
       if (line.find("connection closed by the peer") != std::string::npos ||
@@ -727,12 +1052,17 @@ class CSchedule {
   CStreamModel m_model;
   bool m_bHalfCloseAfterBigSend = false;
   char m_end = 0;
+  size_t m_writeEnd = 0;  // where the peer's writes end: its end may cut the last message
   CInterpreterFixture* m_pFixture = nullptr;
   CPeer* m_pPeer = nullptr;
   int m_nControl = -1;
   size_t m_nSeen = 0;
   size_t m_got = 0;
-  std::string m_rc, m_first, m_closeLine;
+  std::string m_rc, m_first, m_frontError, m_closeLine;
+  // The ERROR lines a step's answer is to be followed by, and from which of
+  // m_errors on; those the next step is to be followed by.
+  std::vector<std::string> m_awaitedErrors, m_nextErrors;
+  size_t m_nAwaitedFrom = 0;
   bool m_bCloseSeen = false;
   bool m_bPeerGone = false;
   std::vector<std::string> m_lines, m_errors;
