@@ -35,6 +35,11 @@ constexpr wchar_t kNoMemory[] = L"Could not allocate enough memory";
 // for received data of a size whose rows could take much memory.
 constexpr size_t kRefusalRoom = size_t{33} << 20;
 constexpr size_t kRoomFrom = size_t{1} << 20;
+// The block that what arrives is read into where memory refuses one of the
+// receive buffer's size: memory freed by rows lies in pieces no larger
+// block fits, and the few bytes of a message behind a freed one must still
+// be read.
+constexpr size_t kSmallBlock = size_t{64} << 10;
 
 std::string Narrow(const std::wstring& text) { return platform::ToUtf8(text); }
 std::wstring Wide(const std::string& text) { return platform::FromUtf8(text); }
@@ -508,7 +513,7 @@ bool CShellIP::OnReceive() {
         wanted = std::min(wanted, room->RoomLeft());
         into = room->Room();
       } else {
-        into = m_received.emplace_back(wanted).Room();
+        into = AddBlock(wanted).Room();
       }
       const ssize_t n = m_pSocket->Receive(into, wanted, &error);
       if (n <= 0) {
@@ -534,6 +539,18 @@ bool CShellIP::OnReceive() {
     PauseForMemory();
     return false;
   }
+}
+
+CReceivedBlock& CShellIP::AddBlock(size_t& wanted) {
+  if (wanted > kSmallBlock) {
+    try {
+      return m_received.emplace_back(wanted);
+    } catch (...) {
+      if (!platform::IsOutOfMemory()) throw;
+      wanted = kSmallBlock;
+    }
+  }
+  return m_received.emplace_back(wanted);
 }
 
 void CShellIP::PauseForMemory() {

@@ -100,6 +100,10 @@ class CShellIP : public CItem, public CShellItem, public CIpView {
   // The first RECEIVE that finds nothing while a SEND with W has the
   // socket's notifications off logs why and how to turn them on.
   void NoteDeafness();
+  // A new last block for up to `wanted` arriving bytes; where memory
+  // refuses one that large, a small one, and `wanted` says its size.
+  // std::bad_alloc when memory refuses that too.
+  CReceivedBlock& AddBlock(size_t& wanted);
   // Memory refused a block for what arrives: the bytes wait in the socket
   // until a RECEIVE asks again.
   void PauseForMemory();
