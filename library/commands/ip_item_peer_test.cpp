@@ -17,6 +17,7 @@
 #include "items/table/shell_table.h"
 #include "library/interpreter/interpreter_test_support.h"
 #include "platform/memory/allocation_count.h"
+#include "platform/memory/allocation_probe.h"
 #include "platform/net/loopback_listener_test_support.h"
 #include "shell/core/shell_env.h"
 
@@ -762,6 +763,75 @@ TEST(IpItemPeers, AMessageOfShortRowsTheTableCannotTakeIsRefusedAndFreedWhole) {
                                                 L"next: 0 1 <ok>, 0 buffers"};
     EXPECT_EQ(lines, expected) << c.name;
   }
+}
+
+// A message without header whose rows memory refuses comes whole, and /C
+// frees it; what arrives then is read the same, where memory lets only
+// blocks smaller than the socket's receive buffer be had, as the pieces
+// the refused rows leave behind do. The macro asks at every message of i
+// and frees where memory refused RECEIVE, as a macro that waits for the
+// text behind a large one does; ten such refusals end its wait.
+const char kPiecesMacro[] = "[MACRO pieces #port #length]\n"
+                            "NEW IP i 127.0.0.1 0 127.0.0.1 $#port 1000\n"
+                            "NEW TABLE r\n"
+                            "#total := 0\n"
+                            "WHILE $#total < $#length\n" ZEQ_COUNT_RECEIVED
+                            "END\n"
+                            "x := i RECEIVE r * * *\n"
+                            "WRITELOG 'refused: $x i[!EMSG]'\n"
+                            "i RECEIVE /C\n"
+                            "WRITELOG 'freed: $RC i[!NBUF]'\n"
+                            "#tries := 0\n"
+                            "#read := ''\n"
+                            "WHILE '$#read' == '' AND $#tries < 10\n"
+                            "  MSG LOOP\n"
+                            "  IF '$(WORD 1 $#MSG)' == 'i' THEN\n"
+                            "    x := i RECEIVE r * * *\n"
+                            "    IF $x == 0 THEN\n"
+                            "      #read := 'r[0]'\n"
+                            "    END\n"
+                            "    IF 'i[!EMSG]' == 'Could not allocate enough memory' THEN\n"
+                            "      #tries := EVAL $#tries + 1\n"
+                            "      i RECEIVE /C\n"
+                            "    END\n"
+                            "  END\n"
+                            "END\n"
+                            "WRITELOG 'next: <$#read>'\n"
+                            "EXIT 0\n";
+
+TEST(IpItemPeers, WhatArrivesWhileMemoryLiesInPiecesIsReadInSmallerBlocks) {
+  // A million rows of "r", taken in by blocks of any size.
+  std::string message;
+  for (int i = 0; i < 1024 * 1024; ++i) message += "r\n";
+  message += '\0';
+  // Below the receive buffer of a socket, above the block that memory in
+  // pieces still gives.
+  constexpr size_t kPieces = size_t{96} << 10;
+  std::atomic<int> buffer{0};
+  CInterpreterFixture fixture;
+  Peer peer([&](int client) {
+    int size = 0;
+    socklen_t length = sizeof size;
+    getsockopt(client, SOL_SOCKET, SO_RCVBUF, &size, &length);
+    buffer = size;
+    WriteAll(client, message);
+    fixture.WaitForLines(3);
+    g_nLargestAllocation = kPieces;
+    WriteAll(client, std::string("ok\n\0", 4));
+    ReadToEnd(client);
+  });
+  platform::RefuseAllocations(platform::EAllocationSite::kIpRows, 1);
+  ASSERT_TRUE(fixture.Load(kPiecesMacro));
+  const std::vector<std::wstring> lines =
+      fixture.Run(L"pieces " + peer.Port() + L" " + std::to_wstring(message.size()));
+  g_nLargestAllocation = SIZE_MAX;
+  platform::RefuseAllocations(platform::EAllocationSite::kIpRows, 0);
+  if (static_cast<size_t>(buffer) <= kPieces) GTEST_SKIP() << "a receive buffer of " << buffer << " bytes";
+  const std::vector<std::wstring> expected = {
+      L"IP i RECEIVE: no memory for the rows of a message of " + std::to_wstring(message.size()) +
+          L" bytes; it stays received",
+      L"refused: 7 Could not allocate enough memory", L"freed: 0 0", L"next: <ok>"};
+  EXPECT_EQ(lines, expected);
 }
 
 // Part of a message has come in several blocks; once c's peer says that
