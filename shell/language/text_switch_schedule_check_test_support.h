@@ -5,7 +5,7 @@
 // left: every row once, in the file or in a kept file the log names; the
 // other program's change kept; nothing beside the file that the log does
 // not name; no zeros, no pending mark, no line over 65,535 bytes that no
-// change or append wrote.
+// change or append wrote; and a load after it that finds nothing of a switch.
 
 #include <algorithm>
 #include <charconv>
@@ -127,6 +127,33 @@ inline std::map<std::string, SCensus> NamedFiles(const fs::path& folder, const f
       unnamed.push_back(entry.path().filename().string());
   }
   return named;
+}
+
+// The names in the folder of the text file, its own among them.
+inline std::set<std::string> NamesIn(const fs::path& folder) {
+  std::set<std::string> names;
+  for (const fs::directory_entry& entry : fs::directory_iterator(folder)) names.insert(entry.path().filename().string());
+  return names;
+}
+
+// What the next load did to a settled file (its bytes and the names beside
+// it before) that the other program then appended the row to: it finds
+// nothing of a switch, so it logs nothing and leaves nothing new beside the
+// file, keeps the bytes before the row, and the row stands once, whole.
+inline std::vector<std::string> CheckNextLoad(const std::string& settled, const std::set<std::string>& namesBefore,
+                                              const std::string& row, const std::string& bytes,
+                                              const std::set<std::string>& names,
+                                              const std::vector<std::string>& lines) {
+  std::vector<std::string> faults;
+  for (const std::string& line : lines) faults.push_back("the next load logged: " + line);
+  for (const std::string& name : names)
+    if (!namesBefore.contains(name)) faults.push_back("'" + name + "' beside the file after the next load");
+  if (!bytes.starts_with(settled)) faults.push_back("the next load changed the file before the row appended");
+  const std::string key = row.substr(0, row.find(';'));
+  const SCensus file = CensusOf(bytes);
+  if (file.Count(key) != 1 || !file.Holds(key, RowText(row.substr(0, row.size() - 1))))
+    faults.push_back("row " + key + ", appended after the schedule, is not once whole in the file after the next load");
+  return faults;
 }
 
 // What a schedule left against what it must keep (the first so many

@@ -6,7 +6,10 @@
 // checked for what a user may count on: every row once, in the file or in
 // a kept file the log names; the change kept; nothing left beside the file
 // that the log does not name; no zeros, no pending mark, no line over
-// 65,535 bytes that no change or append wrote.
+// 65,535 bytes that no change or append wrote. Then the other program
+// appends one more row and a second load must find nothing of the switch:
+// no log line, nothing new beside the file, the file as it stood with the
+// row whole behind it.
 //
 // The walk is exhaustive over first-kill point (the first and last call of
 // each step) x change x second-kill point (likewise, or none). Every third
@@ -196,6 +199,18 @@ class CScheduleWalk {
     std::vector<std::string> unnamed;
     const std::map<std::string, SCensus> named = NamedFiles(m_world.Folder(), m_world.Path(), lines, unnamed);
     for (std::string& f : Check(content, m_kept, m_world.Shared().m_nNextRow, change, named, unnamed))
+      faults.push_back(std::move(f));
+    // A row the other program appends next stays in the file: the next
+    // load finds nothing of the switch.
+    const std::set<std::string> namesBefore = NamesIn(m_world.Folder());
+    const std::string nextRow = AppendedRow(m_world.Shared().m_nNextRow);
+    m_world.AppendAsOther();
+    m_world.FinishCutRow();
+    std::string nextBytes;
+    std::vector<std::string> nextLines;
+    if (!m_world.Load(false, nextBytes, nextLines)) faults.push_back("the next load failed");
+    for (std::string& f : CheckNextLoad(content, namesBefore, nextRow, ContentOf(m_world.Path()),
+                                        NamesIn(m_world.Folder()), nextLines))
       faults.push_back(std::move(f));
     if (!faults.empty() && Replayed()) {
       // A replayed schedule shows what it left.
