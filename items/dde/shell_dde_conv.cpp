@@ -89,18 +89,27 @@ bool CShellDDEConv::Request(const std::wstring& item, int32_t format, const std:
 
 bool CShellDDEConv::Advise(const std::wstring& item, int32_t format, const std::wstring& target, int mode) {
   if (!m_pConversation || item.empty() || (mode == 1 && target.empty())) return false;
+  // The loop is counted before the partner is asked: the first update of a
+  // hot loop may come before its answer.
+  uint64_t loop = 0;
+  {
+    std::lock_guard lock(m_advisesLock);
+    loop = ++m_nLastLoop;
+    m_advises.push_back({item, format, mode == 1 ? target : std::wstring(), false, loop});
+  }
   const bool ok = m_pConversation->Advise(item, DdeFormatName(format), mode == 1);
+  if (!ok) {
+    std::lock_guard lock(m_advisesLock);
+    std::erase_if(m_advises, [loop](const SAdvise& a) { return a.m_nId == loop; });
+  }
   const auto& change = m_pConversation->GetLoopChange();
   // A hot loop the partner refused fails alone: its code says why.
-  if (ok || change.ended) OnLoopChange(item, format, change);
-  if (!ok) return false;
-  std::lock_guard lock(m_advisesLock);
-  m_advises.push_back({item, format, mode == 1 ? target : std::wstring(), false, ++m_nLastLoop});
-  return true;
+  if (ok || change.ended) OnLoopChange(item, format, change, loop);
+  return ok;
 }
 
 void CShellDDEConv::OnLoopChange(const std::wstring& item, int32_t format,
-                                 const platform::DdeClientConversation::LoopChange& change) {
+                                 const platform::DdeClientConversation::LoopChange& change, uint64_t kept) {
   CShell* shell = Owner();
   const std::wstring in = std::wstring(L" in ") + DdeFormatName(format);
   if (!change.ended) {
@@ -114,7 +123,7 @@ void CShellDDEConv::OnLoopChange(const std::wstring& item, int32_t format,
   {
     std::lock_guard lock(m_advisesLock);
     std::erase_if(m_advises, [&](const SAdvise& a) {
-      if (a.m_nFormat != format || !EqualNoCase(a.m_strItem, item)) return false;
+      if (a.m_nId == kept || a.m_nFormat != format || !EqualNoCase(a.m_strItem, item)) return false;
       names += (ended++ == 0 ? L"" : L", ") + a.m_strItem;
       return true;
     });

@@ -94,9 +94,10 @@ class CShellDDEConv : public CItem, public CShellItem, public CDdeConvView, publ
              SAdvise* loop);
   CShell* Owner() const { return GetShell(); }
   // Logs what a change of the loops on the item and format did to the
-  // partner's loop beyond itself, and drops the entries it ended.
+  // partner's loop beyond itself, and drops the entries it ended (not the
+  // loop `kept`, the one just asked for).
   void OnLoopChange(const std::wstring& item, int32_t format,
-                    const platform::DdeClientConversation::LoopChange& change);
+                    const platform::DdeClientConversation::LoopChange& change, uint64_t kept = 0);
   // The identities of the loops an update of the item in the format feeds,
   // those spelled as the update first, each counted as queued; from any
   // thread.
