@@ -8,6 +8,7 @@
 #include <QXmlStreamReader>
 
 #include "platform/dde/bus_call.h"
+#include "platform/dde/bus_thread.h"
 
 namespace platform {
 
@@ -139,6 +140,7 @@ bool AutomationObject::Create(const std::wstring& identifier, std::wstring& erro
     for (char& c : m_path)
       if (c == '.') c = '/';
   }
+  if (!BusThreadAvailable(error)) return false;
   QDBusConnection bus = Bus();
   if (!bus.isConnected()) {
     error = L"no session bus";

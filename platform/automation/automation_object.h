@@ -32,7 +32,8 @@ class AutomationObject {
   AutomationObject(const AutomationObject&) = delete;
   AutomationObject& operator=(const AutomationObject&) = delete;
 
-  // False with a text when there is no bus or no such object.
+  // False with a text when there is no bus, no thread for it (Qt waits
+  // without end for one) or no such object.
   bool Create(const std::wstring& identifier, std::wstring& error);
   bool IsCreated() const { return !m_interface.empty(); }
 
