@@ -757,6 +757,22 @@ std::optional<int64_t> RowsBehindFrom(int fd, const SSavedText& saved, int appen
   return std::nullopt;
 }
 
+// What a finish grew the file by for a region longer than the file as
+// found, where no rows behind it move: zeros, or the region's new content
+// where the rewrite reached them. Tells whether the file holds only that
+// between two offsets.
+RangeTest GrownForRegion(int fd, const SSavedText& saved, int appendedFd, EKind kind, int64_t regionEnd) {
+  return [=, &saved](int64_t from, int64_t to) {
+    std::string fresh, inFile;
+    if (!NewContent(saved, appendedFd, kind, regionEnd, from, to, fresh) ||
+        !ReadBlock(fd, from, fresh.size(), inFile) || inFile.size() != fresh.size())
+      return false;
+    for (size_t k = 0; k < fresh.size(); ++k)
+      if (inFile[k] != '\0' && inFile[k] != fresh[k]) return false;
+    return true;
+  };
+}
+
 namespace {
 
 // Where the finish cannot move the rows behind the region (no room for

@@ -1731,6 +1731,33 @@ TEST_F(TextSwitchChangedTest, RepeatedRowsThatFitTwoLayoutsAreKeptAgain) {
       << platform::ToUtf8(logged.m_lines[0]);
 }
 
+// With nothing behind the region of a file that a change shortened, the
+// finish moves no rows: it grows the file for its region and rewrites it.
+// A kill of it (once the file as found is kept, once the file is grown,
+// inside or at the end of the rewrite), then rows appended, more than the
+// change removed: the next load finishes the switch with the rows behind
+// it, and keeps the file as found once, never a second time.
+TEST_F(TextSwitchChangedTest, RowsAppendedAfterAKillOfAFinishThatMovesNoRowsFollowIt) {
+  const std::string echo = "echo;after the second kill;1\r\necho;after the second kill;2\r\n";
+  for (const SKillPoint& point : {SKillPoint{ESwitchStep::kKept, 1}, SKillPoint{ESwitchStep::kMoved, 1},
+                                  SKillPoint{ESwitchStep::kRewriting, 2}, SKillPoint{ESwitchStep::kRewritten, 1}}) {
+    SCOPED_TRACE(testing::Message() << "step " << static_cast<int>(point.step) << " #" << point.nth);
+    CreateOldRows();
+    const std::string found = KillAndChange("row 6080 \xE9\r\n", "", "");
+    ASSERT_NO_FATAL_FAILURE(KillLoadAt(point));
+    std::ofstream(m_path, std::ios::binary | std::ios::app) << echo;
+    SLogged logged;
+    std::string bytes;
+    ASSERT_EQ(ReadWholeFile(m_path.wstring(), bytes, logged.Log()), EReadResult::kOk);
+    EXPECT_TRUE(SameRows(Content(), Finished() + echo));
+    EXPECT_TRUE(Same(ContentOf(KeptPath(1)), found));
+    EXPECT_FALSE(fs::exists(KeptPath(2)));
+    EXPECT_EQ(logged.m_lines.size(), 1u);
+    EXPECT_EQ(FilesInFolder(), 2);
+    for (const fs::directory_entry& entry : fs::directory_iterator(m_folder)) fs::remove(entry.path());
+  }
+}
+
 // A file that a writer empties while a finish that a kill cut short has
 // kept it as found beside it: the switch goes, the kept file stays under
 // its own name, and the log names it.
