@@ -560,7 +560,9 @@ int64_t UnitShift(int fd, const SSavedText& saved, int64_t delta) {
 // -1: the region had not settled, to the file's end). Where nothing the
 // switch left shows the shift, it begins at the old length or where the
 // zeros that end the file begin, whichever comes first, as rows before it
-// may have been cut. -1 (errno set) when the file's size cannot be had.
+// may have been cut, and takes in the zeros just before the old length,
+// where rows before it were shortened. -1 (errno set) when the file's size
+// cannot be had.
 std::optional<SReservation> ReservationOf(int fd, const SSavedText& saved, const SShift& shift, int64_t regionEnd) {
   SReservation reservation;
   reservation.m_bUtf16 = saved.m_bUtf16;
@@ -574,7 +576,8 @@ std::optional<SReservation> ReservationOf(int fd, const SSavedText& saved, const
   if (!shift.m_bKnown) {
     const int64_t size = SizeOf(fd);
     if (size < 0) return std::nullopt;
-    reservation.m_nFrom = std::min(reservation.m_nFrom, ZeroRunStart(fd, size));
+    reservation.m_nFrom =
+        std::min({reservation.m_nFrom, ZeroRunStart(fd, size), ZeroRunStart(fd, reservation.m_nFrom)});
   }
   const int64_t afterMark = shift.m_nMarkAt < 0 ? 0 : shift.m_nMarkAt + static_cast<int64_t>(kSwitchSignature.size());
   reservation.m_nFrom = std::max(reservation.m_nFrom, afterMark);

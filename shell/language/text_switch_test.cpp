@@ -1438,22 +1438,31 @@ TEST_F(TextSwitchChangedTest, ASecondKillLeavesNoZerosWhereTheLengthChanged) {
 // An undo on a file whose rows before the reservation another program cut
 // and behind which it appended a row (one with a zero byte of its own)
 // clears every zero of the reservation where the cut moved it, and no
-// other byte: the reservation becomes a line of blanks.
+// other byte: the reservation becomes a line of blanks. So it does where
+// the last row was shortened at its end, so that nothing the switch left
+// shows how far the reservation moved.
 TEST_F(TextSwitchFailureTest, AnUndoClearsTheReservationWhereAChangeMovedIt) {
   const std::string old = "writer;seq;text\ninit;7;caf\xE9\nold;1;caf\xE9\nold;2;caf\xE9\n";
-  const std::string appended = std::string("echo;appended\0row\n", 18);
-  LeaveSettled(m_path, old, "");
-  const size_t reserved = Content().size() - old.size();
-  std::string now = Content();
-  now.erase(now.find("old;1;"), 11);
-  std::ofstream(m_path, std::ios::binary) << now << appended;
-  std::string bytes;
-  ASSERT_EQ(ReadWholeFile(m_path.wstring(), bytes, {}), EReadResult::kOk);
-  std::string expected = old;
-  expected.erase(expected.find("old;1;"), 11);
-  EXPECT_EQ(Content(), expected + std::string(reserved - 1, ' ') + "\n" + appended);
-  EXPECT_EQ(bytes, Content());
-  EXPECT_EQ(FilesInFolder(), 1);
+  struct SCase {
+    std::string at;  // where the removed bytes begin (the last such)
+    size_t n;
+    std::string appended;
+  } cases[] = {{"old;1;", 11, std::string("echo;appended\0row\n", 18)}, {"caf\xE9\n", 4, "echo;appended row\n"}};
+  for (const SCase& c : cases) {
+    SCOPED_TRACE(c.at);
+    LeaveSettled(m_path, old, "");
+    const size_t reserved = Content().size() - old.size();
+    std::string now = Content();
+    now.erase(now.rfind(c.at), c.n);
+    std::ofstream(m_path, std::ios::binary) << now << c.appended;
+    std::string bytes;
+    ASSERT_EQ(ReadWholeFile(m_path.wstring(), bytes, {}), EReadResult::kOk);
+    std::string expected = old;
+    expected.erase(expected.rfind(c.at), c.n);
+    EXPECT_EQ(Content(), expected + std::string(reserved - 1, ' ') + "\n" + c.appended);
+    EXPECT_EQ(bytes, Content());
+    EXPECT_EQ(FilesInFolder(), 1);
+  }
 }
 
 // A reservation that rows behind it keep from being cut (a 4 MB file's
