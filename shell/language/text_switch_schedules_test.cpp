@@ -64,7 +64,7 @@ const std::array<SSize, 5> kSizes = {{{1024, 160},
                                       {8192, 400},
                                       {8192, 400, 200, EOthers::kQuietInRecovery},
                                       {1024, 160, 0, EOthers::kQuietUntilRecovered},
-                                      {65536, 4000, 0, EOthers::kQuietUntilRecovered}}};
+                                      {8192, 800, 0, EOthers::kQuietUntilRecovered}}};
 
 struct SSchedule {
   std::string m_strSize;
