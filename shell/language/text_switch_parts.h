@@ -276,7 +276,8 @@ std::optional<int64_t> MendFirstRow(CTextFile& file, const SSavedText& saved);
 bool MendedInMemory(int fd, const std::string& path, const SSavedText& saved, CDescriptor& mended);
 bool UndoChangedFile(CTextFile& file, const SSavedText& saved, SShift shift, int64_t regionEnd);
 std::optional<int64_t> RowsBehindFrom(int fd, const SSavedText& saved, int appendedFd, EKind kind, int64_t regionEnd);
-RangeTest GrownForRegion(int fd, const SSavedText& saved, int appendedFd, EKind kind, int64_t regionEnd);
+RangeTest GrownForRegion(int fd, const SSavedText& saved, int appendedFd, EKind kind, int64_t regionEnd,
+                         bool bRowsFollow);
 bool KeepAndFinish(CTextFile& file, const SSavedText& saved, int appendedFd, EKind kind, int64_t regionEnd,
                    const SKeepPlan& keep);
 void DropLeftoversOfAnotherFile(int fd, const std::string& path, const SSavedText& saved, int appendedFd, EKind kind,

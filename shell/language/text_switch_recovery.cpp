@@ -97,19 +97,23 @@ bool SettledTail(const SSavedText& saved, int appendedFd, int64_t count, std::st
   return true;
 }
 
-// The new content's bytes from `from` to `to`.
+// The new content's bytes from `from` to `to` (bRowsFollow as
+// ProduceRegion takes it).
 bool NewContent(const SSavedText& saved, int appendedFd, EKind kind, int64_t regionEnd, int64_t from, int64_t to,
-                std::string& fresh) {
+                std::string& fresh, bool bRowsFollow = true) {
   fresh.clear();
   int64_t at = 0;
   bool bDone = false;
-  ProduceRegion(saved, BlocksOfFile(appendedFd), kind, regionEnd, [&](std::string_view bytes) {
-    const int64_t blockAt = at;
-    at += static_cast<int64_t>(bytes.size());
-    const int64_t lo = std::max(from, blockAt), hi = std::min(to, at);
-    if (lo < hi) fresh += bytes.substr(static_cast<size_t>(lo - blockAt), static_cast<size_t>(hi - lo));
-    return !(bDone = at >= to);
-  });
+  ProduceRegion(
+      saved, BlocksOfFile(appendedFd), kind, regionEnd,
+      [&](std::string_view bytes) {
+        const int64_t blockAt = at;
+        at += static_cast<int64_t>(bytes.size());
+        const int64_t lo = std::max(from, blockAt), hi = std::min(to, at);
+        if (lo < hi) fresh += bytes.substr(static_cast<size_t>(lo - blockAt), static_cast<size_t>(hi - lo));
+        return !(bDone = at >= to);
+      },
+      nullptr, bRowsFollow);
   return bDone;
 }
 
@@ -762,12 +766,14 @@ std::optional<int64_t> RowsBehindFrom(int fd, const SSavedText& saved, int appen
 
 // What a finish grew the file by for a region longer than the file as
 // found, where no rows behind it move: zeros, or the region's new content
+// (as the finish writes it: bRowsFollow where rows are known to follow it)
 // where the rewrite reached them. Tells whether the file holds only that
 // between two offsets.
-RangeTest GrownForRegion(int fd, const SSavedText& saved, int appendedFd, EKind kind, int64_t regionEnd) {
+RangeTest GrownForRegion(int fd, const SSavedText& saved, int appendedFd, EKind kind, int64_t regionEnd,
+                         bool bRowsFollow) {
   return [=, &saved](int64_t from, int64_t to) {
     std::string fresh, inFile;
-    if (!NewContent(saved, appendedFd, kind, regionEnd, from, to, fresh) ||
+    if (!NewContent(saved, appendedFd, kind, regionEnd, from, to, fresh, bRowsFollow) ||
         !ReadBlock(fd, from, fresh.size(), inFile) || inFile.size() != fresh.size())
       return false;
     for (size_t k = 0; k < fresh.size(); ++k)
