@@ -187,10 +187,12 @@ std::optional<int64_t> AppendedSince(int fd, const CKeptBytes& kept, const SKept
   const bool bOwnTail =
       size >= keptSize && (alikeFrom <= movedTo || (move.m_nTo < move.m_nFrom && bMovedWhole &&
                                                     OnlyBetween(fd, move.m_nTo + moved, alikeFrom, " \n")));
+  // An empty rest to move to a later place: whether the growth for it was made.
   const bool bEmptyRestLater = rest == 0 && move.m_nTo > move.m_nFrom;
-  const bool bGrown = bEmptyRestLater && (!bOwnTail || (size >= end && (grown ? grown(keptSize, end)
-                                                                             : OnlyBetween(fd, keptSize, end,
-                                                                                           std::string_view("\0", 1)))));
+  const auto grownBehind = [&] {
+    return grown ? grown(keptSize, end) : OnlyBetween(fd, keptSize, end, std::string_view("\0", 1));
+  };
+  const bool bGrown = bEmptyRestLater && (!bOwnTail || (size >= end && grownBehind()));
   std::set<int64_t> places;
   if (bOwnTail && !bGrown) places.insert(keptSize);
   if (size >= end && moved == rest && !(bOwnTail && end < keptSize) && bGrown == bEmptyRestLater) places.insert(end);
