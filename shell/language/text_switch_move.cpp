@@ -83,13 +83,14 @@ int64_t AlikeBackFrom(int fd, const CKeptBytes& kept, int64_t end) {
   return 0;
 }
 
-// Whether the file holds only blanks and line ends from `from` to `to`:
-// what a move leaves behind the rest it moved to an earlier place.
-bool BlanksBetween(int fd, int64_t from, int64_t to) {
+// Whether the file holds only the bytes from `from` to `to`: blanks and
+// line ends, what a move leaves behind the rest it moved to an earlier
+// place; zeros, what the growth for a move to a later place appends.
+bool OnlyBetween(int fd, int64_t from, int64_t to, std::string_view bytes) {
   std::string block;
   for (int64_t at = from; at < to; at += static_cast<int64_t>(block.size())) {
     if (!ReadBlock(fd, at, static_cast<size_t>(std::min<int64_t>(g_nBlockSize, to - at)), block) || block.empty() ||
-        block.find_first_not_of(" \n") != std::string::npos)
+        block.find_first_not_of(bytes) != std::string::npos)
       return false;
   }
   return true;
@@ -167,10 +168,15 @@ int64_t UnendedRow(const CKeptBytes& kept, int64_t from, bool bUtf16) {
 // stand from where those stop up to their size; what follows their size
 // was appended); moved to a later place whole (from `to` the whole rest,
 // behind it no longer the kept bytes' own; what follows the rest was
-// appended). nullopt where the file fits none of them, or fits two that
-// place the appended rows apart (rows repeated where a move to a later
-// place reads them as moved): which bytes are new cannot be told there.
-std::optional<int64_t> AppendedSince(int fd, const CKeptBytes& kept, const SKeptMove& move) {
+// appended). An empty rest stands whole anywhere: that it moved to a later
+// place is told by what the growth for it left behind the kept bytes up to
+// `to` (grown tells whether the file holds that between two offsets; zeros
+// where it is not given), or by a rewrite begun before them, which comes
+// after the growth. nullopt where the file fits none of them, or fits two
+// that place the appended rows apart (rows repeated where a move to a
+// later place reads them as moved): which bytes are new cannot be told
+// there.
+std::optional<int64_t> AppendedSince(int fd, const CKeptBytes& kept, const SKeptMove& move, const RangeTest& grown) {
   const int64_t size = SizeOf(fd), keptSize = kept.Size(), rest = keptSize - move.m_nFrom, end = move.m_nTo + rest;
   if (size < 0) return std::nullopt;
   const int64_t moved = CommonRun(fd, move.m_nTo, kept, move.m_nFrom, rest);
@@ -180,10 +186,16 @@ std::optional<int64_t> AppendedSince(int fd, const CKeptBytes& kept, const SKept
   const bool bMovedWhole = moved == rest || moved == rest - UnendedRow(kept, move.m_nFrom, move.m_bUtf16);
   const bool bOwnTail =
       size >= keptSize && (alikeFrom <= movedTo || (move.m_nTo < move.m_nFrom && bMovedWhole &&
-                                                    BlanksBetween(fd, move.m_nTo + moved, alikeFrom)));
+                                                    OnlyBetween(fd, move.m_nTo + moved, alikeFrom, " \n")));
+  // An empty rest to move to a later place: whether the growth for it was made.
+  const bool bEmptyRestLater = rest == 0 && move.m_nTo > move.m_nFrom;
+  const auto grownBehind = [&] {
+    return grown ? grown(keptSize, end) : OnlyBetween(fd, keptSize, end, std::string_view("\0", 1));
+  };
+  const bool bGrown = bEmptyRestLater && (!bOwnTail || (size >= end && grownBehind()));
   std::set<int64_t> places;
-  if (bOwnTail) places.insert(keptSize);
-  if (size >= end && moved == rest && !(bOwnTail && end < keptSize)) places.insert(end);
+  if (bOwnTail && !bGrown) places.insert(keptSize);
+  if (size >= end && moved == rest && !(bOwnTail && end < keptSize) && bGrown == bEmptyRestLater) places.insert(end);
   if (places.size() != 1) return std::nullopt;
   return *places.begin();
 }

@@ -173,8 +173,12 @@ struct SKeptMove {
   bool m_bUtf16 = false;
 };
 
+// Whether a file holds what is asked for from one offset to another.
+using RangeTest = std::function<bool(int64_t from, int64_t to)>;
+
 // Defined in text_switch_move.cpp.
-std::optional<int64_t> AppendedSince(int fd, const CKeptBytes& kept, const SKeptMove& move);
+std::optional<int64_t> AppendedSince(int fd, const CKeptBytes& kept, const SKeptMove& move,
+                                     const RangeTest& grown = {});
 bool MoveKeptRest(CTextFile& file, CKeptBytes& kept, const SKeptMove& move, std::optional<int64_t> appendedFrom);
 bool ReadMovedRest(int fd, const BlockSource& rest, const SKeptMove& move, std::optional<int64_t> appendedFrom,
                    const BlockSink& put);
@@ -272,6 +276,8 @@ std::optional<int64_t> MendFirstRow(CTextFile& file, const SSavedText& saved);
 bool MendedInMemory(int fd, const std::string& path, const SSavedText& saved, CDescriptor& mended);
 bool UndoChangedFile(CTextFile& file, const SSavedText& saved, SShift shift, int64_t regionEnd);
 std::optional<int64_t> RowsBehindFrom(int fd, const SSavedText& saved, int appendedFd, EKind kind, int64_t regionEnd);
+RangeTest GrownForRegion(int fd, const SSavedText& saved, int appendedFd, EKind kind, int64_t regionEnd,
+                         bool bRowsFollow);
 bool KeepAndFinish(CTextFile& file, const SSavedText& saved, int appendedFd, EKind kind, int64_t regionEnd,
                    const SKeepPlan& keep);
 void DropLeftoversOfAnotherFile(int fd, const std::string& path, const SSavedText& saved, int appendedFd, EKind kind,

@@ -115,7 +115,9 @@ bool MakePlan(int fd, const std::string& path, SFinishPlan& plan) {
     plan.m_keep.m_behindFrom =
         RowsBehindFrom(kept.Kept(), saved, plan.m_appended.Get(), plan.Kind(), plan.m_nRegionEnd);
     plan.m_keep.m_appendedFrom =
-        AppendedSince(fd, kept, {plan.m_keep.m_behindFrom.value_or(kept.KeptSize()), plan.m_nRegionEnd});
+        AppendedSince(fd, kept, {plan.m_keep.m_behindFrom.value_or(kept.KeptSize()), plan.m_nRegionEnd},
+                      GrownForRegion(fd, saved, plan.m_appended.Get(), plan.Kind(), plan.m_nRegionEnd,
+                                     plan.m_keep.m_behindFrom.has_value()));
     return true;
   }
   const std::optional<EBeside> found = FoundBeside(fd, saved, plan.m_appended, plan.m_nLeastSize, plan.m_nCopyFrom);

@@ -97,19 +97,23 @@ bool SettledTail(const SSavedText& saved, int appendedFd, int64_t count, std::st
   return true;
 }
 
-// The new content's bytes from `from` to `to`.
+// The new content's bytes from `from` to `to` (bRowsFollow as
+// ProduceRegion takes it).
 bool NewContent(const SSavedText& saved, int appendedFd, EKind kind, int64_t regionEnd, int64_t from, int64_t to,
-                std::string& fresh) {
+                std::string& fresh, bool bRowsFollow = true) {
   fresh.clear();
   int64_t at = 0;
   bool bDone = false;
-  ProduceRegion(saved, BlocksOfFile(appendedFd), kind, regionEnd, [&](std::string_view bytes) {
-    const int64_t blockAt = at;
-    at += static_cast<int64_t>(bytes.size());
-    const int64_t lo = std::max(from, blockAt), hi = std::min(to, at);
-    if (lo < hi) fresh += bytes.substr(static_cast<size_t>(lo - blockAt), static_cast<size_t>(hi - lo));
-    return !(bDone = at >= to);
-  });
+  ProduceRegion(
+      saved, BlocksOfFile(appendedFd), kind, regionEnd,
+      [&](std::string_view bytes) {
+        const int64_t blockAt = at;
+        at += static_cast<int64_t>(bytes.size());
+        const int64_t lo = std::max(from, blockAt), hi = std::min(to, at);
+        if (lo < hi) fresh += bytes.substr(static_cast<size_t>(lo - blockAt), static_cast<size_t>(hi - lo));
+        return !(bDone = at >= to);
+      },
+      nullptr, bRowsFollow);
   return bDone;
 }
 
@@ -560,7 +564,9 @@ int64_t UnitShift(int fd, const SSavedText& saved, int64_t delta) {
 // -1: the region had not settled, to the file's end). Where nothing the
 // switch left shows the shift, it begins at the old length or where the
 // zeros that end the file begin, whichever comes first, as rows before it
-// may have been cut. -1 (errno set) when the file's size cannot be had.
+// may have been cut, and takes in the zeros just before the old length,
+// where rows before it were shortened. -1 (errno set) when the file's size
+// cannot be had.
 std::optional<SReservation> ReservationOf(int fd, const SSavedText& saved, const SShift& shift, int64_t regionEnd) {
   SReservation reservation;
   reservation.m_bUtf16 = saved.m_bUtf16;
@@ -574,7 +580,8 @@ std::optional<SReservation> ReservationOf(int fd, const SSavedText& saved, const
   if (!shift.m_bKnown) {
     const int64_t size = SizeOf(fd);
     if (size < 0) return std::nullopt;
-    reservation.m_nFrom = std::min(reservation.m_nFrom, ZeroRunStart(fd, size));
+    reservation.m_nFrom =
+        std::min({reservation.m_nFrom, ZeroRunStart(fd, size), ZeroRunStart(fd, reservation.m_nFrom)});
   }
   const int64_t afterMark = shift.m_nMarkAt < 0 ? 0 : shift.m_nMarkAt + static_cast<int64_t>(kSwitchSignature.size());
   reservation.m_nFrom = std::max(reservation.m_nFrom, afterMark);
@@ -755,6 +762,24 @@ std::optional<int64_t> RowsBehindFrom(int fd, const SSavedText& saved, int appen
   if (delta) return regionEnd + *delta;
   if (SizeOf(fd) == regionEnd) return regionEnd;
   return std::nullopt;
+}
+
+// What a finish grew the file by for a region longer than the file as
+// found, where no rows behind it move: zeros, or the region's new content
+// (as the finish writes it: bRowsFollow where rows are known to follow it)
+// where the rewrite reached them. Tells whether the file holds only that
+// between two offsets.
+RangeTest GrownForRegion(int fd, const SSavedText& saved, int appendedFd, EKind kind, int64_t regionEnd,
+                         bool bRowsFollow) {
+  return [=, &saved](int64_t from, int64_t to) {
+    std::string fresh, inFile;
+    if (!NewContent(saved, appendedFd, kind, regionEnd, from, to, fresh, bRowsFollow) ||
+        !ReadBlock(fd, from, fresh.size(), inFile) || inFile.size() != fresh.size())
+      return false;
+    for (size_t k = 0; k < fresh.size(); ++k)
+      if (inFile[k] != '\0' && inFile[k] != fresh[k]) return false;
+    return true;
+  };
 }
 
 namespace {

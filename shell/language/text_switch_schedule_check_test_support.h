@@ -156,6 +156,25 @@ inline std::vector<std::string> CheckNextLoad(const std::string& settled, const 
   return faults;
 }
 
+// Where nothing stood behind the region, the file a kill of the recovery
+// left tells which rows came after it: no file is kept beside the file a
+// second time, and where the kill came once the file as found was kept
+// (bKeptWhenKilled), the rows appended after it (from row first up to
+// next) stand in the file once.
+inline std::vector<std::string> CheckAppendedAfterRecovery(const std::string& bytes, bool bKeptWhenKilled, int first,
+                                                           int next, const fs::path& path,
+                                                           const std::map<std::string, SCensus>& named) {
+  std::vector<std::string> faults;
+  const SCensus file = CensusOf(bytes);
+  for (int n = first; bKeptWhenKilled && n < next; ++n)
+    if (file.Count("a" + std::to_string(n)) != 1)
+      faults.push_back("row a" + std::to_string(n) + ", appended after the recovery, is not once in the file");
+  const std::string kept = path.string() + ".as-found";
+  for (const auto& [name, census] : named)
+    if (name.starts_with(kept) && name != kept) faults.push_back("'" + name + "' kept beside the file a second time");
+  return faults;
+}
+
 // What a schedule left against what it must keep (the first so many
 // appended rows among it); the faults found.
 inline std::vector<std::string> Check(const std::string& bytes, CKeptRows& rows, int appended, const SChange& change,
@@ -198,7 +217,7 @@ inline std::vector<std::string> Check(const std::string& bytes, CKeptRows& rows,
     return bChangeKept && change.m_removed.contains(key) && rows.Begins(key, text, appended, change);
   };
   for (const auto& [key, text] : file.m_rows) {
-    if (key.empty())
+    if (key.empty() && !rows.Wrote(key, text, appended, change))
       fault("a line of no row: '" + text.substr(0, 60) + "'");
     else if (key != "w0" && !rows.Allows(key, text, appended, change) && !cameBackInPart(key, text))
       fault("row " + key + " not whole: '" + text.substr(0, 60) + "'");

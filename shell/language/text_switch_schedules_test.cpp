@@ -40,18 +40,31 @@ namespace {
 // blocks; and rows of so many windows-1252 letters that the switch's
 // growth is longer than a line of blanks may be, the other program then
 // quiet while the recovery that the second kill ends runs, so that what
-// that kill left ends in the growth's zeros when it appends again.
+// that kill left ends in the growth's zeros when it appends again. And a
+// file behind whose region nothing stands: the other program quiet from
+// the switch until the recovery has ended, when it appends the rows it
+// held back, more than the change shortened the file by.
+enum class EOthers { kAlways, kQuietInRecovery, kQuietUntilRecovered };
 struct SSize {
   size_t m_nBlock;
   int m_nRows;
   int m_nWide = 0;
-  bool m_bOthersInRecovery = true;
+  EOthers m_eOthers = EOthers::kAlways;
+  bool AppendsInSwitch() const { return m_eOthers != EOthers::kQuietUntilRecovered; }
+  bool AppendsInRecovery() const { return m_eOthers == EOthers::kAlways; }
+  int RowsAfterRecovery() const { return m_eOthers == EOthers::kQuietUntilRecovered ? 4 : 1; }
   std::string Text() const {
+    static constexpr std::array<const char*, 3> kOthers = {"", " others=quiet-in-recovery",
+                                                           " others=quiet-until-recovered"};
     return "blocks=" + std::to_string(m_nBlock) + (m_nWide ? " wide=" + std::to_string(m_nWide) : "") +
-           (m_bOthersInRecovery ? "" : " others=quiet-in-recovery");
+           kOthers[static_cast<size_t>(m_eOthers)];
   }
 };
-const std::array<SSize, 3> kSizes = {{{1024, 160}, {8192, 400}, {8192, 400, 200, false}}};
+const std::array<SSize, 5> kSizes = {{{1024, 160},
+                                      {8192, 400},
+                                      {8192, 400, 200, EOthers::kQuietInRecovery},
+                                      {1024, 160, 0, EOthers::kQuietUntilRecovered},
+                                      {8192, 800, 0, EOthers::kQuietUntilRecovered}}};
 
 struct SSchedule {
   std::string m_strSize;
@@ -125,21 +138,23 @@ class CScheduleWalk {
     const std::optional<SSchedule> replayed = Replayed();
     if (replayed && (replayed->m_eChange != change || replayed->m_strSize != m_size.Text())) return;
     const CScheduleWorld::SState start = Start();
-    m_world.RunWriter(std::nullopt, true);
+    m_world.RunWriter(std::nullopt, m_size.AppendsInSwitch());
     const std::vector<SStop> firsts = StopsOf(m_world.Calls());
     for (size_t k = static_cast<size_t>(part); k < firsts.size(); k += static_cast<size_t>(parts)) {
       const SStop& first = firsts[k];
       if (replayed && replayed->m_first.Text() != first.Text()) continue;
       m_world.PutBack(start);
-      if (!m_world.RunWriter(first, true).m_bStopped) {
+      if (!m_world.RunWriter(first, m_size.AppendsInSwitch()).m_bStopped) {
         m_result.m_failures.push_back("the switch did not reach " + first.Text());
         continue;
       }
-      m_world.FinishCutRow();
-      m_world.AppendAsOther();
-      // A change people make to a row that another program is still
-      // writing is theirs to mend: rows are whole when they make it.
-      m_world.FinishCutRow();
+      if (m_size.AppendsInSwitch()) {
+        m_world.FinishCutRow();
+        m_world.AppendAsOther();
+        // A change people make to a row that another program is still
+        // writing is theirs to mend: rows are whole when they make it.
+        m_world.FinishCutRow();
+      }
       const std::string before = ContentOf(m_world.Path());
       Change(m_world.Path(), change, m_strOld, m_size.m_nBlock);
       const std::string after = ContentOf(m_world.Path());
@@ -153,7 +168,7 @@ class CScheduleWalk {
       // The recovery's steps, counted in this process.
       std::string ignoredBytes;
       std::vector<std::string> ignoredLines;
-      m_world.Load(m_size.m_bOthersInRecovery, ignoredBytes, ignoredLines);
+      m_world.Load(m_size.AppendsInRecovery(), ignoredBytes, ignoredLines);
       std::vector<std::optional<SStop>> seconds = {std::nullopt};
       for (const SStop& stop : StopsOf(m_world.Calls())) seconds.emplace_back(stop);
       for (const std::optional<SStop>& second : seconds) {
@@ -176,12 +191,16 @@ class CScheduleWalk {
     ++m_result.m_nRan;
     std::vector<std::string> lines;
     if (schedule.m_second) {
-      const SRunResult run = m_world.RunLoad(schedule.m_second, m_size.m_bOthersInRecovery);
+      const SRunResult run = m_world.RunLoad(schedule.m_second, m_size.AppendsInRecovery());
       lines = run.m_lines;
       if (!run.m_bStopped) return Report(schedule, {"the recovery did not reach its kill point"});
       m_world.FinishCutRow();
     }
-    m_world.AppendAsOther();
+    // The file as found that the recovery kept, under its passing name.
+    const bool bKeptWhenKilled = std::ranges::any_of(
+        NamesIn(m_world.Folder()), [](const std::string& name) { return name.ends_with(".utf8-kept"); });
+    const int firstAfterRecovery = m_world.Shared().m_nNextRow;
+    for (int n = 0; n < m_size.RowsAfterRecovery(); ++n) m_world.AppendAsOther();
     m_world.FinishCutRow();
     std::vector<std::string> faults;
     // The read of a user who may not write, against the owner's load.
@@ -200,6 +219,10 @@ class CScheduleWalk {
     const std::map<std::string, SCensus> named = NamedFiles(m_world.Folder(), m_world.Path(), lines, unnamed);
     for (std::string& f : Check(content, m_kept, m_world.Shared().m_nNextRow, change, named, unnamed))
       faults.push_back(std::move(f));
+    if (!m_size.AppendsInSwitch())
+      for (std::string& f : CheckAppendedAfterRecovery(content, bKeptWhenKilled, firstAfterRecovery,
+                                                       m_world.Shared().m_nNextRow, m_world.Path(), named))
+        faults.push_back(std::move(f));
     // A row the other program appends next stays in the file: the next
     // load finds nothing of the switch.
     const std::set<std::string> namesBefore = NamesIn(m_world.Folder());
@@ -275,8 +298,10 @@ TEST_P(TextSwitchSchedules, KeepEveryRowAndChange) {
 
 // The larger blocks walk the changes whose rows an edit of the first 4 KB
 // or a move of the rows behind the region reach, the wide rows the edit of
-// the first row (every change where the walk is full), so that CI's part
-// stays within its minutes.
+// the first row, and the file with nothing behind its region the edit
+// that shortens a middle row, whose finish grows the file for its region
+// and moves no rows (every change where the walk is full), so that
+// CI's part stays within its minutes.
 std::vector<std::tuple<EChange, size_t>> Walks() {
   std::vector<std::tuple<EChange, size_t>> walks;
   for (size_t size = 0; size < kSizes.size(); ++size)
@@ -284,7 +309,9 @@ std::vector<std::tuple<EChange, size_t>> Walks() {
       const EChange change = static_cast<EChange>(k);
       const bool bReaching = change == EChange::kDeleteFirst || change == EChange::kNote4097 ||
                              change == EChange::kNote70000 || change == EChange::kMiddleLonger;
-      const bool bWalked = size == 0 || (size == 1 && bReaching) || change == EChange::kDeleteFirst;
+      const bool bWalked = size == 0 || (size == 1 && bReaching) || (size == 2 && change == EChange::kDeleteFirst) ||
+                           (size == 3 && change == EChange::kMiddleShorter) ||
+                           (size == 4 && change == EChange::kDeleteFirst);
       if (bWalked || Full()) walks.emplace_back(change, size);
     }
   return walks;

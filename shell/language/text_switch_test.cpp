@@ -1438,22 +1438,31 @@ TEST_F(TextSwitchChangedTest, ASecondKillLeavesNoZerosWhereTheLengthChanged) {
 // An undo on a file whose rows before the reservation another program cut
 // and behind which it appended a row (one with a zero byte of its own)
 // clears every zero of the reservation where the cut moved it, and no
-// other byte: the reservation becomes a line of blanks.
+// other byte: the reservation becomes a line of blanks. So it does where
+// the last row was shortened at its end, so that nothing the switch left
+// shows how far the reservation moved.
 TEST_F(TextSwitchFailureTest, AnUndoClearsTheReservationWhereAChangeMovedIt) {
   const std::string old = "writer;seq;text\ninit;7;caf\xE9\nold;1;caf\xE9\nold;2;caf\xE9\n";
-  const std::string appended = std::string("echo;appended\0row\n", 18);
-  LeaveSettled(m_path, old, "");
-  const size_t reserved = Content().size() - old.size();
-  std::string now = Content();
-  now.erase(now.find("old;1;"), 11);
-  std::ofstream(m_path, std::ios::binary) << now << appended;
-  std::string bytes;
-  ASSERT_EQ(ReadWholeFile(m_path.wstring(), bytes, {}), EReadResult::kOk);
-  std::string expected = old;
-  expected.erase(expected.find("old;1;"), 11);
-  EXPECT_EQ(Content(), expected + std::string(reserved - 1, ' ') + "\n" + appended);
-  EXPECT_EQ(bytes, Content());
-  EXPECT_EQ(FilesInFolder(), 1);
+  struct SCase {
+    std::string at;  // where the removed bytes begin (the last such)
+    size_t n;
+    std::string appended;
+  } cases[] = {{"old;1;", 11, std::string("echo;appended\0row\n", 18)}, {"caf\xE9\n", 4, "echo;appended row\n"}};
+  for (const SCase& c : cases) {
+    SCOPED_TRACE(c.at);
+    LeaveSettled(m_path, old, "");
+    const size_t reserved = Content().size() - old.size();
+    std::string now = Content();
+    now.erase(now.rfind(c.at), c.n);
+    std::ofstream(m_path, std::ios::binary) << now << c.appended;
+    std::string bytes;
+    ASSERT_EQ(ReadWholeFile(m_path.wstring(), bytes, {}), EReadResult::kOk);
+    std::string expected = old;
+    expected.erase(expected.rfind(c.at), c.n);
+    EXPECT_EQ(Content(), expected + std::string(reserved - 1, ' ') + "\n" + c.appended);
+    EXPECT_EQ(bytes, Content());
+    EXPECT_EQ(FilesInFolder(), 1);
+  }
 }
 
 // A reservation that rows behind it keep from being cut (a 4 MB file's
@@ -1729,6 +1738,33 @@ TEST_F(TextSwitchChangedTest, RepeatedRowsThatFitTwoLayoutsAreKeptAgain) {
       logged.m_lines[0].find(L"and, as it stood after a second kill, '" + platform::FromUtf8(KeptPath(2)) + L"'"),
       std::wstring::npos)
       << platform::ToUtf8(logged.m_lines[0]);
+}
+
+// With nothing behind the region of a file that a change shortened, the
+// finish moves no rows: it grows the file for its region and rewrites it.
+// A kill of it (once the file as found is kept, once the file is grown,
+// inside or at the end of the rewrite), then rows appended, more than the
+// change removed: the next load finishes the switch with the rows behind
+// it, and keeps the file as found once, never a second time.
+TEST_F(TextSwitchChangedTest, RowsAppendedAfterAKillOfAFinishThatMovesNoRowsFollowIt) {
+  const std::string echo = "echo;after the second kill;1\r\necho;after the second kill;2\r\n";
+  for (const SKillPoint& point : {SKillPoint{ESwitchStep::kKept, 1}, SKillPoint{ESwitchStep::kMoved, 1},
+                                  SKillPoint{ESwitchStep::kRewriting, 2}, SKillPoint{ESwitchStep::kRewritten, 1}}) {
+    SCOPED_TRACE(testing::Message() << "step " << static_cast<int>(point.step) << " #" << point.nth);
+    CreateOldRows();
+    const std::string found = KillAndChange("row 6080 \xE9\r\n", "", "");
+    ASSERT_NO_FATAL_FAILURE(KillLoadAt(point));
+    std::ofstream(m_path, std::ios::binary | std::ios::app) << echo;
+    SLogged logged;
+    std::string bytes;
+    ASSERT_EQ(ReadWholeFile(m_path.wstring(), bytes, logged.Log()), EReadResult::kOk);
+    EXPECT_TRUE(SameRows(Content(), Finished() + echo));
+    EXPECT_TRUE(Same(ContentOf(KeptPath(1)), found));
+    EXPECT_FALSE(fs::exists(KeptPath(2)));
+    EXPECT_EQ(logged.m_lines.size(), 1u);
+    EXPECT_EQ(FilesInFolder(), 2);
+    for (const fs::directory_entry& entry : fs::directory_iterator(m_folder)) fs::remove(entry.path());
+  }
 }
 
 // A file that a writer empties while a finish that a kill cut short has
