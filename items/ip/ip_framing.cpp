@@ -301,12 +301,12 @@ bool CIpFraming::StoreInteger(CShellTable& table, int32_t field, uint32_t option
   return true;
 }
 
-size_t CIpFraming::EndDelimiterAt(std::string_view body, size_t zero) const {
+inline size_t CIpFraming::EndDelimiterAt(std::string_view body, size_t zero) const {
   const size_t stop = m_end.empty() ? std::string_view::npos : body.find(m_end);
   return zero != std::string_view::npos && zero < stop ? std::string_view::npos : stop;
 }
 
-size_t CIpFraming::TextEnd(std::string_view body, size_t zero, size_t stop) const {
+inline size_t CIpFraming::TextEnd(std::string_view body, size_t zero, size_t stop) const {
   const size_t terminator = stop == std::string_view::npos ? zero : body.find('\0', stop + m_end.size());
   return terminator == std::string_view::npos ? terminator : terminator + 1;
 }
