@@ -301,6 +301,21 @@ bool CIpFraming::StoreInteger(CShellTable& table, int32_t field, uint32_t option
   return true;
 }
 
+inline size_t CIpFraming::EndDelimiterAt(std::string_view body, size_t zero) const {
+  const size_t stop = m_end.empty() ? std::string_view::npos : body.find(m_end);
+  return zero != std::string_view::npos && zero < stop ? std::string_view::npos : stop;
+}
+
+inline size_t CIpFraming::TextEnd(std::string_view body, size_t zero, size_t stop) const {
+  const size_t terminator = stop == std::string_view::npos ? zero : body.find('\0', stop + m_end.size());
+  return terminator == std::string_view::npos ? terminator : terminator + 1;
+}
+
+size_t CIpFraming::TextMessageEnd(std::string_view bytes) const {
+  const size_t zero = bytes.find('\0');
+  return TextEnd(bytes, zero, EndDelimiterAt(bytes, zero));
+}
+
 bool CIpFraming::ReadOne(std::string_view data, CShellTable& table, int32_t field, uint32_t options,
                          size_t& consumed, std::wstring& error, const std::function<bool()>& stopped) {
   bool text = true;
@@ -370,12 +385,11 @@ bool CIpFraming::ReadOne(std::string_view data, CShellTable& table, int32_t fiel
   // any case stops at the terminating zero.
   std::string_view body = message.substr(m_start.size());
   const size_t zero = body.find('\0');
-  size_t stop = m_end.empty() ? std::string_view::npos : body.find(m_end);
-  if (stop != std::string_view::npos && zero != std::string_view::npos && zero < stop) stop = std::string_view::npos;
+  const size_t stop = EndDelimiterAt(body, zero);
   const size_t bodyEnd = std::min({stop, zero, body.size()});
   if (!(options & kHeader)) {
-    const size_t terminator = body.find('\0', stop == std::string_view::npos ? 0 : stop + m_end.size());
-    consumed = terminator == std::string_view::npos ? data.size() : m_start.size() + terminator + 1;
+    const size_t end = TextEnd(body, zero, stop);
+    consumed = end == std::string_view::npos ? data.size() : m_start.size() + end;
   }
   body = body.substr(0, bodyEnd);
   // The rows of a large message are where memory runs out, or a test

@@ -78,6 +78,11 @@ class CIpFraming {
   // The same, and a sound header's delimiters and width become the current
   // ones, as a Read's do.
   size_t ReadAnnouncedLength(std::string_view data);
+  // Without a header a text message ends just past the zero behind its end
+  // delimiter, or its first zero where no end delimiter comes before that:
+  // where that is in `bytes` (a message's rest, behind its start delimiter),
+  // else npos.
+  size_t TextMessageEnd(std::string_view bytes) const;
   // The most bytes a header takes: its fixed fields and three delimiters of
   // 255 bytes.
   static constexpr size_t kLongestHeader = 13 + 3 * 255;
@@ -96,6 +101,12 @@ class CIpFraming {
   // not all arrived, the length is what it needs at least (more than the
   // data hold) and nothing else is read.
   bool ReadHeader(std::string_view data, bool& text, size_t& length, std::wstring& error);
+  // Where the end delimiter is in a text body whose first zero is at
+  // `zero`: npos where it does not come before that zero.
+  size_t EndDelimiterAt(std::string_view body, size_t zero) const;
+  // TextMessageEnd for a body whose first zero and end delimiter (npos
+  // where it does not come before that zero) were found.
+  size_t TextEnd(std::string_view body, size_t zero, size_t stop) const;
   bool ReadOne(std::string_view data, CShellTable& table, int32_t field, uint32_t options, size_t& consumed,
                std::wstring& error, const std::function<bool()>& stopped);
   bool StoreText(CShellTable& table, int32_t field, const std::wstring& text, std::wstring& error) const;

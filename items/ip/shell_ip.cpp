@@ -221,6 +221,7 @@ int32_t CShellIP::Finish(CShell& shell, std::wstring& problem) {
 
 bool CShellIP::ReceiveInto(const CShell& shell, CShellTable& table, int32_t field, uint32_t options) {
   m_bRefusalStands = m_bFrontHeaderWrong = false;
+  m_bReadWithoutHeader = !(options & CIpFraming::kHeader);
   m_nDropping = 0;
   NoteDeafness();
   std::wstring error;
@@ -446,7 +447,14 @@ void CShellIP::RemoveFirstBuffer() {
     if (m_bFrontHeaderWrong && GetShell())
       GetShell()->LogLine(L"IP " + Name() + L" RECEIVE /C: freed " + std::to_wstring(m_received.front().size()) +
                           L" bytes, the block that a wrong header begins; messages behind it in that block are gone");
-    m_received.pop_front();
+    // Where the block holds the end of the message at the front, what came
+    // behind it is the next message, for the next RECEIVE.
+    const size_t end = m_bReadWithoutHeader ? m_framing.TextMessageEnd(m_received.front().Bytes())
+                                            : std::string_view::npos;
+    if (end != std::string_view::npos)
+      ConsumeReceived(end);
+    else
+      m_received.pop_front();
   }
   ForgetFront();
   ResumeReceiving();

@@ -45,7 +45,8 @@ class CShellIP : public CItem, public CShellItem, public CIpView {
   // the join of its blocks, or it came whole behind a sound header but its
   // values do not fit its width or a delimiter is missing, or a RECEIVE read
   // its sound header while it was still arriving; what has not yet come of
-  // it is dropped as it arrives.
+  // it is dropped as it arrives. After a RECEIVE without a header, a block
+  // that holds the end of a text message is freed up to that end only.
   void RemoveFirstBuffer();
   // RECEIVE /C /A: everything received; what has not yet come of such a
   // message at the front is dropped as it arrives.
@@ -193,6 +194,8 @@ class CShellIP : public CItem, public CShellItem, public CIpView {
   bool m_bFrontNamed = false;  // the log has named the refusal of the front
   bool m_bFrontHeaderWrong = false;  // the first block begins with a wrong header
   bool m_bRefusalStands = false;     // the item's error is a refusal no RECEIVE has followed
+  // The last RECEIVE read without a header: a message ends at its terminating zero.
+  bool m_bReadWithoutHeader = false;
   bool m_bReceivingPaused = false;     // the limit was reached; the rest waits in the socket
   // Messages of sends without W that the socket could not take whole, oldest
   // first; later sends queue behind them so that no message is cut.

@@ -939,6 +939,50 @@ TEST(IpItemPeers, AMessageArrivingInBlocksMemoryCannotJoinIsFreedWhole) {
   }
 }
 
+// After a RECEIVE without a header, a message and the next one arrive in
+// one block; /C frees the first up to its terminating zero and the next
+// RECEIVE reads the other.
+const char kSkipOneMacro[] = "[MACRO skipone #port #start #separator #end]\n"
+                             "NEW IP i 127.0.0.1 0 127.0.0.1 $#port 1000\n"
+                             "NEW TABLE r\n"
+                             "WHILE '$(WORD 1 $#MSG) $(WORD 2 $#MSG)' != 'i RECEIVE'\n"
+                             "  MSG LOOP\n"
+                             "END\n"
+                             "i RECEIVE r $#start $#separator $#end\n"
+                             "WRITELOG 'first: $RC <r[0]>'\n"
+                             "#w := ''\n"
+                             "WHILE '$#w' != 'i RECEIVE'\n"
+                             "  MSG LOOP\n"
+                             "  #w := '$(WORD 1 $#MSG) $(WORD 2 $#MSG)'\n"
+                             "END\n"
+                             "WRITELOG 'blocks: i[!NBUF]'\n"
+                             "i RECEIVE /C\n"
+                             "x := i RECEIVE r $#start $#separator $#end\n"
+                             "WRITELOG 'after /C: $x <r[0]>'\n"
+                             "EXIT 0\n";
+
+TEST(IpItemPeers, ClearOfABlockKeepsWhatCameBehindTheEndOfItsMessage) {
+  const struct {
+    const wchar_t* delimiters;
+    std::string first, block;
+  } cases[] = {
+      {L"* * *", std::string("first\n\0", 7), std::string("skip\n\0ok\n\0", 10)},
+      {L"< ; >", std::string("<first;>\0", 9), std::string("<skip;>\0<ok;>\0", 14)},
+  };
+  for (const auto& c : cases) {
+    CInterpreterFixture fixture;
+    Peer peer([&](int client) {
+      WriteAll(client, c.first);
+      fixture.WaitForLines(1);
+      WriteAll(client, c.block);
+      ReadToEnd(client);
+    });
+    ASSERT_TRUE(fixture.Load(kSkipOneMacro));
+    const std::vector<std::wstring> expected = {L"first: 0 <first>", L"blocks: 1", L"after /C: 0 <ok>"};
+    EXPECT_EQ(fixture.Run(L"skipone " + peer.Port() + L" " + c.delimiters), expected) << c.delimiters;
+  }
+}
+
 // A message in several blocks and one behind it have come; once c's peer
 // says that memory is short, RECEIVE is refused, c tells its peer so, and
 // after i's peer has closed the macro frees the message where EMSG names

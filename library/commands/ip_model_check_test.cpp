@@ -4,7 +4,8 @@
 // are wrong or announce another length, all cut at random bytes), its
 // half-close, close and reset (which may cut its last message short), with
 // a macro's RECEIVE, RECEIVE /H, RECEIVE /H /A, /C (of a message of known
-// length or of one block), /C /A, SENDs with and without W and memory
+// length, of one block, or of a block up to the end of the message without
+// header it holds), /C /A, SENDs with and without W and memory
 // refused at the room of a long message or the rows of a large one. A
 // reference model of the stream, a table of the README's rules, says what
 // each step gives; the peer and the macro move in lockstep (each step waits
@@ -253,6 +254,7 @@ class CStreamModel {
   size_t dropping = 0;  // a message refused its room, which /C must not free more of
   bool frontNamed = false;
   bool frontWrong = false;  // the last RECEIVE found a wrong header at the front
+  bool headerless = false;  // the last RECEIVE read without /H: a message ends at its zero
   std::string refusal;      // the text of a refusal no RECEIVE or /C has followed
   bool deaf = false;       // a SEND with W turned the notifications off
   bool deafNamed = false;
@@ -608,6 +610,7 @@ class CSchedule {
     std::string expected;
     m.dropping = 0;
     m.frontWrong = false;
+    m.headerless = !header;
     m.refusal.clear();
     // "the first RECEIVE that finds nothing while the notifications are off
     // logs one line"
@@ -825,7 +828,11 @@ class CSchedule {
           // "the log names the bytes of the block freed"
           m.lines.push_back("IP i RECEIVE /C: freed " + std::to_string(block) +
                             " bytes, the block that a wrong header begins; messages behind it in that block are gone");
-        m.Consume(std::min(block, m.Held()));
+        // "only up to and including that zero: the message behind it stays"
+        size_t freed = std::min(block, m.Held());
+        const size_t zero = m.headerless ? m.HeldBytes().substr(0, freed).find('\0') : std::string_view::npos;
+        if (zero != std::string_view::npos) freed = zero + 1;
+        m.Consume(freed);
       }
       m.reserved = m.frontKnown = 0;
       m.frontNamed = m.frontWrong = false;
