@@ -1465,6 +1465,31 @@ TEST_F(TextSwitchFailureTest, AnUndoClearsTheReservationWhereAChangeMovedIt) {
   }
 }
 
+// An undo killed while it clears the reservation of a file whose last row
+// another program edited, so that nothing before the zeros shows the
+// switch, is finished by the next load: no zero of the reservation stays,
+// and that load logs the undo.
+TEST_F(TextSwitchChangedTest, AnUndoKilledWhileClearingIsFinishedByTheNextLoad) {
+  const std::string old = "writer;seq;text\ninit;7;caf\xE9\nold;1;caf\xE9\n", last = "old;1;caf\xE9\n";
+  for (const std::string to : {"old;1;caf\xE9 and more\n", "old;1;\n"}) {
+    SCOPED_TRACE(to);
+    LeaveSettled(m_path, old, "");
+    const size_t reserved = Content().size() - old.size();
+    std::string now = Content();
+    now.replace(now.rfind(last), last.size(), to);
+    std::ofstream(m_path, std::ios::binary) << now;
+    ASSERT_NO_FATAL_FAILURE(KillLoadAt({ESwitchStep::kClearing, 1}));
+    SLogged logged;
+    std::string bytes;
+    ASSERT_EQ(ReadWholeFile(m_path.wstring(), bytes, logged.Log()), EReadResult::kOk);
+    std::string expected = old;
+    expected.replace(expected.rfind(last), last.size(), to);
+    EXPECT_EQ(Content(), expected + std::string(reserved - 1, ' ') + "\n");
+    EXPECT_TRUE(OneUndoneLine(logged.m_lines, UndoneLine()));
+    EXPECT_EQ(FilesInFolder(), 1);
+  }
+}
+
 // A reservation that rows behind it keep from being cut (a 4 MB file's
 // runs to about 170,000 bytes) becomes lines of blanks of at most 65,535
 // bytes, the line end included, as readers of rows take them (Python's csv
