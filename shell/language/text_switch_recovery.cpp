@@ -622,15 +622,21 @@ bool UndoneText(const SSavedText& saved, int64_t markAt, const SReservation& res
 // first bytes where the mark stands (markAt; -1: none stands). The mark
 // goes last: a kill before leaves it, so that the next load still tells
 // the switch's state, which the zeros alone do not show where an edit
-// changed the row before them. The saved files are the caller's to drop.
-// Whatever fails here leaves the switch pending (false).
+// changed the row before them; it is put back only where it still stands,
+// so that a file another program cut meanwhile is not written past its
+// end. The saved files are the caller's to drop. Whatever fails here
+// leaves the switch pending (false).
 bool UndoSwitch(CTextFile& file, const SSavedText& saved, int64_t markAt, const SReservation& reservation,
                 SBlanksLeft& blanksLeft) {
   SKeepErrno keep;
-  std::string head;
-  return ReadBlock(saved.m_copy.Get(), 0, kSwitchSignature.size(), head) &&
-         ClearReservation(file, reservation, blanksLeft) && ::fdatasync(file.GetDescriptor()) == 0 &&
-         (markAt < 0 || file.WriteAt(markAt, head)) && ::fdatasync(file.GetDescriptor()) == 0;
+  const int fd = file.GetDescriptor();
+  std::string head, there;
+  if (!ReadBlock(saved.m_copy.Get(), 0, kSwitchSignature.size(), head) ||
+      !ClearReservation(file, reservation, blanksLeft) || ::fdatasync(fd) != 0)
+    return false;
+  if (markAt < 0) return true;
+  if (!ReadBlock(fd, markAt, kSwitchSignature.size(), there)) return false;
+  return there != kSwitchSignature || (file.WriteAt(markAt, head) && ::fdatasync(fd) == 0);
 }
 
 // Where no mark stands but the file's first row holds what is left of one

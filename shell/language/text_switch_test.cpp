@@ -374,7 +374,8 @@ TEST_F(TextSwitchFailureTest, AFailureBeforeTheRewriteUndoesTheSwitch) {
 // Another program that cuts the file while an undo clears the reservation
 // does not keep the undo going round: where the file no longer reaches the
 // reservation nothing is left to clear, and what stands of it becomes
-// blanks. The undo ends and the copies go.
+// blanks. The undo ends and the copies go; a file emptied meanwhile stays
+// empty, as the first bytes go back only where the mark still stands.
 int64_t g_nCutTo = 0;
 int g_nClearings = 0;
 bool FailGrowthAndCut(ESwitchStep step) {
@@ -389,7 +390,7 @@ bool FailGrowthAndCut(ESwitchStep step) {
 
 TEST_F(TextSwitchFailureTest, AFileCutDuringTheUndoEndsIt) {
   const std::string kept = OldContent() + ForeignRow(1);  // the reservation follows
-  for (const size_t cutTo : {kept.size() + 5, kept.size(), kept.size() / 2}) {
+  for (const size_t cutTo : {kept.size() + 5, kept.size(), kept.size() / 2, size_t{0}}) {
     SCOPED_TRACE(cutTo);
     CreateOldRows();
     CTextFile file;
