@@ -617,18 +617,26 @@ bool UndoneText(const SSavedText& saved, int64_t markAt, const SReservation& res
   return true;
 }
 
-// Puts the file back as it read before the switch: the copy's first bytes
-// where the mark stands (markAt; -1: none stands), the reservation cleared
-// (the lines of blanks it leaves noted in blanksLeft); the saved files are
-// the caller's to drop. Whatever fails here leaves the switch pending
-// (false).
+// Puts the file back as it read before the switch: the reservation cleared
+// (the lines of blanks it leaves noted in blanksLeft), then the copy's
+// first bytes where the mark stands (markAt; -1: none stands). The mark
+// goes last: a kill before leaves it, so that the next load still tells
+// the switch's state, which the zeros alone do not show where an edit
+// changed the row before them; it is put back only where it still stands,
+// so that a file another program cut meanwhile is not written past its
+// end. The saved files are the caller's to drop. Whatever fails here
+// leaves the switch pending (false).
 bool UndoSwitch(CTextFile& file, const SSavedText& saved, int64_t markAt, const SReservation& reservation,
                 SBlanksLeft& blanksLeft) {
   SKeepErrno keep;
-  std::string head;
-  return ReadBlock(saved.m_copy.Get(), 0, kSwitchSignature.size(), head) &&
-         (markAt < 0 || file.WriteAt(markAt, head)) && ::fdatasync(file.GetDescriptor()) == 0 &&
-         ClearReservation(file, reservation, blanksLeft) && ::fdatasync(file.GetDescriptor()) == 0;
+  const int fd = file.GetDescriptor();
+  std::string head, there;
+  if (!ReadBlock(saved.m_copy.Get(), 0, kSwitchSignature.size(), head) ||
+      !ClearReservation(file, reservation, blanksLeft) || ::fdatasync(fd) != 0)
+    return false;
+  if (markAt < 0) return true;
+  if (!ReadBlock(fd, markAt, kSwitchSignature.size(), there)) return false;
+  return there != kSwitchSignature || (file.WriteAt(markAt, head) && ::fdatasync(fd) == 0);
 }
 
 // Where no mark stands but the file's first row holds what is left of one

@@ -6,6 +6,9 @@
 // other program's change kept; nothing beside the file that the log does
 // not name; no zeros, no pending mark, no line over 65,535 bytes that no
 // change or append wrote; and a load after it that finds nothing of a switch.
+// A row the other program wrote in two parts may stand apart only where a
+// change moved the rows behind the switched text: its first part in a kept
+// file, its rest alone in the file.
 
 #include <algorithm>
 #include <charconv>
@@ -175,10 +178,29 @@ inline std::vector<std::string> CheckAppendedAfterRecovery(const std::string& by
   return faults;
 }
 
+// Whether a line that begins no row is the rest of a row the other program
+// wrote in two parts, cut inside a character, whose first part stands in a
+// kept file the log names and the row nowhere in the file: where a change
+// moved the rows behind the switched text (or cut them off) where the
+// finish cannot tell, they stay in the file kept as found, and the rest
+// written after it follows the finished region alone.
+inline bool RestOfRowKeptInPart(const std::string& text, int appended, const SCensus& file,
+                                const std::map<std::string, SCensus>& named) {
+  for (int n = 0; n < appended; ++n) {
+    const std::string key = "a" + std::to_string(n), row = AppendedRow(n);
+    const size_t cut = CutOf(n);
+    if (file.Count(key) > 0 || RowText(std::string_view(row).substr(cut, row.size() - 1 - cut)) != text) continue;
+    const std::string first = RowText(std::string_view(row).substr(0, cut));
+    if (std::ranges::any_of(named, [&](const auto& kept) { return kept.second.Holds(key, first); })) return true;
+  }
+  return false;
+}
+
 // What a schedule left against what it must keep (the first so many
-// appended rows among it); the faults found.
+// appended rows among it; bRowsBehindMoved: the change moved the rows
+// behind the switched text or cut them off); the faults found.
 inline std::vector<std::string> Check(const std::string& bytes, CKeptRows& rows, int appended, const SChange& change,
-                                      const std::map<std::string, SCensus>& named,
+                                      bool bRowsBehindMoved, const std::map<std::string, SCensus>& named,
                                       const std::vector<std::string>& unnamed) {
   std::vector<std::string> faults;
   const auto fault = [&faults](std::string text) {
@@ -217,9 +239,10 @@ inline std::vector<std::string> Check(const std::string& bytes, CKeptRows& rows,
     return bChangeKept && change.m_removed.contains(key) && rows.Begins(key, text, appended, change);
   };
   for (const auto& [key, text] : file.m_rows) {
-    if (key.empty() && !rows.Wrote(key, text, appended, change))
-      fault("a line of no row: '" + text.substr(0, 60) + "'");
-    else if (key != "w0" && !rows.Allows(key, text, appended, change) && !cameBackInPart(key, text))
+    if (key.empty() && !rows.Wrote(key, text, appended, change)) {
+      if (!bRowsBehindMoved || !RestOfRowKeptInPart(text, appended, file, named))
+        fault("a line of no row: '" + text.substr(0, 60) + "'");
+    } else if (key != "w0" && !rows.Allows(key, text, appended, change) && !cameBackInPart(key, text))
       fault("row " + key + " not whole: '" + text.substr(0, 60) + "'");
   }
   if (file.Count("w0") > 1) fault("the writer's row twice");

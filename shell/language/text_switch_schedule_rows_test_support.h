@@ -124,6 +124,12 @@ inline constexpr std::array<const char*, 15> kChangeNames = {
     "note-block+1", "note-70000",   "line-70000", "middle-longer", "middle-shorter",
     "last-longer",  "last-shorter", "truncated",  "older-copy",    "renamed"};
 
+// Whether the change moves the rows behind what it changes, or cuts them
+// off: it changes the file's length before them.
+inline bool MovesRowsBehind(EChange change) {
+  return change != EChange::kNone && change != EChange::kOlderCopy && change != EChange::kSavedByRename;
+}
+
 // Test names and failures show a change by its name, not by its bytes.
 inline void PrintTo(EChange change, std::ostream* out) { *out << kChangeNames[static_cast<size_t>(change)]; }
 

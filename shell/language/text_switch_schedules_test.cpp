@@ -217,7 +217,8 @@ class CScheduleWalk {
     const std::string content = ContentOf(m_world.Path());
     std::vector<std::string> unnamed;
     const std::map<std::string, SCensus> named = NamedFiles(m_world.Folder(), m_world.Path(), lines, unnamed);
-    for (std::string& f : Check(content, m_kept, m_world.Shared().m_nNextRow, change, named, unnamed))
+    for (std::string& f : Check(content, m_kept, m_world.Shared().m_nNextRow, change,
+                                     MovesRowsBehind(schedule.m_eChange), named, unnamed))
       faults.push_back(std::move(f));
     if (!m_size.AppendsInSwitch())
       for (std::string& f : CheckAppendedAfterRecovery(content, bKeptWhenKilled, firstAfterRecovery,

@@ -374,7 +374,8 @@ TEST_F(TextSwitchFailureTest, AFailureBeforeTheRewriteUndoesTheSwitch) {
 // Another program that cuts the file while an undo clears the reservation
 // does not keep the undo going round: where the file no longer reaches the
 // reservation nothing is left to clear, and what stands of it becomes
-// blanks. The undo ends and the copies go.
+// blanks. The undo ends and the copies go; a file emptied meanwhile stays
+// empty, as the first bytes go back only where the mark still stands.
 int64_t g_nCutTo = 0;
 int g_nClearings = 0;
 bool FailGrowthAndCut(ESwitchStep step) {
@@ -389,7 +390,7 @@ bool FailGrowthAndCut(ESwitchStep step) {
 
 TEST_F(TextSwitchFailureTest, AFileCutDuringTheUndoEndsIt) {
   const std::string kept = OldContent() + ForeignRow(1);  // the reservation follows
-  for (const size_t cutTo : {kept.size() + 5, kept.size(), kept.size() / 2}) {
+  for (const size_t cutTo : {kept.size() + 5, kept.size(), kept.size() / 2, size_t{0}}) {
     SCOPED_TRACE(cutTo);
     CreateOldRows();
     CTextFile file;
@@ -1461,6 +1462,31 @@ TEST_F(TextSwitchFailureTest, AnUndoClearsTheReservationWhereAChangeMovedIt) {
     expected.erase(expected.rfind(c.at), c.n);
     EXPECT_EQ(Content(), expected + std::string(reserved - 1, ' ') + "\n" + c.appended);
     EXPECT_EQ(bytes, Content());
+    EXPECT_EQ(FilesInFolder(), 1);
+  }
+}
+
+// An undo killed while it clears the reservation of a file whose last row
+// another program edited, so that nothing before the zeros shows the
+// switch, is finished by the next load: no zero of the reservation stays,
+// and that load logs the undo.
+TEST_F(TextSwitchChangedTest, AnUndoKilledWhileClearingIsFinishedByTheNextLoad) {
+  const std::string old = "writer;seq;text\ninit;7;caf\xE9\nold;1;caf\xE9\n", last = "old;1;caf\xE9\n";
+  for (const std::string to : {"old;1;caf\xE9 and more\n", "old;1;\n"}) {
+    SCOPED_TRACE(to);
+    LeaveSettled(m_path, old, "");
+    const size_t reserved = Content().size() - old.size();
+    std::string now = Content();
+    now.replace(now.rfind(last), last.size(), to);
+    std::ofstream(m_path, std::ios::binary) << now;
+    ASSERT_NO_FATAL_FAILURE(KillLoadAt({ESwitchStep::kClearing, 1}));
+    SLogged logged;
+    std::string bytes;
+    ASSERT_EQ(ReadWholeFile(m_path.wstring(), bytes, logged.Log()), EReadResult::kOk);
+    std::string expected = old;
+    expected.replace(expected.rfind(last), last.size(), to);
+    EXPECT_EQ(Content(), expected + std::string(reserved - 1, ' ') + "\n");
+    EXPECT_TRUE(OneUndoneLine(logged.m_lines, UndoneLine()));
     EXPECT_EQ(FilesInFolder(), 1);
   }
 }
