@@ -239,8 +239,9 @@ inline std::vector<std::string> Check(const std::string& bytes, CKeptRows& rows,
     return bChangeKept && change.m_removed.contains(key) && rows.Begins(key, text, appended, change);
   };
   for (const auto& [key, text] : file.m_rows) {
-    if (key.empty() && !rows.Wrote(key, text, appended, change)) {
-      if (!bRowsBehindMoved || !RestOfRowKeptInPart(text, appended, file, named))
+    if (key.empty()) {
+      if (!rows.Wrote(key, text, appended, change) &&
+          !(bRowsBehindMoved && RestOfRowKeptInPart(text, appended, file, named)))
         fault("a line of no row: '" + text.substr(0, 60) + "'");
     } else if (key != "w0" && !rows.Allows(key, text, appended, change) && !cameBackInPart(key, text))
       fault("row " + key + " not whole: '" + text.substr(0, 60) + "'");
