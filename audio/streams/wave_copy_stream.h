@@ -17,6 +17,7 @@ class CWaveCopyStream : public CWaveStream {
   // The range counts from the copy's first frame (below 0: its bounds); a
   // range outside the copy gives 172.
   std::unique_ptr<CWaveStreamCursor> OpenCursor(int flags, int* rc, int bufferFrames, int begin, int end) override;
+  CWaveStream* GetMaster() const { return m_pMaster; }
 
  private:
   CWaveStream* m_pMaster = nullptr;

@@ -1,5 +1,6 @@
 #include "audio/streams/wave_source_stream.h"
 
+#include <algorithm>
 #include <mutex>
 #include <new>
 #include <optional>
@@ -111,4 +112,19 @@ std::wstring CWaveSourceStream::WhyReadOnly() const {
   if (m_pFile->WasFoundByCreate())
     return L"the sound file existed when it was to be made, so it was opened for reading only";
   return L"the sound file is open for reading only";
+}
+
+int CWaveSourceStream::FramesPastFileEnd(int first, int count, int64_t* fileFrames) {
+  if (!m_pFile) return 0;
+  std::lock_guard<CSoundFile> lock(*m_pFile);
+  const int64_t frames = m_pFile->GetFrameCount();
+  if (fileFrames) *fileFrames = frames;
+  return static_cast<int>(std::clamp<int64_t>(int64_t{first} + count - std::max<int64_t>(first, frames), 0, count));
+}
+
+std::wstring CWaveSourceStream::GetFileName() const {
+  std::wstring path;
+  if (!m_pFile || !m_pFile->GetPath(path)) return path;
+  const size_t cut = path.find_last_of(L'/');
+  return cut == std::wstring::npos ? path : path.substr(cut + 1);
 }

@@ -24,7 +24,11 @@ class CWaveSourceStream : public CWaveStream {
   std::unique_ptr<CWaveStreamCursor> OpenCursor(int flags, int* rc, int bufferFrames, int begin, int end) override;
   // Why the file takes no writes; empty when it does.
   std::wstring WhyReadOnly() const;
-
+  // Of the source frames first..first+count-1, those that lie past the
+  // file's end and read as zeros; the file's frames through *fileFrames.
+  int FramesPastFileEnd(int first, int count, int64_t* fileFrames);
+  // The file's name without its folder.
+  std::wstring GetFileName() const;
 
  private:
   void ExportFrames(void* buffer, int count, int format);

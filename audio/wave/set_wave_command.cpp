@@ -6,6 +6,7 @@
 
 #include "audio/files/sound_file_error.h"
 #include "audio/formats/sample_format.h"
+#include "audio/streams/wave_copy_stream.h"
 #include "audio/streams/wave_source_stream.h"
 #include "audio/streams/wave_stream_cursor.h"
 #include "audio/wave/set_wave_device.h"
@@ -30,9 +31,50 @@ using Cursor = std::unique_ptr<CWaveStreamCursor>;
 // The code of a write through the cursor that fell short.
 int WriteFailed(const CWaveStreamCursor& cursor) { return SoundFileErrorRC(cursor.GetWriteError(), rc::kNotExecuted); }
 
+// The sound file range whose frames a stream moves: its own, or its
+// master's for a copy; none for other streams.
+CWaveSourceStream* FileRangeOf(CWaveStream* stream) {
+  while (auto* copy = dynamic_cast<CWaveCopyStream*>(stream)) stream = copy->GetMaster();
+  return dynamic_cast<CWaveSourceStream*>(stream);
+}
+
+// Frames read past a sound file's end are zeros, which a copy writes over
+// its partner as it would any frame: they are counted, for one line.
+class CPastFileEnd {
+ public:
+  explicit CPastFileEnd(CWaveStream& source) : m_source(source), m_pFile(FileRangeOf(&source)) {}
+  // Before the read of `count` frames from the source's frame `position`.
+  int Before(int position, int count) {
+    if (!m_pFile) return 0;
+    return m_pFile->FramesPastFileEnd(m_source.GetBegin() + position, count, m_nWent > 0 ? nullptr : &m_nFileFrames);
+  }
+  // After the write took `written` of the block's n frames: the zeros are
+  // the block's last frames.
+  void After(int past, int n, int written) { m_nWent += std::max(0, past - (n - std::clamp(written, 0, n))); }
+  void Log(CShell& shell, const std::wstring& item) const {
+    if (m_nWent > 0)
+      shell.LogLine(std::to_wstring(m_nWent) + L" frames of " + item + L" lie past the end of '" +
+                    m_pFile->GetFileName() + L"' (" + std::to_wstring(m_nFileFrames) + L" frames) and went as zeros");
+  }
+
+ private:
+  CWaveStream& m_source;
+  CWaveSourceStream* m_pFile;
+  int64_t m_nWent = 0;
+  int64_t m_nFileFrames = 0;
+};
+
+// Why a partner takes no writes, where its sound file says so.
+int PartnerRefused(CShell& shell, const std::wstring& partner, CWaveStream* target) {
+  if (CWaveSourceStream* file = FileRangeOf(target))
+    if (const std::wstring why = file->WhyReadOnly(); !why.empty())
+      return shell.SetReturnReason(rc::kThirdArgumentInvalid, partner + L" is read-only: " + why);
+  return rc::kThirdArgumentInvalid;
+}
+
 // This item's frames into the partner's stream, block by block; a shell
 // told to end stops after the block it is at.
-int CopyToWave(const CShell& shell, std::span<const CommandWord> words, bool reverse, CWaveStream* source,
+int CopyToWave(CShell& shell, std::span<const CommandWord> words, bool reverse, CWaveStream* source,
                CWaveStream* target) {
   int32_t block = 10000;
   if (words.size() > 3 && (!ParseInteger(words[3].m_strText, block) || block < 2)) return rc::kFourthArgumentInvalid;
@@ -43,15 +85,26 @@ int CopyToWave(const CShell& shell, std::span<const CommandWord> words, bool rev
   if (!reader->SetBuffer(block)) return rc::kNullBuffer;
   int access = CWaveStream::kWrite | kFloat | (reverse ? CWaveStream::kReverse : 0);
   Cursor writer = target ? target->OpenCursor(access, &rc, 0, 0, target->GetLength()) : nullptr;
-  if (!writer) return rc::kThirdArgumentInvalid;
+  if (!writer) return PartnerRefused(shell, words[2].m_strText, target);
   if (source->GetChannels() != target->GetChannels()) return rc::kNotExecuted;
-  for (int n; !shell.IsStopping() && (n = reader->TransferBlock()) > 0;) {
+  CPastFileEnd pastEnd(*source);
+  int code = 0;
+  while (!shell.IsStopping()) {
+    const int position = reader->GetPosition();
+    const int past = pastEnd.Before(position, std::min(block, reader->GetLength() - position));
+    const int n = reader->TransferBlock();
+    if (n <= 0) break;
     writer->SetBuffer(n, reader->GetBuffer());
-    int written = writer->TransferBlock();
+    const int written = writer->TransferBlock();
+    pastEnd.After(past, n, written);
     // A shorter partner takes what fits.
-    if (written < n) return written < 0 ? WriteFailed(*writer) : 0;
+    if (written < n) {
+      if (written < 0) code = WriteFailed(*writer);
+      break;
+    }
   }
-  return 0;
+  pastEnd.Log(shell, words[0].m_strText);
+  return code;
 }
 
 // A cursor over the whole stream with a buffer of all its frames.
@@ -164,8 +217,8 @@ int Copy(CShell& shell, std::span<const CommandWord> words, std::span<const Opti
   } else {
     return rc::kThirdArgumentInvalid;
   }
-  if (auto* source = dynamic_cast<CWaveSourceStream*>(stream); source && code == rc::kWrongSignalKind)
-    if (const std::wstring why = source->WhyReadOnly(); !why.empty()) shell.SetReturnReason(code, why);
+  if (CWaveSourceStream* file = FileRangeOf(stream); file && code == rc::kWrongSignalKind)
+    if (const std::wstring why = file->WhyReadOnly(); !why.empty()) shell.SetReturnReason(code, why);
   return code;
 }
 

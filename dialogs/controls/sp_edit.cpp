@@ -7,6 +7,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <algorithm>
+#include <cmath>
 #include <cwctype>
 
 #include "dialogs/controls/table_rows.h"
@@ -283,7 +284,8 @@ void CSPEdit::StoreIntoVariable() {
     if (std::iswcntrl(static_cast<wint_t>(c))) c = L' ';
   if (m_nFlags & kFlagNumber) {
     const std::optional<double> number = ParseValue(text);
-    if (!number) return LogUnread(text, L"a number");
+    // A value beyond a double's range ("1e400") is no number, as "inf" is not.
+    if (!number || !std::isfinite(*number)) return LogUnread(text, L"a number");
     text = FormatNumber(*number);
   } else if (m_nFlags & kFlagInteger) {
     const std::optional<int> number = ParseIndex(text);

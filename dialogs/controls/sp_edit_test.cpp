@@ -157,7 +157,12 @@ TEST(EditNumbers, ATypedTextThatDoesNotReadKeepsTheVariableAndIsLogged) {
       {option::kEditNumbers, L"1,5", L"5", {L"EDIT control 0 (v): \"1,5\" is not a number; v keeps its value"}},
       {option::kEditNumbers, L"7 kg", L"5", {L"EDIT control 0 (v): \"7 kg\" is not a number; v keeps its value"}},
       {option::kEditIntegers, L"2.5", L"5", {L"EDIT control 0 (v): \"2.5\" is not an integer; v keeps its value"}},
+      {option::kEditNumbers, L"1e400", L"5", {L"EDIT control 0 (v): \"1e400\" is not a number; v keeps its value"}},
+      {option::kEditNumbers, L"inf", L"5", {L"EDIT control 0 (v): \"inf\" is not a number; v keeps its value"}},
       {option::kEditNumbers, L"1.5e1", L"15", {}},
+      // Read as expressions, as every number of a macro is.
+      {option::kEditNumbers, L"2024-01-15", L"2008", {}},
+      {option::kEditNumbers, L"e", L"2.7182818284590450908", {}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(Narrow(c.typed));

@@ -9,6 +9,7 @@
 #include "platform/text/utf8.h"
 #include "shell/core/return_codes.h"
 #include "shell/core/shell.h"
+#include "shell/language/source_path.h"
 #include "shell/values/num_matrix.h"
 #include "shell/values/number_parser.h"
 #include "shell/values/number_text.h"
@@ -200,7 +201,16 @@ int RenameCommand(SFileCommand& c) {
   return c.m_file.RenameFile(args.Get(1), args.Get(2), fileRc) ? 0 : args.Code(fileRc, rc::kCannotRenameFileSoft);
 }
 
-int CopyFileCommand(SFileCommand& c) { return CopyCommand(c.m_args, c.m_options, &c.m_file, c.m_pItems); }
+int CopyFileCommand(SFileCommand& c) {
+  const int code = CopyCommand(c.m_args, c.m_options, &c.m_file, c.m_pItems);
+  // A folder named as either file is refused as denied access: the reason
+  // tells it from a file the user may not read or write.
+  if (code == rc::kAccessDenied && c.m_pShell)
+    for (const size_t n : {2, 1})
+      if (const std::wstring why = FolderReason(c.m_args.Get(n)); !why.empty())
+        return c.m_pShell->SetReturnReason(code, why);
+  return code;
+}
 
 int FindCommand(SFileCommand& c) {
   if (c.IsXml()) return c.RunXml();

@@ -1,11 +1,10 @@
 #include "library/commands/new_file_item.h"
 
-#include <filesystem>
 #include <memory>
-#include <system_error>
 
 #include "items/file/shell_file.h"
 #include "shell/core/return_codes.h"
+#include "shell/language/source_path.h"
 #include "shell/values/number_parser.h"
 
 namespace {
@@ -76,10 +75,11 @@ SNewItem CreateNewFile(CShell& shell, int32_t argc, std::span<CommandWord> argv,
   if (soft && IsHardRC(code)) code = rc::kCannotCreateFile;
   // A folder where a file was named is refused as denied access: the
   // reason tells it from a file the user may not write.
-  std::error_code error;
-  const bool folder = fileRefused && std::filesystem::is_directory(NativePath(path), error);
-  if (fileRefused)
-    shell.SetReturnReason(code, L"'" + path + L"'" + (folder ? L" is a folder" : why.empty() ? L"" : L": " + why));
+  if (fileRefused) {
+    std::wstring reason = FolderReason(path);
+    if (reason.empty()) reason = L"'" + path + L"'" + (why.empty() ? L"" : L": " + why);
+    shell.SetReturnReason(code, reason);
+  }
   if (needsPath && path.empty()) shell.SetReturnReason(code, L"no file name given");
   return {nullptr, code};
 }

@@ -2,6 +2,7 @@
 #include "shell/core/shell_env.h"
 #include "shell/core/shell_env_hooks.h"
 #include "shell/core/sound_file_mode.h"
+#include "shell/language/source_path.h"
 #include "shell/values/number_parser.h"
 
 namespace {
@@ -59,9 +60,13 @@ int CShellEnv::LoadSoundfile(std::span<const std::wstring> words, std::span<cons
     std::wstring why;
     pFile = m_pHooks->CreateSoundfile(words[0], nMode, nChannels, rate, why);
     if (!pFile) {
-      // The code's text gives no reason; the system's does.
-      if (pProblem && !why.empty())
-        *pProblem = std::wstring(GetRCMessage(rc::kCannotCreateFileNoReason)) + L": '" + words[0] + L"': " + why;
+      // The code's text gives no reason; the system's does, and a folder
+      // (which opens, but as no sound file) is named as one.
+      if (const std::wstring folder = FolderReason(words[0]); !folder.empty())
+        why = folder;
+      else if (!why.empty())
+        why = L"'" + words[0] + L"': " + why;
+      if (pProblem && !why.empty()) *pProblem = std::wstring(GetRCMessage(rc::kCannotCreateFileNoReason)) + L": " + why;
       return refuse(rc::kCannotCreateFileNoReason, 0);
     }
   } else {

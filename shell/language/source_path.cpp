@@ -1,6 +1,7 @@
 #include "shell/language/source_path.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -20,12 +21,26 @@ std::wstring JoinPath(std::wstring_view directory, std::wstring_view name) {
   return result;
 }
 
-EReadResult ReadWholeFile(std::wstring_view path, std::string& bytes, const SwitchLog& log,
-                          const std::function<void()>& onLongLockWait) {
+namespace {
+
+std::string NativeForm(std::wstring_view path) {
   std::wstring native(path);
   for (wchar_t& c : native)
     if (c == L'\\') c = L'/';
-  const std::string nativePath = platform::ToUtf8(native);
+  return platform::ToUtf8(native);
+}
+
+}  // namespace
+
+std::wstring FolderReason(std::wstring_view path) {
+  struct stat status;
+  if (path.empty() || ::stat(NativeForm(path).c_str(), &status) != 0 || !S_ISDIR(status.st_mode)) return {};
+  return L"'" + std::wstring(path) + L"' is a folder";
+}
+
+EReadResult ReadWholeFile(std::wstring_view path, std::string& bytes, const SwitchLog& log,
+                          const std::function<void()>& onLongLockWait) {
+  const std::string nativePath = NativeForm(path);
   // A FIFO is opened without waiting for a writer; its read waits for one.
   const int fd = ::open(nativePath.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
   if (fd < 0) return EReadResult::kOpenFailed;

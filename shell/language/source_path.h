@@ -14,6 +14,11 @@ std::wstring DirectoryOfPath(std::wstring_view path);
 // separator.
 std::wstring JoinPath(std::wstring_view directory, std::wstring_view name);
 
+// "'path' is a folder" when the path names a folder, else empty: the reason
+// of a refusal whose code says only that access was denied or that a file
+// could not be made. Backslashes count as separators.
+std::wstring FolderReason(std::wstring_view path);
+
 // Reads the file's whole content (errno set on failure), as a switch to
 // UTF-8 that another program left gives it (see ReadTextFileContent, which
 // tells log of what stood beside the file); kSwitchUnreadable when that
