@@ -162,7 +162,7 @@ TEST(EditNumbers, ATypedTextThatDoesNotReadKeepsTheVariableAndIsLogged) {
       {option::kEditNumbers, L"1.5e1", L"15", {}},
       // Read as expressions, as every number of a macro is.
       {option::kEditNumbers, L"2024-01-15", L"2008", {}},
-      {option::kEditNumbers, L"e", L"2.7182818284590450908", {}},
+      {option::kEditNumbers, L"e", L"2.718281828459045", {}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(Narrow(c.typed));
