@@ -122,6 +122,67 @@ TEST(IpItemPeers, ASendTheSocketCannotTakeAtOnceGoesWholeBeforeTheNextOne) {
   EXPECT_TRUE(received == stream);
 }
 
+// A SEND with W of 16 MiB that the send time-out cuts, one with W of which
+// nothing goes, and one without W; with #then read the peer reads once it
+// has been told, and the macro waits until the last has gone.
+const char kCutSendMacro[] = "[MACRO cutsend #port #then]\n" ZEQ_FIRST_SEND("1000") R"(#s := '$#s$#s'
+x := i SEND '$#s' * * * /W
+WRITELOG 'cut: $x i[!EMSG]'
+x := i SEND again * * * /W
+WRITELOG 'again: $x i[!EMSG]'
+i SEND afterwards * * *
+WRITELOG 'afterwards: $RC'
+IF '$#then' == 'read' THEN
+  WHILE '$#MSG' != 'IP i SEND 12'
+    MSG LOOP
+  END
+END
+DELETE i
+WRITELOG 'delete: $RC $EMSG'
+EXIT 0
+)";
+
+// The rest of the cut message stays queued and goes before the next one,
+// or DELETE names it; the one of which nothing went is dropped. The peer
+// gets whole messages only.
+TEST(IpItemPeers, ASendWithWCutByItsTimeOutSendsItsRestBeforeTheNextMessage) {
+  const std::string big(size_t{1} << 24, 'x');
+  for (const std::wstring then : {L"read", L"stall"}) {
+    CInterpreterFixture fixture;
+    std::string received;
+    std::atomic<bool> done{false};
+    Peer peer([&](int client) {
+      fixture.WaitForLines(4);
+      if (then == L"read") received = ReadToEnd(client);
+      while (!done) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    });
+    ASSERT_TRUE(fixture.Load(kCutSendMacro));
+    const std::vector<std::wstring> lines = fixture.Run(L"cutsend " + peer.Port() + L" " + then);
+    done = true;
+    ASSERT_EQ(lines.size(), 5u) << then;
+    // "i: N of M bytes went; the rest goes before the next message"
+    const std::wstring total = std::to_wstring(big.size() + 2);
+    const std::wstring said = L" of " + total + L" bytes went; the rest goes before the next message";
+    ASSERT_TRUE(lines[0].starts_with(L"i: ") && lines[0].ends_with(said)) << lines[0];
+    const size_t went = std::stoul(lines[0].substr(3));
+    EXPECT_GT(went, 0u);
+    EXPECT_LT(went, big.size());
+    EXPECT_EQ(lines[1], L"cut: 7 Send: not all bytes were sent");
+    EXPECT_EQ(lines[2], L"again: 7 Resource temporarily unavailable");
+    EXPECT_EQ(lines[3], L"afterwards: 0");
+    if (then == L"read") {
+      EXPECT_EQ(lines[4], L"delete: 0 ");
+      peer.Join();
+      EXPECT_TRUE(received == std::string("first\n\0", 7) + big + std::string("\n\0afterwards\n\0", 14));
+    } else {
+      // The rest and "afterwards": 12 bytes.
+      EXPECT_EQ(lines[4], L"delete: 7 command error - not/partially executed: i: " +
+                              std::to_wstring(big.size() + 2 - went + 12) + L" bytes not sent to 127.0.0.1 port " +
+                              peer.Port() + L" within 1000 ms");
+    }
+  }
+}
+
 // The peer resets the link while most of a SEND waits to go.
 const char kResettingPeerMacro[] = "[MACRO resettingpeer #port]\n" ZEQ_FIRST_SEND("1000") R"(WHILE '$(WORD 2 $#MSG)' != 'SEND'
   MSG LOOP
