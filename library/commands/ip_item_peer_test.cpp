@@ -406,6 +406,8 @@ const char kLongMessageMacro[] = "[MACRO longmessage #port #length #all]\n"
                                  "END\n"
                                  "i RECEIVE big * * * /H\n"
                                  "WRITELOG 'whole: $RC big[] <big[0]>'\n"
+                                 "WHILE $#total < $#all\n" ZEQ_COUNT_RECEIVED
+                                 "END\n"
                                  "i RECEIVE r * * * /H\n"
                                  "WRITELOG 'next: $RC r[] <r[0]>, buffers i[!NBUF]'\n"
                                  "EXIT 0\n";
@@ -426,17 +428,19 @@ std::string TextMessage(const std::string& body, const std::string& start = "") 
 TEST(IpItemPeers, AMessageLongerThanTheLimitIsReadWhole) {
   // One value; the zero byte that ends the text comes early, so the long
   // rest is read past without a row for each byte.
-  const std::string message = TextMessage("1\n" + std::string(size_t{72} << 20, '\0'));
+  const std::string message = TextMessage("1\n" + std::string(size_t{72} << 20, '\0')), next = TextMessage("ok\n");
   Peer peer([&](int client) {
     WriteAll(client, message);
-    WriteAll(client, TextMessage("ok\n"));
+    WriteAll(client, next);
     ReadToEnd(client);
   });
   CInterpreterFixture fixture;
   ASSERT_TRUE(fixture.Load(kLongMessageMacro));
   const std::vector<std::wstring> expected = {L"early: 7 Receive: incomplete message", L"whole: 0 1 <1>",
                                               L"next: 0 1 <ok>, buffers 0"};
-  EXPECT_EQ(fixture.Run(L"longmessage " + peer.Port() + L" " + std::to_wstring(message.size())), expected);
+  EXPECT_EQ(fixture.Run(L"longmessage " + peer.Port() + L" " + std::to_wstring(message.size()) + L" " +
+                        std::to_wstring(message.size() + next.size())),
+            expected);
 }
 
 // Once #part bytes of a message have come, RECEIVE /H finds it incomplete
