@@ -65,7 +65,7 @@ MSG LOGFILE '$#dir/run.log'
 LOAD SOUNDFILE '$#dir/rec.wav' 8000 2 PCM16 wave /C
 NEW WAVE r 0_$(EVAL 8000 * 600)
 SET r DEVICE 1 1 /I
-SET r RECORD 64 8
+SET r RECORD 256 4
 // The first block recorded.
 MSG LOOP
 NEW FILE f
