@@ -10,14 +10,14 @@ while the program starts (here: waiting for a session bus that never
 answers) the first signal ends it at once. A file that FILE COPY is saving
 when the signal comes, in place (a folder that takes no new file) or through
 a rename, reads old or new, whole, with no temporary file beside it.
-A write that the test holds past the bound (a FILE COPY whose source it
-reads slowly, through a temporary file or in place, and a SAVE) is waited
-for 10 s more, then cut: the temporary file is removed, a WAVE file being
-recorded beside it states every frame it holds, and the line names the file
-written in place only in part, or not written.
+A write that the test holds past the bound (a FILE COPY, through a
+temporary file or in place, whose source's reads it holds after two pieces,
+and a SAVE) is waited for 10 s more, then cut: the temporary file is
+removed, a WAVE file being recorded beside it states every frame it holds,
+and the line names the file written in place only in part, or not written.
 Usage: signal_bound_test.py ZEQ"""
-import os
 import ctypes
+import os
 import select
 import shutil
 import signal
@@ -29,6 +29,15 @@ import tempfile
 import threading
 import time
 
+# Six lines that record from the loop-back pair into rec.wav of the folder.
+RECORDING = r"""LOAD SOUNDFILE '$#dir/rec.wav' 48000 2 PCM16 wave /C
+NEW WAVE r 0_$(EVAL 48000 * 600)
+SET r DEVICE 1 1 /I
+SET r RECORD 256 4
+// The first block recorded.
+MSG LOOP
+"""
+
 MACROS = r"""[MACRO stuck #dir]
 // Log lines in a file, a recording into a WAVE file, then a statement that
 // computes for minutes without asking for the stop.
@@ -36,12 +45,7 @@ MSG LOGFILE '$#dir/run.log'
 FOR #i := 1 TO $#i <= 200 STEP #i := EVAL $#i + 1
   WRITELOG 'line $#i'
 END
-LOAD SOUNDFILE '$#dir/rec.wav' 8000 2 PCM16 wave /C
-NEW WAVE r 0_$(EVAL 8000 * 600)
-SET r DEVICE 1 1 /I
-SET r RECORD 256 4
-// The first block recorded.
-MSG LOOP
+RECORDING
 NEW TABLE d 1
 d := EVAL Fill(20001, 0, 0)
 NEW TABLE x 1
@@ -59,15 +63,10 @@ DO FOREVER
 END
 [MACRO held #dir #what #from #to]
 // A recording into a WAVE file, then, once the test says go, a write that
-// the test holds back past the end's bound: a FILE COPY whose source it
-// reads slowly, or the SAVE of an XML file, whose opening it holds.
+// the test holds past the end's bound: a FILE COPY whose source's reads
+// it holds, or the SAVE of an XML file, whose opening it holds.
 MSG LOGFILE '$#dir/run.log'
-LOAD SOUNDFILE '$#dir/rec.wav' 8000 2 PCM16 wave /C
-NEW WAVE r 0_$(EVAL 8000 * 600)
-SET r DEVICE 1 1 /I
-SET r RECORD 256 4
-// The first block recorded.
-MSG LOOP
+RECORDING
 NEW FILE f
 IF '$#what' == 'save' THEN
   NEW FILE x '$#to' /X
@@ -80,7 +79,7 @@ ELSE
   SET f COPY '$#from' '$#to'
 END
 WRITELOG 'went on $RC'
-"""
+""".replace("RECORDING\n", RECORDING)
 
 failures = []
 
