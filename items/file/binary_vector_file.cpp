@@ -286,7 +286,7 @@ bool CBinaryVectorFile::DeleteBlock(const std::string& nativePath) {
   m_nHeaderOffset = -1;
   // Blocks moved down and the file cut: a cut between would leave a block twice.
   platform::CUncutWrite uncut;
-  platform::CWriteNote note([&nativePath] { return nativePath; }, end - next);
+  platform::CWriteNote note(nativePath, end - next);
   return CopyDown(next, start, end, note) && ftruncate(m_nFile, static_cast<off_t>(length)) == 0 && FileSize() == length &&
          Rewind();
 }

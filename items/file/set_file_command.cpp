@@ -221,7 +221,7 @@ int LoadOrSaveCommand(SFileCommand& c) {
 
 // While it runs, a SAVE leaves a note of its file: an end cut short names it.
 int SaveCommand(SFileCommand& c) {
-  platform::CWriteNote note([&c] { return NativePath(c.m_file.MakePath()); });
+  platform::CWriteNote note(NativePath(c.m_file.MakePath()));
   return LoadOrSaveCommand<true>(c);
 }
 

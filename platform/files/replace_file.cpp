@@ -89,7 +89,7 @@ bool WriteInPlace(int fd, const std::filesystem::path& target, int64_t nBytes,
   bool ok = false;
   {
     // An end cut short while it runs names the file it leaves in part.
-    CWriteNote note([&target] { return target.string(); }, fd, nBytes);
+    CWriteNote note(target.string(), fd, nBytes);
     ok = write(fd);
     const off_t end = ok ? ::lseek(fd, 0, SEEK_CUR) : -1;
     ok = end >= 0 && ::ftruncate(fd, end) == 0 && ::fsync(fd) == 0;

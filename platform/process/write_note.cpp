@@ -28,14 +28,15 @@ constexpr std::chrono::milliseconds kNotesLockLimit{500};
 
 }  // namespace
 
-CWriteNote::CWriteNote(PathOf path, int fd, int64_t total) : CWriteNote(EKind::kInPlace, std::move(path), fd, total) {}
+CWriteNote::CWriteNote(std::string path, int fd, int64_t total)
+    : CWriteNote(EKind::kInPlace, std::move(path), fd, total) {}
 
-CWriteNote::CWriteNote(PathOf path, int64_t total) : CWriteNote(EKind::kInPlace, std::move(path), -1, total) {}
+CWriteNote::CWriteNote(std::string path, int64_t total) : CWriteNote(EKind::kInPlace, std::move(path), -1, total) {}
 
-CWriteNote::CWriteNote(PathOf path) : CWriteNote(EKind::kSave, std::move(path), -1, -1) {}
+CWriteNote::CWriteNote(std::string path) : CWriteNote(EKind::kSave, std::move(path), -1, -1) {}
 
-CWriteNote::CWriteNote(EKind kind, PathOf path, int fd, int64_t total)
-    : m_eKind(kind), m_pathOf(std::move(path)), m_nFd(fd), m_nTotal(total) {
+CWriteNote::CWriteNote(EKind kind, std::string path, int fd, int64_t total)
+    : m_eKind(kind), m_strPath(std::move(path)), m_nFd(fd), m_nTotal(total) {
   SNotes& notes = Notes();
   std::lock_guard lock(notes.lock);
   m_pNext = notes.pFirst;
@@ -51,7 +52,7 @@ CWriteNote::~CWriteNote() {
 }
 
 std::string CWriteNote::Describe() const {
-  const std::string file = "'" + m_pathOf() + "'";
+  const std::string file = "'" + m_strPath + "'";
   if (m_eKind == EKind::kSave) return file + " not written: the SAVE was under way";
   // The descriptor is open: its note goes before it is closed, and that
   // waits for the lock held here.

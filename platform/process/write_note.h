@@ -2,7 +2,6 @@
 
 #include <atomic>
 #include <cstdint>
-#include <functional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -13,21 +12,19 @@ namespace platform {
 // signal cuts short (which does not wait for a write stuck beyond its
 // limit, nor for one it does not hold up) names each file so left, where
 // no orderly end is left to say it. A note costs a brief lock when it is
-// made and when it goes; the file's path is asked for (`path`, valid while
-// the note lives) only when the end names it.
+// made and when it goes.
 class CWriteNote {
  public:
-  using PathOf = std::function<std::string()>;
   // A file written in place from its start: the bytes written are the
   // descriptor's position (the descriptor stays open while the note
   // lives), of `total` (-1: not known).
-  CWriteNote(PathOf path, int fd, int64_t total);
+  CWriteNote(std::string path, int fd, int64_t total);
   // A file written in place out of order: the bytes written are told with
   // SetWritten.
-  CWriteNote(PathOf path, int64_t total);
+  CWriteNote(std::string path, int64_t total);
   // A SAVE of the file; a note in place that the same thread makes while
   // it runs says more, and stands for it.
-  explicit CWriteNote(PathOf path);
+  explicit CWriteNote(std::string path);
   ~CWriteNote();
   CWriteNote(const CWriteNote&) = delete;
   CWriteNote& operator=(const CWriteNote&) = delete;
@@ -41,11 +38,11 @@ class CWriteNote {
 
  private:
   enum class EKind { kInPlace, kSave };
-  CWriteNote(EKind kind, PathOf path, int fd, int64_t total);
+  CWriteNote(EKind kind, std::string path, int fd, int64_t total);
   std::string Describe() const;
 
   EKind m_eKind;
-  PathOf m_pathOf;
+  std::string m_strPath;
   int m_nFd;
   int64_t m_nTotal;
   std::atomic<int64_t> m_nWritten{0};

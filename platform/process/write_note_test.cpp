@@ -13,14 +13,6 @@
 using platform::CWriteNote;
 using Texts = std::vector<std::string>;
 
-namespace {
-
-CWriteNote::PathOf Path(const char* path) {
-  return [path] { return std::string(path); };
-}
-
-}  // namespace
-
 // What the end cut says of the writes under way: in place the bytes
 // written of how many (a descriptor's position, or as told), a SAVE that
 // it was under way, unless a write in place of the same thread says more;
@@ -31,13 +23,13 @@ TEST(WriteNote, DescribesTheWritesUnderWay) {
   ASSERT_GE(fd, 0);
   ASSERT_EQ(::write(fd, "12345", 5), 5);
   {
-    CWriteNote save(Path("s.txt"));
-    CWriteNote inPlace(Path("a.bin"), fd, 9);
-    CWriteNote unknown(Path("b.bin"), fd, -1);
-    CWriteNote told(Path("c.bin"), 100);
+    CWriteNote save("s.txt");
+    CWriteNote inPlace("a.bin", fd, 9);
+    CWriteNote unknown("b.bin", fd, -1);
+    CWriteNote told("c.bin", 100);
     told.SetWritten(64);
     std::thread other([] {
-      CWriteNote otherSave(Path("d.xml"));
+      CWriteNote otherSave("d.xml");
       EXPECT_EQ(CWriteNote::DescribeWritesUnderWay(),
                 (Texts{"'a.bin' written in place only in part: 5 of 9 bytes",
                        "'b.bin' written in place only in part: 5 bytes",
@@ -47,7 +39,7 @@ TEST(WriteNote, DescribesTheWritesUnderWay) {
     other.join();
   }
   {
-    CWriteNote save(Path("s.txt"));
+    CWriteNote save("s.txt");
     EXPECT_EQ(CWriteNote::DescribeWritesUnderWay(), Texts{"'s.txt' not written: the SAVE was under way"});
   }
   EXPECT_EQ(CWriteNote::DescribeWritesUnderWay(), Texts{});
