@@ -15,7 +15,8 @@
 // for the writes that a cut would leave broken (at most 10 s), lets no new
 // one begin, runs the end-cut steps (temporary files removed, headers made
 // true, the log's lines written and one line naming the statement that did
-// not stop) and exits with 128 + the signal. A second signal ends the
+// not stop and each file whose write it stops) and exits with 128 + the
+// signal. A second signal ends the
 // program at once by the signal's default action. Without a thread to
 // watch, the handler itself ends the program at once during start-up, and
 // the orderly end has no bound.

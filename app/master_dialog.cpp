@@ -33,6 +33,7 @@
 #include "platform/process/end_cut.h"
 #include "platform/process/end_signal.h"
 #include "platform/process/process.h"
+#include "platform/process/write_note.h"
 #include "platform/text/utf8.h"
 #include "platform/ui/gui_platform.h"
 #include "platform/ui/modal_loops.h"
@@ -619,6 +620,9 @@ void MasterDialog::CutShort() {
   std::string line = std::string(pszSignal) + ": the end did not wait any longer for ";
   line += statements.empty() ? std::string("what was left of it") : "a statement that did not stop: " +
                                                                           platform::ToUtf8(statements);
+  // The files whose writes it stops: the orderly end that would name what
+  // was left unwritten does not come.
+  for (const std::string& write : platform::CWriteNote::DescribeWritesUnderWay()) line += "; " + write;
   const std::string error = "zeq: " + line + "\n";
   [[maybe_unused]] const ssize_t written = ::write(STDERR_FILENO, error.data(), error.size());
   if (m_pLogFile) {

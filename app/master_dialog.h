@@ -149,8 +149,9 @@ class MasterDialog : public platform::Window {
   MasterWidget& Widget();
   void EndDialog(int result);
   bool Echoes() const;
-  // The end-cut step: the statements that did not stop named on standard
-  // error and in the log, whose buffered lines it writes.
+  // The end-cut step: the statements that did not stop and the files whose
+  // writes it stops named on standard error and in the log, whose buffered
+  // lines it writes.
   void CutShort();
   void LeaveEndCut();
   CShell* FindMasterShell() const;

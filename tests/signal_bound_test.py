@@ -4,13 +4,21 @@ for minutes without asking for the stop ends within 6 s of SIGTERM with
 status 143 and one line, on standard error and in the log, naming it and its
 line; the log file holds every line written before the signal, and a WAVE
 file being recorded states every frame it holds. A second signal ends the
-program at once; a signal ignored when the program started stays ignored;
+program at once; a signal ignored when the program started (SIGTERM,
+SIGINT, SIGQUIT) stays ignored;
 while the program starts (here: waiting for a session bus that never
 answers) the first signal ends it at once. A file that FILE COPY is saving
 when the signal comes, in place (a folder that takes no new file) or through
 a rename, reads old or new, whole, with no temporary file beside it.
+A write that the test holds past the bound (a FILE COPY, through a
+temporary file or in place, whose source's reads it holds after two pieces,
+and a SAVE) is waited for 10 s more, then cut: the temporary file is
+removed, a WAVE file being recorded beside it states every frame it holds,
+and the line names the file written in place only in part, or not written.
 Usage: signal_bound_test.py ZEQ"""
+import ctypes
 import os
+import select
 import shutil
 import signal
 import socket
@@ -21,6 +29,15 @@ import tempfile
 import threading
 import time
 
+# Six lines that record from the loop-back pair into rec.wav of the folder.
+RECORDING = r"""LOAD SOUNDFILE '$#dir/rec.wav' 48000 2 PCM16 wave /C
+NEW WAVE r 0_$(EVAL 48000 * 600)
+SET r DEVICE 1 1 /I
+SET r RECORD 256 4
+// The first block recorded.
+MSG LOOP
+"""
+
 MACROS = r"""[MACRO stuck #dir]
 // Log lines in a file, a recording into a WAVE file, then a statement that
 // computes for minutes without asking for the stop.
@@ -28,12 +45,7 @@ MSG LOGFILE '$#dir/run.log'
 FOR #i := 1 TO $#i <= 200 STEP #i := EVAL $#i + 1
   WRITELOG 'line $#i'
 END
-LOAD SOUNDFILE '$#dir/rec.wav' 8000 2 PCM16 wave /C
-NEW WAVE r 0_$(EVAL 8000 * 600)
-SET r DEVICE 1 1 /I
-SET r RECORD 256 4
-// The first block recorded.
-MSG LOOP
+RECORDING
 NEW TABLE d 1
 d := EVAL Fill(20001, 0, 0)
 NEW TABLE x 1
@@ -49,9 +61,33 @@ WRITELOG 'ready $RC'
 DO FOREVER
   SET f COPY '$#from' '$#to'
 END
-"""
+[MACRO held #dir #what #from #to]
+// A recording into a WAVE file, then, once the test says go, a write that
+// the test holds past the end's bound: a FILE COPY whose source's reads
+// it holds, or the SAVE of an XML file, whose opening it holds.
+MSG LOGFILE '$#dir/run.log'
+RECORDING
+NEW FILE f
+IF '$#what' == 'save' THEN
+  NEW FILE x '$#to' /X
+END
+WRITELOG 'ready $RC'
+NEW FILE go '$#dir/go' /T
+IF '$#what' == 'save' THEN
+  SET x SAVE
+ELSE
+  SET f COPY '$#from' '$#to'
+END
+WRITELOG 'went on $RC'
+""".replace("RECORDING\n", RECORDING)
 
 failures = []
+
+libc = ctypes.CDLL(None, use_errno=True)
+libc.fanotify_mark.argtypes = [ctypes.c_int, ctypes.c_uint, ctypes.c_uint64, ctypes.c_int, ctypes.c_char_p]
+FAN_CLOEXEC, FAN_CLASS_CONTENT, FAN_MARK_ADD, FAN_ALLOW = 0x1, 0x4, 0x1, 0x1
+FAN_OPEN_PERM, FAN_ACCESS_PERM = 0x10000, 0x20000
+AT_FDCWD = -100
 
 
 def fail(text):
@@ -153,18 +189,29 @@ def second_and_ignored(zeq, folder, env):
     finally:
         run.kill()
 
-    def ignore_term():
-        signal.signal(signal.SIGTERM, signal.SIG_IGN)
+    # As nohup leaves SIGHUP, and a script's job started with & SIGINT and
+    # SIGQUIT; SIGTERM goes the same way.
+    ignored = (signal.SIGTERM, signal.SIGINT, signal.SIGQUIT)
+
+    def ignore():
+        for sig in ignored:
+            signal.signal(sig, signal.SIG_IGN)
 
     run = Run(zeq, folder, "ignored", [os.path.join(folder, "ends.mac"), "stuck", os.path.join(folder, "c")], env,
-              preexec=ignore_term)
+              preexec=ignore)
     try:
         if not run.wait_for("ready"):
             return fail("ignored: not ready: " + run.text() + run.text("err"))
-        run.process.send_signal(signal.SIGTERM)
+        with open("/proc/%d/status" % run.process.pid) as f:
+            mask = int([l.split()[1] for l in f if l.startswith("SigIgn:")][0], 16)
+        taken = [sig.name for sig in ignored if not mask & (1 << (sig - 1))]
+        if taken:
+            fail("ignored: no longer ignored: %s" % taken)
+        for sig in ignored:
+            run.process.send_signal(sig)
         time.sleep(7)
         if run.process.poll() is not None:
-            return fail("ignored: SIGTERM ended the program: %s" % run.process.returncode)
+            return fail("ignored: an ignored signal ended the program: %s" % run.process.returncode)
         status, took = run.end_by(signal.SIGHUP)
         if status != 129 or took > 6:
             fail("ignored: SIGHUP: status %s after %.1f s" % (status, took))
@@ -248,6 +295,163 @@ def saves(zeq, folder, env):
                 fail("saves, %s: left beside it: %s" % (way, left))
 
 
+class Gate:
+    """Holds back one process's reads (FAN_ACCESS_PERM) or openings
+    (FAN_OPEN_PERM) of a file, as a source fed slowly would: `through` of
+    them pass, the next waits in the system call, where no signal but a
+    fatal one stops it, until the gate closes; other processes pass."""
+
+    def __init__(self, path, mask, pid, through):
+        self.fd = libc.fanotify_init(FAN_CLASS_CONTENT | FAN_CLOEXEC, os.O_RDONLY)
+        if self.fd < 0:
+            raise OSError(ctypes.get_errno(), "fanotify_init")
+        if libc.fanotify_mark(self.fd, FAN_MARK_ADD, mask, AT_FDCWD, path.encode()) != 0:
+            error = ctypes.get_errno()
+            os.close(self.fd)
+            raise OSError(error, "fanotify_mark")
+        self.pid, self.through = pid, through
+        self.held = threading.Event()
+        self.kept = []
+        self.closing = False
+        self.thread = threading.Thread(target=self.answer, daemon=True)
+        self.thread.start()
+
+    def answer(self):
+        while not self.closing:
+            if not select.select([self.fd], [], [], 0.1)[0]:
+                continue
+            data = os.read(self.fd, 4096)
+            at = 0
+            while at < len(data):
+                length, _, _, _, _, fd, pid = struct.unpack_from("<IBBHQii", data, at)
+                at += length
+                if pid == self.pid and self.through == 0:
+                    self.kept.append(fd)
+                    self.held.set()
+                    continue
+                if pid == self.pid:
+                    self.through -= 1
+                os.write(self.fd, struct.pack("<iI", fd, FAN_ALLOW))
+                os.close(fd)
+
+    def close(self):
+        """What is held goes on: the system lets it pass."""
+        self.closing = True
+        self.thread.join()
+        os.close(self.fd)
+        for fd in self.kept:
+            os.close(fd)
+
+
+def can_hold_files():
+    fd = libc.fanotify_init(FAN_CLASS_CONTENT | FAN_CLOEXEC, os.O_RDONLY)
+    if fd < 0:
+        return False
+    os.close(fd)
+    return True
+
+
+def say_go(path, limit=120):
+    """Opens the FIFO once the program reads it, and closes it: its end."""
+    deadline = time.monotonic() + limit
+    while time.monotonic() < deadline:
+        try:
+            os.close(os.open(path, os.O_WRONLY | os.O_NONBLOCK))
+            return True
+        except OSError:
+            time.sleep(0.05)
+    return False
+
+
+PIECE = 16384  # what FILE COPY reads and writes at a time
+
+
+def held_write(zeq, env, folder, case):
+    """A write held past the bound: the end waits 10 s more for it, then
+    cuts it and does what it would have: the temporary file beside the
+    target removed, the WAVE header true, the file cut in part (written in
+    place as far as the test let it, or a SAVE not begun) named on standard
+    error and in the log."""
+    place = os.path.join(folder, "held-" + case)
+    work = os.path.join(place, "w")  # the program's own files
+    os.makedirs(work)
+    os.chmod(work, 0o777)
+    source = os.path.join(place, "source.bin")
+    new = os.urandom(64 * PIECE)
+    with open(source, "wb") as f:
+        f.write(new)
+    old = b"<r/>\n" if case == "save" else b"old content\n"
+    target = os.path.join(place, "doc.xml" if case == "save" else "target.bin")
+    with open(target, "wb") as f:
+        f.write(old)
+    os.mkfifo(os.path.join(work, "go"))
+    os.chmod(os.path.join(work, "go"), 0o666)
+    user = None
+    if case == "in place":
+        # A folder that takes no new file, for a user whom permissions bind.
+        os.chmod(target, 0o666)
+        os.chmod(place, 0o555)
+        user = "nobody"
+    what = "save" if case == "save" else "copy"
+    run = Run(zeq, work, "held", [os.path.join(folder, "ends.mac"), "held", work, what, source, target], env,
+              user=user)
+    gate = None
+    try:
+        if not run.wait_for("ready 0"):
+            return fail("held, %s: not ready: %s %s" % (case, run.text(), run.text("err")))
+        # Two pieces of the copy pass; the SAVE is held at its first opening.
+        if case == "save":
+            gate = Gate(target, FAN_OPEN_PERM, run.process.pid, 0)
+        else:
+            gate = Gate(source, FAN_ACCESS_PERM, run.process.pid, 2)
+        if not say_go(os.path.join(work, "go")) or not gate.held.wait(120):
+            return fail("held, %s: the write never came: %s %s" % (case, run.text(), run.text("err")))
+        status, took = run.end_by(signal.SIGTERM)
+        if status != 143 or took > 25:
+            return fail("held, %s: status %s after %.1f s: %s" % (case, status, took, run.text("err")))
+    finally:
+        run.kill()
+        if gate:
+            gate.close()
+    said = [l for l in run.text("err").splitlines() if "did not stop" in l]
+    statement = "SET x SAVE" if case == "save" else "SET f COPY"
+    target = os.path.realpath(target)
+    named = {"rename": None,
+             "in place": "; '%s' written in place only in part: %d of %d bytes" % (target, 2 * PIECE, len(new)),
+             "save": "; '%s' not written: the SAVE was under way" % target}[case]
+    if len(said) != 1 or statement not in said[0] or (named and not said[0].endswith(named)):
+        fail("held, %s: standard error: %s" % (case, run.text("err")))
+    with open(os.path.join(work, "run.log"), errors="replace") as f:
+        logged = f.read().splitlines()
+    if not said or logged[-1:] != [said[0][len("zeq: "):]]:
+        fail("held, %s: the log ends %s" % (case, logged[-2:]))
+    if "went on" in run.text():
+        fail("held, %s: the macro went on" % case)
+    with open(target, "rb") as f:
+        content = f.read()
+    if content != (new[:2 * PIECE] if case == "in place" else old):
+        fail("held, %s: the file holds %d bytes, not what the line says" % (case, len(content)))
+    left = sorted(set(os.listdir(place)) - {"w", "source.bin", os.path.basename(target)})
+    if left:
+        fail("held, %s: left beside it: %s" % (case, left))
+    whole, sizes = wave_states_its_frames(os.path.join(work, "rec.wav"))
+    if not whole:
+        fail("held, %s: the WAVE file states RIFF %d, data %d of %d bytes" % ((case,) + sizes))
+
+
+def held_writes(zeq, folder, env):
+    """The three at once: each waits for the end's bound."""
+    if not can_hold_files():
+        print("the writes held past the bound are not tried: no fanotify permission events here")
+        return
+    threads = [threading.Thread(target=held_write, args=(zeq, env, folder, case))
+               for case in ("rename", "in place", "save")]
+    for thread in threads:
+        thread.start()
+    for thread in threads:
+        thread.join()
+
+
 def main():
     zeq = os.path.realpath(sys.argv[1])
     folder = tempfile.mkdtemp()
@@ -264,6 +468,7 @@ def main():
         second_and_ignored(zeq, folder, env)
         starting(zeq, folder, env)
         saves(zeq, folder, env)
+        held_writes(zeq, folder, env)
     finally:
         for root, dirs, _ in os.walk(folder):
             for d in dirs:

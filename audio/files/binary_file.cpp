@@ -113,8 +113,8 @@ bool CBinaryFile::Truncate(int64_t length) {
   return true;
 }
 
-bool CBinaryFile::Replace(const std::function<bool(int fd)>& write) {
-  if (m_fd < 0 || !platform::ReplaceFileWith(m_nativePath, write)) return false;
+bool CBinaryFile::Replace(const std::function<bool(int fd)>& write, int64_t nBytes) {
+  if (m_fd < 0 || !platform::ReplaceFileWith(m_nativePath, write, nBytes)) return false;
   // The old file is gone from the folder; hold the new one in its place.
   std::wstring path = m_path;
   std::string native = m_nativePath;

@@ -44,8 +44,8 @@ class CBinaryFile {
   // Gives the file new content: `write` fills a new file beside it, which
   // is flushed and renamed over the old one; this object then holds the new
   // file. False (the old file untouched and still held) when `write` or the
-  // rename fails.
-  bool Replace(const std::function<bool(int fd)>& write);
+  // rename fails. nBytes: what `write` writes (platform::ReplaceFileWith).
+  bool Replace(const std::function<bool(int fd)>& write, int64_t nBytes);
 
   bool IsWritten() const { return m_bWritten; }
   // The full path of the open file; empty when closed.

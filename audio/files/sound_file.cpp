@@ -296,7 +296,7 @@ bool CSoundFile::Crop(int64_t first, int64_t last) {
   bool ok = m_file.Replace([&](int fd) {
     return CopyRange(m_file, 0, dataOffset, fd) && CopyRange(m_file, dataOffset + first * frameBytes, keptBytes, fd) &&
            CopyRange(m_file, tail, tailBytes, fd);
-  });
+  }, dataOffset + keptBytes + tailBytes);
   if (!m_file.IsOpen()) {
     // The new file replaced the old one but could not be held again.
     m_nMode = 0;

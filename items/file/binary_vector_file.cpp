@@ -14,6 +14,7 @@
 
 #include "platform/files/file_io.h"
 #include "platform/process/end_cut.h"
+#include "platform/process/write_note.h"
 #include "shell/values/num_matrix.h"
 
 static_assert(std::endian::native == std::endian::little, "vector files are little-endian like the host");
@@ -263,18 +264,19 @@ bool CBinaryVectorFile::CutBack(int64_t length) {
   return ok;
 }
 
-bool CBinaryVectorFile::CopyDown(int64_t from, int64_t to, int64_t end) {
+bool CBinaryVectorFile::CopyDown(int64_t from, int64_t to, int64_t end, platform::CWriteNote& note) {
   std::vector<char> piece(kCopyPiece);
-  while (from < end) {
+  for (int64_t moved = 0; from < end; note.SetWritten(moved)) {
     size_t n = static_cast<size_t>(std::min<int64_t>(end - from, kCopyPiece));
     if (!SeekTo(from) || !ReadExactly(piece.data(), n) || !SeekTo(to) || !WriteExactly(piece.data(), n)) return false;
     from += static_cast<int64_t>(n);
     to += static_cast<int64_t>(n);
+    moved += static_cast<int64_t>(n);
   }
   return true;
 }
 
-bool CBinaryVectorFile::DeleteBlock() {
+bool CBinaryVectorFile::DeleteBlock(const std::string& nativePath) {
   if (m_bFixed || m_nHeaderOffset < 0) return false;
   int64_t start = m_nHeaderOffset;
   int64_t next = start + kHeaderSize + BlockDataSize();
@@ -284,7 +286,8 @@ bool CBinaryVectorFile::DeleteBlock() {
   m_nHeaderOffset = -1;
   // Blocks moved down and the file cut: a cut between would leave a block twice.
   platform::CUncutWrite uncut;
-  return CopyDown(next, start, end) && ftruncate(m_nFile, static_cast<off_t>(length)) == 0 && FileSize() == length &&
+  platform::CWriteNote note(nativePath, end - next);
+  return CopyDown(next, start, end, note) && ftruncate(m_nFile, static_cast<off_t>(length)) == 0 && FileSize() == length &&
          Rewind();
 }
 

@@ -7,6 +7,9 @@
 #include <utility>
 
 class CNumMatrix;
+namespace platform {
+class CWriteNote;
+}
 
 // Numeric vectors in blocks of fixed-size records. A block is a 12-byte
 // little-endian header (type word, dimension, record count) followed by
@@ -51,8 +54,9 @@ class CBinaryVectorFile {
   // Positions behind the header of block n (from 0).
   bool SeekRecord(int block);
   bool Truncate();
-  // Removes the block whose header was read last, moving the rest down.
-  bool DeleteBlock();
+  // Removes the block whose header was read last, moving the rest down
+  // (an end cut short meanwhile names the file at the native path).
+  bool DeleteBlock(const std::string& nativePath);
 
   // One record at the current position.
   bool WriteRecordData(const double* values);
@@ -121,7 +125,7 @@ class CBinaryVectorFile {
   bool ReadExactly(void* buffer, size_t n);
   bool WriteExactly(const void* buffer, size_t n);
   bool SeekTo(int64_t offset);
-  bool CopyDown(int64_t from, int64_t to, int64_t end);
+  bool CopyDown(int64_t from, int64_t to, int64_t end, platform::CWriteNote& note);
 
   int m_nFile = -1;
   std::unique_ptr<unsigned char[]> m_pRecord;  // one record in the file's element type

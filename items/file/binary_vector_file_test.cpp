@@ -134,9 +134,9 @@ TEST_F(BinaryVectorFileTest, DeleteBlockMovesTheLaterBlocksDown) {
     ASSERT_TRUE(file.WriteHeader(4, 1, 1));
     ASSERT_TRUE(file.WriteMatrix(matrix));
   }
-  EXPECT_FALSE(file.DeleteBlock()) << "no header read yet after the writes";
+  EXPECT_FALSE(file.DeleteBlock("v.bin")) << "no header read yet after the writes";
   ASSERT_TRUE(file.SeekRecord(0));
-  ASSERT_TRUE(file.DeleteBlock());
+  ASSERT_TRUE(file.DeleteBlock("v.bin"));
   EXPECT_EQ(Content().size(), 2u * 20u);
   for (int block = 0; block < 2; ++block) {
     ASSERT_TRUE(file.SeekRecord(block));

@@ -6,6 +6,7 @@
 #include "items/file/set_file_xml_command.h"
 #include "items/file/shell_file.h"
 #include "platform/files/error_text.h"
+#include "platform/process/write_note.h"
 #include "platform/text/utf8.h"
 #include "shell/core/return_codes.h"
 #include "shell/core/shell.h"
@@ -228,6 +229,12 @@ int LoadOrSaveCommand(SFileCommand& c) {
   return c.IsXml() ? c.RunXml() : LoadSaveCommand(c, bSave);
 }
 
+// While it runs, a SAVE leaves a note of its file: an end cut short names it.
+int SaveCommand(SFileCommand& c) {
+  platform::CWriteNote note(NativePath(c.m_file.MakePath()));
+  return LoadOrSaveCommand<true>(c);
+}
+
 int ListFileCommand(SFileCommand& c) { return ListCommand(c.m_args, &c.m_file, c.m_pItems); }
 
 int SyncCommand(SFileCommand& c) { return c.m_file.Sync() ? 0 : rc::kNotExecuted; }
@@ -255,7 +262,7 @@ const FileSubCommands& FileSubCommandTable() {
                                       {L"FIND", FindCommand},
                                       {L"NEXT", NextCommand},
                                       {L"LOAD", LoadOrSaveCommand<false>},
-                                      {L"SAVE", LoadOrSaveCommand<true>},
+                                      {L"SAVE", SaveCommand},
                                       {L"LIST", ListFileCommand},
                                       {L"SYNC", SyncCommand},
                                       {L"LOCK", LockCommand},

@@ -111,7 +111,7 @@ bool CShellFile::SaveBinary(const CNumMatrix* source, int block, int kind, int& 
   bool ok = false;
   if (source && !source->IsValid()) return false;  // nothing to write
   if (!source) {
-    ok = block < 0 ? file.Truncate() : file.SeekRecord(block) && file.DeleteBlock();
+    ok = block < 0 ? file.Truncate() : file.SeekRecord(block) && file.DeleteBlock(NativePath(MakePath()));
     if (!ok && block >= 0) rc = rc::kBinaryWriteError;
   } else if (block < 0) {
     ok = AppendBlock(*source, kind);

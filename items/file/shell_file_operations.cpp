@@ -111,7 +111,7 @@ bool CShellFile::CopyFile(std::wstring_view source, std::wstring_view destinatio
     return false;
   }
   auto length = static_cast<int64_t>(status.st_size);
-  bool ok = platform::ReplaceFileWith(to, [&](int out) { return CopyContent(fd, length, out); });
+  bool ok = platform::ReplaceFileWith(to, [&](int out) { return CopyContent(fd, length, out); }, length);
   int error = errno;
   close(fd);
   if (ok) return true;

@@ -407,7 +407,7 @@ bool CXmlFile::WriteToFile(int& rc) {
       if (newFile < 0 || flock(newFile, LOCK_EX | LOCK_NB) != 0) return false;
     }
     return platform::WriteAll(fd, bytes);
-  });
+  }, static_cast<int64_t>(bytes.size()));
   if (!ok) {
     if (newFile >= 0) close(newFile);
     return false;

@@ -13,6 +13,7 @@
 
 #include "platform/files/file_io.h"
 #include "platform/process/end_cut.h"
+#include "platform/process/write_note.h"
 
 namespace platform {
 
@@ -82,11 +83,15 @@ bool Close(int fd, bool ok) {
 // start and then cut to the new length: its old content is lost only when
 // the write fails midway (the file then holds the start of the new content
 // over the rest of the old); a write that fails before its first byte
-// leaves it as it was. Devices and pipes take the bytes as they come.
-bool WriteInPlace(int fd, bool regular, const std::function<bool(int fd)>& write) {
-  bool ok = write(fd);
-  if (ok && regular) {
-    const off_t end = ::lseek(fd, 0, SEEK_CUR);
+// leaves it as it was.
+bool WriteInPlace(int fd, const std::filesystem::path& target, int64_t nBytes,
+                  const std::function<bool(int fd)>& write) {
+  bool ok = false;
+  {
+    // An end cut short while it runs names the file it leaves in part.
+    CWriteNote note(target.string(), fd, nBytes);
+    ok = write(fd);
+    const off_t end = ok ? ::lseek(fd, 0, SEEK_CUR) : -1;
     ok = end >= 0 && ::ftruncate(fd, end) == 0 && ::fsync(fd) == 0;
   }
   return Close(fd, ok);
@@ -107,10 +112,11 @@ bool WriteThroughTemporary(const std::filesystem::path& target, int temp, const 
 }  // namespace
 
 bool ReplaceFileContent(const std::string& path, std::string_view content) {
-  return ReplaceFileWith(path, [content](int fd) { return WriteAll(fd, content); });
+  return ReplaceFileWith(path, [content](int fd) { return WriteAll(fd, content); },
+                         static_cast<int64_t>(content.size()));
 }
 
-bool ReplaceFileWith(const std::string& path, const std::function<bool(int fd)>& write) {
+bool ReplaceFileWith(const std::string& path, const std::function<bool(int fd)>& write, int64_t nBytes) {
   std::error_code error;
   std::filesystem::path target = std::filesystem::canonical(path, error);
   if (error) target = path;
@@ -134,12 +140,13 @@ bool ReplaceFileWith(const std::string& path, const std::function<bool(int fd)>&
   // stops reading is waited for only until the end signal (WriteAll).
   const int fd = ::open(target.c_str(), O_WRONLY | O_CLOEXEC | O_NOCTTY | (S_ISREG(old.st_mode) ? 0 : O_NONBLOCK));
   if (fd < 0) return false;
-  if (!S_ISREG(old.st_mode)) return WriteInPlace(fd, false, write);
+  // Devices and pipes take the bytes as they come.
+  if (!S_ISREG(old.st_mode)) return Close(fd, write(fd));
 
   const int temp = CreateTemporary(target, old.st_mode & 07777, tempName);
   if (temp < 0) {
     // The folder takes no new file, but the file itself may be written.
-    if (errno == EACCES || errno == EPERM) return WriteInPlace(fd, true, write);
+    if (errno == EACCES || errno == EPERM) return WriteInPlace(fd, target, nBytes, write);
     return Close(fd, false);
   }
   return Close(fd, WriteThroughTemporary(target, temp, tempName, &old, write));

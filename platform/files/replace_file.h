@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -26,6 +27,8 @@ bool ReplaceFileContent(const std::string& path, std::string_view content);
 // or a pipe: write it with WriteAll): a function that reads the old file must not
 // read behind what it has written. false from the function keeps the old
 // file, unless the function failed in place after writing part of it.
-bool ReplaceFileWith(const std::string& path, const std::function<bool(int fd)>& write);
+// nBytes, the bytes the function writes where the caller knows them (else
+// -1), is for the end's word on a file written in place that it cut short.
+bool ReplaceFileWith(const std::string& path, const std::function<bool(int fd)>& write, int64_t nBytes = -1);
 
 }  // namespace platform
