@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "platform/files/error_text.h"
+#include "platform/files/file_calls.h"
 #include "platform/files/file_io.h"
 #include "platform/text/utf8.h"
 #include "shell/language/text_encoding.h"
@@ -20,6 +21,8 @@
 #include "shell/language/text_measure.h"
 #include "shell/language/unmarked_text_scan.h"
 #include "shell/language/utf8_sequence_count.h"
+
+using platform::FileCalls;
 
 namespace text_switch_internal {
 namespace {
@@ -632,11 +635,11 @@ bool UndoSwitch(CTextFile& file, const SSavedText& saved, int64_t markAt, const 
   const int fd = file.GetDescriptor();
   std::string head, there;
   if (!ReadBlock(saved.m_copy.Get(), 0, kSwitchSignature.size(), head) ||
-      !ClearReservation(file, reservation, blanksLeft) || ::fdatasync(fd) != 0)
+      !ClearReservation(file, reservation, blanksLeft) || FileCalls().Sync(fd, true) != 0)
     return false;
   if (markAt < 0) return true;
   if (!ReadBlock(fd, markAt, kSwitchSignature.size(), there)) return false;
-  return there != kSwitchSignature || (file.WriteAt(markAt, head) && ::fdatasync(fd) == 0);
+  return there != kSwitchSignature || (file.WriteAt(markAt, head) && FileCalls().Sync(fd, true) == 0);
 }
 
 // Where no mark stands but the file's first row holds what is left of one
@@ -660,7 +663,7 @@ namespace {
 // found, kept before its bytes are written over. Rows a move carried
 // behind an earlier one that a kill left belong to none.
 bool KeepFile(int fd, const std::string& passing) {
-  if (::unlink(CarriedPath(passing).c_str()) != 0 && errno != ENOENT) return false;
+  if (FileCalls().Unlink(CarriedPath(passing).c_str()) != 0 && errno != ENOENT) return false;
   const int64_t size = SizeOf(fd);
   CDurableFile kept(passing, PermissionsOf(fd));
   return size >= 0 && kept.Get() >= 0 && CopyRange(fd, size, kept.Get()) && kept.Commit() &&
@@ -712,7 +715,7 @@ std::optional<int64_t> MendFirstRow(CTextFile& file, const SSavedText& saved) {
   // Rows appended since a mend a kill cut short, where its layout tells them.
   const std::optional<int64_t> appendedFrom =
       bJustKept ? std::optional<int64_t>(kept.Size()) : AppendedSince(fd, kept, *move);
-  if (!MoveKeptRest(file, kept, *move, appendedFrom) || !file.WriteAt(0, row) || ::fdatasync(fd) != 0)
+  if (!MoveKeptRest(file, kept, *move, appendedFrom) || !file.WriteAt(0, row) || FileCalls().Sync(fd, true) != 0)
     return std::nullopt;
   return move->m_nTo - move->m_nFrom;
 }
@@ -804,7 +807,7 @@ void KeepFoundOnFailure(const std::string& path, const SwitchLog& log) {
         L"': another program changed the file while a switch to UTF-8 was left on it; the switch stays pending, as "
         L"the rows behind the switched text cannot be moved (" +
         platform::ErrorText(error) + L"), and the file as found is kept as '" + platform::FromUtf8(name) + L"'");
-  ::link(KeptCopyPath(path).c_str(), name.c_str());
+  FileCalls().Link(KeptCopyPath(path).c_str(), name.c_str());
   errno = error;
 }
 

@@ -124,10 +124,12 @@ class CRunServer {
     SetSwitchBlockSize(request.m_nBlockSize);
     Arm(path, *m_pShared, request.m_bStop ? std::optional<SStop>(SStop{request.m_eStep, request.m_nNth}) : std::nullopt,
         request.m_bAppend, [] {
+          const COwnCalls own;
           platform::WriteAll(s_nAnswers, "Estopped\n");
           ::_exit(kStoppedCode);
         });
     const SwitchLog log = [](std::wstring_view line) {
+      const COwnCalls own;
       std::string text = platform::ToUtf8(line);
       std::ranges::replace(text, '\n', ' ');
       platform::WriteAll(s_nAnswers, "L" + text + "\n");
