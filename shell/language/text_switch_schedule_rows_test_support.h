@@ -44,8 +44,10 @@ inline std::string RowText(std::string_view line) {
 }
 
 // The rows of a file by key, each with its texts (a line of the pending
-// mark counts as the first old row's); lines of blanks aside. Lines
-// without a key are kept under "".
+// mark counts as the first old row's, read with the old first bytes in
+// the mark's place, as an undo or a finish gives it back, also where a
+// change edited the rest of it); lines of blanks aside. Lines without a
+// key are kept under "".
 struct SCensus {
   std::multimap<std::string, std::string> m_rows;
   size_t Count(const std::string& key) const { return m_rows.count(key); }
@@ -64,10 +66,11 @@ inline SCensus CensusOf(std::string_view bytes) {
     std::string_view line = bytes.substr(start, end - start);
     start = end + 1;
     if (line.ends_with('\r')) line.remove_suffix(1);
-    std::string key;
+    std::string key, unmarked;
     if (line.starts_with(kSwitchSignature)) {
       key = "o0";
-      line.remove_prefix(kSwitchSignature.size());
+      unmarked = OldRow(0, 0).substr(0, kSwitchSignature.size()) + std::string(line.substr(kSwitchSignature.size()));
+      line = unmarked;
     } else if (line.starts_with("\xEF\xBB\xBF")) {
       line.remove_prefix(3);
     }

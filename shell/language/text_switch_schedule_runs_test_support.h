@@ -136,6 +136,9 @@ class CRunServer {
     };
     if (request.m_bWriter) {
       CTextFile file;
+      // The other program ends no row while the run waits: a wait spent
+      // in vain would make the run's calls as many as its time allows.
+      file.SetCutCharacterWait({});
       if (file.Open(platform::FromUtf8(path), false, log)) WriteEncodedText(file, L"w0;writer \u03A9\n");
     } else {
       std::string bytes;

@@ -113,6 +113,13 @@ inline void AppendAsOther(const std::string& path, SShared& shared) {
   }
 }
 
+// It appends its next row whole: between two system calls of a run,
+// where a row it cut in two is not still to be ended.
+inline void AppendWholeAsOther(const std::string& path, SShared& shared) {
+  if (shared.m_nCutRow >= 0) return;
+  AppendBytes(path, AppendedRow(shared.m_nNextRow++));
+}
+
 // The run going on in this process: its file, where it stops, whether the
 // other program appends at each step.
 struct SArmed {
@@ -158,7 +165,9 @@ inline bool AppendsBeforeCall(uint64_t seed, int nth) {
 // the run's.
 class CCallSeams final : public platform::CSystemFileCalls {
  public:
-  int Open(const char* path, int flags, mode_t mode) override { return Seam(), CSystemFileCalls::Open(path, flags, mode); }
+  int Open(const char* path, int flags, mode_t mode) override {
+    return Seam(), CSystemFileCalls::Open(path, flags, mode);
+  }
   int Close(int fd) override { return Seam(), CSystemFileCalls::Close(fd); }
   ssize_t Read(int fd, void* buffer, size_t n) override { return Seam(), CSystemFileCalls::Read(fd, buffer, n); }
   ssize_t ReadAt(int fd, void* buffer, size_t n, off_t offset) override {
@@ -198,7 +207,7 @@ class CCallSeams final : public platform::CSystemFileCalls {
     SShared& shared = *g_armed.m_pShared;
     const int nth = ++shared.m_calls[kCallStop];
     if (g_armed.m_bAppend && AppendsBeforeCall(shared.m_nCallSeed, nth) && shared.m_nCallAppendsLeft-- > 0)
-      AppendAsOther(g_armed.m_strPath, shared);
+      AppendWholeAsOther(g_armed.m_strPath, shared);
     if (g_armed.m_stop && static_cast<int>(g_armed.m_stop->m_eStep) == kCallStop && g_armed.m_stop->m_nNth == nth)
       g_armed.m_pStop();
   }

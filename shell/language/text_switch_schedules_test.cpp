@@ -14,9 +14,9 @@
 // The walk is exhaustive over first-kill point (the first and last call of
 // each step, and three of the run's system calls on files that a seed
 // picks) x change x second-kill point (likewise, or none). The other
-// program appends at each step and before the system calls the seed picks
-// (one in eight), so that its rows land between a size read and a write
-// too. Every third row the other program appends is written in two parts,
+// program appends at each step and, whole rows, before the system calls
+// the seed picks (one in eight), so that its rows land between a size read
+// and a write too. Every third row the other program appends is written in two parts,
 // cut inside a character, the rest at its next append, so that the
 // switch's writes land inside rows too. With ZEQ_SWITCH_SCHEDULES=full
 // every call of each step and every system call is a kill point;
@@ -155,7 +155,9 @@ class CScheduleWalk {
     if (replayed && (replayed->m_eChange != change || replayed->m_strSize != m_size.Text())) return;
     const CScheduleWorld::SState start = Start();
     m_world.RunWriter(std::nullopt, m_size.AppendsInSwitch());
-    const std::vector<SStop> firsts = StopsOf(m_world.Calls(), kChangeNames[static_cast<size_t>(change)]);
+    // A replayed stop at a system call runs whether or not the seed picks it.
+    const std::vector<SStop> firsts = replayed ? std::vector<SStop>{replayed->m_first}
+                                               : StopsOf(m_world.Calls(), kChangeNames[static_cast<size_t>(change)]);
     for (size_t k = static_cast<size_t>(part); k < firsts.size(); k += static_cast<size_t>(parts)) {
       const SStop& first = firsts[k];
       if (replayed && replayed->m_first.Text() != first.Text()) continue;
@@ -186,7 +188,10 @@ class CScheduleWalk {
       std::vector<std::string> ignoredLines;
       m_world.Load(m_size.AppendsInRecovery(), ignoredBytes, ignoredLines);
       std::vector<std::optional<SStop>> seconds = {std::nullopt};
-      for (const SStop& stop : StopsOf(m_world.Calls(), first.Text())) seconds.emplace_back(stop);
+      if (replayed)
+        seconds = {replayed->m_second};
+      else
+        for (const SStop& stop : StopsOf(m_world.Calls(), first.Text())) seconds.emplace_back(stop);
       for (const std::optional<SStop>& second : seconds) {
         const SSchedule schedule{m_size.Text(), first, change, second};
         if (replayed && replayed->Text() != schedule.Text()) continue;
