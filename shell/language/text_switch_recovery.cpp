@@ -75,9 +75,6 @@ int64_t FirstMark(int fd) {
   return ForEachPlaceOf(fd, 0, kSwitchSignature, found) ? first : -2;
 }
 
-// How far a change may have moved what the switch left: anywhere in the
-// file, since an edit may insert or remove rows of any length.
-int64_t ShiftReach(int fd) { return std::max(kShiftReach, SizeOf(fd)); }
 
 // The last row of the text the switch settled (the copy, then the saved
 // appended bytes), at most count bytes of it and none of the copy's first
@@ -252,10 +249,12 @@ std::optional<SZeroRun> CZeroRunsByNearness::NextBackward(bool& bFailed) {
 // place moved by it. The nearest such shift; nullopt where none.
 std::optional<int64_t> SettledShift(int fd, const SSavedText& saved, int appendedFd, EKind kind,
                                     int64_t regionEnd) {
-  const int64_t size = SizeOf(fd), lo = std::max<int64_t>(0, regionEnd - ShiftReach(fd));
+  const int64_t size = SizeOf(fd);
   std::string settled, before;
-  if (size < 0 || lo >= size || !SettledTail(saved, appendedFd, kShiftReach, settled)) return std::nullopt;
-  CZeroRunsByNearness runs(fd, regionEnd, lo, size);
+  if (size <= 0 || !SettledTail(saved, appendedFd, kShiftReach, settled)) return std::nullopt;
+  // A change may have moved it anywhere: back by rows of any length, also
+  // by more than the file now holds.
+  CZeroRunsByNearness runs(fd, regionEnd, 0, size);
   bool bFailed = false;
   int contentTries = 2;  // the new content is made from the start: only for the nearest runs
   while (const std::optional<SZeroRun> run = runs.Next(bFailed)) {
@@ -281,8 +280,8 @@ std::optional<int64_t> SettledShift(int fd, const SSavedText& saved, int appende
 std::optional<int64_t> UnsettledShift(int fd, const SSavedText& saved) {
   std::string tail;
   if (!SettledTail(saved, -1, kShiftReach, tail) || tail.empty()) return std::nullopt;
-  const int64_t lo = std::max<int64_t>(0, saved.m_nOldSize - ShiftReach(fd) - static_cast<int64_t>(tail.size()));
-  return NearestShiftOf(fd, lo, tail, saved.m_nOldSize);
+  // Anywhere, as a settled region's (SettledShift).
+  return NearestShiftOf(fd, 0, tail, saved.m_nOldSize);
 }
 
 // The switch's state in a file another program changed, where it still
