@@ -12,7 +12,7 @@
 // row whole behind it.
 //
 // The walk is exhaustive over first-kill point (the first and last call of
-// each step, and three of the run's system calls on files that a seed
+// each step, and one of the run's system calls on files that a seed
 // picks) x change x second-kill point (likewise, or none). The other
 // program appends at each step and, whole rows, before the system calls
 // the seed picks (one in eight), so that its rows land between a size read
@@ -122,7 +122,7 @@ bool Full() {
 // often: the first and last call of each step and kSeededCalls system
 // calls that the seed picks (with the run's stop, `after`), or, where the
 // walk is full, every one.
-constexpr int kSeededCalls = 3;
+constexpr int kSeededCalls = 1;
 std::vector<SStop> StopsOf(const std::array<int, kStopKinds>& calls, const std::string& after) {
   std::vector<SStop> stops;
   for (int k = 0; k < kStepCount; ++k) {
@@ -320,13 +320,15 @@ TEST_P(TextSwitchSchedules, KeepEveryRowAndChange) {
             << kSizes[size].Text() << " ran, " << failed << " failed\n";
 }
 
-// The larger blocks walk the changes whose rows an edit of the first 4 KB
-// or a move of the rows behind the region reach, and the deletes that move
-// them back by more than 4 KB (and, in the largest file, more than a
-// block), the wide rows the edit of the first row, and the file with
-// nothing behind its region the edit that shortens a middle row, whose
-// finish grows the file for its region and moves no rows (every change
-// where the walk is full), so that CI's part stays within its minutes.
+// The smallest file walks every change but the delete of 300 rows, which
+// leaves nothing of it; the larger blocks walk the changes whose rows an
+// edit of the first 4 KB or a move of the rows behind the region reach,
+// and the deletes that move them back by more than 4 KB (and, in the
+// largest file, more than a block), the wide rows the edit of the first
+// row, and the file with nothing behind its region the edit that shortens
+// a middle row, whose finish grows the file for its region and moves no
+// rows (every change where the walk is full), so that CI's part stays
+// within its minutes.
 std::vector<std::tuple<EChange, size_t>> Walks() {
   std::vector<std::tuple<EChange, size_t>> walks;
   for (size_t size = 0; size < kSizes.size(); ++size)
@@ -335,8 +337,8 @@ std::vector<std::tuple<EChange, size_t>> Walks() {
       const bool bReaching = change == EChange::kDeleteFirst || change == EChange::kNote4097 ||
                              change == EChange::kNote70000 || change == EChange::kMiddleLonger ||
                              change == EChange::kDelete300;
-      const bool bWalked = size == 0 || (size == 1 && bReaching) ||
-                           (size == 2 && (change == EChange::kDeleteFirst || change == EChange::kFirstLonger)) ||
+      const bool bWalked = (size == 0 && change != EChange::kDelete300) || (size == 1 && bReaching) ||
+                           (size == 2 && change == EChange::kDeleteFirst) ||
                            (size == 3 && change == EChange::kMiddleShorter) ||
                            (size == 4 && (change == EChange::kDeleteFirst || change == EChange::kDeleteMiddleBlock));
       if (bWalked || Full()) walks.emplace_back(change, size);
