@@ -5,6 +5,7 @@
 
 #include <cerrno>
 
+#include "platform/files/file_calls.h"
 #include "platform/process/end_signal.h"
 
 namespace platform {
@@ -35,7 +36,7 @@ bool WaitUntilReady(int fd, short events) {
 
 bool WriteAll(int fd, std::string_view bytes) {
   while (!bytes.empty()) {
-    ssize_t written = ::write(fd, bytes.data(), bytes.size());
+    ssize_t written = FileCalls().Write(fd, bytes.data(), bytes.size());
     if (written < 0 && errno == EINTR) continue;
     if (written < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
       if (!WaitUntilReady(fd, POLLOUT)) return false;
@@ -50,7 +51,8 @@ bool WriteAll(int fd, std::string_view bytes) {
 bool ReadAllAt(int fd, int64_t offset, char* buffer, size_t n) {
   size_t done = 0;
   while (done < n) {
-    ssize_t got = ::pread(fd, buffer + done, n - done, static_cast<off_t>(offset + static_cast<int64_t>(done)));
+    ssize_t got = FileCalls().ReadAt(fd, buffer + done, n - done,
+                                     static_cast<off_t>(offset + static_cast<int64_t>(done)));
     if (got < 0 && errno == EINTR) continue;
     if (got < 0) return false;
     if (got == 0) {

@@ -6,8 +6,11 @@
 
 #include <cerrno>
 
+#include "platform/files/file_calls.h"
 #include "platform/text/utf8.h"
 #include "shell/language/text_switch.h"
+
+using platform::FileCalls;
 
 std::wstring DirectoryOfPath(std::wstring_view path) {
   size_t nCut = path.find_last_of(L"\\/:");
@@ -42,11 +45,11 @@ EReadResult ReadWholeFile(std::wstring_view path, std::string& bytes, const Swit
                           const std::function<void()>& onLongLockWait) {
   const std::string nativePath = NativeForm(path);
   // A FIFO is opened without waiting for a writer; its read waits for one.
-  const int fd = ::open(nativePath.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  const int fd = FileCalls().Open(nativePath.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC, 0);
   if (fd < 0) return EReadResult::kOpenFailed;
   const ETextRead result = ReadTextFileContent(fd, nativePath, bytes, log, onLongLockWait);
   const int error = errno;
-  ::close(fd);
+  FileCalls().Close(fd);
   errno = error;
   switch (result) {
     case ETextRead::kOk:

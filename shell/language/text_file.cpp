@@ -10,10 +10,13 @@
 #include <limits>
 #include <utility>
 
+#include "platform/files/file_calls.h"
 #include "platform/files/file_io.h"
 #include "platform/process/end_signal.h"
 #include "platform/text/utf8.h"
 #include "shell/language/text_switch.h"
+
+using platform::FileCalls;
 
 namespace {
 
@@ -31,7 +34,7 @@ bool SetWholeFileLock(int fd, short type) {
   struct flock range {};
   range.l_type = type;
   range.l_whence = SEEK_SET;
-  return ::fcntl(fd, F_OFD_SETLK, &range) == 0;
+  return FileCalls().Lock(fd, range) == 0;
 }
 
 // fcntl's own wait cannot be cut short by a flag: a lock that another
@@ -79,7 +82,8 @@ bool CTextFile::Open(const std::wstring& path, bool truncate, SwitchLog log,
   m_log = std::move(log);
   m_bToldUtf8Row = false;
   if (OpenStream()) return m_nFile >= 0;
-  m_nFile = ::open(m_strPath.c_str(), O_RDWR | O_APPEND | O_CLOEXEC | O_CREAT | (truncate ? O_TRUNC : 0), 0666);
+  m_nFile =
+      FileCalls().Open(m_strPath.c_str(), O_RDWR | O_APPEND | O_CLOEXEC | O_CREAT | (truncate ? O_TRUNC : 0), 0666);
   if (m_nFile < 0) return false;
   // Checked once here; a switch left while the file is open shows in its
   // first bytes, and so does one that could not be finished now.
@@ -102,18 +106,19 @@ bool CTextFile::Open(const std::wstring& path, bool truncate, SwitchLog log,
 bool CTextFile::OpenStream() {
   m_bStream = false;
   struct stat st {};
-  if (::stat(m_strPath.c_str(), &st) != 0 || S_ISDIR(st.st_mode)) return false;
+  if (FileCalls().StatPath(m_strPath.c_str(), &st, false) != 0 || S_ISDIR(st.st_mode)) return false;
   if (S_ISREG(st.st_mode)) {
     for (const int standard : {STDOUT_FILENO, STDERR_FILENO}) {
       struct stat output {};
-      if (::fstat(standard, &output) != 0 || output.st_dev != st.st_dev || output.st_ino != st.st_ino) continue;
-      m_nFile = ::fcntl(standard, F_DUPFD_CLOEXEC, 0);
+      if (FileCalls().Stat(standard, &output) != 0 || output.st_dev != st.st_dev || output.st_ino != st.st_ino)
+        continue;
+      m_nFile = FileCalls().Control(standard, F_DUPFD_CLOEXEC, 0);
       m_bStream = true;
       return true;
     }
     return false;
   }
-  m_nFile = ::open(m_strPath.c_str(), O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  m_nFile = FileCalls().Open(m_strPath.c_str(), O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0);
   m_bStream = true;
   return true;
 }
@@ -126,7 +131,7 @@ void CTextFile::TellUtf8Row() {
 }
 
 void CTextFile::Close() {
-  if (m_nFile >= 0) ::close(m_nFile);
+  if (m_nFile >= 0) FileCalls().Close(m_nFile);
   m_nFile = -1;
 }
 
@@ -149,7 +154,7 @@ bool WhileReadLocked(int fd, const std::function<bool()>& read, const std::funct
 // appends or seeks first): behind a fresh append it costs a fraction of a
 // stat, which an append asks for every time.
 int64_t CTextFile::GetSize() const {
-  return m_nFile >= 0 ? static_cast<int64_t>(::lseek(m_nFile, 0, SEEK_END)) : -1;
+  return m_nFile >= 0 ? static_cast<int64_t>(FileCalls().Seek(m_nFile, 0, SEEK_END)) : -1;
 }
 
 bool CTextFile::ReadAt(int64_t offset, size_t n, std::string& bytes) const {
@@ -167,7 +172,7 @@ bool CTextFile::ReadStart(size_t n, std::string& bytes) const {
 // A regular file gives fewer bytes than asked only where it ends.
 int64_t CTextFile::ReadUpTo(int64_t offset, char* data, size_t n) const {
   ssize_t got;
-  while ((got = ::pread(m_nFile, data, n, static_cast<off_t>(offset))) < 0 && errno == EINTR) {
+  while ((got = FileCalls().ReadAt(m_nFile, data, n, static_cast<off_t>(offset))) < 0 && errno == EINTR) {
   }
   return got;
 }
@@ -181,7 +186,7 @@ bool CTextFile::Write(std::string_view bytes) {
   int64_t start = -1, end = -1;
   bool bTogether = true;
   for (size_t done = 0; done < bytes.size();) {
-    const ssize_t written = ::write(m_nFile, bytes.data() + done, bytes.size() - done);
+    const ssize_t written = FileCalls().Write(m_nFile, bytes.data() + done, bytes.size() - done);
     if (written < 0 && errno == EINTR) continue;
     if (written <= 0) {
       if (written == 0) errno = EIO;
@@ -190,7 +195,7 @@ bool CTextFile::Write(std::string_view bytes) {
     }
     done += static_cast<size_t>(written);
     if (done == bytes.size()) break;
-    const int64_t at = ::lseek(m_nFile, 0, SEEK_CUR);  // appending leaves the position behind the part
+    const int64_t at = FileCalls().Seek(m_nFile, 0, SEEK_CUR);  // appending leaves the position behind the part
     bTogether = bTogether && at >= 0 && (end < 0 || at - written == end);
     if (end < 0) start = at - written;
     end = at;
@@ -202,7 +207,8 @@ bool CTextFile::TakeBack(int64_t start, int64_t end) {
   const int savedErrno = errno;
   struct stat st {};
   const bool bTaken =
-      ::fstat(m_nFile, &st) == 0 && st.st_size == end && ::ftruncate(m_nFile, static_cast<off_t>(start)) == 0;
+      FileCalls().Stat(m_nFile, &st) == 0 && st.st_size == end &&
+      FileCalls().Cut(m_nFile, static_cast<off_t>(start)) == 0;
   errno = savedErrno;
   return bTaken;
 }
@@ -210,11 +216,11 @@ bool CTextFile::TakeBack(int64_t start, int64_t end) {
 // Appending is the descriptor's mode; writing at an offset needs it off.
 bool CTextFile::WriteAt(int64_t offset, std::string_view bytes) {
   m_scan.Forget();
-  const int flags = ::fcntl(m_nFile, F_GETFL);
-  if (flags < 0 || ::fcntl(m_nFile, F_SETFL, flags & ~O_APPEND) != 0) return false;
-  const bool ok = ::lseek(m_nFile, offset, SEEK_SET) == offset && platform::WriteAll(m_nFile, bytes);
+  const int flags = FileCalls().Control(m_nFile, F_GETFL, 0);
+  if (flags < 0 || FileCalls().Control(m_nFile, F_SETFL, flags & ~O_APPEND) != 0) return false;
+  const bool ok = FileCalls().Seek(m_nFile, offset, SEEK_SET) == offset && platform::WriteAll(m_nFile, bytes);
   const int savedErrno = errno;
-  ::fcntl(m_nFile, F_SETFL, flags);
+  FileCalls().Control(m_nFile, F_SETFL, flags);
   errno = savedErrno;
   return ok;
 }
@@ -226,16 +232,16 @@ bool CTextFile::Rewrite(std::string_view content) {
   const size_t old = static_cast<size_t>(size);
   if (content.size() > old && !WriteAt(size, content.substr(old))) {
     const int savedErrno = errno;
-    if (::ftruncate(m_nFile, size) == 0) errno = savedErrno;
+    if (FileCalls().Cut(m_nFile, size) == 0) errno = savedErrno;
     return false;
   }
   return WriteAt(0, content.substr(0, std::min(old, content.size()))) &&
-         (content.size() >= old || ::ftruncate(m_nFile, static_cast<off_t>(content.size())) == 0);
+         (content.size() >= old || FileCalls().Cut(m_nFile, static_cast<off_t>(content.size())) == 0);
 }
 
 bool IsStreamDescriptor(int fd) {
   struct stat st {};
-  return ::fstat(fd, &st) == 0 && !S_ISREG(st.st_mode) && !S_ISDIR(st.st_mode);
+  return FileCalls().Stat(fd, &st) == 0 && !S_ISREG(st.st_mode) && !S_ISDIR(st.st_mode);
 }
 
 bool ReadTextStream(int fd, std::string& bytes) {

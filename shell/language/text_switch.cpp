@@ -13,6 +13,7 @@
 #include <utility>
 
 #include "platform/files/error_text.h"
+#include "platform/files/file_calls.h"
 #include "platform/process/end_cut.h"
 #include "platform/text/utf8.h"
 #include "shell/language/text_encoding.h"
@@ -20,6 +21,8 @@
 #include "shell/language/text_measure.h"
 #include "shell/language/text_switch_parts.h"
 #include "shell/language/utf8_sequence_count.h"
+
+using platform::FileCalls;
 
 namespace text_switch_internal {
 
@@ -51,7 +54,7 @@ bool AppendZeros(int fd, int64_t count) {
       vectors[n] = {const_cast<char*>(zeros.data()), piece};
       bytes += static_cast<int64_t>(piece);
     }
-    const ssize_t written = ::writev(fd, vectors.data(), static_cast<int>(n));
+    const ssize_t written = FileCalls().WriteVector(fd, vectors.data(), static_cast<int>(n));
     if (written < 0 && errno == EINTR) continue;
     if (written < bytes) {
       if (written >= 0) errno = ENOSPC;
@@ -123,7 +126,7 @@ bool StartsAsLeftUnmarked(std::string_view start, const SSavedText& saved, int64
 }  // namespace
 
 bool OpenSavedText(const std::string& path, SSavedText& saved) {
-  saved.m_copy.Reset(::open(SwitchCopyPath(path).c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW));
+  saved.m_copy.Reset(FileCalls().Open(SwitchCopyPath(path).c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW, 0));
   std::string start;
   if (saved.m_copy.Get() < 0 || (saved.m_nOldSize = SizeOf(saved.m_copy.Get())) < 0 ||
       !ReadBlock(saved.m_copy.Get(), 0, 4, start))
@@ -148,7 +151,7 @@ bool OpenSavedText(const std::string& path, SSavedText& saved) {
 // whether it holds all of them); else it is 0.
 int64_t MeasureSaved(const std::string& path, const SSavedText& saved, CTextMeasure& measure, CDescriptor& appended,
                      int fd, ECheck check, int64_t& copyFrom) {
-  appended.Reset(::open(AppendedCopyPath(path).c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW));
+  appended.Reset(FileCalls().Open(AppendedCopyPath(path).c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW, 0));
   if (appended.Get() < 0 && errno != ENOENT) return -1;
   const bool bSettled = appended.Get() >= 0;
   if (!MeasureCopy(saved, measure, check == ECheck::kNone ? -1 : fd, bSettled, copyFrom)) return -1;
@@ -225,7 +228,7 @@ int64_t SettleRegion(int fd, int64_t oldSize, CTextMeasure& measure, const Block
 bool SettleHere(CTextFile& file, const SSavedText& saved, CTextMeasure& measure) {
   const int fd = file.GetDescriptor();
   if (saved.m_nOldSize >= static_cast<int64_t>(kSwitchSignature.size()) &&
-      (!file.WriteAt(0, kSwitchSignature) || ::fdatasync(fd) != 0 || !Reach(ESwitchStep::kMarked)))
+      (!file.WriteAt(0, kSwitchSignature) || FileCalls().Sync(fd, true) != 0 || !Reach(ESwitchStep::kMarked)))
     return false;
   CDurableFile appended(AppendedCopyPath(file.GetNativePath()), PermissionsOf(fd));
   return appended.Get() >= 0 &&
@@ -354,9 +357,10 @@ ERewrite RewriteRegion(CTextFile& file, const SSavedText& saved, const BlockSour
     return Reach(ESwitchStep::kRewriting);
   };
   if (!ProduceRegion(saved, appended, kind, regionEnd, put, &sequences, bRowsFollow) ||
-      ::fdatasync(file.GetDescriptor()) != 0 || !Reach(ESwitchStep::kRewritten))
+      FileCalls().Sync(file.GetDescriptor(), true) != 0 || !Reach(ESwitchStep::kRewritten))
     return bDiffers ? ERewrite::kDiffers : ERewrite::kFailed;
-  return file.WriteAt(0, head) && ::fdatasync(file.GetDescriptor()) == 0 ? ERewrite::kDone : ERewrite::kFailed;
+  return file.WriteAt(0, head) && FileCalls().Sync(file.GetDescriptor(), true) == 0 ? ERewrite::kDone
+                                                                                   : ERewrite::kFailed;
 }
 
 // Where, read back from the region's end, the file of a settled region
@@ -409,7 +413,7 @@ bool ReadToEnd(int fd, std::string& bytes) {
   if (const int64_t size = SizeOf(fd); size > 0) bytes.reserve(static_cast<size_t>(size));
   char buffer[65536];
   for (;;) {
-    const ssize_t n = ::read(fd, buffer, sizeof buffer);
+    const ssize_t n = FileCalls().Read(fd, buffer, sizeof buffer);
     if (n < 0 && errno == EINTR) continue;
     if (n < 0) return false;
     if (n == 0) return true;

@@ -8,18 +8,21 @@
 #include <set>
 #include <utility>
 
+#include "platform/files/file_calls.h"
 #include "platform/files/file_io.h"
 #include "shell/language/text_file.h"
 #include "shell/language/text_switch_parts.h"
 
+using platform::FileCalls;
+
 namespace text_switch_internal {
 
 bool CKeptBytes::Open(const std::string& keptPath, bool bWrite, mode_t mode) {
-  m_kept.Reset(::open(keptPath.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW));
+  m_kept.Reset(FileCalls().Open(keptPath.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW, 0));
   if (m_kept.Get() < 0 || (m_nKeptSize = SizeOf(m_kept.Get())) < 0) return false;
   const std::string carried = CarriedPath(keptPath);
-  m_carried.Reset(bWrite ? ::open(carried.c_str(), O_RDWR | O_APPEND | O_CREAT | O_CLOEXEC | O_NOFOLLOW, mode)
-                         : ::open(carried.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW));
+  m_carried.Reset(bWrite ? FileCalls().Open(carried.c_str(), O_RDWR | O_APPEND | O_CREAT | O_CLOEXEC | O_NOFOLLOW, mode)
+                         : FileCalls().Open(carried.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW, 0));
   if (m_carried.Get() < 0) return !bWrite && errno == ENOENT;
   return (m_nCarriedSize = SizeOf(m_carried.Get())) >= 0;
 }
@@ -41,7 +44,7 @@ bool CKeptBytes::Read(int64_t offset, size_t n, std::string& bytes) const {
 }
 
 bool CKeptBytes::Carry(std::string_view bytes) {
-  if (!platform::WriteAll(m_carried.Get(), bytes) || ::fdatasync(m_carried.Get()) != 0) return false;
+  if (!platform::WriteAll(m_carried.Get(), bytes) || FileCalls().Sync(m_carried.Get(), true) != 0) return false;
   m_nCarriedSize += static_cast<int64_t>(bytes.size());
   return true;
 }
@@ -133,7 +136,7 @@ bool GrowTo(int fd, CKeptBytes& kept, bool bUtf16, int64_t& end, int64_t& seen) 
     const int64_t count = end - seen;
     if (!Reach(ESwitchStep::kGrowing) || !AppendZeros(fd, count)) return false;
     // The descriptor appends: its position is where the zeros end.
-    const int64_t zerosEnd = ::lseek(fd, 0, SEEK_CUR);
+    const int64_t zerosEnd = FileCalls().Seek(fd, 0, SEEK_CUR);
     if (zerosEnd < 0) return false;
     const int64_t zerosFrom = zerosEnd - count;
     const int64_t carriedBefore = kept.Size();
@@ -231,7 +234,7 @@ bool MoveKeptRest(CTextFile& file, CKeptBytes& kept, const SKeptMove& move, std:
                       BlankLine(static_cast<size_t>(*seen - end), !row.empty()) + row))
       return false;
   }
-  return ::fdatasync(fd) == 0 && Reach(ESwitchStep::kCut);
+  return FileCalls().Sync(fd, true) == 0 && Reach(ESwitchStep::kCut);
 }
 
 // What MoveKeptRest leaves in the file from move.m_nTo on, read without a

@@ -10,8 +10,11 @@
 #include <array>
 
 #include "platform/files/error_text.h"
+#include "platform/files/file_calls.h"
 #include "platform/files/file_io.h"
 #include "platform/text/utf8.h"
+
+using platform::FileCalls;
 
 namespace text_switch_internal {
 namespace {
@@ -45,8 +48,8 @@ std::string FolderOf(const std::string& path) {
 }
 
 bool SyncFolderOf(const std::string& path) {
-  CDescriptor folder(::open(FolderOf(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-  return folder.Get() >= 0 && ::fsync(folder.Get()) == 0;
+  CDescriptor folder(FileCalls().Open(FolderOf(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC, 0));
+  return folder.Get() >= 0 && FileCalls().Sync(folder.Get(), false) == 0;
 }
 
 std::string NameBeside(const std::string& path, std::string_view suffix, int n) {
@@ -75,7 +78,7 @@ std::string PlaceBeside(const std::string& path, const std::string& passing, std
   if (!Exists(passing)) return {};
   if (name.empty()) name = FreeNameBeside(path, suffix, {});
   for (int n = 2;; ++n) {
-    if (::renameat2(AT_FDCWD, passing.c_str(), AT_FDCWD, name.c_str(), RENAME_NOREPLACE) == 0) {
+    if (FileCalls().Rename(passing.c_str(), name.c_str(), RENAME_NOREPLACE) == 0) {
       SyncFolderOf(path);
       Reach(ESwitchStep::kRemoved);
       return name;
@@ -95,7 +98,7 @@ bool RemoveCopies(const std::string& path) {
   int error = 0;
   for (const std::string& name : SwitchFilesOf(path)) {
     if (std::ranges::find(kept, name) != kept.end() || name == SwitchedTextPath(path)) continue;
-    if (::unlink(name.c_str()) == 0)
+    if (FileCalls().Unlink(name.c_str()) == 0)
       Reach(ESwitchStep::kRemoved);
     else if (errno != ENOENT)
       error = errno;
@@ -158,13 +161,13 @@ std::wstring KeptNames(const std::vector<std::string>& placed) {
 
 bool Exists(const std::string& path) {
   struct stat st {};
-  return ::lstat(path.c_str(), &st) == 0;
+  return FileCalls().StatPath(path.c_str(), &st, true) == 0;
 }
 
 void CDescriptor::Reset(int fd) {
   if (m_nFd >= 0) {
     SKeepErrno keep;
-    ::close(m_nFd);
+    FileCalls().Close(m_nFd);
   }
   m_nFd = fd;
 }
@@ -230,14 +233,14 @@ void DropLeftovers(const std::string& path, EBeside found, const SwitchLog& log,
 
 int64_t SizeOf(int fd) {
   struct stat st {};
-  return ::fstat(fd, &st) == 0 ? static_cast<int64_t>(st.st_size) : -1;
+  return FileCalls().Stat(fd, &st) == 0 ? static_cast<int64_t>(st.st_size) : -1;
 }
 
 // The permission bits of the file, which the copies beside it take, so
 // that whoever may read the file may read them (0600 where it cannot tell).
 mode_t PermissionsOf(int fd) {
   struct stat st {};
-  return ::fstat(fd, &st) == 0 ? st.st_mode & 0777 : 0600;
+  return FileCalls().Stat(fd, &st) == 0 ? st.st_mode & 0777 : 0600;
 }
 
 bool IsLineEnd(char c) { return c == '\n' || c == '\r'; }
@@ -290,7 +293,8 @@ bool ReadBlock(int fd, int64_t offset, size_t n, std::string& bytes) {
   bytes.resize(n);
   size_t got = 0;
   while (got < n) {
-    const ssize_t r = ::pread(fd, bytes.data() + got, n - got, static_cast<off_t>(offset) + static_cast<off_t>(got));
+    const ssize_t r =
+        FileCalls().ReadAt(fd, bytes.data() + got, n - got, static_cast<off_t>(offset) + static_cast<off_t>(got));
     if (r < 0 && errno == EINTR) continue;
     if (r < 0) return false;
     if (r == 0) break;
@@ -302,25 +306,26 @@ bool ReadBlock(int fd, int64_t offset, size_t n, std::string& bytes) {
 
 CDurableFile::CDurableFile(std::string path, mode_t mode)
     : m_strPath(std::move(path)), m_strPart(m_strPath + ".part") {
-  m_nFd = ::open(m_strPart.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0600);
+  m_nFd = FileCalls().Open(m_strPart.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0600);
   // The mode given to open is cut by the umask; fchmod sets it whole.
-  if (m_nFd >= 0 && ::fchmod(m_nFd, mode) != 0) {
+  if (m_nFd >= 0 && FileCalls().SetMode(m_nFd, mode) != 0) {
     SKeepErrno keep;
-    ::close(m_nFd);
+    FileCalls().Close(m_nFd);
     m_nFd = -1;
   }
 }
 
 CDurableFile::~CDurableFile() {
   SKeepErrno keep;
-  if (m_nFd >= 0) ::close(m_nFd);
-  if (!m_bDone) ::unlink(m_strPart.c_str());
+  if (m_nFd >= 0) FileCalls().Close(m_nFd);
+  if (!m_bDone) FileCalls().Unlink(m_strPart.c_str());
 }
 
 bool CDurableFile::Append(std::string_view bytes) { return m_nFd >= 0 && platform::WriteAll(m_nFd, bytes); }
 
 bool CDurableFile::Commit() {
-  m_bDone = m_nFd >= 0 && ::fsync(m_nFd) == 0 && ::rename(m_strPart.c_str(), m_strPath.c_str()) == 0 &&
+  m_bDone = m_nFd >= 0 && FileCalls().Sync(m_nFd, false) == 0 &&
+            FileCalls().Rename(m_strPart.c_str(), m_strPath.c_str(), 0) == 0 &&
             SyncFolderOf(m_strPath);
   return m_bDone && Reach(ESwitchStep::kSaved);
 }
@@ -330,7 +335,7 @@ bool CopyRange(int from, int64_t size, int to) {
   loff_t in = 0;
   while (in < size) {
     const ssize_t n =
-        ::copy_file_range(from, &in, to, nullptr, static_cast<size_t>(std::min<int64_t>(g_nBlockSize, size - in)), 0);
+        FileCalls().CopyRange(from, &in, to, static_cast<size_t>(std::min<int64_t>(g_nBlockSize, size - in)));
     if (n < 0 && errno == EINTR) continue;
     if (n > 0) {
       if (!Reach(ESwitchStep::kCopying)) return false;

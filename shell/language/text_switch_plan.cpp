@@ -7,11 +7,14 @@
 #include <algorithm>
 #include <optional>
 
+#include "platform/files/file_calls.h"
 #include "platform/text/utf8.h"
 #include "shell/language/text_file.h"
 #include "shell/language/text_measure.h"
 #include "shell/language/text_switch_parts.h"
 #include "shell/language/utf8_sequence_count.h"
+
+using platform::FileCalls;
 
 namespace text_switch_internal {
 namespace {
@@ -183,7 +186,7 @@ bool CarryOut(CTextFile& file, SFinishPlan& plan) {
         if (UndoSwitch(file, saved, 0, reservation, blanksLeft)) DropPendingSwitch(path);
         return false;
       }
-      plan.m_appended.Reset(::open(AppendedCopyPath(path).c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW));
+      plan.m_appended.Reset(FileCalls().Open(AppendedCopyPath(path).c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW, 0));
       if (plan.m_appended.Get() < 0) return false;
       plan.m_nRegionEnd = plan.MeasuredEnd();
       plan.m_eAction = EAction::kRewrite;

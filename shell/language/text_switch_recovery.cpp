@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "platform/files/error_text.h"
+#include "platform/files/file_calls.h"
 #include "platform/files/file_io.h"
 #include "platform/text/utf8.h"
 #include "shell/language/text_encoding.h"
@@ -20,6 +21,8 @@
 #include "shell/language/text_measure.h"
 #include "shell/language/unmarked_text_scan.h"
 #include "shell/language/utf8_sequence_count.h"
+
+using platform::FileCalls;
 
 namespace text_switch_internal {
 namespace {
@@ -72,9 +75,6 @@ int64_t FirstMark(int fd) {
   return ForEachPlaceOf(fd, 0, kSwitchSignature, found) ? first : -2;
 }
 
-// How far a change may have moved what the switch left: anywhere in the
-// file, since an edit may insert or remove rows of any length.
-int64_t ShiftReach(int fd) { return std::max(kShiftReach, SizeOf(fd)); }
 
 // The last row of the text the switch settled (the copy, then the saved
 // appended bytes), at most count bytes of it and none of the copy's first
@@ -249,10 +249,12 @@ std::optional<SZeroRun> CZeroRunsByNearness::NextBackward(bool& bFailed) {
 // place moved by it. The nearest such shift; nullopt where none.
 std::optional<int64_t> SettledShift(int fd, const SSavedText& saved, int appendedFd, EKind kind,
                                     int64_t regionEnd) {
-  const int64_t size = SizeOf(fd), lo = std::max<int64_t>(0, regionEnd - ShiftReach(fd));
+  const int64_t size = SizeOf(fd);
   std::string settled, before;
-  if (size < 0 || lo >= size || !SettledTail(saved, appendedFd, kShiftReach, settled)) return std::nullopt;
-  CZeroRunsByNearness runs(fd, regionEnd, lo, size);
+  if (size <= 0 || !SettledTail(saved, appendedFd, kShiftReach, settled)) return std::nullopt;
+  // A change may have moved it anywhere: back by rows of any length, also
+  // by more than the file now holds.
+  CZeroRunsByNearness runs(fd, regionEnd, 0, size);
   bool bFailed = false;
   int contentTries = 2;  // the new content is made from the start: only for the nearest runs
   while (const std::optional<SZeroRun> run = runs.Next(bFailed)) {
@@ -278,8 +280,8 @@ std::optional<int64_t> SettledShift(int fd, const SSavedText& saved, int appende
 std::optional<int64_t> UnsettledShift(int fd, const SSavedText& saved) {
   std::string tail;
   if (!SettledTail(saved, -1, kShiftReach, tail) || tail.empty()) return std::nullopt;
-  const int64_t lo = std::max<int64_t>(0, saved.m_nOldSize - ShiftReach(fd) - static_cast<int64_t>(tail.size()));
-  return NearestShiftOf(fd, lo, tail, saved.m_nOldSize);
+  // Anywhere, as a settled region's (SettledShift).
+  return NearestShiftOf(fd, 0, tail, saved.m_nOldSize);
 }
 
 // The switch's state in a file another program changed, where it still
@@ -632,11 +634,11 @@ bool UndoSwitch(CTextFile& file, const SSavedText& saved, int64_t markAt, const 
   const int fd = file.GetDescriptor();
   std::string head, there;
   if (!ReadBlock(saved.m_copy.Get(), 0, kSwitchSignature.size(), head) ||
-      !ClearReservation(file, reservation, blanksLeft) || ::fdatasync(fd) != 0)
+      !ClearReservation(file, reservation, blanksLeft) || FileCalls().Sync(fd, true) != 0)
     return false;
   if (markAt < 0) return true;
   if (!ReadBlock(fd, markAt, kSwitchSignature.size(), there)) return false;
-  return there != kSwitchSignature || (file.WriteAt(markAt, head) && ::fdatasync(fd) == 0);
+  return there != kSwitchSignature || (file.WriteAt(markAt, head) && FileCalls().Sync(fd, true) == 0);
 }
 
 // Where no mark stands but the file's first row holds what is left of one
@@ -660,7 +662,7 @@ namespace {
 // found, kept before its bytes are written over. Rows a move carried
 // behind an earlier one that a kill left belong to none.
 bool KeepFile(int fd, const std::string& passing) {
-  if (::unlink(CarriedPath(passing).c_str()) != 0 && errno != ENOENT) return false;
+  if (FileCalls().Unlink(CarriedPath(passing).c_str()) != 0 && errno != ENOENT) return false;
   const int64_t size = SizeOf(fd);
   CDurableFile kept(passing, PermissionsOf(fd));
   return size >= 0 && kept.Get() >= 0 && CopyRange(fd, size, kept.Get()) && kept.Commit() &&
@@ -712,7 +714,7 @@ std::optional<int64_t> MendFirstRow(CTextFile& file, const SSavedText& saved) {
   // Rows appended since a mend a kill cut short, where its layout tells them.
   const std::optional<int64_t> appendedFrom =
       bJustKept ? std::optional<int64_t>(kept.Size()) : AppendedSince(fd, kept, *move);
-  if (!MoveKeptRest(file, kept, *move, appendedFrom) || !file.WriteAt(0, row) || ::fdatasync(fd) != 0)
+  if (!MoveKeptRest(file, kept, *move, appendedFrom) || !file.WriteAt(0, row) || FileCalls().Sync(fd, true) != 0)
     return std::nullopt;
   return move->m_nTo - move->m_nFrom;
 }
@@ -804,7 +806,7 @@ void KeepFoundOnFailure(const std::string& path, const SwitchLog& log) {
         L"': another program changed the file while a switch to UTF-8 was left on it; the switch stays pending, as "
         L"the rows behind the switched text cannot be moved (" +
         platform::ErrorText(error) + L"), and the file as found is kept as '" + platform::FromUtf8(name) + L"'");
-  ::link(KeptCopyPath(path).c_str(), name.c_str());
+  FileCalls().Link(KeptCopyPath(path).c_str(), name.c_str());
   errno = error;
 }
 

@@ -44,8 +44,10 @@ inline std::string RowText(std::string_view line) {
 }
 
 // The rows of a file by key, each with its texts (a line of the pending
-// mark counts as the first old row's); lines of blanks aside. Lines
-// without a key are kept under "".
+// mark counts as the first old row's, read with the old first bytes in
+// the mark's place, as an undo or a finish gives it back, also where a
+// change edited the rest of it); lines of blanks aside. Lines without a
+// key are kept under "".
 struct SCensus {
   std::multimap<std::string, std::string> m_rows;
   size_t Count(const std::string& key) const { return m_rows.count(key); }
@@ -64,10 +66,11 @@ inline SCensus CensusOf(std::string_view bytes) {
     std::string_view line = bytes.substr(start, end - start);
     start = end + 1;
     if (line.ends_with('\r')) line.remove_suffix(1);
-    std::string key;
+    std::string key, unmarked;
     if (line.starts_with(kSwitchSignature)) {
       key = "o0";
-      line.remove_prefix(kSwitchSignature.size());
+      unmarked = OldRow(0, 0).substr(0, kSwitchSignature.size()) + std::string(line.substr(kSwitchSignature.size()));
+      line = unmarked;
     } else if (line.starts_with("\xEF\xBB\xBF")) {
       line.remove_prefix(3);
     }
@@ -100,8 +103,11 @@ inline std::string ContentOf(const fs::path& path) {
 }
 
 // The changes people make, as `sed -i` (a new file renamed over it; a
-// note of lines of at most 65,535 bytes, or of one longer line),
-// an older copy written over it, a cut, a save by rename.
+// note of lines of at most 65,535 bytes, or of one longer line; the first
+// 300 rows or a middle block of rows deleted, which move the rows behind
+// back by more than 4 KB and more than a block where the file has them;
+// the first row changed to one as long, a longer and a shorter one), an
+// older copy written over it, a cut, a save by rename.
 enum class EChange {
   kNone,
   kDeleteFirst,
@@ -118,16 +124,23 @@ enum class EChange {
   kTruncated,
   kOlderCopy,
   kSavedByRename,
+  kDelete300,
+  kDeleteMiddleBlock,
+  kFirstSameLength,
+  kFirstLonger,
+  kFirstShorter,
 };
-inline constexpr std::array<const char*, 15> kChangeNames = {
-    "none",         "delete-first", "note-0",     "note-4095",     "note-4097",
-    "note-block+1", "note-70000",   "line-70000", "middle-longer", "middle-shorter",
-    "last-longer",  "last-shorter", "truncated",  "older-copy",    "renamed"};
+inline constexpr std::array<const char*, 20> kChangeNames = {
+    "none",          "delete-first",   "note-0",      "note-4095",    "note-4097",
+    "note-block+1",  "note-70000",     "line-70000",  "middle-longer", "middle-shorter",
+    "last-longer",   "last-shorter",   "truncated",   "older-copy",   "renamed",
+    "delete-300",    "delete-middle-block", "first-same", "first-longer", "first-shorter"};
 
 // Whether the change moves the rows behind what it changes, or cuts them
 // off: it changes the file's length before them.
 inline bool MovesRowsBehind(EChange change) {
-  return change != EChange::kNone && change != EChange::kOlderCopy && change != EChange::kSavedByRename;
+  return change != EChange::kNone && change != EChange::kOlderCopy && change != EChange::kSavedByRename &&
+         change != EChange::kFirstSameLength;
 }
 
 // Test names and failures show a change by its name, not by its bytes.
@@ -188,9 +201,36 @@ inline void Change(const fs::path& path, EChange change, const std::string& olde
       bytes.erase(start + body - 3, 3);
     ReplaceByRename(path, bytes);
   };
+  // sed's 1s: the first row's "old row" made as long, longer or shorter.
+  const auto editFirst = [&](std::string_view by) {
+    const size_t at = bytes.find("old row");
+    if (at == std::string::npos || at > bytes.find('\n')) return;
+    bytes.replace(at, 7, by);
+    ReplaceByRename(path, bytes);
+  };
   switch (change) {
     case EChange::kNone:
       return;
+    case EChange::kDelete300: {
+      size_t cut = 0;
+      for (int k = 0; k < 300 && cut < bytes.size(); ++k) cut = std::min(bytes.size(), bytes.find('\n', cut) + 1);
+      return ReplaceByRename(path, bytes.substr(cut));
+    }
+    case EChange::kDeleteMiddleBlock: {
+      // Whole rows from the middle one on, more bytes than 4 KB and a
+      // block, where the file has so many before its last row.
+      const size_t start = LineOf(bytes, false).first, last = LineOf(bytes, true).first;
+      size_t end = start;
+      while (end < last && end - start <= std::max<size_t>(4096, blockSize)) end = bytes.find('\n', end) + 1;
+      bytes.erase(start, end - start);
+      return ReplaceByRename(path, bytes);
+    }
+    case EChange::kFirstSameLength:
+      return editFirst("OLD ROW");
+    case EChange::kFirstLonger:
+      return editFirst("old row made longer");
+    case EChange::kFirstShorter:
+      return editFirst("old");
     case EChange::kDeleteFirst:
       ReplaceByRename(path, bytes.substr(std::min(bytes.size(), bytes.find('\n') + 1)));
       return;

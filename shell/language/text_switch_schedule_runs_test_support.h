@@ -124,16 +124,21 @@ class CRunServer {
     SetSwitchBlockSize(request.m_nBlockSize);
     Arm(path, *m_pShared, request.m_bStop ? std::optional<SStop>(SStop{request.m_eStep, request.m_nNth}) : std::nullopt,
         request.m_bAppend, [] {
+          const COwnCalls own;
           platform::WriteAll(s_nAnswers, "Estopped\n");
           ::_exit(kStoppedCode);
         });
     const SwitchLog log = [](std::wstring_view line) {
+      const COwnCalls own;
       std::string text = platform::ToUtf8(line);
       std::ranges::replace(text, '\n', ' ');
       platform::WriteAll(s_nAnswers, "L" + text + "\n");
     };
     if (request.m_bWriter) {
       CTextFile file;
+      // The other program ends no row while the run waits: a wait spent
+      // in vain would make the run's calls as many as its time allows.
+      file.SetCutCharacterWait({});
       if (file.Open(platform::FromUtf8(path), false, log)) WriteEncodedText(file, L"w0;writer \u03A9\n");
     } else {
       std::string bytes;

@@ -8,22 +8,30 @@
 #include <unistd.h>
 
 #include <array>
+#include <cstdint>
+#include <cstdlib>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 
+#include "platform/files/file_calls.h"
 #include "platform/files/file_io.h"
 #include "shell/language/text_switch.h"
 
 namespace text_switch_schedules {
 
 inline constexpr int kStepCount = static_cast<int>(ESwitchStep::kRemoved) + 1;
-inline constexpr std::array<const char*, kStepCount> kStepNames = {
+// Besides the named steps, a run stops at its nth system call on a file
+// ("call#n"): the kind of stop after the steps.
+inline constexpr int kCallStop = kStepCount;
+inline constexpr int kStopKinds = kStepCount + 1;
+inline constexpr std::array<const char*, kStopKinds> kStepNames = {
     "size-read", "copying", "copied", "marked", "growing", "rewriting", "rewritten", "clearing",
-    "kept",      "moving",  "moved",  "cut",    "cutting", "saved",     "removed"};
+    "kept",      "moving",  "moved",  "cut",    "cutting", "saved",     "removed",   "call"};
 
 inline std::optional<ESwitchStep> StepNamed(std::string_view name) {
-  for (int k = 0; k < kStepCount; ++k)
+  for (int k = 0; k < kStopKinds; ++k)
     if (name == kStepNames[static_cast<size_t>(k)]) return static_cast<ESwitchStep>(k);
   return std::nullopt;
 }
@@ -38,12 +46,17 @@ struct SStop {
 };
 
 // What the walk and its runs share: the rows the other program has
-// appended, and the hook calls of the run going on.
+// appended, and the hook calls of the run going on (its system calls on
+// files last).
 struct SShared {
   int m_nNextRow = 0;
   int m_nCutRow = -1;  // a row cut in a character, its rest still to be written
   int m_nAppendsLeft = 0;
-  std::array<int, kStepCount> m_calls{};
+  std::array<int, kStopKinds> m_calls{};
+  // Which system calls of a run the other program appends before: those
+  // the seed picks, so many at most.
+  uint64_t m_nCallSeed = 0;
+  int m_nCallAppendsLeft = 0;
 };
 
 // The rows the other program appends, "aN;" and a text: in turn of plain
@@ -57,7 +70,22 @@ inline std::string AppendedRow(int n) {
 }
 inline size_t CutOf(int n) { return AppendedRow(n).find('\xF0') + 2; }
 
+// The walk's own calls on files (the other program's, the log's) go by
+// the system alone while one of these lives: they are not the run's.
+inline bool g_bOwnCalls = false;
+class COwnCalls {
+ public:
+  COwnCalls() : m_bWas(std::exchange(g_bOwnCalls, true)) {}
+  ~COwnCalls() { g_bOwnCalls = m_bWas; }
+  COwnCalls(const COwnCalls&) = delete;
+  COwnCalls& operator=(const COwnCalls&) = delete;
+
+ private:
+  bool m_bWas;
+};
+
 inline void AppendBytes(const std::string& path, std::string_view bytes) {
+  const COwnCalls own;
   const int fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC);
   if (fd < 0) return;
   platform::WriteAll(fd, bytes);
@@ -85,6 +113,13 @@ inline void AppendAsOther(const std::string& path, SShared& shared) {
   }
 }
 
+// It appends its next row whole: between two system calls of a run,
+// where a row it cut in two is not still to be ended.
+inline void AppendWholeAsOther(const std::string& path, SShared& shared) {
+  if (shared.m_nCutRow >= 0) return;
+  AppendBytes(path, AppendedRow(shared.m_nNextRow++));
+}
+
 // The run going on in this process: its file, where it stops, whether the
 // other program appends at each step.
 struct SArmed {
@@ -104,16 +139,103 @@ inline bool StepHook(ESwitchStep step) {
   return true;
 }
 
+// The seed of the calls the other program appends before: ZEQ_SWITCH_SEED's
+// (a number), else a fixed one, so that CI walks the same calls each time.
+inline uint64_t WalkSeed() {
+  const char* seed = std::getenv("ZEQ_SWITCH_SEED");
+  return seed && *seed ? std::strtoull(seed, nullptr, 10) : 136;
+}
+// Mixes the text into the seed (FNV-1a).
+inline uint64_t SeedOf(uint64_t seed, std::string_view text) {
+  for (const char c : text) seed = (seed ^ static_cast<unsigned char>(c)) * 0x100000001B3u;
+  return seed;
+}
+
+// Whether the other program appends before the nth system call of a run:
+// one call in eight, picked by the seed.
+inline bool AppendsBeforeCall(uint64_t seed, int nth) {
+  uint64_t x = seed ^ (static_cast<uint64_t>(nth) * 0x9E3779B97F4A7C15u);
+  x = (x ^ (x >> 31)) * 0xBF58476D1CE4E5B9u;
+  return ((x ^ (x >> 29)) & 7) == 0;
+}
+
+// The system calls of a run on files, each a place where the run may end
+// as a kill ends it and the other program may append, between any two of
+// them. The walk's own calls (the other program's, the log's) are not
+// the run's.
+class CCallSeams final : public platform::CSystemFileCalls {
+ public:
+  int Open(const char* path, int flags, mode_t mode) override {
+    return Seam(), CSystemFileCalls::Open(path, flags, mode);
+  }
+  int Close(int fd) override { return Seam(), CSystemFileCalls::Close(fd); }
+  ssize_t Read(int fd, void* buffer, size_t n) override { return Seam(), CSystemFileCalls::Read(fd, buffer, n); }
+  ssize_t ReadAt(int fd, void* buffer, size_t n, off_t offset) override {
+    return Seam(), CSystemFileCalls::ReadAt(fd, buffer, n, offset);
+  }
+  ssize_t Write(int fd, const void* buffer, size_t n) override {
+    return Seam(), CSystemFileCalls::Write(fd, buffer, n);
+  }
+  ssize_t WriteVector(int fd, const iovec* vectors, int count) override {
+    return Seam(), CSystemFileCalls::WriteVector(fd, vectors, count);
+  }
+  ssize_t CopyRange(int from, off_t* offset, int to, size_t n) override {
+    return Seam(), CSystemFileCalls::CopyRange(from, offset, to, n);
+  }
+  off_t Seek(int fd, off_t offset, int whence) override { return Seam(), CSystemFileCalls::Seek(fd, offset, whence); }
+  int Stat(int fd, struct stat* st) override { return Seam(), CSystemFileCalls::Stat(fd, st); }
+  int StatPath(const char* path, struct stat* st, bool bOfLink) override {
+    return Seam(), CSystemFileCalls::StatPath(path, st, bOfLink);
+  }
+  int Rename(const char* from, const char* to, unsigned flags) override {
+    return Seam(), CSystemFileCalls::Rename(from, to, flags);
+  }
+  int Link(const char* from, const char* to) override { return Seam(), CSystemFileCalls::Link(from, to); }
+  int Unlink(const char* path) override { return Seam(), CSystemFileCalls::Unlink(path); }
+  int Cut(int fd, off_t length) override { return Seam(), CSystemFileCalls::Cut(fd, length); }
+  int Sync(int fd, bool bDataOnly) override { return Seam(), CSystemFileCalls::Sync(fd, bDataOnly); }
+  int SetMode(int fd, mode_t mode) override { return Seam(), CSystemFileCalls::SetMode(fd, mode); }
+  int Control(int fd, int command, int argument) override {
+    return Seam(), CSystemFileCalls::Control(fd, command, argument);
+  }
+  int Lock(int fd, const struct flock& range) override { return Seam(), CSystemFileCalls::Lock(fd, range); }
+
+ private:
+  static void Seam() {
+    if (g_bOwnCalls || !g_armed.m_pShared) return;
+    const COwnCalls own;
+    SShared& shared = *g_armed.m_pShared;
+    const int nth = ++shared.m_calls[kCallStop];
+    if (g_armed.m_bAppend && AppendsBeforeCall(shared.m_nCallSeed, nth) && shared.m_nCallAppendsLeft-- > 0)
+      AppendWholeAsOther(g_armed.m_strPath, shared);
+    if (g_armed.m_stop && static_cast<int>(g_armed.m_stop->m_eStep) == kCallStop && g_armed.m_stop->m_nNth == nth)
+      g_armed.m_pStop();
+  }
+};
+inline CCallSeams g_callSeams;
+
 // Sets the hook of this process for a run: its calls counted afresh.
 // stopAt ends the process, as a kill does.
 inline void Arm(const std::string& path, SShared& shared, const std::optional<SStop>& stop, bool bAppend,
                 void (*stopAt)() = nullptr) {
   g_armed = {path, &shared, stop, bAppend, stopAt};
   shared.m_calls = {};
+  // The same calls whatever the stop, so that a run that stops goes as
+  // the run that counted its calls went.
+  shared.m_nCallSeed = WalkSeed();
   // A run that appends at every step ends: each row it saves before the
   // reservation asks for one growth more.
   shared.m_nAppendsLeft = 48;
+  shared.m_nCallAppendsLeft = 24;
   SetSwitchStepHook(StepHook);
+  platform::SetFileCalls(&g_callSeams);
+}
+
+// Ends the hooks of a run in this process.
+inline void Disarm() {
+  SetSwitchStepHook(nullptr);
+  platform::SetFileCalls(nullptr);
+  g_armed = {};
 }
 
 }  // namespace text_switch_schedules

@@ -43,7 +43,7 @@ class CScheduleWorld {
   }
   ~CScheduleWorld() {
     SetSwitchBlockSize(0);
-    SetSwitchStepHook(nullptr);
+    Disarm();
     fs::remove_all(m_folder);
   }
   CScheduleWorld(const CScheduleWorld&) = delete;
@@ -69,11 +69,11 @@ class CScheduleWorld {
     const bool ok = ReadWholeFile(m_path.wstring(), bytes, [&lines](std::wstring_view l) {
                       lines.push_back(platform::ToUtf8(l));
                     }) == EReadResult::kOk;
-    SetSwitchStepHook(nullptr);
+    Disarm();
     return ok;
   }
   // Counts of hook calls of the last run.
-  const std::array<int, kStepCount>& Calls() const { return m_pShared->m_calls; }
+  const std::array<int, kStopKinds>& Calls() const { return m_pShared->m_calls; }
 
   struct SState {
     std::map<std::string, std::pair<std::string, mode_t>> m_files;

@@ -12,12 +12,17 @@
 // row whole behind it.
 //
 // The walk is exhaustive over first-kill point (the first and last call of
-// each step) x change x second-kill point (likewise, or none). Every third
-// row the other program appends is written in two parts, cut inside a
-// character, the rest at its next append, so that the switch's writes land
-// inside rows too. With ZEQ_SWITCH_SCHEDULES=full every call of each step
-// is a kill point; with ZEQ_SWITCH_SCHEDULE set to the line a failing
-// schedule prints, only that schedule runs.
+// each step, and one of the run's system calls on files that a seed
+// picks) x change x second-kill point (likewise, or none). The other
+// program appends at each step and, whole rows, before the system calls
+// the seed picks (one in eight), so that its rows land between a size read
+// and a write too. Every third row the other program appends is written in two parts,
+// cut inside a character, the rest at its next append, so that the
+// switch's writes land inside rows too. With ZEQ_SWITCH_SCHEDULES=full
+// every call of each step and every system call is a kill point;
+// ZEQ_SWITCH_SEED (a number) picks other calls; with ZEQ_SWITCH_SCHEDULE
+// set to the line a failing schedule prints (and the seed it ran with),
+// only that schedule runs.
 #include <gtest/gtest.h>
 
 #include <cctype>
@@ -113,14 +118,25 @@ bool Full() {
   return full && std::string(full) == "full";
 }
 
-// The kill points of a run whose steps were called so often.
-std::vector<SStop> StopsOf(const std::array<int, kStepCount>& calls) {
+// The kill points of a run whose steps and system calls were made so
+// often: the first and last call of each step and kSeededCalls system
+// calls that the seed picks (with the run's stop, `after`), or, where the
+// walk is full, every one.
+constexpr int kSeededCalls = 1;
+std::vector<SStop> StopsOf(const std::array<int, kStopKinds>& calls, const std::string& after) {
   std::vector<SStop> stops;
   for (int k = 0; k < kStepCount; ++k) {
     const int n = calls[static_cast<size_t>(k)];
     for (int nth = 1; nth <= n; ++nth)
       if (Full() || nth == 1 || nth == n) stops.push_back({static_cast<ESwitchStep>(k), nth});
   }
+  const int n = calls[kCallStop];
+  std::set<int> picked;
+  if (Full())
+    for (int nth = 1; nth <= n; ++nth) picked.insert(nth);
+  for (uint64_t seed = SeedOf(WalkSeed(), after); n > 0 && static_cast<int>(picked.size()) < std::min(n, kSeededCalls);)
+    picked.insert(static_cast<int>((seed = SeedOf(seed, "next")) % static_cast<uint64_t>(n)) + 1);
+  for (const int nth : picked) stops.push_back({static_cast<ESwitchStep>(kCallStop), nth});
   return stops;
 }
 
@@ -139,7 +155,9 @@ class CScheduleWalk {
     if (replayed && (replayed->m_eChange != change || replayed->m_strSize != m_size.Text())) return;
     const CScheduleWorld::SState start = Start();
     m_world.RunWriter(std::nullopt, m_size.AppendsInSwitch());
-    const std::vector<SStop> firsts = StopsOf(m_world.Calls());
+    // A replayed stop at a system call runs whether or not the seed picks it.
+    const std::vector<SStop> firsts = replayed ? std::vector<SStop>{replayed->m_first}
+                                               : StopsOf(m_world.Calls(), kChangeNames[static_cast<size_t>(change)]);
     for (size_t k = static_cast<size_t>(part); k < firsts.size(); k += static_cast<size_t>(parts)) {
       const SStop& first = firsts[k];
       if (replayed && replayed->m_first.Text() != first.Text()) continue;
@@ -170,7 +188,10 @@ class CScheduleWalk {
       std::vector<std::string> ignoredLines;
       m_world.Load(m_size.AppendsInRecovery(), ignoredBytes, ignoredLines);
       std::vector<std::optional<SStop>> seconds = {std::nullopt};
-      for (const SStop& stop : StopsOf(m_world.Calls())) seconds.emplace_back(stop);
+      if (replayed)
+        seconds = {replayed->m_second};
+      else
+        for (const SStop& stop : StopsOf(m_world.Calls(), first.Text())) seconds.emplace_back(stop);
       for (const std::optional<SStop>& second : seconds) {
         const SSchedule schedule{m_size.Text(), first, change, second};
         if (replayed && replayed->Text() != schedule.Text()) continue;
@@ -250,7 +271,9 @@ class CScheduleWalk {
   }
 
   void Report(const SSchedule& schedule, const std::vector<std::string>& faults) {
-    std::string text = "ZEQ_SWITCH_SCHEDULE='" + schedule.Text() + "':";
+    const char* seed = std::getenv("ZEQ_SWITCH_SEED");
+    std::string text = (seed && *seed ? "ZEQ_SWITCH_SEED=" + std::string(seed) + " " : std::string()) +
+                       "ZEQ_SWITCH_SCHEDULE='" + schedule.Text() + "':";
     for (const std::string& f : faults) text += "\n    " + f;
     m_result.m_failures.push_back(std::move(text));
   }
@@ -297,22 +320,27 @@ TEST_P(TextSwitchSchedules, KeepEveryRowAndChange) {
             << kSizes[size].Text() << " ran, " << failed << " failed\n";
 }
 
-// The larger blocks walk the changes whose rows an edit of the first 4 KB
-// or a move of the rows behind the region reach, the wide rows the edit of
-// the first row, and the file with nothing behind its region the edit
-// that shortens a middle row, whose finish grows the file for its region
-// and moves no rows (every change where the walk is full), so that
-// CI's part stays within its minutes.
+// The smallest file walks every change but the delete of 300 rows, which
+// leaves nothing of it; the larger blocks walk the changes whose rows an
+// edit of the first 4 KB or a move of the rows behind the region reach,
+// and the deletes that move them back by more than 4 KB (and, in the
+// largest file, more than a block), the wide rows the edit of the first
+// row, and the file with nothing behind its region the edit that shortens
+// a middle row, whose finish grows the file for its region and moves no
+// rows (every change where the walk is full), so that CI's part stays
+// within its minutes.
 std::vector<std::tuple<EChange, size_t>> Walks() {
   std::vector<std::tuple<EChange, size_t>> walks;
   for (size_t size = 0; size < kSizes.size(); ++size)
     for (size_t k = 0; k < kChangeNames.size(); ++k) {
       const EChange change = static_cast<EChange>(k);
       const bool bReaching = change == EChange::kDeleteFirst || change == EChange::kNote4097 ||
-                             change == EChange::kNote70000 || change == EChange::kMiddleLonger;
-      const bool bWalked = size == 0 || (size == 1 && bReaching) || (size == 2 && change == EChange::kDeleteFirst) ||
+                             change == EChange::kNote70000 || change == EChange::kMiddleLonger ||
+                             change == EChange::kDelete300;
+      const bool bWalked = (size == 0 && change != EChange::kDelete300) || (size == 1 && bReaching) ||
+                           (size == 2 && change == EChange::kDeleteFirst) ||
                            (size == 3 && change == EChange::kMiddleShorter) ||
-                           (size == 4 && change == EChange::kDeleteFirst);
+                           (size == 4 && (change == EChange::kDeleteFirst || change == EChange::kDeleteMiddleBlock));
       if (bWalked || Full()) walks.emplace_back(change, size);
     }
   return walks;

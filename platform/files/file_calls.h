@@ -1,0 +1,86 @@
+#pragma once
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/types.h>
+#include <sys/uio.h>
+
+#include <cstddef>
+
+namespace platform {
+
+// The system calls by which a text file and the files beside it are
+// opened, read, written, measured, named, cut, synced and locked. Code
+// whose every step on a file must hold against a kill or another program
+// between any two of them makes them through FileCalls(), so that a test
+// can install its own, stop there and act as the other program would. The
+// calls answer as the system's do (-1 and errno on failure).
+class IFileCalls {
+ public:
+  virtual int Open(const char* path, int flags, mode_t mode) = 0;
+  virtual int Close(int fd) = 0;
+  virtual ssize_t Read(int fd, void* buffer, size_t n) = 0;
+  virtual ssize_t ReadAt(int fd, void* buffer, size_t n, off_t offset) = 0;
+  // Writes at the position, or at the end where fd appends.
+  virtual ssize_t Write(int fd, const void* buffer, size_t n) = 0;
+  virtual ssize_t WriteVector(int fd, const iovec* vectors, int count) = 0;
+  // copy_file_range's, from the offset of from to the position of to.
+  virtual ssize_t CopyRange(int from, off_t* offset, int to, size_t n) = 0;
+  virtual off_t Seek(int fd, off_t offset, int whence) = 0;
+  virtual int Stat(int fd, struct stat* st) = 0;
+  // Of the path itself where it is a symbolic link (lstat's), else stat's.
+  virtual int StatPath(const char* path, struct stat* st, bool bOfLink) = 0;
+  // renameat2's flags: 0 or RENAME_NOREPLACE.
+  virtual int Rename(const char* from, const char* to, unsigned flags) = 0;
+  virtual int Link(const char* from, const char* to) = 0;
+  virtual int Unlink(const char* path) = 0;
+  virtual int Cut(int fd, off_t length) = 0;
+  // fdatasync's where bDataOnly, else fsync's.
+  virtual int Sync(int fd, bool bDataOnly) = 0;
+  virtual int SetMode(int fd, mode_t mode) = 0;
+  // fcntl's commands that take an int (F_GETFL, F_SETFL, F_DUPFD_CLOEXEC).
+  virtual int Control(int fd, int command, int argument) = 0;
+  // fcntl's F_OFD_SETLK: sets or clears a lock without waiting.
+  virtual int Lock(int fd, const struct flock& range) = 0;
+
+ protected:
+  ~IFileCalls() = default;
+};
+
+// The system's own calls; a test's calls may derive from them.
+class CSystemFileCalls : public IFileCalls {
+ public:
+  int Open(const char* path, int flags, mode_t mode) override;
+  int Close(int fd) override;
+  ssize_t Read(int fd, void* buffer, size_t n) override;
+  ssize_t ReadAt(int fd, void* buffer, size_t n, off_t offset) override;
+  ssize_t Write(int fd, const void* buffer, size_t n) override;
+  ssize_t WriteVector(int fd, const iovec* vectors, int count) override;
+  ssize_t CopyRange(int from, off_t* offset, int to, size_t n) override;
+  off_t Seek(int fd, off_t offset, int whence) override;
+  int Stat(int fd, struct stat* st) override;
+  int StatPath(const char* path, struct stat* st, bool bOfLink) override;
+  int Rename(const char* from, const char* to, unsigned flags) override;
+  int Link(const char* from, const char* to) override;
+  int Unlink(const char* path) override;
+  int Cut(int fd, off_t length) override;
+  int Sync(int fd, bool bDataOnly) override;
+  int SetMode(int fd, mode_t mode) override;
+  int Control(int fd, int command, int argument) override;
+  int Lock(int fd, const struct flock& range) override;
+
+ protected:
+  ~CSystemFileCalls() = default;
+};
+
+namespace file_calls_internal {
+extern IFileCalls* g_pCalls;
+}
+
+// The calls installed now: the system's unless a test installed its own.
+inline IFileCalls& FileCalls() { return *file_calls_internal::g_pCalls; }
+// Installs a test's calls (nullptr: the system's again); they must outlive
+// their use. Not for a process whose threads make calls meanwhile.
+void SetFileCalls(IFileCalls* calls);
+
+}  // namespace platform
