@@ -1827,7 +1827,8 @@ TEST_F(TextSwitchChangedTest, RowsAppendedDuringTheFinishFollowIt) {
       g_nForeignFile = ::open(m_path.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC);
       SetSwitchStepHook(AppendForeignRows);
       std::string bytes;
-      ASSERT_EQ(ReadWholeFile(m_path.wstring(), bytes, {}), EReadResult::kOk);
+      SLogged logged;
+      ASSERT_EQ(ReadWholeFile(m_path.wstring(), bytes, logged.Log()), EReadResult::kOk);
       SetSwitchStepHook(nullptr);
       ::close(g_nForeignFile);
       std::string foreign;
@@ -1936,7 +1937,8 @@ TEST_F(TextSwitchChangedTest, RowsBehindAFinishedRegionMovedByAnInsertionFollowI
   ASSERT_EQ(found[regionEnd - 1], '\n');
   std::ofstream(m_path, std::ios::binary) << found;
   std::string bytes;
-  ASSERT_EQ(ReadWholeFile(m_path.wstring(), bytes, {}), EReadResult::kOk);
+  SLogged logged;
+  ASSERT_EQ(ReadWholeFile(m_path.wstring(), bytes, logged.Log()), EReadResult::kOk);
   const std::string finished = Finished();
   const std::string content = Content();
   EXPECT_TRUE(Same(content.substr(0, finished.size()), finished));
