@@ -222,8 +222,8 @@ void DropLeftovers(const std::string& path, EBeside found, const SwitchLog& log,
       line += L"the copies of a switch to UTF-8 undone on a file another program changed since";
       break;
     case EBeside::kNoRoom:
-      line += L"the switch to UTF-8 is undone, as the room for its growth cannot be had (" +
-              platform::ErrorText(keep.m_nErrno) + L"), and its copies";
+      line += L"the switch to UTF-8 failed before its rewrite (" + platform::ErrorText(keep.m_nErrno) +
+              L") and is undone, and its copies";
       break;
   }
   if (bRemoved) {

@@ -91,7 +91,7 @@ enum class EBeside {
   kStale,         // copies beside a file replaced or cut since
   kChanged,       // a file another program changed while the mark stood in it
   kUndone,        // the copies of a switch undone on such a file
-  kNoRoom,        // the copies of a switch undone as its growth failed
+  kNoRoom,        // the copies of a switch undone as a step before its rewrite failed
 };
 
 using BlockSink = std::function<bool(std::string_view)>;

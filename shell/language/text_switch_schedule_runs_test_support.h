@@ -107,6 +107,10 @@ class CRunLog {
   std::thread m_thread;
 };
 
+// Where the log of a run on the file at the path goes: beside its folder,
+// where the check does not find it among the files beside the file.
+inline std::string RunLogPath(const std::string& path) { return path.substr(0, path.rfind('/')) + ".log"; }
+
 // The lines of a log file, as a run left it.
 inline std::vector<std::string> LinesOf(const std::string& path) {
   std::vector<std::string> lines;
@@ -133,7 +137,7 @@ class CRunServer {
   // appending at each step (with bAppend), ended at the stop.
   SRunResult Run(bool bWriter, const std::string& path, size_t blockSize, const std::optional<SStop>& stop,
                  bool bAppend) {
-    const std::string logPath = path + ".log";
+    const std::string logPath = RunLogPath(path);
     SRequest request{
         bWriter,   bAppend, stop.has_value(), stop ? stop->m_eStep : ESwitchStep{}, stop ? stop->m_nNth : 0,
         blockSize, {}};
@@ -201,7 +205,7 @@ class CRunServer {
           ::_exit(kStoppedCode);
         });
     {
-      CRunLog log(path + ".log");
+      CRunLog log(RunLogPath(path));
       if (request.m_bWriter) {
         CTextFile file;
         if (file.Open(platform::FromUtf8(path), false, log.Log())) WriteEncodedText(file, L"w0;writer \u03A9\n");

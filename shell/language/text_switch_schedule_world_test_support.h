@@ -45,6 +45,7 @@ class CScheduleWorld {
     SetSwitchBlockSize(0);
     SetSwitchStepHook(nullptr);
     fs::remove_all(m_folder);
+    fs::remove(RunLogPath(m_path.string()));
   }
   CScheduleWorld(const CScheduleWorld&) = delete;
   CScheduleWorld& operator=(const CScheduleWorld&) = delete;
