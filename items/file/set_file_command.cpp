@@ -5,7 +5,6 @@
 #include "items/file/file_table_access.h"
 #include "items/file/set_file_xml_command.h"
 #include "items/file/shell_file.h"
-#include "platform/files/error_text.h"
 #include "platform/text/utf8.h"
 #include "shell/core/return_codes.h"
 #include "shell/core/shell.h"
@@ -88,7 +87,7 @@ int TableTransfer(const CArguments& args, CShell* shell, CShellFile* file, CFile
   const bool refusedWrite = rc == 0 && text && error != 0 && error != EINTR;
   rc = rc ? rc : (text ? rc::kTextWriteFailed : rc::kSectionWriteFailed);
   rc = args.IsSoft() ? ToSoftRC(rc, rc::kSaveFailed) : rc;
-  if (refusedWrite && shell) shell->SetReturnReason(rc, L"'" + file->MakePath() + L"': " + platform::ErrorText(error));
+  if (refusedWrite && shell) shell->SetReturnReason(rc, file->TextWriteFailure(error));
   return rc;
 }
 

@@ -441,12 +441,14 @@ bool SwitchToUtf8(CTextFile& file) {
   platform::CUncutWrite uncut;
   const int fd = file.GetDescriptor();
   const int64_t size = SizeOf(fd);
+  file.SetFailedStep(L"the copy beside it that its switch to UTF-8 needs cannot be made");
   if (size < 0 || !Reach(ESwitchStep::kSizeRead)) return false;
   {
     // A stale passing copy of an earlier attempt is overwritten.
     CDurableFile copy(SwitchCopyPath(file.GetNativePath()), PermissionsOf(fd));
     if (copy.Get() < 0 || !CopyRange(fd, size, copy.Get()) || !copy.Commit()) return false;
   }
+  file.SetFailedStep(L"its switch to UTF-8 cannot go on");
   if (!Reach(ESwitchStep::kCopied)) {
     DropPendingSwitch(file.GetNativePath(), file.GetSwitchLog());
     return false;
