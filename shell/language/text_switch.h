@@ -8,7 +8,8 @@
 
 class CTextFile;
 
-// The switch of a text file to UTF-8, made in place so that every writer
+// The switch of a text file to UTF-8 (its states, and what the next run
+// does with each: docs/text_switch_states.md), made in place so that every writer
 // that holds the file open keeps appending to the same file, and made so
 // that a kill at any moment loses nothing:
 //  1. a whole copy of the old content is made beside the file (written
