@@ -293,12 +293,20 @@ void MasterDialog::Handle(master_window::SLogLine& request) {
   // cut short, which flushes them.
   platform::CUncutWrite uncut;
   m_pLogLines->Append(QString::fromStdWString(request.m_strText));
-  if (m_pLogFile && std::fprintf(m_pLogFile, "%s\n", utf8.c_str()) < 0) GiveUpLogFile("could not be written", errno);
+  bool bWritten = true;
+  if (m_pLogFile && std::fprintf(m_pLogFile, "%s\n", utf8.c_str()) < 0) {
+    GiveUpLogFile("could not be written", errno);
+    bWritten = false;
+  }
   if (Echoes() && request.m_bEchoed) {
     m_logEcho.Write(utf8);
-    TellEchoFailure();
+    if (TellEchoFailure()) bWritten = false;
   }
-  FlushLogSoon();
+  // A line a thread waits for is handed to the system now.
+  if (request.m_bFlush)
+    request.m_bWritten = FlushLog() && bWritten;
+  else
+    FlushLogSoon();
   if (m_pLogList) m_pLogList->ShowQueuedLinesSoon();
 }
 
@@ -529,11 +537,15 @@ void MasterDialog::FlushLogSoon() {
   }
 }
 
-void MasterDialog::FlushLog() {
+bool MasterDialog::FlushLog() {
   platform::CUncutWrite uncut;
-  if (m_pLogFile && std::fflush(m_pLogFile) != 0) GiveUpLogFile("could not be written", errno);
+  bool bFlushed = true;
+  if (m_pLogFile && std::fflush(m_pLogFile) != 0) {
+    GiveUpLogFile("could not be written", errno);
+    bFlushed = false;
+  }
   m_logEcho.Flush();
-  TellEchoFailure();
+  return !TellEchoFailure() && bFlushed;
 }
 
 void MasterDialog::CloseLogFile() {
@@ -555,11 +567,13 @@ void MasterDialog::GiveUpLogFile(const char* pszProblem, int nError) {
   }
 }
 
-void MasterDialog::TellEchoFailure() {
-  if (const int nError = m_logEcho.TakeFailure()) {
+bool MasterDialog::TellEchoFailure() {
+  const int nError = m_logEcho.TakeFailure();
+  if (nError) {
     std::fprintf(stderr, "zeq: the log could not be written to standard output: %s\n", std::strerror(nError));
     m_bLogCut = true;
   }
+  return nError != 0;
 }
 
 void MasterDialog::EndLog() {

@@ -137,12 +137,14 @@ class MasterDialog : public platform::Window {
   // The log file and the echo take the lines of a frame at once; where
   // memory cannot hold the timer of that frame, they take them now.
   void FlushLogSoon();
-  void FlushLog();
+  // false where the log file or the echo failed.
+  bool FlushLog();
   void CloseLogFile();
   // A log file that cannot take the log is given up, and said so once.
   void GiveUpLogFile(const char* pszProblem, int nError);
-  // Tells a failed write or flush of the log's copy on standard output.
-  void TellEchoFailure();
+  // Tells a failed write or flush of the log's copy on standard output;
+  // whether there was one.
+  bool TellEchoFailure();
   // The last of the log at the end: what was dropped said, the log file
   // closed, standard output flushed, each failure told.
   void EndLog();

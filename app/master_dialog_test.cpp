@@ -164,6 +164,26 @@ TEST_F(MasterDialogTest, LogFileHoldsTheLinesWithinAFrame) {
   std::remove(path.c_str());
 }
 
+// A line that a thread waits for (one that names a file kept beside a text
+// file) is in the log file when the window answers, behind the lines
+// before it, with no frame's wait; a posted line waits for its frame.
+TEST_F(MasterDialogTest, AWaitedLineIsInTheLogFileWhenTheWindowAnswers) {
+  std::string path = testing::TempDir() + "zeq_master_log_wait_" + std::to_string(getpid()) + ".txt";
+  OpenLogFile(path);
+  auto fileText = [&] {
+    std::ifstream file(path);
+    return std::string(std::istreambuf_iterator<char>(file), {});
+  };
+  Log(L"posted");
+  EXPECT_EQ(fileText(), "");
+  platform::TypedRequest<master_window::Request> waited(master_window::SLogLine{L"waited", true, true});
+  dialog.OnRequest(waited);
+  EXPECT_TRUE(std::get<master_window::SLogLine>(waited.m_payload).m_bWritten);
+  EXPECT_EQ(fileText(), "posted\nwaited\n");
+  Control(master_window::SLogFile{});
+  std::remove(path.c_str());
+}
+
 // Where memory cannot hold the timer of a frame, the lines go to the log
 // file at once, not at some later line's frame.
 TEST(MasterLogFile, TakesTheLinesAtOnceWhereMemoryRefusesTheFrame) {

@@ -90,7 +90,7 @@ int TableTransfer(const CArguments& args, CShell* shell, CShellFile* file, CFile
   const bool refusedWrite = rc == 0 && text && error != 0 && error != EINTR;
   rc = rc ? rc : (text ? rc::kTextWriteFailed : rc::kSectionWriteFailed);
   rc = args.IsSoft() ? ToSoftRC(rc, rc::kSaveFailed) : rc;
-  if (refusedWrite && shell) shell->SetReturnReason(rc, L"'" + file->MakePath() + L"': " + platform::ErrorText(error));
+  if (refusedWrite && shell) shell->SetReturnReason(rc, file->TextWriteFailure(error));
   return rc;
 }
 

@@ -230,19 +230,29 @@ TEST_F(SetFileCommandTest, TextSaveAppendsLinesAndCopiesRoundTrip) {
   EXPECT_EQ(Read("c.txt"), content);
 }
 
-// A write that the system refuses keeps SAVE's code and names the file
-// and the system's reason. /proc/version opens for writing to root only,
-// and then refuses every write.
-TEST_F(SetFileCommandTest, ARefusedTextSaveNamesTheFileAndTheSystemsReason) {
-  m_items.m_tables[L"t"] = CFakeTable({L"one"});
-  int rc = 0;
-  ItemPtr text(new CShellFile(&m_shell, CShellFile::kText | CShellFile::kAppend, L"/proc/version", rc));
-  if (rc != 0) GTEST_SKIP() << "/proc/version does not open for writing here (rc " << rc << ")";
-  const int code = Run(text.get(), {L"f", L"SAVE", L"t"});
-  ASSERT_EQ(code, 236);
-  m_shell.SetReturnCode(code);
-  EXPECT_EQ(m_shell.GetVariable(L"EMSG"),
-            L"unspecified error on writing text file: '/proc/version': " + platform::ErrorText(EIO));
+// A write that the system refuses keeps SAVE's code and names the file,
+// the step that failed and the system's reason: the append of a row, or,
+// for a row windows-1252 lacks, the copy the switch to UTF-8 needs beside
+// the file. /proc/version opens for writing to root only, and then
+// refuses every write.
+TEST_F(SetFileCommandTest, ARefusedTextSaveNamesTheFileTheStepAndTheSystemsReason) {
+  const struct {
+    const wchar_t* row;
+    std::wstring reason;
+  } cases[] = {
+      {L"one", L"the row cannot be appended: " + platform::ErrorText(EIO)},
+      {L"\u03A9", L"the copy beside it that its switch to UTF-8 needs cannot be made: " + platform::ErrorText(ENOENT)},
+  };
+  for (const auto& c : cases) {
+    m_items.m_tables[L"t"] = CFakeTable({c.row});
+    int rc = 0;
+    ItemPtr text(new CShellFile(&m_shell, CShellFile::kText | CShellFile::kAppend, L"/proc/version", rc));
+    if (rc != 0) GTEST_SKIP() << "/proc/version does not open for writing here (rc " << rc << ")";
+    const int code = Run(text.get(), {L"f", L"SAVE", L"t"});
+    ASSERT_EQ(code, 236);
+    m_shell.SetReturnCode(code);
+    EXPECT_EQ(m_shell.GetVariable(L"EMSG"), L"unspecified error on writing text file: '/proc/version': " + c.reason);
+  }
 }
 
 TEST_F(SetFileCommandTest, BinarySaveLoadAndList) {

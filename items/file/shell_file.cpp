@@ -44,7 +44,8 @@ constexpr STypeName kTypeNames[] = {{CShellFile::kFile, L"FILE"},       {CShellF
 // The shell's log as the receiver of lines about a text file's switch.
 SwitchLog LogOf(CShell* pShell) {
   if (!pShell) return {};
-  return [pShell](std::wstring_view line) { pShell->LogLine(line); };
+  return {[pShell](std::wstring_view line) { pShell->LogLine(line); },
+          [pShell](std::wstring_view line) { return pShell->WriteLogLine(line); }};
 }
 
 }  // namespace
@@ -201,9 +202,14 @@ void CShellFile::OpenText(const std::wstring& path, int& rc) {
     // a load's is.
     opened = m_textFile.Open(
         platform::FromUtf8(native), access == kWrite,
-        [this](std::wstring_view line) {
-          if (CShell* pShell = GetShell()) pShell->LogLine(line);
-        },
+        SwitchLog(
+            [this](std::wstring_view line) {
+              if (CShell* pShell = GetShell()) pShell->LogLine(line);
+            },
+            [this](std::wstring_view line) {
+              CShell* pShell = GetShell();
+              return pShell && pShell->WriteLogLine(line);
+            }),
         [this, &native] {
           if (CShell* pShell = GetShell()) LogLockWait(*pShell, L"NEW FILE", platform::FromUtf8(native));
         });

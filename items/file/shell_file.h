@@ -131,6 +131,9 @@ class CShellFile : public CItem, public CShellItem, public CVectorRecordReader {
   bool WriteText(std::wstring_view text, const std::function<void()>& onLongLockWait = {});
   // Whether the item writes to a stream (CTextFile::IsStream).
   bool WritesToStream() const { return m_textFile.IsStream(); }
+  // Why the last text write failed, for a statement's reason: the file,
+  // the step that failed and the system's reason (error).
+  std::wstring TextWriteFailure(int error) const;
   // Right behind a failed WriteText into a stream, the code of the system's
   // reason (53 for a full device), which the stream answers with; 0 for any
   // other file, and where there is none (a refusal, the end signal).

@@ -4,6 +4,7 @@
 #include <cerrno>
 
 #include "items/file/shell_file.h"
+#include "platform/files/error_text.h"
 #include "shell/language/text_encoding.h"
 
 namespace {
@@ -25,6 +26,11 @@ bool CShellFile::TakeTextLine(std::wstring& line) {
   if (end < m_strText.size()) end += m_strText.compare(end, 2, L"\r\n") == 0 ? 2 : 1;
   m_nTextRead = end;
   return true;
+}
+
+std::wstring CShellFile::TextWriteFailure(int error) const {
+  const std::wstring& step = m_textFile.GetFailedStep();
+  return L"'" + MakePath() + L"': " + (step.empty() ? L"" : step + L": ") + platform::ErrorText(error);
 }
 
 int CShellFile::StreamWriteFailureRC() const {

@@ -45,7 +45,8 @@ int32_t WriteToFile(CShell& shell, std::span<CommandWord> words, std::span<const
   const std::wstring& name = words[0].m_strText;
   bool bHeld = pFile->Lock(LockOwnerOf(shell), false);
   bool bWritten = pFile->WriteText(text, [&] { LogLockWait(shell, L"WRITE to " + name, pFile->MakePath()); });
-  const bool bEnded = !bWritten && errno == EINTR;
+  const int error = bWritten ? 0 : errno;
+  const bool bEnded = error == EINTR;
   // A stream answers as the device does; a failed append to a file, 7.
   const int32_t nFailure = bWritten ? 0 : pFile->StreamWriteFailureRC();
   pFile->Unlock(bHeld);
@@ -58,6 +59,8 @@ int32_t WriteToFile(CShell& shell, std::span<CommandWord> words, std::span<const
   const uint32_t access = pFile->GetTypeAccess();
   if ((access & CShellFile::kTypeMask) == CShellFile::kText && !(access & (CShellFile::kWrite | CShellFile::kAppend)))
     return shell.SetReturnReason(rc::kNotExecuted, GetRCMessage(rc::kNotOpenForWriting));
+  // A write the system refused: the step and the system's reason, as SAVE.
+  if (error != 0 && !bEnded) return shell.SetReturnReason(rc::kNotExecuted, pFile->TextWriteFailure(error));
   return rc::kNotExecuted;
 }
 

@@ -16,6 +16,11 @@ namespace master_window {
 struct SLogLine {
   std::wstring m_strText;
   bool m_bEchoed = true;
+  // Sent by a thread that waits until the line is handed to the system
+  // wherever the log goes (flushed at once); m_bWritten answers whether it
+  // was.
+  bool m_bFlush = false;
+  bool m_bWritten = false;
 };
 struct SClearLog {};
 // A shell ended: the window closes when no shell is left.

@@ -58,6 +58,10 @@ void CShell::LogLine(std::wstring_view line) {
   PostLogLine(m_pEnv->GetLog(), line);
 }
 
+bool CShell::WriteLogLine(std::wstring_view line) {
+  return m_pEnv && m_pEnv->GetLog().Write(std::wstring(line));
+}
+
 void CShell::NoteUnfinishedItem(std::wstring_view name, const std::wstring& problem) {
   if (m_pEnv) m_pEnv->NoteUnwritten({L"item " + std::wstring(name), problem});
 }

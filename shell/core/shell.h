@@ -87,6 +87,9 @@ class CShell {
   CShellEnv* GetEnvironment() const { return m_pEnv; }
   // Posts a line to the program's log (none without an environment).
   void LogLine(std::wstring_view line);
+  // The same, waiting until the line is written and handed to the system
+  // wherever the log goes (CShellLog::Write); false where it cannot wait.
+  bool WriteLogLine(std::wstring_view line);
   // What an item could not finish where no macro reads a return code (the
   // shell's end, or a signal ending the program): said at the program's end.
   void NoteUnfinishedItem(std::wstring_view name, const std::wstring& problem);

@@ -1,5 +1,6 @@
 #include "shell/core/shell_log.h"
 
+#include "platform/process/end_signal.h"
 #include "shell/core/master_window_requests.h"
 #include "shell/language/macro_markers.h"
 
@@ -13,6 +14,19 @@ bool CShellLog::PostLine(std::wstring line) const {
   if (!m_hWindow) return false;
   DecodeSpecialChars(line);
   return master_window::Post(m_hWindow, master_window::SLogLine{std::move(line)});
+}
+
+bool CShellLog::Write(std::wstring line) const {
+  if (!m_hWindow) return false;
+  DecodeSpecialChars(line);
+  // After a signal the end does not wait for lines.
+  if (platform::GetEndSignal() == 0) {
+    platform::TypedRequest<master_window::Request> request(master_window::SLogLine{line, true, true});
+    if (platform::SendRequest(m_hWindow, request))
+      return std::get<master_window::SLogLine>(request.m_payload).m_bWritten;
+  }
+  master_window::Post(m_hWindow, master_window::SLogLine{std::move(line)});
+  return false;
 }
 
 bool CShellLog::Clear() { return master_window::Post(m_hWindow, master_window::SClearLog{}); }

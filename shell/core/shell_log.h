@@ -20,6 +20,12 @@ class CShellLog {
   // Posts a line of its own, the text left alone: for the GUI thread, which
   // never waits for the lock that guards the text.
   bool PostLine(std::wstring line) const;
+  // Has the window write the line wherever the log goes and hand it to the
+  // system, behind the lines posted before, and waits for that: true once
+  // it is. Where it cannot wait (no window, the program's end under way,
+  // the GUI thread's time-out) the line is posted and false returned. No
+  // lock is taken, as the wait must not hold the environment's.
+  bool Write(std::wstring line) const;
   // Asks the window to empty its list.
   bool Clear();
 

@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "shell/core/shell_log.h"
+#include "shell/language/text_switch.h"
 
 // Posts one whole line to the log channel and leaves its pending text empty.
 inline void PostLogLine(CShellLog& log, std::wstring_view line) {
@@ -13,9 +14,11 @@ inline void PostLogLine(CShellLog& log, std::wstring_view line) {
   log.m_strText.clear();
 }
 
-// Posts each line given to the log channel.
-inline std::function<void(std::wstring_view)> LinesTo(CShellLog& log) {
-  return [&log](std::wstring_view line) { PostLogLine(log, line); };
+// Posts each line given to the log channel; one that names a kept file is
+// waited for (CShellLog::Write).
+inline SwitchLog LinesTo(CShellLog& log) {
+  return {[&log](std::wstring_view line) { PostLogLine(log, line); },
+          [&log](std::wstring_view line) { return log.Write(std::wstring(line)); }};
 }
 
 // The quoted form "text" of log messages.

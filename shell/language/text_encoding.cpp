@@ -152,29 +152,42 @@ bool BringScanUp(CTextFile& file, std::string& start) {
   return UpdateScan(file, start) && AwaitCutCharacter(file, start);
 }
 
+constexpr const wchar_t* kAppendStep = L"the row cannot be appended";
+
+// Notes the step that failed, errno kept; false.
+bool FailedAt(CTextFile& file, const wchar_t* step) {
+  const int error = errno;
+  file.SetFailedStep(step);
+  errno = error;
+  return false;
+}
+
 bool AppendEncodedText(CTextFile& file, std::wstring_view text) {
   std::string start;
-  if (!BringScanUp(file, start)) return false;
+  if (!BringScanUp(file, start)) return FailedAt(file, L"the file cannot be read before the row");
   if (const SByteOrderMark* pMark = FindMark(start)) {
     // A UTF-32 file is left alone.
     if (pMark->m_eEncoding == EFileEncoding::kUtf32) return false;
     std::string bytes = EncodeUnicode(text, pMark->m_eEncoding);
     // Behind another program's odd byte the row still begins a UTF-16 unit.
     bytes.insert(0, static_cast<size_t>(file.Scan().GetAlignmentPadding()), '\0');
-    return Append(file, bytes, true);
+    return Append(file, bytes, true) || FailedAt(file, kAppendStep);
   }
   // Without a mark the file gets what its bytes read as: UTF-8 where
   // another program wrote it so, else windows-1252 while every character fits.
-  if (file.Scan().ReadsAsUtf8()) return Append(file, platform::ToUtf8(text), true);
+  if (file.Scan().ReadsAsUtf8()) return Append(file, platform::ToUtf8(text), true) || FailedAt(file, kAppendStep);
   if (const std::optional<std::string> single = EncodeReadableWindows1252(text, start, file.Scan().Unmarked()))
-    return Append(file, *single, true);
-  // A character beyond windows-1252: the file becomes UTF-8 as a whole.
-  return SwitchToUtf8(file) && Append(file, platform::ToUtf8(text), false);
+    return Append(file, *single, true) || FailedAt(file, kAppendStep);
+  // A character beyond windows-1252: the file becomes UTF-8 as a whole
+  // (the switch names its own step).
+  if (!SwitchToUtf8(file)) return false;
+  return Append(file, platform::ToUtf8(text), false) || FailedAt(file, kAppendStep);
 }
 
 // A stream is not read, so nothing tells how it reads: its rows go in
 // windows-1252 where every character fits, else in UTF-8 without a mark.
 bool AppendToStream(CTextFile& file, std::wstring_view text) {
+  file.SetFailedStep(kAppendStep);
   wchar_t lost = 0;
   std::string bytes = EncodeWindows1252(text, ' ', &lost);
   if (lost) {
@@ -222,6 +235,7 @@ std::string EncodeFileText(std::wstring_view text, EFileEncoding& encoding) {
 }
 
 bool WriteEncodedText(CTextFile& file, std::wstring_view text, const std::function<void()>& onLongLockWait) {
+  file.SetFailedStep({});
   try {
     if (file.IsStream()) return AppendToStream(file, text);
     // Under the file's lock the mark read is the one the append goes

@@ -81,6 +81,12 @@ class CTextFile {
   // Writes the bytes at the offset, not at the end.
   bool WriteAt(int64_t offset, std::string_view bytes);
 
+  // The step of the last write that failed ("the row cannot be appended"),
+  // which a statement's reason names before the system's; empty where none
+  // was told.
+  const std::wstring& GetFailedStep() const { return m_strFailedStep; }
+  void SetFailedStep(std::wstring step) { m_strFailedStep = std::move(step); }
+
   // What the appends found in the file so far; forgotten when the file is
   // opened or rewritten.
   CTextFileScan& Scan() { return m_scan; }
@@ -102,6 +108,7 @@ class CTextFile {
   bool m_bToldUtf8Row = false;
   std::string m_strPath;
   SwitchLog m_log;
+  std::wstring m_strFailedStep;
   CTextFileScan m_scan;
   std::chrono::milliseconds m_cutCharacterWait{50};
 };

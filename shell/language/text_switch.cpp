@@ -445,14 +445,16 @@ bool SwitchToUtf8(CTextFile& file) {
   platform::CUncutWrite uncut;
   const int fd = file.GetDescriptor();
   const int64_t size = SizeOf(fd);
+  file.SetFailedStep(L"the copy beside it that its switch to UTF-8 needs cannot be made");
   if (size < 0 || !Reach(ESwitchStep::kSizeRead)) return false;
   {
     // A stale passing copy of an earlier attempt is overwritten.
     CDurableFile copy(SwitchCopyPath(file.GetNativePath()), PermissionsOf(fd));
     if (copy.Get() < 0 || !CopyRange(fd, size, copy.Get()) || !copy.Commit()) return false;
   }
+  file.SetFailedStep(L"its switch to UTF-8 cannot go on");
   if (!Reach(ESwitchStep::kCopied)) {
-    DropPendingSwitch(file.GetNativePath());
+    DropPendingSwitch(file.GetNativePath(), file.GetSwitchLog());
     return false;
   }
   return FinishSwitch(file, ECheck::kNone);
@@ -478,13 +480,20 @@ ETextRead ReadTextFileContent(int fd, const std::string& nativePath, std::string
   // only where the finisher told nothing (the finisher's line of what the
   // switch changed comes with its line of what it could not remove).
   bool bFinisherTold = false;
-  const SwitchLog finisherLog = [&bFinisherTold, &log](std::wstring_view line) {
-    if (log) log(line);
-    bFinisherTold = true;
-  };
-  const SwitchLog readLog = [&bFinisherTold, &log](std::wstring_view line) {
-    if (!bFinisherTold && log) log(line);
-  };
+  const SwitchLog finisherLog(
+      [&bFinisherTold, &log](std::wstring_view line) {
+        log(line);
+        bFinisherTold = true;
+      },
+      [&bFinisherTold, &log](std::wstring_view line) {
+        bFinisherTold = true;
+        return log.Written(line);
+      });
+  const SwitchLog readLog(
+      [&bFinisherTold, &log](std::wstring_view line) {
+        if (!bFinisherTold) log(line);
+      },
+      [&bFinisherTold, &log](std::wstring_view line) { return !bFinisherTold && log.Written(line); });
   // One line of a wait too, be it for the finish or for the read.
   bool bWaitTold = false;
   const std::function<void()> waitOnce = [&bWaitTold, &onLongLockWait] {

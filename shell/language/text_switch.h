@@ -3,10 +3,13 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <type_traits>
+#include <utility>
 
 class CTextFile;
 
-// The switch of a text file to UTF-8, made in place so that every writer
+// The switch of a text file to UTF-8 (its states, and what the next run
+// does with each: docs/text_switch_states.md), made in place so that every writer
 // that holds the file open keeps appending to the same file, and made so
 // that a kill at any moment loses nothing:
 //  1. a whole copy of the old content is made beside the file (written
@@ -77,9 +80,47 @@ class CTextFile;
 
 inline constexpr std::string_view kSwitchSignature = "\xEF\xBB\xBF\xFF";
 
-// Where a line about what a switch left beside a file goes (the program's
-// log); may be empty.
-using SwitchLog = std::function<void(std::wstring_view)>;
+// Where the lines about what a switch left beside a file go: the
+// program's log; may be empty. A line that names a file kept beside the
+// file goes through Written: the file takes that name only once the line
+// is in the log and handed to the system wherever the log goes (the log
+// file, standard output), so that a kill leaves no name the log never gave.
+class SwitchLog {
+ public:
+  using Post = std::function<void(std::wstring_view)>;
+  // Logs the line and waits until it is written and flushed; false where
+  // it cannot wait (a time-out, the program's end under way: the line then
+  // goes as posted lines go).
+  using Write = std::function<bool(std::wstring_view)>;
+
+  SwitchLog() = default;
+  // A log whose lines are written once the call returns (a list in memory,
+  // a pipe written whole).
+  template <class F>
+    requires(std::is_invocable_v<const F&, std::wstring_view> && !std::is_same_v<std::remove_cvref_t<F>, SwitchLog>)
+  SwitchLog(F post) : m_post(std::move(post)) {}
+  // A log that a thread of its own writes: posted lines go later, written
+  // ones are waited for.
+  SwitchLog(Post post, Write write) : m_post(std::move(post)), m_write(std::move(write)) {}
+
+  explicit operator bool() const { return static_cast<bool>(m_post); }
+  void operator()(std::wstring_view line) const {
+    if (m_post) m_post(line);
+  }
+  // Logs a line that names a file kept beside the file; true once the
+  // file may take the name, false (no log, or the wait failed) where it
+  // keeps its passing name for the next run to name.
+  bool Written(std::wstring_view line) const {
+    if (!m_post) return false;
+    if (m_write) return m_write(line);
+    m_post(line);
+    return true;
+  }
+
+ private:
+  Post m_post;
+  Write m_write;
+};
 
 // Turns the whole file into UTF-8 behind a mark; its lock must be held.
 // false (errno set) when the copy could not be made or the growth failed

@@ -10,6 +10,7 @@
 
 #include "platform/files/file_calls.h"
 #include "platform/files/file_io.h"
+#include "platform/text/utf8.h"
 #include "shell/language/text_file.h"
 #include "shell/language/text_switch_parts.h"
 
@@ -218,7 +219,7 @@ std::optional<int64_t> AppendedSince(int fd, const CKeptBytes& kept, const SKept
 bool MoveKeptRest(CTextFile& file, CKeptBytes& kept, const SKeptMove& move, std::optional<int64_t> appendedFrom) {
   const int fd = file.GetDescriptor();
   if (move.m_nTo == move.m_nFrom && appendedFrom) return true;
-  if (!appendedFrom && !(appendedFrom = KeepFileAgain(fd, file.GetNativePath()))) return false;
+  if (!appendedFrom && !(appendedFrom = KeepFileAgain(fd, file.GetNativePath(), file.GetSwitchLog()))) return false;
   std::optional<int64_t> seen = CarryFrom(fd, *appendedFrom, kept, move.m_bUtf16);
   if (!seen) return false;
   int64_t end = move.m_nTo + kept.Size() - move.m_nFrom;
@@ -279,8 +280,15 @@ bool ReadMovedRest(int fd, const BlockSource& rest, const SKeptMove& move, std::
 // Keeps the file as it stands beside it (KeptAgainPath, placed with the
 // file as found; an earlier one a kill left there is placed first): the
 // size kept, nullopt (errno set) when it cannot be kept.
-std::optional<int64_t> KeepFileAgain(int fd, const std::string& path) {
-  if (Exists(KeptAgainPath(path)) && PlaceKeptFile(path, KeptAgainPath(path)).empty()) return std::nullopt;
+std::optional<int64_t> KeepFileAgain(int fd, const std::string& path, const SwitchLog& log) {
+  if (Exists(KeptAgainPath(path))) {
+    // The one an earlier kill left takes its own name first, once a line names it.
+    const std::vector<SNamedFile> earlier = {{KeptAgainPath(path), FreeNameBeside(path, kKeptSuffix, {})}};
+    LogAndName(path, earlier, log,
+               L"'" + platform::FromUtf8(path) + L"': the file as a finish that a kill cut short left it is kept as " +
+                   KeptNames(earlier));
+    if (Exists(KeptAgainPath(path))) return std::nullopt;
+  }
   const int64_t size = SizeOf(fd);
   CDurableFile again(KeptAgainPath(path), PermissionsOf(fd));
   if (size < 0 || again.Get() < 0 || !CopyRange(fd, size, again.Get()) || !again.Commit()) return std::nullopt;

@@ -107,21 +107,39 @@ bool RemoveCopies(const std::string& path) {
   return error == 0;
 }
 
-// Removes what a switch left beside the file, kept files given their own
-// names first (placed: those names, the file as found first); false (errno
-// set) when some of it stays.
-bool RemoveSwitchFiles(const std::string& path, std::vector<std::string>& placed) {
-  int error = Exists(SwitchedTextPath(path)) && PlaceSwitchedText(path).empty() ? errno : 0;
-  for (const std::string& passing : KeptFilesOf(path)) {
-    if (std::string name = PlaceKeptFile(path, passing); !name.empty()) placed.push_back(std::move(name));
-    if (Exists(passing)) error = errno;
-  }
-  if (!RemoveCopies(path)) error = errno;
-  errno = error;
-  return error == 0;
+}  // namespace
+
+// The files kept beside the file under passing names (the switch's text,
+// then the files kept as found, the first as another program left the
+// file), each with the name it is to take.
+std::vector<SNamedFile> FilesToName(const std::string& path) {
+  std::vector<SNamedFile> files;
+  std::vector<std::string> taken;
+  if (Exists(SwitchedTextPath(path)))
+    files.push_back({SwitchedTextPath(path), FreeNameBeside(path, kSwitchedSuffix, {}), true});
+  for (const std::string& passing : KeptFilesOf(path))
+    if (Exists(passing)) files.push_back({passing, taken.emplace_back(FreeNameBeside(path, kKeptSuffix, taken))});
+  return files;
 }
 
-}  // namespace
+// The names of the files kept as found among them, for a log line.
+std::wstring KeptNames(const std::vector<SNamedFile>& files) {
+  std::vector<std::string> names;
+  for (const SNamedFile& file : files)
+    if (!file.m_bSwitchedText) names.push_back(file.m_strName);
+  return KeptNames(names);
+}
+
+// Logs the line, which names the files; they take those names only once
+// it is written and handed to the system, else they keep their passing
+// names, which the next run names.
+void LogAndName(const std::string& path, const std::vector<SNamedFile>& files, const SwitchLog& log,
+                std::wstring_view line) {
+  if (files.empty()) return log(line);
+  if (!log.Written(line)) return;
+  for (const SNamedFile& file : files)
+    PlaceBeside(path, file.m_strPassing, file.m_bSwitchedText ? kSwitchedSuffix : kKeptSuffix, file.m_strName);
+}
 
 std::string AppendedCopyPath(const std::string& path) { return Beside(path, ".utf8-appended"); }
 // The file as another program left it, kept before a finish writes over
@@ -174,25 +192,17 @@ void CDescriptor::Reset(int fd) {
 
 // Removes what a switch left beside the file, with a line in the log
 // unless a switch of this run just finished or never began and all of it
-// goes; more ends the line. The copies go first; what is kept beside the
+// goes; more ends the line (kNoRoom: errno is the growth's failure). The
+// copies go first; what is kept beside the
 // file (the switch's text, files kept as found) takes its own name once
-// the line has named it, so that a kill leaves no name the log never gave
-// (a kept file it leaves under its passing name is named by the next run).
+// the line that names it is written (LogAndName).
 void DropLeftovers(const std::string& path, EBeside found, const SwitchLog& log, std::wstring_view more) {
   SKeepErrno keep;
-  std::vector<std::string> placed;
-  std::vector<std::pair<std::string, std::string>> toPlace;  // passing name, own name
-  std::string textKept;
-  if (Exists(SwitchedTextPath(path))) toPlace.emplace_back(SwitchedTextPath(path), textKept = FreeNameBeside(path, kSwitchedSuffix, {}));
-  for (const std::string& passing : KeptFilesOf(path))
-    if (Exists(passing)) toPlace.emplace_back(passing, placed.emplace_back(FreeNameBeside(path, kKeptSuffix, placed)));
+  const std::vector<SNamedFile> toName = FilesToName(path);
   const bool bRemoved = RemoveCopies(path);
   const int error = errno;
-  const auto place = [&] {
-    for (const auto& [passing, name] : toPlace) PlaceBeside(path, passing, passing == SwitchedTextPath(path) ? kSwitchedSuffix : kKeptSuffix, name);
-  };
-  if ((bRemoved && toPlace.empty() && (found == EBeside::kJustFinished || found == EBeside::kUnbegun)) || !log)
-    return place();
+  if (!log || (bRemoved && toName.empty() && (found == EBeside::kJustFinished || found == EBeside::kUnbegun)))
+    return;
   std::wstring line = L"'" + platform::FromUtf8(path) + L"': ";
   switch (found) {
     case EBeside::kPending:
@@ -214,6 +224,10 @@ void DropLeftovers(const std::string& path, EBeside found, const SwitchLog& log,
     case EBeside::kUndone:
       line += L"the copies of a switch to UTF-8 undone on a file another program changed since";
       break;
+    case EBeside::kNoRoom:
+      line += L"the switch to UTF-8 failed before its rewrite (" + platform::ErrorText(keep.m_nErrno) +
+              L") and is undone, and its copies";
+      break;
   }
   if (bRemoved) {
     line += L" are removed";
@@ -223,12 +237,12 @@ void DropLeftovers(const std::string& path, EBeside found, const SwitchLog& log,
       if (Exists(name)) names += (names.empty() ? L"'" : L", '") + platform::FromUtf8(name) + L"'";
     line += L" cannot be removed (" + names + L"): " + platform::ErrorText(error);
   }
-  if (!placed.empty()) line += L"; the file as another program left it is kept as " + KeptNames(placed);
-  if (!textKept.empty())
+  if (std::ranges::any_of(toName, [](const SNamedFile& file) { return !file.m_bSwitchedText; }))
+    line += L"; the file as another program left it is kept as " + KeptNames(toName);
+  if (!toName.empty() && toName.front().m_bSwitchedText)
     line += L"; the file lacks rows they hold, so the switch's whole text is kept first as '" +
-            platform::FromUtf8(textKept) + L"'";
-  log(line + std::wstring(more));
-  place();
+            platform::FromUtf8(toName.front().m_strName) + L"'";
+  LogAndName(path, toName, log, line + std::wstring(more));
 }
 
 int64_t SizeOf(int fd) {
@@ -401,12 +415,18 @@ std::string SwitchCopyPath(const std::string& nativePath) {
 }
 
 void DropPendingSwitch(const std::string& nativePath, const SwitchLog& log) {
-  text_switch_internal::SKeepErrno keep;
-  std::vector<std::string> placed;
-  text_switch_internal::RemoveSwitchFiles(nativePath, placed);
-  if (!placed.empty() && log)
-    log(L"'" + platform::FromUtf8(nativePath) + L"': the file as another program left it is kept as " +
-        text_switch_internal::KeptNames(placed));
+  using namespace text_switch_internal;
+  SKeepErrno keep;
+  const std::vector<SNamedFile> toName = FilesToName(nativePath);
+  RemoveCopies(nativePath);
+  if (toName.empty() || !log) return;
+  std::wstring line = L"'" + platform::FromUtf8(nativePath) + L"': ";
+  if (toName.front().m_bSwitchedText)
+    line += L"the switch's whole text is kept as '" + platform::FromUtf8(toName.front().m_strName) + L"'" +
+            (toName.size() > 1 ? L"; " : L"");
+  if (toName.size() > 1 || !toName.front().m_bSwitchedText)
+    line += L"the file as another program left it is kept as " + KeptNames(toName);
+  LogAndName(nativePath, toName, log, line);
 }
 
 bool SwitchLeftBeside(const std::string& nativePath) {

@@ -91,6 +91,7 @@ enum class EBeside {
   kStale,         // copies beside a file replaced or cut since
   kChanged,       // a file another program changed while the mark stood in it
   kUndone,        // the copies of a switch undone on such a file
+  kNoRoom,        // the copies of a switch undone as a step before its rewrite failed
 };
 
 using BlockSink = std::function<bool(std::string_view)>;
@@ -110,6 +111,16 @@ std::string FreeNameBeside(const std::string& path, std::string_view suffix, con
 std::string PlaceKeptFile(const std::string& path, const std::string& passing, const std::string& name = {});
 std::string PlaceSwitchedText(const std::string& path, const std::string& name = {});
 std::wstring KeptNames(const std::vector<std::string>& placed);
+// A file kept beside the file under a passing name, and the name it is to
+// take once a log line names it.
+struct SNamedFile {
+  std::string m_strPassing, m_strName;
+  bool m_bSwitchedText = false;
+};
+std::vector<SNamedFile> FilesToName(const std::string& path);
+std::wstring KeptNames(const std::vector<SNamedFile>& files);
+void LogAndName(const std::string& path, const std::vector<SNamedFile>& files, const SwitchLog& log,
+                std::wstring_view line);
 bool Exists(const std::string& path);
 void DropLeftovers(const std::string& path, EBeside found, const SwitchLog& log, std::wstring_view more = {});
 int64_t SizeOf(int fd);
@@ -182,7 +193,7 @@ std::optional<int64_t> AppendedSince(int fd, const CKeptBytes& kept, const SKept
 bool MoveKeptRest(CTextFile& file, CKeptBytes& kept, const SKeptMove& move, std::optional<int64_t> appendedFrom);
 bool ReadMovedRest(int fd, const BlockSource& rest, const SKeptMove& move, std::optional<int64_t> appendedFrom,
                    const BlockSink& put);
-std::optional<int64_t> KeepFileAgain(int fd, const std::string& path);
+std::optional<int64_t> KeepFileAgain(int fd, const std::string& path, const SwitchLog& log);
 
 // Where a switch left by another run is found, whether the file is still
 // the one it left is asked before a byte of it is written.

@@ -181,9 +181,16 @@ bool CarryOut(CTextFile& file, SFinishPlan& plan) {
       return KeepAndFinish(file, saved, plan.m_appended.Get(), plan.Kind(), plan.m_nRegionEnd, plan.m_keep);
     case EAction::kSettle:
       if (!SettleHere(file, saved, *plan.m_measure)) {
+        // No room for the growth: the file reads as before, and one line
+        // names the reason and the blanks the zeros of the growth became.
+        const int error = errno;
         SBlanksLeft blanksLeft;
         const SReservation reservation{saved.m_nOldSize, -1, 0, saved.m_bUtf16, saved.m_bBigEndian};
-        if (UndoSwitch(file, saved, 0, reservation, blanksLeft)) DropPendingSwitch(path);
+        if (UndoSwitch(file, saved, 0, reservation, blanksLeft)) {
+          errno = error;
+          DropLeftovers(path, EBeside::kNoRoom, file.GetSwitchLog(), blanksLeft.Text());
+        }
+        errno = error;
         return false;
       }
       plan.m_appended.Reset(FileCalls().Open(AppendedCopyPath(path).c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW, 0));

@@ -797,16 +797,16 @@ namespace {
 // Where the finish cannot move the rows behind the region (no room for
 // the growth), the switch stays pending and the file as found is kept
 // under the next name too, as a link to the kept copy the next finish
-// works from; one line says so, before the name is taken.
+// works from; one line says so, and the name is taken once it is written.
 void KeepFoundOnFailure(const std::string& path, const SwitchLog& log) {
   const int error = errno;
   const std::string name = FreeNameBeside(path, kKeptSuffix, {});
-  if (log)
-    log(L"'" + platform::FromUtf8(path) +
-        L"': another program changed the file while a switch to UTF-8 was left on it; the switch stays pending, as "
-        L"the rows behind the switched text cannot be moved (" +
-        platform::ErrorText(error) + L"), and the file as found is kept as '" + platform::FromUtf8(name) + L"'");
-  FileCalls().Link(KeptCopyPath(path).c_str(), name.c_str());
+  if (log.Written(L"'" + platform::FromUtf8(path) +
+                  L"': another program changed the file while a switch to UTF-8 was left on it; the switch stays "
+                  L"pending, as the rows behind the switched text cannot be moved (" +
+                  platform::ErrorText(error) + L"), and the file as found is kept as '" + platform::FromUtf8(name) +
+                  L"'"))
+    FileCalls().Link(KeptCopyPath(path).c_str(), name.c_str());
   errno = error;
 }
 
@@ -837,26 +837,23 @@ bool KeepAndFinish(CTextFile& file, const SSavedText& saved, int appendedFd, EKi
   if (RewriteRegion(file, saved, BlocksOfFile(appendedFd), kind, regionEnd, sequences, 0,
                     keep.m_behindFrom.has_value()) != ERewrite::kDone)
     return false;
-  // The kept files take their names once the line has named them.
-  std::vector<std::string> placed, passing;
-  for (const std::string& name : {KeptCopyPath(path), KeptAgainPath(path)}) {
-    if (!Exists(name)) continue;
-    placed.push_back(FreeNameBeside(path, kKeptSuffix, placed));
-    passing.push_back(name);
-  }
-  if (const SwitchLog& log = file.GetSwitchLog(); log) {
-    const bool bLengthChanged = keep.m_behindFrom != regionEnd;
-    log(L"'" + platform::FromUtf8(path) +
-        L"': another program changed the file while a switch to UTF-8 was left on it; the switch is finished, and "
-        L"the file as found is kept as " +
-        KeptNames(placed) +
-        (!bLengthChanged ? L""
-         : rest == 0     ? L" (its length had changed: the file now ends where the switched text ends, the rest is "
-                           L"in the kept file)"
-                         : L" (its length had changed: the rows appended behind the switched text follow it, the "
-                           L"rest is in the kept file)"));
-  }
-  for (size_t k = 0; k < passing.size(); ++k) PlaceKeptFile(path, passing[k], placed[k]);
+  // The kept files take their names once the line that names them is written.
+  std::vector<SNamedFile> toName;
+  std::vector<std::string> taken;
+  for (const std::string& passing : {KeptCopyPath(path), KeptAgainPath(path)})
+    if (Exists(passing)) toName.push_back({passing, taken.emplace_back(FreeNameBeside(path, kKeptSuffix, taken))});
+  const bool bLengthChanged = keep.m_behindFrom != regionEnd;
+  LogAndName(path, toName, file.GetSwitchLog(),
+             L"'" + platform::FromUtf8(path) +
+                 L"': another program changed the file while a switch to UTF-8 was left on it; the switch is "
+                 L"finished, and the file as found is kept as " +
+                 KeptNames(toName) +
+                 (!bLengthChanged ? L""
+                  : rest == 0
+                      ? L" (its length had changed: the file now ends where the switched text ends, the rest is in "
+                        L"the kept file)"
+                      : L" (its length had changed: the rows appended behind the switched text follow it, the rest is "
+                        L"in the kept file)"));
   LogRewrittenSequences(path, sequences, file.GetSwitchLog());
   DropLeftovers(path, EBeside::kJustFinished, file.GetSwitchLog());
   return true;

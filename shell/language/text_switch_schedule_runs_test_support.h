@@ -12,10 +12,17 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <condition_variable>
+#include <cstdio>
 #include <cstring>
+#include <deque>
+#include <fstream>
+#include <mutex>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/files/file_io.h"
@@ -29,11 +36,88 @@
 
 namespace text_switch_schedules {
 
-// How a run ended, and the lines its log heard.
+// How a run ended, and the lines its log holds after it.
 struct SRunResult {
   bool m_bStopped = false;
   std::vector<std::string> m_lines;
 };
+
+// A run's log as the program's is: a thread of its own writes the lines
+// into buffered output, a file, and hands them to the system only where a
+// line is waited for (SwitchLog::Written) and at the run's end, so that a
+// kill loses every line not waited for, as it loses what the program's log
+// thread has not flushed.
+class CRunLog {
+ public:
+  explicit CRunLog(const std::string& path) : m_pFile(std::fopen(path.c_str(), "w")) {
+    if (m_pFile) std::setvbuf(m_pFile, nullptr, _IOFBF, size_t{1} << 16);
+    m_thread = std::thread([this] { Serve(); });
+  }
+  ~CRunLog() {
+    {
+      std::lock_guard lock(m_mutex);
+      m_bEnd = true;
+    }
+    m_changed.notify_all();
+    m_thread.join();
+    if (m_pFile) std::fclose(m_pFile);
+  }
+  CRunLog(const CRunLog&) = delete;
+  CRunLog& operator=(const CRunLog&) = delete;
+
+  SwitchLog Log() {
+    return {[this](std::wstring_view line) { Queue(line, false); },
+            [this](std::wstring_view line) { return Queue(line, true); }};
+  }
+
+ private:
+  bool Queue(std::wstring_view line, bool bWait) {
+    std::string text = platform::ToUtf8(line);
+    std::ranges::replace(text, '\n', ' ');
+    std::unique_lock lock(m_mutex);
+    m_queue.push_back(std::move(text) + "\n");
+    const uint64_t ticket = bWait ? ++m_nFlushWanted : 0;
+    m_changed.notify_all();
+    m_changed.wait(lock, [&] { return m_nFlushed >= ticket; });
+    return m_pFile != nullptr;
+  }
+  void Serve() {
+    std::unique_lock lock(m_mutex);
+    for (;;) {
+      m_changed.wait(lock, [&] { return m_bEnd || !m_queue.empty() || m_nFlushed < m_nFlushWanted; });
+      while (!m_queue.empty()) {
+        if (m_pFile) std::fputs(m_queue.front().c_str(), m_pFile);
+        m_queue.pop_front();
+      }
+      if (m_nFlushed < m_nFlushWanted) {
+        if (m_pFile) std::fflush(m_pFile);
+        m_nFlushed = m_nFlushWanted;
+        m_changed.notify_all();
+      }
+      if (m_bEnd) return;
+    }
+  }
+
+  std::FILE* m_pFile;
+  std::mutex m_mutex;
+  std::condition_variable m_changed;
+  std::deque<std::string> m_queue;
+  uint64_t m_nFlushWanted = 0, m_nFlushed = 0;
+  bool m_bEnd = false;
+  std::thread m_thread;
+};
+
+// Where the log of a run on the file at the path goes: beside its folder,
+// where the check does not find it among the files beside the file.
+inline std::string RunLogPath(const std::string& path) { return path.substr(0, path.rfind('/')) + ".log"; }
+
+// The lines of a log file, as a run left it.
+inline std::vector<std::string> LinesOf(const std::string& path) {
+  std::vector<std::string> lines;
+  std::ifstream in(path);
+  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  return lines;
+}
 
 class CRunServer {
  public:
@@ -53,34 +137,27 @@ class CRunServer {
   // appending at each step (with bAppend), ended at the stop.
   SRunResult Run(bool bWriter, const std::string& path, size_t blockSize, const std::optional<SStop>& stop,
                  bool bAppend) {
+    const std::string logPath = RunLogPath(path);
     SRequest request{
         bWriter,   bAppend, stop.has_value(), stop ? stop->m_eStep : ESwitchStep{}, stop ? stop->m_nNth : 0,
         blockSize, {}};
     SRunResult result;
-    if (!m_server.Running() || path.size() >= sizeof request.m_path) return result;
+    if (!m_server.Running() || logPath.size() >= sizeof request.m_path) return result;
     std::memcpy(request.m_path, path.c_str(), path.size() + 1);
     if (!WriteWhole(m_server.Requests(), request)) return result;
     std::string text;
     char buffer[4096];
-    for (;;) {
-      const size_t end = text.find('\n');
-      if (end != std::string::npos) {
-        const std::string line = text.substr(1, end - 1);
-        const char kind = text[0];
-        text.erase(0, end + 1);
-        if (kind == 'E') {
-          result.m_bStopped = line == "stopped";
-          return result;
-        }
-        result.m_lines.push_back(line);
-        continue;
-      }
+    // The run tells how it ended; its log is read from where it was written.
+    while (text.find('\n') == std::string::npos) {
       const ssize_t n = ::read(m_server.Answers(), buffer, sizeof buffer);
       if (n > 0)
         text.append(buffer, static_cast<size_t>(n));
       else if (n == 0 || errno != EINTR)
         return result;
     }
+    result.m_bStopped = text.starts_with("Estopped\n");
+    result.m_lines = LinesOf(logPath);
+    return result;
   }
 
  private:
@@ -128,21 +205,18 @@ class CRunServer {
           platform::WriteAll(s_nAnswers, "Estopped\n");
           ::_exit(kStoppedCode);
         });
-    const SwitchLog log = [](std::wstring_view line) {
-      const COwnCalls own;
-      std::string text = platform::ToUtf8(line);
-      std::ranges::replace(text, '\n', ' ');
-      platform::WriteAll(s_nAnswers, "L" + text + "\n");
-    };
-    if (request.m_bWriter) {
-      CTextFile file;
-      // The other program ends no row while the run waits: a wait spent
-      // in vain would make the run's calls as many as its time allows.
-      file.SetCutCharacterWait({});
-      if (file.Open(platform::FromUtf8(path), false, log)) WriteEncodedText(file, L"w0;writer \u03A9\n");
-    } else {
-      std::string bytes;
-      ReadWholeFile(platform::FromUtf8(path), bytes, log);
+    {
+      CRunLog log(RunLogPath(path));
+      if (request.m_bWriter) {
+        CTextFile file;
+        // The other program ends no row while the run waits: a wait spent
+        // in vain would make the run's calls as many as its time allows.
+        file.SetCutCharacterWait({});
+        if (file.Open(platform::FromUtf8(path), false, log.Log())) WriteEncodedText(file, L"w0;writer \u03A9\n");
+      } else {
+        std::string bytes;
+        ReadWholeFile(platform::FromUtf8(path), bytes, log.Log());
+      }
     }
     platform::WriteAll(s_nAnswers, "Eended\n");
     ::_exit(0);

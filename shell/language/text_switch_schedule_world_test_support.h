@@ -28,6 +28,24 @@ namespace text_switch_schedules {
 
 namespace fs = std::filesystem;
 
+// The state a kill left the file and what stands beside it in, by the
+// names of docs/text_switch_states.md.
+inline std::string StateOf(const fs::path& path) {
+  const fs::path beside = path.parent_path() / ("." + path.filename().string() + ".utf8-");
+  const auto has = [&beside](const char* suffix) { return fs::exists(beside.string() + suffix); };
+  if (has("kept") || has("kept-again")) return "kept";
+  if (has("mend-kept")) return "mended";
+  if (has("switched")) return "replaced";
+  const std::string bytes = ContentOf(path);
+  const bool bMarked = bytes.starts_with(kSwitchSignature);
+  if (!has("old")) return has("old.part") ? "copying" : bytes.starts_with("\xEF\xBB\xBF") ? "ended" : "untouched";
+  const std::string copy = ContentOf(beside.string() + "old");
+  if (!has("appended")) return !bMarked ? "copied" : bytes.size() > copy.size() ? "reserving" : "marked";
+  if (!bMarked) return "ended";
+  const size_t mark = kSwitchSignature.size();
+  return copy.size() <= mark || bytes.compare(mark, copy.size() - mark, copy, mark) == 0 ? "settled" : "rewriting";
+}
+
 class CScheduleWorld {
  public:
   // The walk syncs thousands of times: in memory that costs nothing.
@@ -45,6 +63,7 @@ class CScheduleWorld {
     SetSwitchBlockSize(0);
     Disarm();
     fs::remove_all(m_folder);
+    fs::remove(RunLogPath(m_path.string()));
   }
   CScheduleWorld(const CScheduleWorld&) = delete;
   CScheduleWorld& operator=(const CScheduleWorld&) = delete;

@@ -9,7 +9,11 @@
 // 65,535 bytes that no change or append wrote. Then the other program
 // appends one more row and a second load must find nothing of the switch:
 // no log line, nothing new beside the file, the file as it stood with the
-// row whole behind it.
+// row whole behind it. The runs log as the program does, through a thread
+// of their own into buffered output, which a kill cuts: a file beside the
+// file is named only by a line the log holds after the kill, read from
+// where it was written. A failure tells the states the kills left (as
+// docs/text_switch_states.md names them).
 //
 // The walk is exhaustive over first-kill point (the first and last call of
 // each step, and one of the run's system calls on files that a seed
@@ -166,6 +170,7 @@ class CScheduleWalk {
         m_result.m_failures.push_back("the switch did not reach " + first.Text());
         continue;
       }
+      const std::string firstState = StateOf(m_world.Path());
       if (m_size.AppendsInSwitch()) {
         m_world.FinishCutRow();
         m_world.AppendAsOther();
@@ -196,7 +201,7 @@ class CScheduleWalk {
         const SSchedule schedule{m_size.Text(), first, change, second};
         if (replayed && replayed->Text() != schedule.Text()) continue;
         m_world.PutBack(changedState);
-        RunOne(schedule, changed);
+        RunOne(schedule, changed, firstState);
       }
     }
   }
@@ -208,13 +213,16 @@ class CScheduleWalk {
     return m_world.Keep();
   }
 
-  void RunOne(const SSchedule& schedule, const SChange& change) {
+  // firstState: the state the first kill left, which a failure tells.
+  void RunOne(const SSchedule& schedule, const SChange& change, const std::string& firstState) {
     ++m_result.m_nRan;
     std::vector<std::string> lines;
+    std::string states = "the first kill left the file " + firstState;
     if (schedule.m_second) {
       const SRunResult run = m_world.RunLoad(schedule.m_second, m_size.AppendsInRecovery());
       lines = run.m_lines;
       if (!run.m_bStopped) return Report(schedule, {"the recovery did not reach its kill point"});
+      states += ", the second " + StateOf(m_world.Path());
       m_world.FinishCutRow();
     }
     // The file as found that the recovery kept, under its passing name.
@@ -267,7 +275,10 @@ class CScheduleWalk {
         faults.push_back("kept " + name + ": " + keys);
       }
     }
-    if (!faults.empty()) Report(schedule, faults);
+    if (!faults.empty()) {
+      faults.insert(faults.begin(), states);
+      Report(schedule, faults);
+    }
   }
 
   void Report(const SSchedule& schedule, const std::vector<std::string>& faults) {

@@ -335,7 +335,7 @@ class TextSwitchFailureTest : public TextSwitchTest {
 // disk's code, the file reads as before, nothing is left beside it. Rows
 // that a program without the lock appended stay; the reservation becomes
 // lines of blanks of their own, since a cut could lose rows appended
-// meanwhile.
+// meanwhile. One line gives the system's reason and where the blanks are.
 TEST_F(TextSwitchFailureTest, AFailureBeforeTheRewriteUndoesTheSwitch) {
   const std::string old = OldContent();
   struct SCase {
@@ -351,7 +351,8 @@ TEST_F(TextSwitchFailureTest, AFailureBeforeTheRewriteUndoesTheSwitch) {
     SCOPED_TRACE(testing::Message() << "step " << static_cast<int>(c.failure.step) << " #" << c.failure.nth);
     CreateOldRows();
     CTextFile file;
-    ASSERT_TRUE(file.Open(m_path.wstring(), false));
+    SLogged logged;
+    ASSERT_TRUE(file.Open(m_path.wstring(), false, logged.Log()));
     Fail(c.failure);
     errno = 0;
     EXPECT_FALSE(AppendNewRow(file));
@@ -363,6 +364,15 @@ TEST_F(TextSwitchFailureTest, AFailureBeforeTheRewriteUndoesTheSwitch) {
     const std::string kept = content.substr(c.before.size(), content.size() - c.before.size() - c.after.size());
     EXPECT_TRUE(kept.empty() || (kept.ends_with('\n') && kept.find_first_not_of(' ') == kept.size() - 1)) << kept.size();
     EXPECT_EQ(FilesInFolder(), 1);
+    const std::wstring blanks =
+        kept.empty() ? L""
+                     : L"; the reservation's zeros, which a cut would lose rows appended behind with, are left as 1 line "
+                       L"of blanks, the first at byte " +
+                           std::to_wstring(c.before.size());
+    EXPECT_EQ(logged.m_lines, std::vector<std::wstring>{L"'" + m_path.wstring() +
+                                                        L"': the switch to UTF-8 failed before its rewrite (" +
+                                                        platform::ErrorText(ENOSPC) +
+                                                        L") and is undone, and its copies are removed" + blanks});
     // The file switches whole when there is room.
     EXPECT_TRUE(AppendNewRow(file));
     file.Close();
@@ -1811,6 +1821,48 @@ TEST_F(TextSwitchChangedTest, AFileEmptiedBesideAKeptFileNamesIt) {
                                                        platform::FromUtf8(KeptPath(1)) + L"'"});
 }
 
+// A kept file takes its name only once the line that names it is written
+// wherever the log goes: where the log cannot wait for that, the file
+// keeps its passing name and the next run names it. So for a file emptied
+// beside a kept file and for a finish that keeps the file as found.
+TEST_F(TextSwitchChangedTest, AKeptFileTakesItsNameOnlyOnceItsLineIsWritten) {
+  for (const bool bTruncate : {true, false}) {
+    for (const bool bWaited : {true, false}) {
+      SCOPED_TRACE(testing::Message() << "truncate " << bTruncate << " waited " << bWaited);
+      CreateOldRows();
+      const std::string found = KillAndChange("row 6080 \xE9", "ROW 6080 \xE9", "");
+      if (bTruncate) {
+        ASSERT_NO_FATAL_FAILURE(KillLoadAt({ESwitchStep::kKept, 1}));
+      }
+      std::vector<std::wstring> written;
+      bool bNamedBeforeItsLine = false;
+      const SwitchLog log([](std::wstring_view) {},
+                          [&](std::wstring_view line) {
+                            written.emplace_back(line);
+                            bNamedBeforeItsLine = bNamedBeforeItsLine || fs::exists(KeptPath(1));
+                            return bWaited;
+                          });
+      {
+        CTextFile file;
+        ASSERT_TRUE(file.Open(m_path.wstring(), bTruncate, log));
+      }
+      EXPECT_FALSE(bNamedBeforeItsLine);
+      // Where the wait failed, the removal of the copies tries again.
+      ASSERT_EQ(written.size(), bWaited || bTruncate ? 1u : 2u);
+      for (const std::wstring& line : written)
+        EXPECT_NE(line.find(L"kept as '" + platform::FromUtf8(KeptPath(1)) + L"'"), std::wstring::npos) << line;
+      EXPECT_EQ(fs::exists(KeptPath(1)), bWaited);
+      SLogged next;
+      std::string bytes;
+      ASSERT_EQ(ReadWholeFile(m_path.wstring(), bytes, next.Log()), EReadResult::kOk);
+      EXPECT_TRUE(Same(ContentOf(KeptPath(1)), found));
+      EXPECT_EQ(next.m_lines.size(), bWaited ? 0u : 1u);
+      EXPECT_EQ(FilesInFolder(), 2);
+      for (const fs::directory_entry& entry : fs::directory_iterator(m_folder)) fs::remove(entry.path());
+    }
+  }
+}
+
 // With no kill at all, rows that a program without the lock appends while
 // the finish of a changed file runs (while the file as found is copied,
 // between the move of the rows behind the region and the cut) follow the
@@ -1827,7 +1879,8 @@ TEST_F(TextSwitchChangedTest, RowsAppendedDuringTheFinishFollowIt) {
       g_nForeignFile = ::open(m_path.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC);
       SetSwitchStepHook(AppendForeignRows);
       std::string bytes;
-      ASSERT_EQ(ReadWholeFile(m_path.wstring(), bytes, {}), EReadResult::kOk);
+      SLogged logged;
+      ASSERT_EQ(ReadWholeFile(m_path.wstring(), bytes, logged.Log()), EReadResult::kOk);
       SetSwitchStepHook(nullptr);
       ::close(g_nForeignFile);
       std::string foreign;
@@ -1936,7 +1989,8 @@ TEST_F(TextSwitchChangedTest, RowsBehindAFinishedRegionMovedByAnInsertionFollowI
   ASSERT_EQ(found[regionEnd - 1], '\n');
   std::ofstream(m_path, std::ios::binary) << found;
   std::string bytes;
-  ASSERT_EQ(ReadWholeFile(m_path.wstring(), bytes, {}), EReadResult::kOk);
+  SLogged logged;
+  ASSERT_EQ(ReadWholeFile(m_path.wstring(), bytes, logged.Log()), EReadResult::kOk);
   const std::string finished = Finished();
   const std::string content = Content();
   EXPECT_TRUE(Same(content.substr(0, finished.size()), finished));
