@@ -314,8 +314,10 @@ bool ProduceRegion(const SSavedText& saved, const BlockSource& appended, EKind k
     out += row;
     bLineEnded = true;
   };
-  const auto convertCopy = [&](std::string_view bytes) {
-    if (!bByRows) {
+  // Hands the bytes up to their last line end to take, behind what
+  // openRow holds, and holds back the rest; with bWhole converts them all.
+  const auto byRows = [&](std::string_view bytes, bool bWhole, const auto& take) {
+    if (bWhole) {
       convertInto(bytes);
       return flush();
     }
@@ -324,36 +326,32 @@ bool ProduceRegion(const SSavedText& saved, const BlockSource& appended, EKind k
       openRow += bytes;
       return true;
     }
-    convertInto(std::exchange(openRow, {}));
-    convertInto(bytes.substr(0, end + 1));
+    take(bytes.substr(0, end + 1));
     openRow = bytes.substr(end + 1);
     return flush();
   };
+  const auto convertCopy = [&](std::string_view bytes) {
+    return byRows(bytes, !bByRows, [&](std::string_view ended) {
+      convertInto(std::exchange(openRow, {}));
+      convertInto(ended);
+    });
+  };
   const auto convertAppended = [&](std::string_view bytes) {
-    if (saved.m_bUtf16) {
-      convertInto(bytes);
-      return flush();
-    }
-    const size_t end = bytes.find_last_of("\r\n");
-    if (end == std::string_view::npos) {
-      openRow += bytes;
-      return true;
-    }
-    openRow += bytes.substr(0, end + 1);
-    std::string_view rows = openRow;
-    if (std::exchange(bRowOpen, false) || !bByRows) {
-      const size_t first = bByRows ? rows.find_first_of("\r\n") + 1 : rows.size();
-      convertInto(rows.substr(0, first));
-      rows.remove_prefix(first);
-    }
-    for (size_t at = 0; at < rows.size();) {
-      const size_t rowEnd = rows.find_first_of("\r\n", at) + 1;
-      const std::string_view row = rows.substr(at, rowEnd - at);
-      RowReadsAsUtf8(row) ? keepInto(row) : convertInto(row);
-      at = rowEnd;
-    }
-    openRow = bytes.substr(end + 1);
-    return flush();
+    return byRows(bytes, saved.m_bUtf16, [&](std::string_view ended) {
+      openRow += ended;
+      std::string_view rows = openRow;
+      if (std::exchange(bRowOpen, false) || !bByRows) {
+        const size_t first = bByRows ? rows.find_first_of("\r\n") + 1 : rows.size();
+        convertInto(rows.substr(0, first));
+        rows.remove_prefix(first);
+      }
+      for (size_t at = 0; at < rows.size();) {
+        const size_t rowEnd = rows.find_first_of("\r\n", at) + 1;
+        const std::string_view row = rows.substr(at, rowEnd - at);
+        RowReadsAsUtf8(row) ? keepInto(row) : convertInto(row);
+        at = rowEnd;
+      }
+    });
   };
   if (!ForEachBlock(saved.m_copy.Get(), static_cast<int64_t>(saved.m_nMarkSize), convertCopy)) return false;
   // The copy's last row, not ended: as written where it reads as UTF-8 up
