@@ -162,13 +162,15 @@ bool BringScanUp(CTextFile& file, std::string& start) {
 // with a row another program has not ended where it had not when the
 // switch began or settled (kept as written where it reads as UTF-8, so
 // that its rest joins it): the row waits for that program's character as
-// behind any, and the log tells where it goes on behind that row.
-bool AppendBehindSwitch(CTextFile& file, std::wstring_view text) {
+// behind any, and the log tells where it goes on behind that row, unless
+// the file ended with this file's own row when the switch began.
+bool AppendBehindSwitch(CTextFile& file, std::wstring_view text, bool bOwnEnd) {
   std::string start, last;
   if (!file.ReadStart(4, start) || !UpdateScan(file, start) || !AwaitCutCharacter(file, start)) return false;
   // Still cut, the wait has told it.
   const int64_t end = file.Scan().GetEnd();
-  if (!file.Scan().EndsInsideAnotherProgramsCharacter() && end > static_cast<int64_t>(kUtf8ByteOrderMark.size())) {
+  if (!bOwnEnd && !file.Scan().EndsInsideAnotherProgramsCharacter() &&
+      end > static_cast<int64_t>(kUtf8ByteOrderMark.size())) {
     if (!file.ReadAt(end - 1, 1, last)) return false;
     if (last != "\n" && last != "\r") TellRowGoesOn(file, end, L"a row another program has not ended");
   }
@@ -192,7 +194,8 @@ bool AppendEncodedText(CTextFile& file, std::wstring_view text) {
   if (const std::optional<std::string> single = EncodeReadableWindows1252(text, start, file.Scan().Unmarked()))
     return Append(file, *single, true);
   // A character beyond windows-1252: the file becomes UTF-8 as a whole.
-  return SwitchToUtf8(file) && AppendBehindSwitch(file, text);
+  const bool bOwnEnd = file.Scan().EndsAtItsOwnAppend();
+  return SwitchToUtf8(file) && AppendBehindSwitch(file, text, bOwnEnd);
 }
 
 // A stream is not read, so nothing tells how it reads: its rows go in
