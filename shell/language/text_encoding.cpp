@@ -101,6 +101,14 @@ bool UpdateScan(CTextFile& file, std::string_view start) {
   return file.Scan().Update(file, start, pMark ? std::optional(pMark->m_eEncoding) : std::nullopt);
 }
 
+// The line of a row that goes on at the byte, behind what another program
+// left unfinished there.
+void TellRowGoesOn(const CTextFile& file, int64_t at, std::wstring_view behind) {
+  if (const SwitchLog& log = file.GetSwitchLog())
+    log(L"'" + platform::FromUtf8(file.GetNativePath()) + L"': a row goes on at byte " + std::to_wstring(at) +
+        L", behind " + std::wstring(behind));
+}
+
 // How often the end is read again while another program's character is
 // waited for.
 constexpr std::chrono::milliseconds kCutCharacterPoll{2};
@@ -118,10 +126,8 @@ bool AwaitCutCharacter(CTextFile& file, std::string& start) {
   while (scan.EndsInsideAnotherProgramsCharacter()) {
     if (std::chrono::steady_clock::now() >= deadline) {
       file.SetCutCharacterWait({});
-      if (const SwitchLog& log = file.GetSwitchLog())
-        log(L"'" + platform::FromUtf8(file.GetNativePath()) + L"': a row goes on at byte " +
-            std::to_wstring(scan.GetEnd() + scan.GetAlignmentPadding()) +
-            L", behind a character that another program left cut short");
+      TellRowGoesOn(file, scan.GetEnd() + scan.GetAlignmentPadding(),
+                    L"a character that another program left cut short");
       return true;
     }
     std::this_thread::sleep_for(kCutCharacterPoll);
@@ -162,6 +168,25 @@ bool FailedAt(CTextFile& file, const wchar_t* step) {
   return false;
 }
 
+// Appends a row behind the text a switch has just made. That text ends
+// with a row another program has not ended where it had not when the
+// switch began or settled (kept as written where it reads as UTF-8, so
+// that its rest joins it): the row waits for that program's character as
+// behind any, and the log tells where it goes on behind that row, unless
+// the file ended with this file's own row when the switch began.
+bool AppendBehindSwitch(CTextFile& file, std::wstring_view text, bool bOwnEnd) {
+  std::string start, last;
+  if (!file.ReadStart(4, start) || !UpdateScan(file, start) || !AwaitCutCharacter(file, start)) return false;
+  // Still cut, the wait has told it.
+  const int64_t end = file.Scan().GetEnd();
+  if (!bOwnEnd && !file.Scan().EndsInsideAnotherProgramsCharacter() &&
+      end > static_cast<int64_t>(kUtf8ByteOrderMark.size())) {
+    if (!file.ReadAt(end - 1, 1, last)) return false;
+    if (last != "\n" && last != "\r") TellRowGoesOn(file, end, L"a row another program has not ended");
+  }
+  return Append(file, platform::ToUtf8(text), true);
+}
+
 bool AppendEncodedText(CTextFile& file, std::wstring_view text) {
   std::string start;
   if (!BringScanUp(file, start)) return FailedAt(file, L"the file cannot be read before the row");
@@ -180,8 +205,9 @@ bool AppendEncodedText(CTextFile& file, std::wstring_view text) {
     return Append(file, *single, true) || FailedAt(file, kAppendStep);
   // A character beyond windows-1252: the file becomes UTF-8 as a whole
   // (the switch names its own step).
+  const bool bOwnEnd = file.Scan().EndsAtItsOwnAppend();
   if (!SwitchToUtf8(file)) return false;
-  return Append(file, platform::ToUtf8(text), false) || FailedAt(file, kAppendStep);
+  return AppendBehindSwitch(file, text, bOwnEnd) || FailedAt(file, kAppendStep);
 }
 
 // A stream is not read, so nothing tells how it reads: its rows go in

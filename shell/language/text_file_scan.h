@@ -34,6 +34,9 @@ class CTextFileScan {
   // a lead surrogate without its trail, or an odd byte. This file's own
   // last append (a row without a line end) never counts.
   bool EndsInsideAnotherProgramsCharacter() const { return m_nAppendedAt < 0 && EndsInsideACharacter(); }
+  // Whether the file still ends where this file's last append left it, as
+  // the last update found it.
+  bool EndsAtItsOwnAppend() const { return m_nAppendedAt >= 0; }
   // Whether the file has a mark and still ends where this file's last
   // append left it, by its length alone (a file without one is read, as a
   // rewrite of the same length may change what it reads as).

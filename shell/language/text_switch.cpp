@@ -239,6 +239,8 @@ bool SettleHere(CTextFile& file, const SSavedText& saved, CTextMeasure& measure)
 
 namespace {
 
+bool IsAscii(char c) { return static_cast<unsigned char>(c) < 0x80; }
+
 // Whether the bytes are UTF-8 up to a character cut short by their end.
 bool EndsInCutUtf8(std::string_view bytes) {
   const size_t at = platform::FindNonUtf8(bytes);
@@ -247,27 +249,49 @@ bool EndsInCutUtf8(std::string_view bytes) {
                              [](char c) { return (static_cast<unsigned char>(c) & 0xC0) == 0x80; });
 }
 
+// Whether a row read on its own by the reading rule reads as UTF-8: valid
+// UTF-8 that holds a character beyond ASCII.
+bool RowReadsAsUtf8(std::string_view row) {
+  return !std::ranges::all_of(row, IsAscii) && platform::IsUtf8(row);
+}
+
+// Whether a row not ended reads as UTF-8 by the rule for a file whose only
+// cut character is its last: UTF-8 up to a character its end cuts short,
+// with a character beyond ASCII before it.
+bool OpenRowReadsAsUtf8(std::string_view row) {
+  return EndsInCutUtf8(row) && !std::ranges::all_of(row.substr(0, platform::FindNonUtf8(row)), IsAscii);
+}
+
 }  // namespace
 
 // Hands out the region's new content in blocks: the mark, the text of the
 // copy and of the appended bytes as UTF-8, and, where that is shorter than
-// the region, a line of blanks up to its end. A row that others began
-// appending and had not ended when the region settled (not in a UTF-16
-// file) ends the region instead, behind the blanks, so that the rest of
-// it, which its writer appends behind the reservation, joins it; cut
-// inside a character, its bytes stay as written, since its rest finishes
-// that character. Where the rows behind the region are not what follows
-// it (bRowsFollow false: a finish that cannot tell where they stand), that
-// row ends where it stands, the blanks behind it. The sequences that would
-// read as UTF-8 in a text converted from windows-1252 go to pSequences.
+// the region, a line of blanks up to its end. In a text converted from
+// windows-1252, each whole row that others appended behind the copy is
+// read on its own by the reading rule, since they may write by the mark
+// they see: one that reads as UTF-8 stays as written (never longer than
+// its conversion, which the region was measured for). A row that others
+// began appending and had not ended when the region settled (not in a
+// UTF-16 file) ends the region instead, behind the blanks, so that the
+// rest of it, which its writer appends behind the reservation, joins it;
+// cut inside a character, or reading as UTF-8, its bytes stay as written,
+// since its rest finishes that character or row. So does the copy's own last row where it is
+// not ended and reads as UTF-8 up to a character cut at its end (the rule
+// for a file whose only cut character is its last). Where the rows behind
+// the region are not what follows it (bRowsFollow false: a finish that
+// cannot tell where they stand), that row ends where it stands, the blanks
+// behind it. What it converted from windows-1252 and the rows it kept go
+// to pNotes.
 bool ProduceRegion(const SSavedText& saved, const BlockSource& appended, EKind kind, int64_t regionEnd,
-                   const BlockSink& put, CUtf8SequenceCount* pSequences, bool bRowsFollow) {
+                   const BlockSink& put, SConversionNotes* pNotes, bool bRowsFollow) {
   CUtf8Converter converter(kind);
+  // Only there may a row read otherwise than the whole text.
+  const bool bByRows = kind == EKind::kWindows1252;
   std::string out(kUtf8Mark);
   int64_t produced = 0;
   bool bLineEnded = true;
-  // The appended bytes behind their last line end, held back; bRowOpen
-  // where the row they begin began in the copy.
+  // The bytes behind the last line end, held back; bRowOpen where the row
+  // they begin began in the copy and is converted with it.
   std::string openRow;
   bool bRowOpen = false;
   auto flush = [&]() {
@@ -279,34 +303,74 @@ bool ProduceRegion(const SSavedText& saved, const BlockSource& appended, EKind k
   auto noteEnd = [&](size_t from) {
     if (out.size() > from) bLineEnded = IsLineEnd(out.back());
   };
-  auto convert = [&](std::string_view bytes) {
-    if (pSequences && kind == EKind::kWindows1252) pSequences->Feed(bytes);
+  auto convertInto = [&](std::string_view bytes) {
+    if (pNotes && bByRows) pNotes->m_sequences.Feed(bytes);
     const size_t from = out.size();
     converter.Convert(bytes, out);
     noteEnd(from);
-    return flush();
   };
-  const auto convertAppended = [&](std::string_view bytes) {
-    if (saved.m_bUtf16) return convert(bytes);
+  auto keepInto = [&](std::string_view row) {
+    if (pNotes) {
+      pNotes->m_sequences.Skip(row.size());
+      ++pNotes->m_nKeptRows;
+    }
+    out += row;
+    bLineEnded = true;
+  };
+  // Hands the bytes up to their last line end to take, behind what
+  // openRow holds, and holds back the rest; with bWhole converts them all.
+  const auto byRows = [&](std::string_view bytes, bool bWhole, const auto& take) {
+    if (bWhole) {
+      convertInto(bytes);
+      return flush();
+    }
     const size_t end = bytes.find_last_of("\r\n");
     if (end == std::string_view::npos) {
       openRow += bytes;
       return true;
     }
-    openRow += bytes.substr(0, end + 1);
-    bRowOpen = false;
-    const bool ok = convert(openRow);
+    take(bytes.substr(0, end + 1));
     openRow = bytes.substr(end + 1);
-    return ok;
+    return flush();
   };
-  if (!ForEachBlock(saved.m_copy.Get(), static_cast<int64_t>(saved.m_nMarkSize), convert)) return false;
+  const auto convertCopy = [&](std::string_view bytes) {
+    return byRows(bytes, !bByRows, [&](std::string_view ended) {
+      convertInto(std::exchange(openRow, {}));
+      convertInto(ended);
+    });
+  };
+  const auto convertAppended = [&](std::string_view bytes) {
+    return byRows(bytes, saved.m_bUtf16, [&](std::string_view ended) {
+      openRow += ended;
+      std::string_view rows = openRow;
+      if (std::exchange(bRowOpen, false) || !bByRows) {
+        const size_t first = bByRows ? rows.find_first_of("\r\n") + 1 : rows.size();
+        convertInto(rows.substr(0, first));
+        rows.remove_prefix(first);
+      }
+      for (size_t at = 0; at < rows.size();) {
+        const size_t rowEnd = rows.find_first_of("\r\n", at) + 1;
+        const std::string_view row = rows.substr(at, rowEnd - at);
+        RowReadsAsUtf8(row) ? keepInto(row) : convertInto(row);
+        at = rowEnd;
+      }
+    });
+  };
+  if (!ForEachBlock(saved.m_copy.Get(), static_cast<int64_t>(saved.m_nMarkSize), convertCopy)) return false;
+  // The copy's last row, not ended: as written where it reads as UTF-8 up
+  // to a cut character, its rest perhaps among the appended bytes.
+  if (!openRow.empty() && !OpenRowReadsAsUtf8(openRow)) convertInto(std::exchange(openRow, {}));
   bRowOpen = !bLineEnded;
-  if (!appended(convertAppended) || (bRowOpen && !convert(std::exchange(openRow, {})))) return false;
+  if (!appended(convertAppended)) return false;
+  if (bRowOpen) {
+    convertInto(std::exchange(openRow, {}));
+    if (!flush()) return false;
+  }
   std::string lastRow;
-  if (!openRow.empty() && kind == EKind::kWindows1252 && EndsInCutUtf8(openRow)) {
+  if (!openRow.empty() && bByRows && (EndsInCutUtf8(openRow) || RowReadsAsUtf8(openRow))) {
     lastRow = openRow;
   } else if (!openRow.empty()) {
-    if (pSequences && kind == EKind::kWindows1252) pSequences->Feed(openRow);
+    if (pNotes && bByRows) pNotes->m_sequences.Feed(openRow);
     converter.Convert(openRow, lastRow);
   }
   const size_t from = out.size();
@@ -329,7 +393,7 @@ bool ProduceRegion(const SSavedText& saved, const BlockSource& appended, EKind k
 // written, and kDiffers says, with nothing written, that it does not.
 
 ERewrite RewriteRegion(CTextFile& file, const SSavedText& saved, const BlockSource& appended, EKind kind,
-                       int64_t regionEnd, CUtf8SequenceCount& sequences, int64_t checkUntil, bool bRowsFollow) {
+                       int64_t regionEnd, SConversionNotes& notes, int64_t checkUntil, bool bRowsFollow) {
   const size_t headSize = kSwitchSignature.size();
   std::string head;
   int64_t at = 0;  // where the next block goes
@@ -356,7 +420,7 @@ ERewrite RewriteRegion(CTextFile& file, const SSavedText& saved, const BlockSour
     if (!body.empty() && !file.WriteAt(bodyAt, body)) return false;
     return Reach(ESwitchStep::kRewriting);
   };
-  if (!ProduceRegion(saved, appended, kind, regionEnd, put, &sequences, bRowsFollow) ||
+  if (!ProduceRegion(saved, appended, kind, regionEnd, put, &notes, bRowsFollow) ||
       FileCalls().Sync(file.GetDescriptor(), true) != 0 || !Reach(ESwitchStep::kRewritten))
     return bDiffers ? ERewrite::kDiffers : ERewrite::kFailed;
   return file.WriteAt(0, head) && FileCalls().Sync(file.GetDescriptor(), true) == 0 ? ERewrite::kDone
@@ -384,18 +448,32 @@ int64_t SettledFrom(int fd, const SSavedText& saved, int appendedFd, int64_t cop
 }
 
 // The line of a switch that read bytes that read as UTF-8 as windows-1252
-// letters, since the rest of the file reads so, and so changed them.
-void LogRewrittenSequences(const std::string& path, const CUtf8SequenceCount& sequences, const SwitchLog& log) {
-  if (sequences.GetCount() == 0 || !log) return;
-  const bool bOne = sequences.GetCount() == 1;
-  log(L"'" + platform::FromUtf8(path) + L"': the switch to UTF-8 read the file as windows-1252, and " +
-      std::to_wstring(sequences.GetCount()) +
-      (bOne ? L" byte sequence that reads as UTF-8 became the windows-1252 letters it stands for"
-            : L" byte sequences that read as UTF-8 became the windows-1252 letters they stand for") +
-      L", the first at byte " + std::to_wstring(sequences.GetFirst()) +
-      (bOne ? L"; that is right where a windows-1252 writer wrote it, and wrong only where a program wrote it as UTF-8"
-            : L"; that is right where a windows-1252 writer wrote them, and wrong only where a program wrote them as "
-              L"UTF-8"));
+// letters, since the rest of the file reads so, and so changed them: it
+// names where the file stops being UTF-8, so that a cut character there
+// can be found. And the line of the rows others appended that it kept as
+// written, since they read as UTF-8.
+void LogRewrittenSequences(const std::string& path, const SConversionNotes& notes, const SwitchLog& log) {
+  if (!log) return;
+  const std::wstring name = L"'" + platform::FromUtf8(path) + L"': ";
+  if (const int64_t count = notes.m_sequences.GetCount(); count > 0) {
+    const bool bOne = count == 1;
+    const int64_t broken = notes.m_sequences.GetBroken();
+    log(name + L"the switch to UTF-8 read the file as windows-1252" +
+        (broken >= 0 ? L" (it stops being UTF-8 at byte " + std::to_wstring(broken) + L")" : L"") + L", and " +
+        std::to_wstring(count) +
+        (bOne ? L" byte sequence that reads as UTF-8 became the windows-1252 letters it stands for"
+              : L" byte sequences that read as UTF-8 became the windows-1252 letters they stand for") +
+        (bOne ? L"; that is right where a windows-1252 writer wrote it, and wrong only where a program wrote it as "
+                L"UTF-8"
+              : L"; that is right where a windows-1252 writer wrote them, and wrong only where a program wrote them "
+                L"as UTF-8"));
+  }
+  if (const int64_t kept = notes.m_nKeptRows; kept > 0)
+    log(name + std::to_wstring(kept) +
+        (kept == 1 ? L" row that another program appended while the switch to UTF-8 ran reads as UTF-8 and was kept "
+                     L"as written"
+                   : L" rows that other programs appended while the switch to UTF-8 ran read as UTF-8 and were kept "
+                     L"as written"));
 }
 
 namespace {

@@ -70,7 +70,11 @@ class CTextFile;
 // that another run left.
 // A file that reads as windows-1252 keeps doing so: sequences in it that
 // read as UTF-8 become the windows-1252 letters they stand for, and the
-// log hears how many and where the first stood.
+// log hears how many and where the file stops being UTF-8. Rows others
+// appended behind it, who write by the mark they see, are read each on its
+// own: one that reads as UTF-8 stays as written (the log counts them), as
+// does a last row of the copy not ended and cut inside a character, so
+// that its rest joins it.
 // A step before the rewrite that fails (no room for the growth) undoes the
 // switch: the first bytes come back from the copy, the reservation's zeros
 // become lines of blanks of at most 65,535 characters (never cut, since a

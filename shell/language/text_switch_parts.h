@@ -22,8 +22,9 @@
 
 #include "shell/language/text_switch.h"
 
+#include "shell/language/utf8_sequence_count.h"
+
 class CTextFile;
-class CUtf8SequenceCount;
 
 namespace text_switch_internal {
 
@@ -153,6 +154,14 @@ struct SSavedText {
   size_t m_nMarkSize = 0;
 };
 
+// What the conversion of a switch's text tells its log: the sequences
+// that read as UTF-8 in what it converted from windows-1252, and the rows
+// that others appended which it kept as written, since they read as UTF-8.
+struct SConversionNotes {
+  CUtf8SequenceCount m_sequences;
+  int64_t m_nKeptRows = 0;
+};
+
 // How RewriteRegion ended.
 enum class ERewrite { kDone, kFailed, kDiffers };
 
@@ -211,12 +220,11 @@ std::optional<EBeside> FoundBeside(int fd, const SSavedText& saved, const CDescr
 int64_t SettleRegion(int fd, int64_t oldSize, CTextMeasure& measure, const BlockSink& appended, bool bGrow);
 bool SettleHere(CTextFile& file, const SSavedText& saved, CTextMeasure& measure);
 bool ProduceRegion(const SSavedText& saved, const BlockSource& appended, EKind kind, int64_t regionEnd,
-                   const BlockSink& put, CUtf8SequenceCount* pSequences = nullptr, bool bRowsFollow = true);
+                   const BlockSink& put, SConversionNotes* pNotes = nullptr, bool bRowsFollow = true);
 ERewrite RewriteRegion(CTextFile& file, const SSavedText& saved, const BlockSource& appended, EKind kind,
-                       int64_t regionEnd, CUtf8SequenceCount& sequences, int64_t checkUntil = 0,
-                       bool bRowsFollow = true);
+                       int64_t regionEnd, SConversionNotes& notes, int64_t checkUntil = 0, bool bRowsFollow = true);
 int64_t SettledFrom(int fd, const SSavedText& saved, int appendedFd, int64_t copyFrom, int64_t regionEnd);
-void LogRewrittenSequences(const std::string& path, const CUtf8SequenceCount& sequences, const SwitchLog& log);
+void LogRewrittenSequences(const std::string& path, const SConversionNotes& notes, const SwitchLog& log);
 
 // Where the switch's state stands in a file another program changed: the
 // pending mark's place (-1: none within the reach) and the shift, how far

@@ -204,8 +204,8 @@ bool CarryOut(CTextFile& file, SFinishPlan& plan) {
   const int64_t settledFrom =
       plan.m_bAsk ? SettledFrom(fd, saved, plan.m_appended.Get(), plan.m_nCopyFrom, plan.m_nRegionEnd) : 0;
   if (settledFrom < 0) return false;
-  CUtf8SequenceCount sequences;
-  switch (RewriteRegion(file, saved, BlocksOfFile(plan.m_appended.Get()), plan.Kind(), plan.m_nRegionEnd, sequences,
+  SConversionNotes notes;
+  switch (RewriteRegion(file, saved, BlocksOfFile(plan.m_appended.Get()), plan.Kind(), plan.m_nRegionEnd, notes,
                         settledFrom)) {
     case ERewrite::kFailed:
       return false;
@@ -214,7 +214,7 @@ bool CarryOut(CTextFile& file, SFinishPlan& plan) {
     case ERewrite::kDone:
       break;
   }
-  LogRewrittenSequences(path, sequences, file.GetSwitchLog());
+  LogRewrittenSequences(path, notes, file.GetSwitchLog());
   DropLeftovers(path, plan.m_bOwn ? EBeside::kJustFinished : EBeside::kPending, file.GetSwitchLog());
   return true;
 }

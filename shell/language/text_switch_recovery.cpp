@@ -472,7 +472,9 @@ struct SClearing {
       }
       if (m_nRunStart >= 0 && !ClearRun(fill)) return false;
       m_bAfterLineEnd = m_reservation.EndsLine(text);
-      if (m_bAfterLineEnd && m_nRowStart >= 0) {
+      // Behind a line end a row begins, also where the old content's last
+      // row was not ended, or one before was too long to move.
+      if (m_bAfterLineEnd && !m_reservation.m_bUtf16) {
         m_nRowStart = m_nAt + static_cast<int64_t>(unit);
         m_strRow.clear();
       } else if (m_nRowStart >= 0 && m_strRow.size() < kLongestBlankLine) {
@@ -833,8 +835,8 @@ bool KeepAndFinish(CTextFile& file, const SSavedText& saved, int appendedFd, EKi
     return false;
   }
   const int64_t rest = kept.Size() - move.m_nFrom;
-  CUtf8SequenceCount sequences;
-  if (RewriteRegion(file, saved, BlocksOfFile(appendedFd), kind, regionEnd, sequences, 0,
+  SConversionNotes notes;
+  if (RewriteRegion(file, saved, BlocksOfFile(appendedFd), kind, regionEnd, notes, 0,
                     keep.m_behindFrom.has_value()) != ERewrite::kDone)
     return false;
   // The kept files take their names once the line that names them is written.
@@ -854,7 +856,7 @@ bool KeepAndFinish(CTextFile& file, const SSavedText& saved, int appendedFd, EKi
                         L"the kept file)"
                       : L" (its length had changed: the rows appended behind the switched text follow it, the rest is "
                         L"in the kept file)"));
-  LogRewrittenSequences(path, sequences, file.GetSwitchLog());
+  LogRewrittenSequences(path, notes, file.GetSwitchLog());
   DropLeftovers(path, EBeside::kJustFinished, file.GetSwitchLog());
   return true;
 }

@@ -8,7 +8,10 @@
 // change or append wrote; and a load after it that finds nothing of a switch.
 // A row the other program wrote in two parts may stand apart only where a
 // change moved the rows behind the switched text: its first part in a kept
-// file, its rest alone in the file.
+// file, its rest alone in the file. And the file read as the README's
+// reading rule reads it: each row as its writer wrote it, no mojibake but
+// where the README allows it, U+FFFD only where a cut character was
+// written.
 
 #include <algorithm>
 #include <charconv>
@@ -39,6 +42,7 @@ struct SChange {
   };
   std::set<std::string> m_removed;
   std::vector<SRow> m_written;
+  int m_nRowsBefore = 0;  // how many rows the other program had appended before it
 };
 inline SChange ChangeOf(const SCensus& before, const SCensus& after) {
   SChange change;
@@ -105,9 +109,8 @@ class CKeptRows {
   // windows-1252 as the rest does, and the switch keeps it so.
   const std::set<std::string>& AppendedTexts(size_t n) {
     while (m_appended.size() <= n) {
-      const std::string row = AppendedRow(static_cast<int>(m_appended.size()));
-      const std::string body = row.substr(0, row.size() - 1);
-      m_appended.push_back({body, Misread(body)});
+      const std::string text = AppendedText(static_cast<int>(m_appended.size()));
+      m_appended.push_back({text, Misread(text)});
     }
     return m_appended[n];
   }
@@ -187,8 +190,9 @@ inline std::vector<std::string> CheckAppendedAfterRecovery(const std::string& by
 inline bool RestOfRowKeptInPart(const std::string& text, int appended, const SCensus& file,
                                 const std::map<std::string, SCensus>& named) {
   for (int n = 0; n < appended; ++n) {
-    const std::string key = "a" + std::to_string(n), row = AppendedRow(n);
-    const size_t cut = CutOf(n);
+    // Rows are cut only where they go out in UTF-8.
+    const std::string key = "a" + std::to_string(n), row = AppendedText(n) + "\n";
+    const size_t cut = CutOf(n, EWritten::kUtf8);
     if (file.Count(key) > 0 || RowText(std::string_view(row).substr(cut, row.size() - 1 - cut)) != text) continue;
     const std::string first = RowText(std::string_view(row).substr(0, cut));
     if (std::ranges::any_of(named, [&](const auto& kept) { return kept.second.Holds(key, first); })) return true;
@@ -254,6 +258,87 @@ inline std::vector<std::string> Check(const std::string& bytes, CKeptRows& rows,
   }
   for (const std::string& key : change.m_removed)
     if (file.Count(key) > 0 && !bChangeKept) fault("row " + key + ", which the change removed, came back");
+  return faults;
+}
+
+// A whole file's text as the README's Python recipe reads it (behind a
+// UTF-8 mark one U+FFFD for each byte of a cut character, as this program
+// reads it), as UTF-8.
+inline std::string ReadByRule(std::string_view data) {
+  if (data.starts_with("\xEF\xBB\xBF")) return platform::ToUtf8(platform::FromUtf8(data.substr(3)));
+  if (data.starts_with("\xFF\xFE") || data.starts_with("\xFE\xFF"))
+    return platform::ToUtf8(platform::FromUtf16(data.substr(2), data[0] == '\xFE'));
+  const size_t at = platform::FindNonUtf8(data);
+  if (at == std::string_view::npos) return std::string(data);
+  const std::string_view head = data.substr(0, at), rest = data.substr(at);
+  const bool bEndCut = rest.size() < platform::Utf8SequenceLength(rest[0]) &&
+                       std::ranges::all_of(rest.substr(1), [](char c) { return (c & 0xC0) == 0x80; });
+  if (bEndCut && !std::ranges::all_of(head, [](char c) { return (c & 0x80) == 0; }))
+    return std::string(head) + platform::ToUtf8(std::wstring(rest.size(), L'\xFFFD'));
+  return Misread(std::string(data));
+}
+
+// Whether a text is mojibake: its characters are windows-1252 letters
+// whose bytes read as UTF-8 beyond ASCII.
+inline bool IsMisread(const std::string& text) {
+  static const std::map<wchar_t, char> bytes = [] {
+    std::map<wchar_t, char> table;
+    for (int b = 0; b < 256; ++b) table[DecodeWindows1252(std::string(1, static_cast<char>(b)))[0]] = static_cast<char>(b);
+    return table;
+  }();
+  std::string single;
+  for (const wchar_t c : platform::FromUtf8(text)) {
+    const auto found = bytes.find(c);
+    if (found == bytes.end()) return false;
+    single += found->second;
+  }
+  return !std::ranges::all_of(single, [](char c) { return (c & 0x80) == 0; }) && platform::IsUtf8(single);
+}
+
+// The file read by the README's rule against how the other program wrote
+// its rows (the first so many), which are its to keep as written. In a
+// file the switch left UTF-8 behind its mark, a row reads as mojibake only
+// where it went out in UTF-8 while the file read as windows-1252 (before
+// the mark); a file left without a mark (an undone switch, or one whose
+// mark a change removed, taken as it is with the switch's text kept
+// beside it) reads as windows-1252 as a whole. U+FFFD stands only at a
+// character written cut: in the first part of a row written in two, or at
+// the start of its rest. Not yet kept: a row that the other program wrote
+// in windows-1252 after a change had removed the mark, which the finish
+// moves behind the switched text as it stands (it reads U+FFFD there).
+inline std::vector<std::string> CheckByReadingRule(const std::string& bytes, const SShared& shared, int appended,
+                                                   const SChange& change) {
+  std::vector<std::string> faults;
+  const auto fault = [&faults](std::string text) {
+    if (faults.size() < 8) faults.push_back(std::move(text));
+  };
+  const bool bMarked = bytes.starts_with("\xEF\xBB\xBF") || bytes.starts_with("\xFF\xFE") ||
+                       bytes.starts_with("\xFE\xFF");
+  const std::string text = ReadByRule(bytes), replacement = "\xEF\xBF\xBD";
+  for (size_t start = 0; start < text.size();) {
+    size_t end = text.find_first_of(std::string_view("\n\0", 2), start);
+    if (end == std::string::npos) end = text.size();
+    std::string line = text.substr(start, end - start);
+    start = end + 1;
+    if (line.ends_with('\r')) line.pop_back();
+    int n = -1;
+    if (line.starts_with('a')) std::from_chars(line.data() + 1, line.data() + line.size(), n);
+    const bool bAppended = n >= 0 && n < appended && line.starts_with("a" + std::to_string(n) + ";");
+    const EWritten written = bAppended ? shared.m_written[static_cast<size_t>(n)] : EWritten::kNot;
+    if (line.find(replacement) != std::string::npos) {
+      const std::string row = bAppended ? AppendedText(n) : "";
+      const bool bFirstPart = bAppended && IsCutRow(n) && line.starts_with(row.substr(0, row.find('\xF0')) + replacement);
+      const bool bMovedUnconverted = written == EWritten::kWindows1252 && n >= change.m_nRowsBefore;
+      if (!bFirstPart && !bMovedUnconverted && !line.starts_with(replacement + replacement + " wide"))
+        fault("U+FFFD where no character was written cut: '" + line.substr(0, 60) + "'");
+    }
+    // The old rows are their census's to judge: a change may leave them in
+    // two encodings in a file that keeps no state of the switch.
+    if (bMarked && bAppended && written != EWritten::kUtf8Unmarked && IsMisread(line))
+      fault(std::string(written == EWritten::kUtf8 ? "mojibake of a row written in UTF-8 behind the mark: '"
+                                                   : "mojibake of a row written in windows-1252: '") +
+            line.substr(0, 60) + "'");
+  }
   return faults;
 }
 

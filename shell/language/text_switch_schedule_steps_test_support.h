@@ -1,12 +1,14 @@
 #pragma once
 
 // The steps a schedule of the switch to UTF-8 stops at, and the other
-// program that appends rows without a lock at each of them: what the
-// walk's process and the runs of the switch it starts share.
+// program that appends rows without a lock at each of them, as the
+// README's users write: what the walk's process and the runs of the
+// switch it starts share.
 
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <cstdlib>
@@ -17,6 +19,9 @@
 
 #include "platform/files/file_calls.h"
 #include "platform/files/file_io.h"
+#include "platform/text/utf16.h"
+#include "platform/text/utf8.h"
+#include "shell/language/code_pages.h"
 #include "shell/language/text_switch.h"
 
 namespace text_switch_schedules {
@@ -45,13 +50,21 @@ struct SStop {
   }
 };
 
+// How the other program wrote a row: in the encoding that the first
+// bytes of the file told it just before (windows-1252 without a mark where
+// every character fits, else UTF-8; UTF-8 behind EF BB BF; UTF-16 behind
+// its mark), as the README tells users to.
+enum class EWritten : unsigned char { kNot, kWindows1252, kUtf8Unmarked, kUtf8, kUtf16Le, kUtf16Be };
+inline constexpr int kMostRows = 1 << 14;
+
 // What the walk and its runs share: the rows the other program has
-// appended, and the hook calls of the run going on (its system calls on
-// files last).
+// appended and how, and the hook calls of the run going on (its system
+// calls on files last).
 struct SShared {
   int m_nNextRow = 0;
   int m_nCutRow = -1;  // a row cut in a character, its rest still to be written
-  int m_nAppendsLeft = 0;
+  int m_nGrowthAppends = 0;  // appends just before a growth in the run going on
+  std::array<EWritten, kMostRows> m_written{};
   std::array<int, kStopKinds> m_calls{};
   // Which system calls of a run the other program appends before: those
   // the seed picks, so many at most.
@@ -59,16 +72,59 @@ struct SShared {
   int m_nCallAppendsLeft = 0;
 };
 
-// The rows the other program appends, "aN;" and a text: in turn of plain
-// letters, of characters of two to four bytes, and the same again, written
+// The rows the other program appends, "aN;" and a text: in turn of
+// windows-1252 letters (which are no UTF-8 written so), of characters of
+// two to four bytes that windows-1252 lacks, and the same again, written
 // in two parts cut inside the four-byte character, the rest at its next
-// append.
-inline std::string AppendedRow(int n) {
+// append. As UTF-8, without the line end.
+inline std::string AppendedText(int n) {
   const std::string key = "a" + std::to_string(n) + ";";
-  if (n % 3 == 0) return key + "plain row\n";
-  return key + "\xCE\xA9\xE2\x82\xAC\xF0\x9D\x84\x9E wide\n";  // Ω € 𝄞
+  if (n % 3 == 0) return key + "caf\xC3\xA9 plain";                   // café
+  return key + "\xCE\xA9\xE2\x82\xAC\xF0\x9D\x84\x9E wide";  // Ω € 𝄞
 }
-inline size_t CutOf(int n) { return AppendedRow(n).find('\xF0') + 2; }
+inline bool IsCutRow(int n) { return n % 3 == 2; }
+
+// The row's bytes as written, line end included.
+inline std::string AppendedRow(int n, EWritten written) {
+  const std::wstring text = platform::FromUtf8(AppendedText(n) + "\n");
+  switch (written) {
+    case EWritten::kWindows1252:
+      return EncodeWindows1252(text);
+    case EWritten::kUtf16Le:
+    case EWritten::kUtf16Be: {
+      std::string bytes = platform::ToUtf16Le(text);
+      if (written == EWritten::kUtf16Be)
+        for (size_t i = 0; i + 1 < bytes.size(); i += 2) std::swap(bytes[i], bytes[i + 1]);
+      return bytes;
+    }
+    default:
+      return platform::ToUtf8(text);
+  }
+}
+// Where a cut row is cut: inside its four-byte character (between the
+// two units of its surrogate pair in UTF-16).
+inline size_t CutOf(int n, EWritten written) {
+  const std::string text = AppendedText(n);
+  const std::wstring before = platform::FromUtf8(text.substr(0, text.find('\xF0')));
+  const bool bUtf16 = written == EWritten::kUtf16Le || written == EWritten::kUtf16Be;
+  return (bUtf16 ? platform::ToUtf16Le(before).size() : platform::ToUtf8(before).size()) + 2;
+}
+
+// How the other program writes its next row into the file at the path:
+// by its first bytes.
+inline EWritten EncodingFor(const std::string& path, int n) {
+  std::string start(3, '\0');
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  const ssize_t got = fd < 0 ? 0 : ::pread(fd, start.data(), start.size(), 0);
+  if (fd >= 0) ::close(fd);
+  start.resize(static_cast<size_t>(std::max<ssize_t>(got, 0)));
+  if (start.starts_with("\xEF\xBB\xBF")) return EWritten::kUtf8;
+  if (start.starts_with("\xFF\xFE")) return EWritten::kUtf16Le;
+  if (start.starts_with("\xFE\xFF")) return EWritten::kUtf16Be;
+  wchar_t lost = 0;
+  EncodeWindows1252(platform::FromUtf8(AppendedText(n)), ' ', &lost);
+  return lost ? EWritten::kUtf8Unmarked : EWritten::kWindows1252;
+}
 
 // The walk's own calls on files (the other program's, the log's) go by
 // the system alone while one of these lives: they are not the run's.
@@ -97,16 +153,20 @@ inline void FinishCutRow(const std::string& path, SShared& shared) {
   if (shared.m_nCutRow < 0) return;
   const int n = shared.m_nCutRow;
   shared.m_nCutRow = -1;
-  AppendBytes(path, AppendedRow(n).substr(CutOf(n)));
+  const EWritten written = shared.m_written[static_cast<size_t>(n)];
+  AppendBytes(path, AppendedRow(n, written).substr(CutOf(n, written)));
 }
 
-// It appends its next row, after the rest of one it cut.
+// It appends its next row, after the rest of one it cut, in the encoding
+// the file's first bytes tell it.
 inline void AppendAsOther(const std::string& path, SShared& shared) {
   FinishCutRow(path, shared);
+  if (shared.m_nNextRow >= kMostRows) return;
   const int n = shared.m_nNextRow++;
-  const std::string row = AppendedRow(n);
-  if (n % 3 == 2) {
-    AppendBytes(path, row.substr(0, CutOf(n)));
+  const EWritten written = shared.m_written[static_cast<size_t>(n)] = EncodingFor(path, n);
+  const std::string row = AppendedRow(n, written);
+  if (IsCutRow(n)) {
+    AppendBytes(path, row.substr(0, CutOf(n, written)));
     shared.m_nCutRow = n;
   } else {
     AppendBytes(path, row);
@@ -116,8 +176,10 @@ inline void AppendAsOther(const std::string& path, SShared& shared) {
 // It appends its next row whole: between two system calls of a run,
 // where a row it cut in two is not still to be ended.
 inline void AppendWholeAsOther(const std::string& path, SShared& shared) {
-  if (shared.m_nCutRow >= 0) return;
-  AppendBytes(path, AppendedRow(shared.m_nNextRow++));
+  if (shared.m_nCutRow >= 0 || shared.m_nNextRow >= kMostRows) return;
+  const int n = shared.m_nNextRow++;
+  const EWritten written = shared.m_written[static_cast<size_t>(n)] = EncodingFor(path, n);
+  AppendBytes(path, AppendedRow(n, written));
 }
 
 // The run going on in this process: its file, where it stops, whether the
@@ -131,10 +193,15 @@ struct SArmed {
 };
 inline SArmed g_armed;
 
+// Appends just before a growth are capped: each row saved before the
+// reservation asks for one growth more, and the settling would never end.
+inline constexpr int kMostGrowthAppends = 24;
+
 inline bool StepHook(ESwitchStep step) {
   SShared& shared = *g_armed.m_pShared;
   const int nth = ++shared.m_calls[static_cast<size_t>(step)];
-  if (g_armed.m_bAppend && shared.m_nAppendsLeft-- > 0) AppendAsOther(g_armed.m_strPath, shared);
+  if (g_armed.m_bAppend && (step != ESwitchStep::kGrowing || shared.m_nGrowthAppends++ < kMostGrowthAppends))
+    AppendAsOther(g_armed.m_strPath, shared);
   if (g_armed.m_stop && g_armed.m_stop->m_eStep == step && g_armed.m_stop->m_nNth == nth) g_armed.m_pStop();
   return true;
 }
@@ -223,10 +290,8 @@ inline void Arm(const std::string& path, SShared& shared, const std::optional<SS
   // The same calls whatever the stop, so that a run that stops goes as
   // the run that counted its calls went.
   shared.m_nCallSeed = WalkSeed();
-  // A run that appends at every step ends: each row it saves before the
-  // reservation asks for one growth more.
-  shared.m_nAppendsLeft = 48;
   shared.m_nCallAppendsLeft = 24;
+  shared.m_nGrowthAppends = 0;
   SetSwitchStepHook(StepHook);
   platform::SetFileCalls(&g_callSeams);
 }

@@ -18,12 +18,16 @@
 // The walk is exhaustive over first-kill point (the first and last call of
 // each step, and one of the run's system calls on files that a seed
 // picks) x change x second-kill point (likewise, or none). The other
-// program appends at each step and, whole rows, before the system calls
-// the seed picks (one in eight), so that its rows land between a size read
-// and a write too. Every third row the other program appends is written in two parts,
-// cut inside a character, the rest at its next append, so that the
-// switch's writes land inside rows too. With ZEQ_SWITCH_SCHEDULES=full
-// every call of each step and every system call is a kill point;
+// program writes each row as the README tells users to, by the file's first
+// bytes just before it (windows-1252 without a mark, UTF-8 behind one), and
+// appends at every step (just before a growth only so often, or the
+// settling would never end) and, whole rows, before the system calls the
+// seed picks (one in eight), so that its rows land between a size read and
+// a write too. Every third row it writes in two parts, cut inside a
+// character, the rest at its next append, so that the switch's writes land
+// inside rows too. The file is also read as the README's reading rule reads
+// it: each row as its writer wrote it. With ZEQ_SWITCH_SCHEDULES=full every
+// call of each step and every system call is a kill point;
 // ZEQ_SWITCH_SEED (a number) picks other calls; with ZEQ_SWITCH_SCHEDULE
 // set to the line a failing schedule prints (and the seed it ran with),
 // only that schedule runs.
@@ -52,13 +56,16 @@ namespace {
 // that kill left ends in the growth's zeros when it appends again. And a
 // file behind whose region nothing stands: the other program quiet from
 // the switch until the recovery has ended, when it appends the rows it
-// held back, more than the change shortened the file by.
+// held back, more than the change shortened the file by. The smaller
+// blocks begin with a row of the other program not ended, cut inside a
+// character.
 enum class EOthers { kAlways, kQuietInRecovery, kQuietUntilRecovered };
 struct SSize {
   size_t m_nBlock;
   int m_nRows;
   int m_nWide = 0;
   EOthers m_eOthers = EOthers::kAlways;
+  bool m_bRowOpenAtStart = false;
   bool AppendsInSwitch() const { return m_eOthers != EOthers::kQuietUntilRecovered; }
   bool AppendsInRecovery() const { return m_eOthers == EOthers::kAlways; }
   int RowsAfterRecovery() const { return m_eOthers == EOthers::kQuietUntilRecovered ? 4 : 1; }
@@ -66,10 +73,10 @@ struct SSize {
     static constexpr std::array<const char*, 3> kOthers = {"", " others=quiet-in-recovery",
                                                            " others=quiet-until-recovered"};
     return "blocks=" + std::to_string(m_nBlock) + (m_nWide ? " wide=" + std::to_string(m_nWide) : "") +
-           kOthers[static_cast<size_t>(m_eOthers)];
+           kOthers[static_cast<size_t>(m_eOthers)] + (m_bRowOpenAtStart ? " row-open" : "");
   }
 };
-const std::array<SSize, 5> kSizes = {{{1024, 160},
+const std::array<SSize, 5> kSizes = {{{1024, 160, 0, EOthers::kAlways, true},
                                       {8192, 400},
                                       {8192, 400, 200, EOthers::kQuietInRecovery},
                                       {1024, 160, 0, EOthers::kQuietUntilRecovered},
@@ -186,7 +193,8 @@ class CScheduleWalk {
       // rewritten shows in part only.
       if (after.size() < before.size() && before.starts_with(after))
         for (int n = 0; n < m_world.Shared().m_nNextRow; ++n) beforeCensus.m_rows.emplace("a" + std::to_string(n), "");
-      const SChange changed = ChangeOf(beforeCensus, CensusOf(after));
+      SChange changed = ChangeOf(beforeCensus, CensusOf(after));
+      changed.m_nRowsBefore = m_world.Shared().m_nNextRow;
       const CScheduleWorld::SState changedState = m_world.Keep();
       // The recovery's steps, counted in this process.
       std::string ignoredBytes;
@@ -208,8 +216,12 @@ class CScheduleWalk {
   const SPartResult& Result() const { return m_result; }
 
  private:
+  // The old rows, and where the size asks for it a row the other program
+  // has not ended when the switch begins: rows of its own before it, the
+  // last cut inside a character.
   CScheduleWorld::SState Start() {
     m_world.PutBack({{{"k.csv", {m_strOld, 0644}}}, SShared{}});
+    while (m_size.m_bRowOpenAtStart && m_world.Shared().m_nCutRow < 0) m_world.AppendAsOther();
     return m_world.Keep();
   }
 
@@ -249,6 +261,8 @@ class CScheduleWalk {
     for (std::string& f : Check(content, m_kept, m_world.Shared().m_nNextRow, change,
                                      MovesRowsBehind(schedule.m_eChange), named, unnamed))
       faults.push_back(std::move(f));
+    for (std::string& f : CheckByReadingRule(content, m_world.Shared(), m_world.Shared().m_nNextRow, change))
+      faults.push_back(std::move(f));
     if (!m_size.AppendsInSwitch())
       for (std::string& f : CheckAppendedAfterRecovery(content, bKeptWhenKilled, firstAfterRecovery,
                                                        m_world.Shared().m_nNextRow, m_world.Path(), named))
@@ -256,7 +270,7 @@ class CScheduleWalk {
     // A row the other program appends next stays in the file: the next
     // load finds nothing of the switch.
     const std::set<std::string> namesBefore = NamesIn(m_world.Folder());
-    const std::string nextRow = AppendedRow(m_world.Shared().m_nNextRow);
+    const std::string nextRow = AppendedText(m_world.Shared().m_nNextRow) + "\n";
     m_world.AppendAsOther();
     m_world.FinishCutRow();
     std::string nextBytes;

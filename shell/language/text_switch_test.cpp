@@ -10,11 +10,14 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/files/error_text.h"
@@ -233,6 +236,148 @@ TEST_F(TextSwitchTest, AppendsWithoutTheLockDuringTheSwitchAreKept) {
     for (int k = 0; k < g_nAppended; ++k)
       expected["foreign " + std::to_string(k) + (step == ESwitchStep::kRewriting ? "" : " \xC3\xA9")] = 1;
     EXPECT_EQ(rest, expected);
+  }
+}
+
+// Another program that writes by the README's reading rule, taking no
+// lock: just before its row it reads the file's first bytes, and writes
+// UTF-8 behind the mark, else windows-1252 where the row fits it. Each
+// whole row it appends behind the old content reads on its own as its
+// writer wrote it, one line counting those kept as written; the old
+// content is converted as before. The same where a kill ends the switch
+// and a load finishes it.
+fs::path g_path;
+std::string g_strRuleRow;
+ESwitchStep g_ruleStep{};
+bool AppendByTheRule(ESwitchStep step) {
+  if (step != g_ruleStep || g_strRuleRow.empty()) return true;
+  const int fd = ::open(g_path.c_str(), O_RDWR | O_APPEND | O_CLOEXEC);
+  char start[3] = {};
+  const bool bMarked = ::pread(fd, start, 3, 0) == 3 && std::string_view(start, 3) == "\xEF\xBB\xBF";
+  // The rest of a row it began goes as it began (its bytes as they are).
+  const std::string utf8 = std::exchange(g_strRuleRow, {});
+  wchar_t lost = 0;
+  const std::string single = EncodeWindows1252(platform::FromUtf8(utf8), ' ', &lost);
+  const std::string bytes = bMarked || lost || !platform::IsUtf8(utf8) ? utf8 : single;
+  EXPECT_EQ(::write(fd, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
+  ::close(fd);
+  return true;
+}
+bool AppendByTheRuleThenKill(ESwitchStep step) { return AppendByTheRule(step) && KillAt(step); }
+
+TEST_F(TextSwitchTest, RowsAppendedByTheReadingRuleReadAsWritten) {
+  struct SCase {
+    ESwitchStep step;
+    std::string row;   // as UTF-8
+    bool bKeptAsWritten;
+  } cases[] = {
+      {ESwitchStep::kMarked, "py;\xCE\xA9 during switch\r\n", true},     // behind the mark: UTF-8
+      {ESwitchStep::kGrowing, "py;\xE2\x82\xAC \xF0\x9F\x98\x80\r\n", true},  // and so while it settles
+      {ESwitchStep::kSizeRead, "py;caf\xC3\xA9\r\n", false},            // before it: windows-1252
+      {ESwitchStep::kSizeRead, "py;\xD8\xA8 \xCE\xA9\r\n", true},         // a character it lacks: UTF-8 all the same
+      {ESwitchStep::kSizeRead, "py;\xC3\x98\xC2\xB1\r\n", true},          // windows-1252 that is also UTF-8
+  };
+  for (const SCase& c : cases) {
+    for (const bool bKilled : {false, true}) {
+      SCOPED_TRACE(testing::Message() << c.row << " killed " << bKilled);
+      CreateOldRows();
+      g_path = m_path;
+      g_ruleStep = c.step;
+      g_strRuleRow = c.row;
+      SLogged logged;
+      if (bKilled) {
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+          g_kill = {ESwitchStep::kRewriting, 1};
+          g_nReached = 0;
+          SetSwitchStepHook(AppendByTheRuleThenKill);
+          CTextFile file;
+          ::_exit(file.Open(m_path.wstring(), false) && AppendNewRow(file) ? 0 : 1);
+        }
+        int status = 0;
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        ASSERT_TRUE(WIFSIGNALED(status)) << status;
+        std::string bytes;
+        ASSERT_EQ(ReadWholeFile(m_path.wstring(), bytes, logged.Log()), EReadResult::kOk);
+        CTextFile file;
+        ASSERT_TRUE(file.Open(m_path.wstring(), false));
+        EXPECT_TRUE(AppendNewRow(file));
+      } else {
+        SetSwitchStepHook(AppendByTheRule);
+        CTextFile file;
+        ASSERT_TRUE(file.Open(m_path.wstring(), false, logged.Log()));
+        EXPECT_TRUE(AppendNewRow(file));
+        SetSwitchStepHook(nullptr);
+      }
+      std::map<std::string, int> rest = CheckOldRows();
+      // A row that reads as UTF-8 with "Ø±" of a windows-1252 writer
+      // reads as "ر" here; this program's own rows never land there.
+      const std::string text = c.row.starts_with("py;\xC3\x98") ? "py;\xD8\xB1" : c.row.substr(0, c.row.size() - 2);
+      EXPECT_EQ(rest[text], 1);
+      rest.erase(text);
+      EXPECT_EQ(rest[platform::ToUtf8(kNewRow)], 1);
+      rest.erase(platform::ToUtf8(kNewRow));
+      EXPECT_TRUE(rest.empty()) << rest.begin()->first;
+      std::vector<std::wstring> expected;
+      if (c.bKeptAsWritten)
+        expected.push_back(L"'" + platform::FromUtf8(m_path.string()) +
+                           L"': 1 row that another program appended while the switch to UTF-8 ran reads as UTF-8 "
+                           L"and was kept as written");
+      if (bKilled) expected.push_back(PendingLine());
+      EXPECT_EQ(logged.m_lines, expected);
+    }
+  }
+}
+
+// A row that another program has begun and not ended when the switch
+// begins (cut inside a character) stays as written at the end of the
+// switched text, where its rest joins it, whether that rest comes while
+// the region settles or behind it. Where nothing finishes it before this
+// program's row, the log names the byte where that row goes on.
+TEST_F(TextSwitchTest, ARowNotEndedWhenTheSwitchBeginsJoinsItsRest) {
+  const std::string first = "cut;X;\xCE\xA9\xE2\x82\xAC\xF0\x9D", rest = "\x84\x9E zeq\r\n";
+  const std::wstring where = L"'" + platform::FromUtf8(m_path.string()) + L"': a row goes on at byte ";
+  struct SCase {
+    std::string open, rest;
+    std::optional<ESwitchStep> restStep;  // none: after this program's row
+    std::wstring behind;
+  } cases[] = {
+      // While it settles the rest joins the row among the appended ones.
+      {first, rest, ESwitchStep::kGrowing, {}},
+      {first, rest, ESwitchStep::kRewriting, {}},
+      {first, rest, std::nullopt, L", behind a character that another program left cut short"},
+      {"cut;X;plain", " rest\r\n", std::nullopt, L", behind a row another program has not ended"},
+  };
+  const std::wstring kept = L"'" + platform::FromUtf8(m_path.string()) +
+                            L"': 1 row that another program appended while the switch to UTF-8 ran reads as UTF-8 "
+                            L"and was kept as written";
+  for (const SCase& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.open << " " << c.restStep.has_value());
+    CreateOldRows();
+    { std::ofstream(m_path, std::ios::binary | std::ios::app) << c.open; }
+    g_path = m_path;
+    g_ruleStep = c.restStep.value_or(ESwitchStep::kRemoved);
+    g_strRuleRow = c.restStep ? c.rest : "";
+    SLogged logged;
+    SetSwitchStepHook(AppendByTheRule);
+    CTextFile file;
+    ASSERT_TRUE(file.Open(m_path.wstring(), false, logged.Log()));
+    file.SetCutCharacterWait(std::chrono::milliseconds(1));
+    EXPECT_TRUE(AppendNewRow(file));
+    SetSwitchStepHook(nullptr);
+    const int64_t rowAt = static_cast<int64_t>(Content().size() - platform::ToUtf8(kNewRow).size() - 2);
+    if (!c.restStep) {
+      std::ofstream(m_path, std::ios::binary | std::ios::app) << c.rest;
+      EXPECT_EQ(logged.m_lines, std::vector<std::wstring>{where + std::to_wstring(rowAt) + c.behind});
+      continue;
+    }
+    EXPECT_EQ(logged.m_lines, c.restStep == ESwitchStep::kGrowing ? std::vector<std::wstring>{kept}
+                                                                   : std::vector<std::wstring>{});
+    std::map<std::string, int> rows = CheckOldRows();
+    EXPECT_EQ(rows[platform::ToUtf8(kNewRow)], 1);
+    EXPECT_EQ(rows["cut;X;\xCE\xA9\xE2\x82\xAC\xF0\x9D\x84\x9E zeq"], 1);
+    EXPECT_EQ(rows.size(), 2u);
   }
 }
 
@@ -1054,13 +1199,19 @@ TEST_F(TextSwitchFailureTest, ASwitchThatRewritesUtf8SequencesSaysSo) {
     std::vector<std::wstring> lines;
   } cases[] = {
       {"caf\xE9\npy caf\xC3\xA9 \xE2\x82\xAC\n",
-       {L"the switch to UTF-8 read the file as windows-1252, and 2 byte sequences that read as UTF-8 became the "
-        L"windows-1252 letters they stand for, the first at byte 11; that is right where a windows-1252 writer wrote "
-        L"them, and wrong only where a program wrote them as UTF-8"}},
+       {L"the switch to UTF-8 read the file as windows-1252 (it stops being UTF-8 at byte 3), and 2 byte sequences "
+        L"that read as UTF-8 became the windows-1252 letters they stand for; that is right where a windows-1252 "
+        L"writer wrote them, and wrong only where a program wrote them as UTF-8"}},
       {"\xC3\xA9 caf\xE9\n",
-       {L"the switch to UTF-8 read the file as windows-1252, and 1 byte sequence that reads as UTF-8 became the "
-        L"windows-1252 letters it stands for, the first at byte 0; that is right where a windows-1252 writer wrote "
-        L"it, and wrong only where a program wrote it as UTF-8"}},
+       {L"the switch to UTF-8 read the file as windows-1252 (it stops being UTF-8 at byte 6), and 1 byte sequence "
+        L"that reads as UTF-8 became the windows-1252 letters it stands for; that is right where a windows-1252 "
+        L"writer wrote it, and wrong only where a program wrote it as UTF-8"}},
+      // A UTF-8 file that a character cut short turned to windows-1252:
+      // the line names where that character stands.
+      {"py caf\xC3\xA9\ncut \xF0\x9D\nnext \xE2\x82\xAC\n",
+       {L"the switch to UTF-8 read the file as windows-1252 (it stops being UTF-8 at byte 13), and 2 byte sequences "
+        L"that read as UTF-8 became the windows-1252 letters they stand for; that is right where a windows-1252 "
+        L"writer wrote them, and wrong only where a program wrote them as UTF-8"}},
       {"caf\xE9 \xC3\n", {}},
   };
   for (const SCase& c : cases) {

@@ -20,10 +20,6 @@ bool AllContinuations(std::string_view bytes) { return std::ranges::all_of(bytes
 
 }  // namespace
 
-void CUtf8SequenceCount::Note(int64_t at) {
-  if (m_nCount++ == 0) m_nFirst = at;
-}
-
 void CUtf8SequenceCount::Feed(std::string_view bytes) {
   size_t i = 0;
   if (!m_strCut.empty()) {
@@ -37,30 +33,38 @@ void CUtf8SequenceCount::Feed(std::string_view bytes) {
     // Where the sequence is none, its bytes behind the lead start none
     // either: the piece is read from its start.
     if (platform::IsUtf8(m_strCut + std::string(taken))) {
-      Note(m_nFed - static_cast<int64_t>(m_strCut.size()));
+      ++m_nCount;
       i = taken.size();
+    } else {
+      Break(m_nFed - static_cast<int64_t>(m_strCut.size()));
     }
     m_strCut.clear();
   }
   while (i < bytes.size()) {
     // Most of a text is ASCII: it is passed over eight bytes at a time.
     while (i + 8 <= bytes.size() && EightAscii(bytes.data() + i)) i += 8;
-    const size_t length = i < bytes.size() ? platform::Utf8SequenceLength(bytes[i]) : 0;
+    if (i >= bytes.size()) break;
+    const size_t length = platform::Utf8SequenceLength(bytes[i]);
     // A windows-1252 letter is mostly followed by no continuation byte.
     if (length <= 1 || (i + 1 < bytes.size() && !IsContinuation(bytes[i + 1]))) {
+      if (static_cast<unsigned char>(bytes[i]) >= 0x80) Break(m_nFed + static_cast<int64_t>(i));
       ++i;
-    } else if (i + length > bytes.size()) {
-      if (AllContinuations(bytes.substr(i + 1))) {
-        m_strCut.assign(bytes.substr(i));
-        break;
-      }
-      ++i;
-    } else if (platform::IsUtf8(bytes.substr(i, length))) {
-      Note(m_nFed + static_cast<int64_t>(i));
+    } else if (i + length > bytes.size() && AllContinuations(bytes.substr(i + 1))) {
+      m_strCut.assign(bytes.substr(i));
+      break;
+    } else if (i + length <= bytes.size() && platform::IsUtf8(bytes.substr(i, length))) {
+      ++m_nCount;
       i += length;
     } else {
+      Break(m_nFed + static_cast<int64_t>(i));
       ++i;
     }
   }
   m_nFed += static_cast<int64_t>(bytes.size());
+}
+
+void CUtf8SequenceCount::Skip(size_t n) {
+  if (!m_strCut.empty()) Break(m_nFed - static_cast<int64_t>(m_strCut.size()));
+  m_strCut.clear();
+  m_nFed += static_cast<int64_t>(n);
 }
