@@ -143,6 +143,14 @@ WHILE $#run == 1
     IF '$#op' == 'drain' THEN
       GOSUBX drain
     END
+    IF '$#op' == 'reset' THEN
+      x := i RESET
+      WRITELOG '@rc $x i[!EMSG]'
+    END
+    IF '$#op' == 'delete' THEN
+      DELETE i
+      WRITELOG '@rc $RC $EMSG'
+    END
     IF '$#op' == 'ping' THEN
       WRITELOG '@rc 0'
     END
@@ -677,6 +685,8 @@ class CSchedule {
       if (m_world == EWorld::kStall && !m_bStalled && !m_model.closed && m_failure.empty()) {
         m_bStalled = true;
         Stall();
+        // The peer writes no more to an item that went.
+        if (m_bItemGone) return;
       }
       if (m_bHalfCloseAfterBigSend && !bigSendDone && m_random() % 4 == 0 && !m_model.closed) {
         bigSendDone = true;
@@ -1081,9 +1091,28 @@ class CSchedule {
     }
     m_bStalling = false;
     if (!m_failure.empty()) return;
+    // Or the item goes while its sends wait: what did not go is counted.
+    if (const unsigned end = m_random() % 3; end != 0) return EndWhileStalled(end == 1 ? "reset" : "delete");
     Note("read");
     m_pPeer->SetPace(CPeer::EPace::kFull);
     AwaitPeer();
+  }
+
+  // RESET or DELETE while the peer stalls: within the send time-out what
+  // sends left goes, the answer counts what did not, and the peer, reading
+  // again, gets the rest of what went.
+  void EndWhileStalled(const std::string& op) {
+    Note(op);
+    const std::string rc = Command(op);
+    if (!m_failure.empty()) return;
+    const std::string notSent = " bytes not sent to 127.0.0.1 port ";
+    const size_t at = rc.find(notSent);
+    if (rc != "@rc 0 " && rc != "@rc 0" && (rc.rfind("@rc 7 ", 0) != 0 || at == std::string::npos))
+      return Fail("\"" + op + "\" with sends queued gave \"" + rc + "\"");
+    // RESET's count comes as the item's ERROR too, which CheckSent reads.
+    if (op == "delete" && at != std::string::npos) m_nNotSent = std::strtoull(rc.c_str() + 6, nullptr, 10);
+    m_model.closed = m_bItemGone = true;
+    m_pPeer->SetPace(CPeer::EPace::kFull);
   }
 
   // A SEND with W turns the events off, the peer resets: the item idles
@@ -1205,11 +1234,11 @@ class CSchedule {
     if (line.find("no memory for the rows of a message") != std::string::npos) return 1;
     if (line.find("that no RECEIVE had refused") != std::string::npos) return 1;
     if (line.find("RECEIVE /C") == std::string::npos || line.find("header") == std::string::npos) return 0;
-    // The refused message, and the whole messages freed behind it.
-    const size_t whole = line.find(" whole message");
-    if (whole == std::string::npos) return 1;
-    const size_t number = line.rfind(' ', whole - 1);
-    return 1 + std::strtoull(line.c_str() + number + 1, nullptr, 10);
+    // The refused message, and "the whole messages with a header the item
+    // accepts that it freed behind the refused one".
+    const std::string among = "whole messages with a header the item accepts among them: ";
+    const size_t count = line.find(among);
+    return 1 + (count == std::string::npos ? 0 : std::strtoull(line.c_str() + count + among.size(), nullptr, 10));
   }
 
   // The peer's end: a half-close after which it goes on reading, a close, a reset.
@@ -1257,7 +1286,7 @@ class CSchedule {
     if (m_bPeerGone) return;  // a closed peer's system threw away what it held unread
     peer.AwaitEnd(Clock::now() + kStepLimit);
     const std::string received = peer.Received();
-    size_t counted = 0;
+    size_t counted = m_nNotSent;
     for (const std::string& line : m_errors)
       if (const size_t at = line.find(" bytes not sent"); at != std::string::npos)
         counted += std::stoull(line.substr(line.rfind(' ', at - 1) + 1));
@@ -1402,6 +1431,8 @@ class CSchedule {
   bool m_bStalling = false;  // it stalls now: a SEND with W does not make it read
   bool m_bCutUnnamed = false;  // a SEND with W was cut and no line counted what went
   int m_nSends = 0;
+  bool m_bItemGone = false;  // RESET or DELETE ended its link
+  size_t m_nNotSent = 0;     // the bytes DELETE counted as not sent
   std::vector<size_t> m_sentEnds;  // where each message of m_model.sent ends
   int m_nWrongId = -1, m_nWrongKind = 0;  // the burst's message with the foreign header
   std::vector<std::string> m_drain;  // the drain's "@d" and "@c" lines
