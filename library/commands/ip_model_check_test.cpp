@@ -1104,13 +1104,13 @@ class CSchedule {
   void EndWhileStalled(const std::string& op) {
     Note(op);
     const std::string rc = Command(op);
+    m_log += "(" + rc + ") ";
     if (!m_failure.empty()) return;
-    const std::string notSent = " bytes not sent to 127.0.0.1 port ";
-    const size_t at = rc.find(notSent);
-    if (rc != "@rc 0 " && rc != "@rc 0" && (rc.rfind("@rc 7 ", 0) != 0 || at == std::string::npos))
+    const bool counted = rc.find(" bytes not sent to 127.0.0.1 port ") != std::string::npos;
+    if (rc != "@rc 0 " && rc != "@rc 0" && (rc.rfind("@rc 7 ", 0) != 0 || !counted))
       return Fail("\"" + op + "\" with sends queued gave \"" + rc + "\"");
     // RESET's count comes as the item's ERROR too, which CheckSent reads.
-    if (op == "delete" && at != std::string::npos) m_nNotSent = std::strtoull(rc.c_str() + 6, nullptr, 10);
+    if (op == "delete") m_nNotSent = NotSent(rc);
     m_model.closed = m_bItemGone = true;
     m_pPeer->SetPace(CPeer::EPace::kFull);
   }
@@ -1287,9 +1287,7 @@ class CSchedule {
     peer.AwaitEnd(Clock::now() + kStepLimit);
     const std::string received = peer.Received();
     size_t counted = m_nNotSent;
-    for (const std::string& line : m_errors)
-      if (const size_t at = line.find(" bytes not sent"); at != std::string::npos)
-        counted += std::stoull(line.substr(line.rfind(' ', at - 1) + 1));
+    for (const std::string& line : m_errors) counted += NotSent(line);
     const std::string& sent = m_model.sent;
     if (const std::string wrong = Divergence(received); !wrong.empty()) Fail(wrong);
     if (received.size() + counted != sent.size())
@@ -1360,6 +1358,12 @@ class CSchedule {
       at = std::find(at, m_errors.end(), line);
       if (at == m_errors.end()) return Fail("no \"" + line + "\" followed the step before");
     }
+  }
+
+  // "N bytes not sent to ...": N, or 0 where the line counts none.
+  static size_t NotSent(const std::string& line) {
+    const size_t at = line.find(" bytes not sent");
+    return at == std::string::npos ? 0 : std::stoull(line.substr(line.rfind(' ', at - 1) + 1));
   }
 
   bool NotSentNamed() const {
