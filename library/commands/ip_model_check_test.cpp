@@ -1091,8 +1091,9 @@ class CSchedule {
     }
     m_bStalling = false;
     if (!m_failure.empty()) return;
-    // Or the item goes while its sends wait: what did not go is counted.
-    if (const unsigned end = m_random() % 3; end != 0) return EndWhileStalled(end == 1 ? "reset" : "delete");
+    // Or the link ends while sends wait: what did not go is counted.
+    if (const unsigned end = m_random() % 4; end == 3) return PeerResetWhileStalled();
+    else if (end != 0) return EndWhileStalled(end == 1 ? "reset" : "delete");
     Note("read");
     m_pPeer->SetPace(CPeer::EPace::kFull);
     AwaitPeer();
@@ -1107,12 +1108,31 @@ class CSchedule {
     m_log += "(" + rc + ") ";
     if (!m_failure.empty()) return;
     const bool counted = rc.find(" bytes not sent to 127.0.0.1 port ") != std::string::npos;
-    if (rc != "@rc 0 " && rc != "@rc 0" && (rc.rfind("@rc 7 ", 0) != 0 || !counted))
+    if (rc.rfind("@rc 0", 0) != 0 && (rc.rfind("@rc 7 ", 0) != 0 || !counted))
       return Fail("\"" + op + "\" with sends queued gave \"" + rc + "\"");
     // RESET's count comes as the item's ERROR too, which CheckSent reads.
     if (op == "delete") m_nNotSent = NotSent(rc);
     m_model.closed = m_bItemGone = true;
     m_pPeer->SetPace(CPeer::EPace::kFull);
+  }
+
+  // The peer resets while sends wait: the item's ERROR says so, what the
+  // peer got is a start of what was sent, and no more than what the item
+  // counts as not sent is missing.
+  void PeerResetWhileStalled() {
+    Note("R");
+    const std::string received = m_pPeer->Received();
+    m_pPeer->Reset();
+    m_model.closed = m_bItemGone = m_bPeerGone = true;
+    const Clock::time_point deadline = Clock::now() + kStepLimit;
+    while (m_failure.empty() && !m_bCloseSeen)
+      if (!Collect(deadline)) return Fail("no ERROR followed the peer's reset within the time-out");
+    size_t counted = 0;
+    for (const std::string& line : m_errors) counted += NotSent(line);
+    if (const std::string wrong = Divergence(received); !wrong.empty()) return Fail(wrong);
+    if (received.size() + counted > m_model.sent.size())
+      Fail("the peer got " + std::to_string(received.size()) + " bytes and " + std::to_string(counted) +
+           " were counted as not sent, of " + std::to_string(m_model.sent.size()));
   }
 
   // A SEND with W turns the events off, the peer resets: the item idles
