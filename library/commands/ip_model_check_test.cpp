@@ -10,11 +10,19 @@
 // reference model of the stream, a table of the README's rules, says what
 // each step gives; the peer and the macro move in lockstep (each step waits
 // until the item has taken the one before), so that a schedule replays in
-// the same order.
+// the same order. Other schedules meet what real peers and macros do: a
+// peer that stalls or reads slowly under a SEND with W cut by its time-out
+// with sends queued behind it, then reads again, resets, or sees the item
+// RESET or DELETEd; wrong headers and refused rows ahead of bursts over
+// several blocks, drained by a macro that frees as the README says (or as
+// it once said); an idle item whose events are off when its peer resets.
+// Their checks: the peer gets whole messages, every message is received or
+// named by a line, the counts agree.
 //
-// ZEQ_IP_MODEL_SEED sets the seed, ZEQ_IP_MODEL_SCHEDULES how many
-// schedules run, ZEQ_IP_MODEL_ONLY runs one; a failing schedule prints the
-// line that replays it.
+// ZEQ_IP_MODEL_SEED sets the seed (else seed 1 runs, then a seed drawn anew
+// and printed, ZEQ_IP_MODEL_DRAWN schedules of it), ZEQ_IP_MODEL_SCHEDULES
+// how many schedules run, ZEQ_IP_MODEL_ONLY runs one; a failing schedule
+// prints the line that replays it.
 #include <gtest/gtest.h>
 #include <fcntl.h>
 #include <sys/ioctl.h>
