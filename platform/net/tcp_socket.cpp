@@ -243,7 +243,10 @@ void TcpSocket::Watch() {
         if (m_bReadArmed && !m_bConnecting) wanted |= POLLIN;
       }
     }
-    pollfd fds[2] = {{m_fd, wanted, 0}, {m_wake[0], POLLIN, 0}};
+    // With no event wanted it sleeps on its wake pipe alone: a socket that
+    // failed or was reset reports so however few events are asked, and
+    // would wake it again at once.
+    pollfd fds[2] = {{wanted != 0 ? m_fd : -1, wanted, 0}, {m_wake[0], POLLIN, 0}};
     if (poll(fds, 2, -1) < 0) {
       if (errno == EINTR) continue;
       return;

@@ -7,7 +7,10 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
+#include <ctime>
 #include <string>
+#include <thread>
 
 #include "platform/net/loopback_listener_test_support.h"
 
@@ -78,6 +81,43 @@ TEST(TcpSocket, ConnectSendReceiveAndPeerClose) {
   ssize_t sent = 0;
   for (int i = 0; i < 100 && sent >= 0; ++i) sent = socket.Send("x", 1, &error);
   EXPECT_LT(sent, 0);
+}
+
+double ProcessCpuSeconds() {
+  timespec now{};
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+  return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
+}
+
+// A peer's reset while the events are off (a blocking send) costs no CPU:
+// the watcher sleeps until they are on again, and then tells the close.
+TEST(TcpSocket, AResetWhileTheEventsAreOffIsToldWhenTheyAreOnAgain) {
+  Listener listener;
+  TcpSocket socket(CurrentThreadId(), kSocketMessage);
+  ASSERT_TRUE(socket.Create("127.0.0.1", 0, nullptr));
+  const auto result = socket.Connect("127.0.0.1", listener.Port(), nullptr);
+  ASSERT_NE(result, TcpSocket::ConnectResult::kFailed);
+  const int peer = listener.Accept();
+  ASSERT_GE(peer, 0);
+  if (result == TcpSocket::ConnectResult::kPending) {
+    ASSERT_EQ(NextEvent(socket), TcpSocket::kConnect);
+  }
+  ASSERT_EQ(NextEvent(socket), TcpSocket::kWrite);
+  ASSERT_TRUE(socket.SetBlocking(true, nullptr));
+  const linger reset{1, 0};
+  ASSERT_EQ(setsockopt(peer, SOL_SOCKET, SO_LINGER, &reset, sizeof reset), 0);
+  listener.ClosePeer();
+  // The reset has come once a send fails.
+  ASSERT_TRUE(socket.SetSendTimeout(10000, nullptr));
+  while (socket.Send("x", 1, nullptr) > 0) {
+  }
+  // A watcher that spins takes its share of a core however busy the
+  // machine is; one that sleeps takes next to nothing.
+  const double before = ProcessCpuSeconds();
+  std::this_thread::sleep_for(std::chrono::milliseconds(500));
+  EXPECT_LT(ProcessCpuSeconds() - before, 0.02);
+  ASSERT_TRUE(socket.SetBlocking(false, nullptr));
+  EXPECT_EQ(NextEvent(socket), TcpSocket::kClose);
 }
 
 TEST(TcpSocket, ClosedPortReportsTheConnectError) {
