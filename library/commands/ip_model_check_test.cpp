@@ -1118,8 +1118,9 @@ class CSchedule {
     const bool counted = rc.find(" bytes not sent to 127.0.0.1 port ") != std::string::npos;
     if (rc.rfind("@rc 0", 0) != 0 && (rc.rfind("@rc 7 ", 0) != 0 || !counted))
       return Fail("\"" + op + "\" with sends queued gave \"" + rc + "\"");
-    // RESET's count comes as the item's ERROR too, which CheckSent reads.
-    if (op == "delete") m_nNotSent = NotSent(rc);
+    // RESET's count may come as the item's ERROR too: CheckSent reads it once.
+    m_nNotSent = NotSent(rc);
+    if (m_nNotSent != 0) m_strNotSent = rc.substr(rc.find(std::to_string(m_nNotSent) + " bytes not sent"));
     m_model.closed = m_bItemGone = true;
     m_pPeer->SetPace(CPeer::EPace::kFull);
   }
@@ -1136,7 +1137,8 @@ class CSchedule {
     while (m_failure.empty() && !m_bCloseSeen)
       if (!Collect(deadline)) return Fail("no ERROR followed the peer's reset within the time-out");
     size_t counted = 0;
-    for (const std::string& line : m_errors) counted += NotSent(line);
+    for (const std::string& line : m_errors)
+      if (m_strNotSent.empty() || !line.ends_with(m_strNotSent)) counted += NotSent(line);
     if (const std::string wrong = Divergence(received); !wrong.empty()) return Fail(wrong);
     if (received.size() + counted > m_model.sent.size())
       Fail("the peer got " + std::to_string(received.size()) + " bytes and " + std::to_string(counted) +
@@ -1195,13 +1197,14 @@ class CSchedule {
       }
     }
     if (!m_failure.empty()) return;
-    const size_t linesBefore = m_lines.size();
     m_drain.clear();
+    m_bDraining = true;
     if (refusedRows) platform::RefuseAllocations(platform::EAllocationSite::kIpRows, 1);
     Note("drain-" + rule);
     Command("drain\n" + rule);
     platform::RefuseAllocations(platform::EAllocationSite::kIpRows, 0);
-    if (m_failure.empty()) CheckDrain(linesBefore);
+    m_bDraining = false;
+    if (m_failure.empty()) CheckDrain();
     m.lines = m_lines;
   }
 
@@ -1219,54 +1222,73 @@ class CSchedule {
   }
 
   // "every message is received or named by a line, counts agree": the
-  // drain read the messages in order, and the lines name the rest.
-  void CheckDrain(size_t linesBefore) {
-    const size_t total = m_model.messages.size();
-    std::vector<bool> received(total, false);
-    size_t count = 0, last = 0;
+  // drain read the messages in order, and the item's lines name the rest:
+  // a refusal names the message at the front, a /C line the bytes it freed
+  // from there (and every message that began in them), and its count of
+  // the whole messages among them is theirs.
+  void CheckDrain() {
+    const std::vector<SMessage>& messages = m_model.messages;
+    const size_t total = messages.size();
+    std::vector<bool> received(total, false), named(total, false);
+    size_t count = 0, front = 0;
+    const auto at = [&](size_t offset) {
+      size_t id = 0;
+      while (id < total && messages[id].end <= offset) ++id;
+      return id;
+    };
     for (const std::string& line : m_drain) {
-      if (line.rfind("@d 0 m", 0) != 0) continue;
-      const size_t id = std::strtoull(line.c_str() + 6, nullptr, 10);
-      if (id >= total || received[id] || (count > 0 && id < last))
-        return Fail("the drain read m" + std::to_string(id) + " out of order");
-      received[id] = true;
-      last = id;
-      ++count;
+      if (line.rfind("@d 0 m", 0) == 0) {
+        const size_t id = std::strtoull(line.c_str() + 6, nullptr, 10);
+        if (id != at(front) || received[id])
+          return Fail("the drain read m" + std::to_string(id) + " where m" + std::to_string(at(front)) +
+                      " was next: " + (id > at(front) ? "what lay between went without a line" : "out of order"));
+        received[id] = true;
+        ++count;
+        front = messages[id].end;
+      } else if (line.find("no memory for the rows of a message") != std::string::npos) {
+        // Its /C frees it by its length.
+        const size_t id = at(front);
+        if (id < total) {
+          named[id] = true;
+          front = messages[id].end;
+        }
+      } else if (const size_t freed = line.find("RECEIVE /C: freed "); freed != std::string::npos) {
+        const size_t bytes = std::strtoull(line.c_str() + freed + 18, nullptr, 10);
+        size_t whole = 0;
+        for (size_t id = at(front); id < total && messages[id].start < front + bytes; ++id) {
+          named[id] = true;
+          if (messages[id].start > front && messages[id].end <= front + bytes) ++whole;
+        }
+        const std::string among = "whole messages with a header the item accepts among them: ";
+        if (const size_t said = line.find(among); said != std::string::npos &&
+                                                  std::strtoull(line.c_str() + said + among.size(), nullptr, 10) != whole)
+          return Fail("\"" + line + "\": the bytes it freed held " + std::to_string(whole) + " whole messages behind the first");
+        front += bytes;
+      }
     }
-    size_t named = 0;
-    for (size_t at = linesBefore; at < m_lines.size(); ++at) named += NamedBy(m_lines[at]);
-    std::string drain;
-    for (size_t at = 0; at < m_drain.size() && at < 12; ++at) drain += " | " + m_drain[at];
+    size_t lost = 0, both = 0, namedCount = 0;
+    std::string first;
+    for (size_t id = 0; id < total; ++id) {
+      namedCount += named[id];
+      both += received[id] && named[id];
+      if (!received[id] && !named[id] && lost++ == 0) first = "m" + std::to_string(id);
+    }
     static const char* const kWrongKinds[] = {"agreeing with itself", "width 3", "header length 17",
                                               "message length 15"};
+    std::string drain;
+    for (size_t k = 0; k < m_drain.size() && k < 12; ++k) drain += " | " + m_drain[k];
     const std::string counts =
         "received " + std::to_string(count) + " of " + std::to_string(total) + " messages, the lines name " +
-        std::to_string(named) + " more" +
+        std::to_string(namedCount) + " more" +
         (m_nWrongId >= 0 ? " (m" + std::to_string(m_nWrongId) + ": a header of start \"<\" and end \">\", " +
                                kWrongKinds[m_nWrongKind] + ")"
                          : std::string(" (m0's rows refused)"));
-    if (m_nWrongId >= 0 && m_nWrongKind == 0)
-      // A header that agrees with itself: "/C frees exactly the length it
-      // announces ... and the next RECEIVE reads the next message".
-      for (size_t id = 0; id < total; ++id)
-        if (!received[id] && static_cast<int>(id) != m_nWrongId)
-          return Fail(counts + "; m" + std::to_string(id) + " behind the wrong header m" +
-                      std::to_string(m_nWrongId) + " is lost; drain:" + drain);
-    if (count + named != total)
-      Fail(counts + ": " + std::to_string(total - std::min(total, count + named)) + " lost without a line; drain:" +
-           drain);
-  }
-
-  // How many messages an item's line names as freed or dropped.
-  static size_t NamedBy(const std::string& line) {
-    if (line.find("no memory for the rows of a message") != std::string::npos) return 1;
-    if (line.find("that no RECEIVE had refused") != std::string::npos) return 1;
-    if (line.find("RECEIVE /C") == std::string::npos || line.find("header") == std::string::npos) return 0;
-    // The refused message, and "the whole messages with a header the item
-    // accepts that it freed behind the refused one".
-    const std::string among = "whole messages with a header the item accepts among them: ";
-    const size_t count = line.find(among);
-    return 1 + (count == std::string::npos ? 0 : std::strtoull(line.c_str() + count + among.size(), nullptr, 10));
+    if (lost > 0) return Fail(counts + ": " + std::to_string(lost) + " lost without a line, " + first + " first; drain:" + drain);
+    if (both > 0) return Fail(counts + ": " + std::to_string(both) + " both received and named; drain:" + drain);
+    // A header that agrees with itself: "/C frees exactly the length it
+    // announces ... and the next RECEIVE reads the next message".
+    if (m_nWrongId >= 0 && m_nWrongKind == 0 && namedCount != 1)
+      Fail(counts + ": behind the wrong header, which agrees with itself, only it is lost; drain:" + drain);
   }
 
   // The peer's end: a half-close after which it goes on reading, a close, a reset.
@@ -1314,8 +1336,9 @@ class CSchedule {
     if (m_bPeerGone) return;  // a closed peer's system threw away what it held unread
     peer.AwaitEnd(Clock::now() + kStepLimit);
     const std::string received = peer.Received();
-    size_t counted = m_nNotSent;
-    for (const std::string& line : m_errors) counted += NotSent(line);
+    size_t counted = m_nNotSent;  // RESET's or DELETE's
+    for (const std::string& line : m_errors)
+      if (m_strNotSent.empty() || !line.ends_with(m_strNotSent)) counted += NotSent(line);
     const std::string& sent = m_model.sent;
     if (const std::string wrong = Divergence(received); !wrong.empty()) Fail(wrong);
     if (received.size() + counted != sent.size())
@@ -1453,6 +1476,7 @@ class CSchedule {
       }
     } else {
       m_lines.push_back(line);
+      if (m_bDraining) m_drain.push_back(line);
     }
   }
 
@@ -1464,10 +1488,13 @@ class CSchedule {
   bool m_bCutUnnamed = false;  // a SEND with W was cut and no line counted what went
   int m_nSends = 0;
   bool m_bItemGone = false;  // RESET or DELETE ended its link
-  size_t m_nNotSent = 0;     // the bytes DELETE counted as not sent
+  size_t m_nNotSent = 0;     // the bytes RESET or DELETE counted as not sent
+  std::string m_strNotSent;  // and how they said it
   std::vector<size_t> m_sentEnds;  // where each message of m_model.sent ends
   int m_nWrongId = -1, m_nWrongKind = 0;  // the burst's message with the foreign header
-  std::vector<std::string> m_drain;  // the drain's "@d" and "@c" lines
+  // The drain's "@d" and "@c" lines, and the item's lines in their midst.
+  std::vector<std::string> m_drain;
+  bool m_bDraining = false;
   CStreamModel m_model;
   bool m_bHalfCloseAfterBigSend = false;
   char m_end = 0;
