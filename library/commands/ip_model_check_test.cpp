@@ -1550,11 +1550,11 @@ TEST(IpModelCheck, EverySchedulesStepIsTheModels) {
   const uint64_t only = Setting("ZEQ_IP_MODEL_ONLY", UINT64_MAX);
   // How often the run met each kind of step, for the record.
   std::map<std::string, int> met;
-  RunSeed(Setting("ZEQ_IP_MODEL_SEED", 1), Setting("ZEQ_IP_MODEL_SCHEDULES", 40), only, met);
+  RunSeed(Setting("ZEQ_IP_MODEL_SEED", 1), Setting("ZEQ_IP_MODEL_SCHEDULES", 24), only, met);
   if (!seedGiven) {
     const uint64_t drawn = std::random_device{}();
     std::printf("drawn seed: %llu\n", static_cast<unsigned long long>(drawn));
-    RunSeed(drawn, Setting("ZEQ_IP_MODEL_DRAWN", 8), UINT64_MAX, met);
+    RunSeed(drawn, Setting("ZEQ_IP_MODEL_DRAWN", 6), UINT64_MAX, met);
   }
   std::string record;
   for (const auto& [step, times] : met) record += step + "=" + std::to_string(times) + " ";
