@@ -193,8 +193,16 @@ bool MasterDialog::OnInitDialog() {
     EndDialog(2);
     return false;
   }
-  CShell* master = m_pEnv->CreateShell(nullptr, nullptr);
+  return StartMasterShell();
+}
+
+bool MasterDialog::StartMasterShell() {
+  std::wstring why;
+  CShell* master = m_pEnv->CreateShell(nullptr, nullptr, &why);
   if (!master) {
+    // No window may show yet: the reason goes where the start was asked.
+    std::fprintf(stderr, "zeq: the master shell cannot start: %s\n",
+                 platform::ToUtf8(why.empty() ? L"no reason given" : why).c_str());
     m_nExitStatus = 1;
     EndDialog(2);
     return false;

@@ -44,6 +44,9 @@ class MasterDialog : public platform::Window {
   int DoModal();
   // Start-up; false when it ended the dialog.
   bool OnInitDialog();
+  // The last step of start-up: the master shell, sent the command line;
+  // false when it ended the dialog, saying why on standard error.
+  bool StartMasterShell();
 
   // What the user does to the window, relayed to the master shell: a menu
   // bar item (by its id), a system command (true when the window should

@@ -25,6 +25,7 @@
 #include "platform/memory/allocation_count.h"
 #include "platform/memory/allocation_probe.h"
 #include "platform/messages/message_box.h"
+#include "platform/sync/thread_refusal_test_support.h"
 #include "platform/text/utf8.h"
 #include "platform/ui/event_loop_test_support.h"
 #include "shell/core/shell.h"
@@ -383,6 +384,29 @@ TEST(MasterStartUp, MissingLibraryEndsWithStartupFailed) {
   EXPECT_EQ(value, L"Unicode");
   ASSERT_TRUE(dialog.GetEnvironment()->GetGlobalVariable(L"OSVER", &value));
   EXPECT_EQ(value, L"0600");
+}
+
+// A master shell that gets no thread ends the start with 1, and standard
+// error says why: no window may be there to show it.
+TEST(MasterStartUp, AMasterShellWithoutAThreadEndsWith1AndSaysWhy) {
+  MessageLoopMacro macro;
+  MasterDialog dialog(L"");
+  dialog.SetEnvironment(std::make_unique<CShellEnv>(dialog.GetHandle(), &macro));
+  testing::internal::CaptureStderr();
+  bool started = true;
+  {
+    CNoNewThreads noThreads;
+    if (noThreads.Refusal() == 0) {
+      testing::internal::GetCapturedStderr();
+      GTEST_SKIP() << "threads start whatever stack they ask for";
+    }
+    started = dialog.StartMasterShell();
+  }
+  const std::string said = testing::internal::GetCapturedStderr();
+  EXPECT_FALSE(started);
+  EXPECT_EQ(dialog.GetResult(), 2);
+  EXPECT_EQ(dialog.GetExitStatus(), 1);
+  EXPECT_TRUE(said.starts_with("zeq: the master shell cannot start: cannot start a thread: ")) << said;
 }
 
 }  // namespace

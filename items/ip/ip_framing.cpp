@@ -217,6 +217,46 @@ size_t CIpFraming::ReadAnnouncedLength(std::string_view data) {
   return HeaderSize(kHeader, text) <= length ? length : 0;
 }
 
+size_t CIpFraming::SelfConsistentLength(std::string_view data) {
+  constexpr size_t kCountsFrom = 10;
+  if (data.size() <= kCountsFrom) return 0;
+  const uint32_t width = GetLE(data, 8, 2);
+  if (width != 0 && !ValidWidth(static_cast<int32_t>(width))) return 0;
+  const size_t header = GetLE(data, 0, 4);
+  if (header > kLongestHeader || data.size() < header) return 0;
+  // Start, (separator,) end: each a count and its bytes.
+  const int counts = width == 0 ? 3 : 2;
+  size_t at = kCountsFrom, start = 0, end = 0;
+  for (int i = 0; i < counts; ++i) {
+    if (at >= header) return 0;
+    const size_t n = static_cast<uint8_t>(data[at]);
+    if (i > 0 && n == 0) return 0;
+    if (i == 0) start = n;
+    if (i == counts - 1) end = n;
+    at += 1 + n;
+  }
+  const size_t length = GetLE(data, 4, 4);
+  return at == header && length >= header + start + end ? length : 0;
+}
+
+size_t CIpFraming::CountAcceptedMessages(std::string_view bytes) const {
+  // Only where the first field holds a header length the delimiters give is
+  // there a header to read.
+  const size_t text = HeaderSize(kHeader, true), integers = HeaderSize(kHeader, false);
+  size_t count = 0;
+  for (size_t at = 0; at + 4 <= bytes.size();) {
+    const size_t field = GetLE(bytes, at, 4);
+    const size_t length = field == text || field == integers ? AnnouncedLength(bytes.substr(at)) : 0;
+    if (length != 0 && length <= bytes.size() - at) {
+      ++count;
+      at += length;
+    } else {
+      ++at;
+    }
+  }
+  return count;
+}
+
 bool CIpFraming::ReadHeader(std::string_view data, bool& text, size_t& length, std::wstring& error) {
   // A header split across arrivals is judged by the bytes that came: until
   // its lengths and kind are there, and then until it is whole, it waits.

@@ -78,6 +78,15 @@ class CIpFraming {
   // The same, and a sound header's delimiters and width become the current
   // ones, as a Read's do.
   size_t ReadAnnouncedLength(std::string_view data);
+  // The length a header at the front of `data` gives its message where the
+  // header agrees with itself, whatever the current delimiters: a width of
+  // 0, 1, 2 or 4, a header length that its own delimiter counts give (a
+  // separator and an end of at least one byte), all of it there, and a
+  // message length at least the header's with its delimiters; else 0.
+  static size_t SelfConsistentLength(std::string_view data);
+  // How many whole messages with a header the current delimiters accept lie
+  // in `bytes`, wherever they begin. Changes nothing.
+  size_t CountAcceptedMessages(std::string_view bytes) const;
   // Without a header a text message ends just past the zero behind its end
   // delimiter, or its first zero where no end delimiter comes before that:
   // where that is in `bytes` (a message's rest, behind its start delimiter),

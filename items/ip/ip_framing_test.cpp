@@ -389,4 +389,36 @@ TEST(IpFraming, TheLengthAWholeHeaderAnnounces) {
   EXPECT_EQ(Column(*table, 0), L"x");
 }
 
+// A refused header tells a length to trust only where it agrees with
+// itself, whatever the receiver's delimiters; and the whole messages the
+// receiver accepts are counted wherever they begin in what is freed.
+TEST(IpFraming, TheLengthARefusedHeaderGivesWhereItAgreesWithItself) {
+  const struct {
+    const char* name;
+    std::string data;
+    size_t length;
+  } cases[] = {
+      {"text, start <", Bytes({16, 0, 0, 0, 40, 0, 0, 0, 0, 0, 1, '<', 1, ';', 1, '>'}), 40},
+      {"integers, end >>", Bytes({14, 0, 0, 0, 20, 0, 0, 0, 4, 0, 0, 2, '>', '>'}), 20},
+      {"width 3", Bytes({14, 0, 0, 0, 20, 0, 0, 0, 3, 0, 0, 2, '>', '>'}), 0},
+      {"length its counts do not give", Bytes({17, 0, 0, 0, 40, 0, 0, 0, 0, 0, 1, '<', 1, ';', 1, '>', 0}), 0},
+      {"counts past its length", Bytes({15, 0, 0, 0, 40, 0, 0, 0, 0, 0, 1, '<', 1, ';', 2, '>'}), 0},
+      {"empty separator", Bytes({15, 0, 0, 0, 40, 0, 0, 0, 0, 0, 1, '<', 0, 1, '>'}), 0},
+      {"message shorter than header and delimiters", Bytes({16, 0, 0, 0, 17, 0, 0, 0, 0, 0, 1, '<', 1, ';', 1, '>'}),
+       0},
+      {"not all there", Bytes({16, 0, 0, 0, 40, 0, 0, 0, 0, 0, 1, '<', 1, ';', 1}), 0},
+      {"header length beyond any header", Bytes({0, 0, 1, 0, 40, 0, 0, 0, 0, 0, 1, '<', 1, ';', 1, '>'}), 0},
+  };
+  for (const auto& c : cases) EXPECT_EQ(CIpFraming::SelfConsistentLength(c.data), c.length) << c.name;
+
+  CIpFraming sender;
+  sender.SetDelimiters(L"*", L"*", L"*");
+  const std::string one = Build(sender, *PlainTable({L"a"}), CIpFraming::kHeader);
+  CIpFraming receiver;
+  receiver.SetDelimiters(L"*", L"*", L"*");
+  // Behind 3 odd bytes, two whole messages; the third is cut.
+  EXPECT_EQ(receiver.CountAcceptedMessages("odd" + one + one + one.substr(0, one.size() - 1)), 2u);
+  EXPECT_EQ(receiver.CountAcceptedMessages(one.substr(1)), 0u);
+}
+
 }  // namespace

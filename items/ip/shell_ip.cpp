@@ -5,6 +5,7 @@
 #include <cwchar>
 #include <new>
 #include <optional>
+#include <utility>
 
 #include "items/table/shell_table.h"
 #include "platform/memory/allocation_probe.h"
@@ -79,7 +80,7 @@ void CShellIP::PostError(const std::wstring& text) {
 
 void CShellIP::ReportRefusal(const std::wstring& text) {
   ReportError(text, kOwnError);
-  m_bRefusalStands = true;
+  m_bRefusalStands = m_bFrontRefused = true;
 }
 
 void CShellIP::ReportLinkError(int error, const wchar_t* fallback) {
@@ -220,7 +221,7 @@ int32_t CShellIP::Finish(CShell& shell, std::wstring& problem) {
 }
 
 bool CShellIP::ReceiveInto(const CShell& shell, CShellTable& table, int32_t field, uint32_t options) {
-  m_bRefusalStands = m_bFrontHeaderWrong = false;
+  m_bRefusalStands = m_bFrontRefused = m_bFrontHeaderWrong = false;
   m_bReadWithoutHeader = !(options & CIpFraming::kHeader);
   m_nDropping = 0;
   NoteDeafness();
@@ -276,6 +277,8 @@ bool CShellIP::ReceiveInto(const CShell& shell, CShellTable& table, int32_t fiel
     return false;
   }
   if (!ok) {
+    // What it did not read is named: a /C frees it.
+    m_bFrontRefused = !m_received.empty();
     // Several texts (a header's fault, then the receive's) are each reported.
     size_t start = 0;
     for (size_t end; (end = error.find(L'\n', start)) != std::wstring::npos; start = end + 1)
@@ -337,7 +340,10 @@ void CShellIP::NoteReadRefusal() {
       note(L"the end delimiter of", L"is missing");
       break;
     case CIpFraming::Refusal::kWrongHeader:
+      // A header that agrees with itself tells the length /C frees; the
+      // item's delimiters are what it disagrees with.
       m_bFrontHeaderWrong = true;
+      m_nFrontLength = CIpFraming::SelfConsistentLength(FrontBytes(CIpFraming::kLongestHeader));
       break;
     case CIpFraming::Refusal::kNone:
       break;
@@ -429,6 +435,7 @@ void CShellIP::FreeFrontMessage() {
 }
 
 void CShellIP::RemoveFirstBuffer() {
+  const bool named = std::exchange(m_bFrontRefused, false);
   m_bRefusalStands = false;
   // A message refused its room is dropped as it arrives already: whatever
   // came behind it by now is the next message, not part of it.
@@ -439,14 +446,13 @@ void CShellIP::RemoveFirstBuffer() {
     m_nDropping = 0;
     return;
   }
+  const size_t before = ReceivedBytes();
+  if (m_bFrontHeaderWrong) NoteFreedWrongHeader();
   // A message of known length leaves whole: what is left of it would be
   // read as a message of its own.
   if (FrontLength() != 0) {
     FreeFrontMessage();
   } else if (!m_received.empty()) {
-    if (m_bFrontHeaderWrong && GetShell())
-      GetShell()->LogLine(L"IP " + Name() + L" RECEIVE /C: freed " + std::to_wstring(m_received.front().size()) +
-                          L" bytes, the block that a wrong header begins; messages behind it in that block are gone");
     // Where the block holds the end of the message at the front, what came
     // behind it is the next message, for the next RECEIVE.
     const size_t end = m_bReadWithoutHeader ? m_framing.TextMessageEnd(m_received.front().Bytes())
@@ -456,12 +462,42 @@ void CShellIP::RemoveFirstBuffer() {
     else
       m_received.pop_front();
   }
+  // A macro that frees where no RECEIVE refused (after "no data", or on
+  // EMSG alone) frees a message it never saw: the log names it.
+  if (const size_t freed = before - ReceivedBytes(); !named && freed != 0 && GetShell())
+    GetShell()->LogLine(L"IP " + Name() + L" RECEIVE /C: freed " + std::to_wstring(freed) +
+                        L" bytes that no RECEIVE had refused");
   ForgetFront();
   ResumeReceiving();
 }
 
+void CShellIP::NoteFreedWrongHeader() {
+  CShell* shell = GetShell();
+  if (!shell || m_received.empty()) return;
+  const size_t length = FrontLength(), received = ReceivedBytes();
+  // What /C frees: the message by the length its header gives, or else the
+  // first block.
+  const size_t freed = length != 0 ? std::min(length, received) : m_received.front().size();
+  std::wstring line = L"IP " + Name() + L" RECEIVE /C: freed " + std::to_wstring(freed) + L" bytes, ";
+  if (length == 0)
+    line += L"the block that a wrong header begins, which tells no length to trust";
+  else if (length > received)
+    line += L"of the " + std::to_wstring(length) + L" the refused header gives, the rest as it arrives";
+  else
+    line += L"the length the refused header gives";
+  // The messages a lying length, or the block, took with it.
+  try {
+    line += L"; whole messages with a header the item accepts among them: " +
+            std::to_wstring(m_framing.CountAcceptedMessages(std::string_view(FrontBytes(freed)).substr(1)));
+  } catch (const std::bad_alloc&) {
+    line += L"; memory did not allow counting the whole messages among them";
+  }
+  if (length == 0) line += L", and the framing of every later message is lost until RESET";
+  shell->LogLine(line);
+}
+
 void CShellIP::RemoveAllBuffers() {
-  m_bRefusalStands = false;
+  m_bRefusalStands = m_bFrontRefused = false;
   m_nDropping = 0;
   if (FrontLength() != 0) FreeFrontMessage();
   m_received.clear();

@@ -44,9 +44,11 @@ class CShellIP : public CItem, public CShellItem, public CIpView {
   // front, in however many blocks it came, when memory refused its rows or
   // the join of its blocks, or it came whole behind a sound header but its
   // values do not fit its width or a delimiter is missing, or a RECEIVE read
-  // its sound header while it was still arriving; what has not yet come of
-  // it is dropped as it arrives. After a RECEIVE without a header, a block
-  // that holds the end of a text message is freed up to that end only.
+  // its sound header while it was still arriving, or refused a header that
+  // agrees with itself; what has not yet come of it is dropped as it
+  // arrives. After a RECEIVE without a header, a block that holds the end
+  // of a text message is freed up to that end only. The log names what it
+  // frees where no RECEIVE refused it.
   void RemoveFirstBuffer();
   // RECEIVE /C /A: everything received; what has not yet come of such a
   // message at the front is dropped as it arrives.
@@ -126,6 +128,8 @@ class CShellIP : public CItem, public CShellItem, public CIpView {
   // Notes that /C frees the message at the front by `length` (0: one
   // block) and, the first time for that message, logs `line`.
   void NoteRefusedFront(size_t length, const std::wstring& line);
+  // The line of a /C that frees a message whose header was refused.
+  void NoteFreedWrongHeader();
   // The first bytes received, up to `bytes`.
   std::string FrontBytes(size_t bytes) const;
   // The first block is no longer the message that was noted of it.
@@ -194,6 +198,9 @@ class CShellIP : public CItem, public CShellItem, public CIpView {
   bool m_bFrontNamed = false;  // the log has named the refusal of the front
   bool m_bFrontHeaderWrong = false;  // the first block begins with a wrong header
   bool m_bRefusalStands = false;     // the item's error is a refusal no RECEIVE has followed
+  // The last RECEIVE refused the message at the front (or found it
+  // incomplete), and no /C has followed.
+  bool m_bFrontRefused = false;
   // The last RECEIVE read without a header: a message ends at its terminating zero.
   bool m_bReadWithoutHeader = false;
   bool m_bReceivingPaused = false;     // the limit was reached; the rest waits in the socket

@@ -78,9 +78,28 @@ bool CShellIP::SendUnsent(bool blocking) {
   if (!m_pSocket) return true;
   int code = 0;
   if (HandOver(blocking, true, code) >= 0) return true;
-  const size_t unsent = UnsentBytes();
   // After a signal what did not go stays for the end, which names it.
-  if (!platform::GetEndSignal()) m_unsent.clear();
+  const bool ending = platform::GetEndSignal() != 0;
+  if (blocking && !ending && code == 0 && m_unsent.back().sent != 0) {
+    // The send time-out cut the message: its rest stays queued and goes
+    // before the next one, so that the peer gets whole messages only.
+    const SUnsent& cut = m_unsent.back();
+    if (CShell* shell = GetShell())
+      shell->LogLine(Name() + L": " + std::to_wstring(cut.sent) + L" of " + std::to_wstring(cut.bytes.size()) +
+                     L" bytes went; the rest goes before the next message");
+    ReportError(L"Send: not all bytes were sent", kOwnError);
+    return false;
+  }
+  if (blocking && !ending && (code == 0 || code == EWOULDBLOCK)) {
+    // Nothing of it went within the time-out: it is dropped, so that a
+    // macro that sends it again does not send it twice; what earlier sends
+    // left stays queued.
+    m_unsent.pop_back();
+    ReportSystemError(EWOULDBLOCK, L"Send: Unknown socket error");
+    return false;
+  }
+  const size_t unsent = UnsentBytes();
+  if (!ending) m_unsent.clear();
   if (!blocking)
     // Bytes of earlier SENDs are lost here, long after those answered 0.
     ReportError(UnsentProblem(unsent) + L": " + platform::SocketErrorText(code), kOwnError);

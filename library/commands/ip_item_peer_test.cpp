@@ -122,6 +122,67 @@ TEST(IpItemPeers, ASendTheSocketCannotTakeAtOnceGoesWholeBeforeTheNextOne) {
   EXPECT_TRUE(received == stream);
 }
 
+// A SEND with W of 16 MiB that the send time-out cuts, one with W of which
+// nothing goes, and one without W; with #then read the peer reads once it
+// has been told, and the macro waits until the last has gone.
+const char kCutSendMacro[] = "[MACRO cutsend #port #then]\n" ZEQ_FIRST_SEND("1000") R"(#s := '$#s$#s'
+x := i SEND '$#s' * * * /W
+WRITELOG 'cut: $x i[!EMSG]'
+x := i SEND again * * * /W
+WRITELOG 'again: $x i[!EMSG]'
+i SEND afterwards * * *
+WRITELOG 'afterwards: $RC'
+IF '$#then' == 'read' THEN
+  WHILE '$#MSG' != 'IP i SEND 12'
+    MSG LOOP
+  END
+END
+DELETE i
+WRITELOG 'delete: $RC $EMSG'
+EXIT 0
+)";
+
+// The rest of the cut message stays queued and goes before the next one,
+// or DELETE names it; the one of which nothing went is dropped. The peer
+// gets whole messages only.
+TEST(IpItemPeers, ASendWithWCutByItsTimeOutSendsItsRestBeforeTheNextMessage) {
+  const std::string big(size_t{1} << 24, 'x');
+  for (const std::wstring then : {L"read", L"stall"}) {
+    CInterpreterFixture fixture;
+    std::string received;
+    std::atomic<bool> done{false};
+    Peer peer([&](int client) {
+      fixture.WaitForLines(4);
+      if (then == L"read") received = ReadToEnd(client);
+      while (!done) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    });
+    ASSERT_TRUE(fixture.Load(kCutSendMacro));
+    const std::vector<std::wstring> lines = fixture.Run(L"cutsend " + peer.Port() + L" " + then);
+    done = true;
+    ASSERT_EQ(lines.size(), 5u) << then;
+    // "i: N of M bytes went; the rest goes before the next message"
+    const std::wstring total = std::to_wstring(big.size() + 2);
+    const std::wstring said = L" of " + total + L" bytes went; the rest goes before the next message";
+    ASSERT_TRUE(lines[0].starts_with(L"i: ") && lines[0].ends_with(said)) << lines[0];
+    const size_t went = std::stoul(lines[0].substr(3));
+    EXPECT_GT(went, 0u);
+    EXPECT_LT(went, big.size());
+    EXPECT_EQ(lines[1], L"cut: 7 Send: not all bytes were sent");
+    EXPECT_EQ(lines[2], L"again: 7 Resource temporarily unavailable");
+    EXPECT_EQ(lines[3], L"afterwards: 0");
+    if (then == L"read") {
+      EXPECT_EQ(lines[4], L"delete: 0 ");
+      peer.Join();
+      EXPECT_TRUE(received == std::string("first\n\0", 7) + big + std::string("\n\0afterwards\n\0", 14));
+    } else {
+      // The rest and "afterwards": 12 bytes.
+      EXPECT_EQ(lines[4], L"delete: 7 command error - not/partially executed: i: " +
+                              std::to_wstring(big.size() + 2 - went + 12) + L" bytes not sent to 127.0.0.1 port " +
+                              peer.Port() + L" within 1000 ms");
+    }
+  }
+}
+
 // The peer resets the link while most of a SEND waits to go.
 const char kResettingPeerMacro[] = "[MACRO resettingpeer #port]\n" ZEQ_FIRST_SEND("1000") R"(WHILE '$(WORD 2 $#MSG)' != 'SEND'
   MSG LOOP
@@ -311,7 +372,7 @@ const char kBlocksMacro[] = "[MACRO blocks #port #length]\n"
 
 // However large the socket's buffer grows, what arrives is kept in blocks
 // of at most 64 KiB, so that /C of a message of unknown length frees no
-// more than that at a time.
+// more than that at a time. No RECEIVE refused it: the log names it.
 TEST(IpItemPeers, WhatArrivesIsKeptInBlocksOfAtMost64KiB) {
   constexpr size_t kLength = size_t{4} << 20;
   Peer peer([&](int client) {
@@ -320,14 +381,19 @@ TEST(IpItemPeers, WhatArrivesIsKeptInBlocksOfAtMost64KiB) {
   });
   CInterpreterFixture fixture;
   ASSERT_TRUE(fixture.Load(kBlocksMacro));
-  const std::vector<std::wstring> expected = {L"at most 64 KiB: 1 1, blocks: 1, /C frees 1"};
-  EXPECT_EQ(fixture.Run(L"blocks " + peer.Port() + L" " + std::to_wstring(kLength)), expected);
+  const std::vector<std::wstring> lines = fixture.Run(L"blocks " + peer.Port() + L" " + std::to_wstring(kLength));
+  ASSERT_EQ(lines.size(), 2u);
+  EXPECT_TRUE(lines[0].starts_with(L"IP i RECEIVE /C: freed ") &&
+              lines[0].ends_with(L" bytes that no RECEIVE had refused"))
+      << lines[0];
+  EXPECT_EQ(lines[1], L"at most 64 KiB: 1 1, blocks: 1, /C frees 1");
 }
 
 // A message whose header announces more than the limit: the first RECEIVE
-// finds it incomplete; once the rest has come, the next reads it whole, and
-// the message behind it.
-const char kLongMessageMacro[] = "[MACRO longmessage #port #length]\n"
+// finds it incomplete; once the rest has come (#length bytes), the next
+// reads it whole, and once the message behind it has come too (#all
+// bytes; the limit held it in the socket until then), that one.
+const char kLongMessageMacro[] = "[MACRO longmessage #port #length #all]\n"
                                  "NEW IP i 127.0.0.1 0 127.0.0.1 $#port 1000\n"
                                  "NEW TABLE big\n"
                                  "NEW TABLE r\n"
@@ -340,6 +406,8 @@ const char kLongMessageMacro[] = "[MACRO longmessage #port #length]\n"
                                  "END\n"
                                  "i RECEIVE big * * * /H\n"
                                  "WRITELOG 'whole: $RC big[] <big[0]>'\n"
+                                 "WHILE $#total < $#all\n" ZEQ_COUNT_RECEIVED
+                                 "END\n"
                                  "i RECEIVE r * * * /H\n"
                                  "WRITELOG 'next: $RC r[] <r[0]>, buffers i[!NBUF]'\n"
                                  "EXIT 0\n";
@@ -360,17 +428,19 @@ std::string TextMessage(const std::string& body, const std::string& start = "") 
 TEST(IpItemPeers, AMessageLongerThanTheLimitIsReadWhole) {
   // One value; the zero byte that ends the text comes early, so the long
   // rest is read past without a row for each byte.
-  const std::string message = TextMessage("1\n" + std::string(size_t{72} << 20, '\0'));
+  const std::string message = TextMessage("1\n" + std::string(size_t{72} << 20, '\0')), next = TextMessage("ok\n");
   Peer peer([&](int client) {
     WriteAll(client, message);
-    WriteAll(client, TextMessage("ok\n"));
+    WriteAll(client, next);
     ReadToEnd(client);
   });
   CInterpreterFixture fixture;
   ASSERT_TRUE(fixture.Load(kLongMessageMacro));
   const std::vector<std::wstring> expected = {L"early: 7 Receive: incomplete message", L"whole: 0 1 <1>",
                                               L"next: 0 1 <ok>, buffers 0"};
-  EXPECT_EQ(fixture.Run(L"longmessage " + peer.Port() + L" " + std::to_wstring(message.size())), expected);
+  EXPECT_EQ(fixture.Run(L"longmessage " + peer.Port() + L" " + std::to_wstring(message.size()) + L" " +
+                        std::to_wstring(message.size() + next.size())),
+            expected);
 }
 
 // Once #part bytes of a message have come, RECEIVE /H finds it incomplete
@@ -499,30 +569,51 @@ const char kMisfitMacro[] = "[MACRO misfit #port #length #start]\n"
 // bytes at width 4 or one without its start or end delimiter, is not
 // incomplete, for no later arrival mends it. Each RECEIVE says so, the log
 // names it once, and /C frees it by its header's length alone, so that the
-// messages that came in the same block behind it are read. A wrong header
-// (width 8) tells no length: /C frees the block, and the log says how many
-// bytes and that the messages behind it in that block went with it.
+// messages that came in the same block behind it are read. So does /C for
+// a refused header that agrees with itself (start "<" where the item has
+// none), also where its length lies and takes the next message in: the log
+// gives the length trusted and the messages that went. A header that does
+// not agree with itself (width 8) tells no length: /C frees the block, and
+// the log says how many bytes, the messages behind it in that block that
+// went with it, and that the framing is lost.
 TEST(IpItemPeers, AWholeMessageThatCannotBeReadIsFreedByItsLength) {
   const std::string cut = std::string("\x0d\0\0\0\x1b\0\0\0\x04\0\0\x01\0", 13) + std::string(13, '\x01') + '\0';
   std::string wide = cut;
   wide[8] = '\x08';
   std::string startless = TextMessage("1\n", "<");
   startless[16] = 'x';
+  const std::string odd = TextMessage("odd\n", "<");
+  std::string lying = odd;
+  lying[4] = static_cast<char>(odd.size() + TextMessage("ok\n").size());
+  const std::wstring freed = L"IP i RECEIVE /C: freed ";
+  const std::wstring accepted = L"; whole messages with a header the item accepts among them: ";
   const struct {
     const char* name;
     std::string start;  // the delimiter of every message
     std::string message;
-    std::wstring said;  // what RECEIVE says of it
-    std::wstring logged;
-    bool header;        // whether the message's header is sound
+    std::wstring said;    // what RECEIVE says of it
+    std::wstring logged;  // by the first RECEIVE, or by /C
+    std::wstring next;    // what RECEIVE /A reads after /C
   } cases[] = {
-      {"values", "", cut, L"value bytes not whole values of the width",
-       L"the values of a message of 27 bytes are not whole values of its width", true},
-      {"end", "", std::string("\x0d\0\0\0\x10\0\0\0\x01\0\0\x01\0\x05\x06\x07", 16), L"end delimiter missing",
-       L"the end delimiter of a message of 16 bytes is missing", true},
-      {"start", "<", startless, L"start delimiter missing", L"the start delimiter of a message of 20 bytes is missing",
-       true},
-      {"width 8", "", wide, L"", L"", false},
+      {"values", "", cut, L"Receive: data invalid - value bytes not whole values of the width",
+       L"IP i RECEIVE: the values of a message of 27 bytes are not whole values of its width; it stays received",
+       L"next: 0 2 <ok> <more>, 0 buffers"},
+      {"end", "", std::string("\x0d\0\0\0\x10\0\0\0\x01\0\0\x01\0\x05\x06\x07", 16),
+       L"Receive: data invalid - end delimiter missing",
+       L"IP i RECEIVE: the end delimiter of a message of 16 bytes is missing; it stays received",
+       L"next: 0 2 <ok> <more>, 0 buffers"},
+      {"start", "<", startless, L"Receive: data invalid - start delimiter missing",
+       L"IP i RECEIVE: the start delimiter of a message of 20 bytes is missing; it stays received",
+       L"next: 0 2 <ok> <more>, 0 buffers"},
+      {"agrees with itself", "", odd, L"Receive: invalid header",
+       freed + L"22 bytes, the length the refused header gives" + accepted + L"0", L"next: 0 2 <ok> <more>, 0 buffers"},
+      {"its length lies", "", lying, L"Receive: invalid header",
+       freed + L"41 bytes, the length the refused header gives" + accepted + L"1", L"next: 0 1 <more> <>, 0 buffers"},
+      // It all came in one block: it and the two behind it, 67 bytes.
+      {"width 8", "", wide, L"Receive: invalid header",
+       freed + L"67 bytes, the block that a wrong header begins, which tells no length to trust" + accepted +
+           L"2, and the framing of every later message is lost until RESET",
+       L"next: 7 0 <> <>, 0 buffers"},
   };
   for (const auto& c : cases) {
     const std::string behind = TextMessage("ok\n", c.start) + TextMessage("more\n", c.start);
@@ -533,24 +624,66 @@ TEST(IpItemPeers, AWholeMessageThatCannotBeReadIsFreedByItsLength) {
     });
     CInterpreterFixture fixture;
     ASSERT_TRUE(fixture.Load(kMisfitMacro));
+    const std::wstring said = L"refused: 7 " + c.said;
     std::vector<std::wstring> expected = {L"first: 0 <a>"};
-    if (c.header) {
-      const std::wstring said = L"refused: 7 Receive: data invalid - " + c.said;
-      expected.insert(expected.end(), {L"IP i RECEIVE: " + c.logged + L"; it stays received", said, said, said,
-                                       L"next: 0 2 <ok> <more>, 0 buffers"});
-    } else {
-      // It all came in one block.
-      const std::wstring said = L"refused: 7 Receive: invalid header";
-      expected.insert(expected.end(),
-                      {said, said, said,
-                       L"IP i RECEIVE /C: freed " + std::to_wstring(c.message.size() + behind.size()) +
-                           L" bytes, the block that a wrong header begins; messages behind it in that block are gone",
-                       L"next: 7 0 <> <>, 0 buffers"});
-    }
+    if (c.logged.starts_with(freed))
+      expected.insert(expected.end(), {said, said, said, c.logged, c.next});
+    else
+      expected.insert(expected.end(), {c.logged, said, said, said, c.next});
     const std::wstring start = c.start.empty() ? L"*" : std::wstring(c.start.begin(), c.start.end());
     EXPECT_EQ(fixture.Run(L"misfit " + peer.Port() + L" " + std::to_wstring(stream.size()) + L" " + start), expected)
         << c.name;
   }
+}
+
+// Once #part bytes of a message have come, RECEIVE /H refuses its header
+// and /C frees it; then every message read as it comes, with A, until the
+// rows number #count or the peer has closed.
+const char kBurstMacro[] = "[MACRO burst #port #part #count]\n"
+                           "NEW IP i 127.0.0.1 0 127.0.0.1 $#port 1000\n"
+                           "NEW TABLE r\n"
+                           "#total := 0\n"
+                           "WHILE $#total < $#part\n" ZEQ_COUNT_RECEIVED
+                           "END\n"
+                           "x := i RECEIVE r * * * /H\n"
+                           "WRITELOG 'odd: $x i[!EMSG]'\n"
+                           "i RECEIVE /C\n"
+                           "WRITELOG 'freed: $RC'\n"
+                           "#rows := 0\n"
+                           "WHILE $#rows < $#count AND '$(WORD 3 $#MSG)' != 'connection'\n"
+                           "  MSG LOOP\n"
+                           "  IF '$(WORD 1 $#MSG) $(WORD 2 $#MSG)' == 'i RECEIVE' THEN\n"
+                           "    i RECEIVE r * * * /H /A\n"
+                           "    #rows := EVAL $#rows + r[]\n"
+                           "  END\n"
+                           "END\n"
+                           "WRITELOG 'rows: $#rows'\n"
+                           "EXIT 0\n";
+
+// A refused header that agrees with itself, on a message still arriving over
+// several blocks: /C frees what came and drops the rest as it arrives, and
+// the burst of messages behind it, over several blocks too, is read whole.
+TEST(IpItemPeers, ARefusedHeaderThatAgreesWithItselfLosesNoMessageBehindIt) {
+  const std::string odd = TextMessage("odd\n" + std::string(size_t{300} << 10, 'o') + "\n", "<");
+  constexpr size_t kPart = size_t{100} << 10;
+  constexpr int kCount = 3000;
+  std::string burst;
+  for (int i = 0; i < kCount; ++i) burst += TextMessage(std::to_string(i) + "\n");
+  CInterpreterFixture fixture;
+  Peer peer([&](int client) {
+    WriteAll(client, std::string_view(odd).substr(0, kPart));
+    fixture.WaitForLines(3);
+    WriteAll(client, odd.substr(kPart) + burst);
+  });
+  ASSERT_TRUE(fixture.Load(kBurstMacro));
+  const std::vector<std::wstring> expected = {
+      L"odd: 7 Receive: invalid header",
+      L"IP i RECEIVE /C: freed " + std::to_wstring(kPart) + L" bytes, of the " + std::to_wstring(odd.size()) +
+          L" the refused header gives, the rest as it arrives; whole messages with a header the item accepts "
+          L"among them: 0",
+      L"freed: 0", L"rows: 3000"};
+  EXPECT_EQ(fixture.Run(L"burst " + peer.Port() + L" " + std::to_wstring(kPart) + L" " + std::to_wstring(kCount)),
+            expected);
 }
 
 // A message longer than the limit, then RECEIVE until a message is read or
@@ -790,7 +923,7 @@ const char kPiecesMacro[] = "[MACRO pieces #port #length]\n"
                             "    IF $x == 0 THEN\n"
                             "      #read := 'r[0]'\n"
                             "    END\n"
-                            "    IF 'i[!EMSG]' == 'Could not allocate enough memory' THEN\n"
+                            "    IF $x != 0 AND 'i[!EMSG]' == 'Could not allocate enough memory' THEN\n"
                             "      #tries := EVAL $#tries + 1\n"
                             "      i RECEIVE /C\n"
                             "    END\n"
@@ -940,8 +1073,8 @@ TEST(IpItemPeers, AMessageArrivingInBlocksMemoryCannotJoinIsFreedWhole) {
 }
 
 // After a RECEIVE without a header, a message and the next one arrive in
-// one block; /C frees the first up to its terminating zero and the next
-// RECEIVE reads the other.
+// one block; /C frees the first up to its terminating zero, which no
+// RECEIVE refused (the log names it), and the next RECEIVE reads the other.
 const char kSkipOneMacro[] = "[MACRO skipone #port #start #separator #end]\n"
                              "NEW IP i 127.0.0.1 0 127.0.0.1 $#port 1000\n"
                              "NEW TABLE r\n"
@@ -965,9 +1098,10 @@ TEST(IpItemPeers, ClearOfABlockKeepsWhatCameBehindTheEndOfItsMessage) {
   const struct {
     const wchar_t* delimiters;
     std::string first, block;
+    const wchar_t* freed;
   } cases[] = {
-      {L"* * *", std::string("first\n\0", 7), std::string("skip\n\0ok\n\0", 10)},
-      {L"< ; >", std::string("<first;>\0", 9), std::string("<skip;>\0<ok;>\0", 14)},
+      {L"* * *", std::string("first\n\0", 7), std::string("skip\n\0ok\n\0", 10), L"6"},
+      {L"< ; >", std::string("<first;>\0", 9), std::string("<skip;>\0<ok;>\0", 14), L"8"},
   };
   for (const auto& c : cases) {
     CInterpreterFixture fixture;
@@ -978,7 +1112,9 @@ TEST(IpItemPeers, ClearOfABlockKeepsWhatCameBehindTheEndOfItsMessage) {
       ReadToEnd(client);
     });
     ASSERT_TRUE(fixture.Load(kSkipOneMacro));
-    const std::vector<std::wstring> expected = {L"first: 0 <first>", L"blocks: 1", L"after /C: 0 <ok>"};
+    const std::vector<std::wstring> expected = {
+        L"first: 0 <first>", L"blocks: 1",
+        L"IP i RECEIVE /C: freed " + std::wstring(c.freed) + L" bytes that no RECEIVE had refused", L"after /C: 0 <ok>"};
     EXPECT_EQ(fixture.Run(L"skipone " + peer.Port() + L" " + c.delimiters), expected) << c.delimiters;
   }
 }

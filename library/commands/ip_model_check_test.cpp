@@ -51,6 +51,7 @@
 #include <sstream>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "library/interpreter/interpreter_test_support.h"
@@ -318,6 +319,7 @@ class CStreamModel {
   bool frontWrong = false;  // the last RECEIVE found a wrong header at the front
   bool headerless = false;  // the last RECEIVE read without /H: a message ends at its zero
   std::string refusal;      // the text of a refusal no RECEIVE or /C has followed
+  bool frontRefused = false;  // the last RECEIVE answered 7 with data held, and no /C followed
   bool deaf = false;       // a SEND with W turned the notifications off
   bool deafNamed = false;
   bool closed = false;     // the peer closed (half or whole): the item reads no more
@@ -856,6 +858,7 @@ class CSchedule {
         m.Consume(length);
       }
     }
+    m.frontRefused = expected.starts_with("@rc 7") && m.Held() > 0;
     if (refusal == kRows) platform::RefuseAllocations(platform::EAllocationSite::kIpRows, 1);
     if (refusal == kRoom) platform::RefuseAllocations(platform::EAllocationSite::kIpMessageRoom, 1);
     Step(std::string(header ? "h" : "r") + (header && all ? "a" : ""), expected,
@@ -943,6 +946,7 @@ class CSchedule {
       if (!m.refusal.empty() && m_frontError != m.refusal && !NotSentNamed())
         Fail("EMSG before /C was \"" + m_frontError + "\", the refusal \"" + m.refusal + "\"");
       m.refusal.clear();
+      const bool named = std::exchange(m.frontRefused, false);
       if (m.dropping) {
         // "A message longer than 64 MiB whose room memory refuses ... is
         // being dropped already: the /C that follows answers 0, frees
@@ -952,6 +956,7 @@ class CSchedule {
         m.dropping = 0;
         return;
       }
+      const size_t before = m.consumed;
       if (m.frontKnown) {
         // "RECEIVE /C frees a message refused ... whole, in however many
         // blocks it came (what is still to come of it is dropped as it arrives)"
@@ -969,21 +974,47 @@ class CSchedule {
           Fail("the first block held " + m_first + " bytes of the " + std::to_string(arrival) +
                " that came in one arrival, blocks up to " + std::to_string(kBlockLimit));
         if (m.frontWrong)
-          // "the log names the bytes of the block freed"
+          // "the log names the bytes freed, counts the whole messages with a
+          // header the item accepts that went with them and says that the
+          // framing of every later message is lost until RESET"
           m.lines.push_back("IP i RECEIVE /C: freed " + std::to_string(block) +
-                            " bytes, the block that a wrong header begins; messages behind it in that block are gone");
+                            " bytes, the block that a wrong header begins, which tells no length to trust; whole "
+                            "messages with a header the item accepts among them: " +
+                            std::to_string(AcceptedMessages(m.HeldBytes().substr(0, block))) +
+                            ", and the framing of every later message is lost until RESET");
         // "only up to and including that zero: the message behind it stays"
         size_t freed = std::min(block, m.Held());
         const size_t zero = m.headerless ? m.HeldBytes().substr(0, freed).find('\0') : std::string_view::npos;
         if (zero != std::string_view::npos) freed = zero + 1;
         m.Consume(freed);
       }
+      // "A /C that frees bytes no RECEIVE refused logs"
+      if (!named && m.consumed > before)
+        m.lines.push_back("IP i RECEIVE /C: freed " + std::to_string(m.consumed - before) +
+                          " bytes that no RECEIVE had refused");
       m.reserved = m.frontKnown = 0;
       m.frontNamed = m.frontWrong = false;
     };
     Step("c", "@rc 0", "", model);
     m.Take();
     AwaitKept();
+  }
+
+  // The whole messages a RECEIVE /H would read in what a /C frees behind a
+  // wrong header at its front, wherever they begin.
+  static size_t AcceptedMessages(std::string_view freed) {
+    size_t count = 0;
+    for (size_t at = 1; at + 4 <= freed.size();) {
+      const uint32_t field = GetLE(freed, at, 4);
+      const SJudged judged = field == 15 || field == 13 ? Judge(freed.substr(at)) : SJudged{SJudged::kWrong};
+      if (judged.kind == SJudged::kSound && judged.length <= freed.size() - at) {
+        ++count;
+        at += judged.length;
+      } else {
+        ++at;
+      }
+    }
+    return count;
   }
 
   void ClearAll() {
@@ -993,7 +1024,7 @@ class CSchedule {
     if (m.frontKnown > m.Held()) m.dropUntil = m.consumed + m.frontKnown;
     m.Consume(m.Held());
     m.dropping = m.reserved = m.frontKnown = 0;
-    m.frontNamed = m.frontWrong = false;
+    m.frontNamed = m.frontWrong = m.frontRefused = false;
     m.refusal.clear();
     Step("a", "@rc 0");
     m.Take();
