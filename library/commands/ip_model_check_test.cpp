@@ -10,12 +10,21 @@
 // reference model of the stream, a table of the README's rules, says what
 // each step gives; the peer and the macro move in lockstep (each step waits
 // until the item has taken the one before), so that a schedule replays in
-// the same order.
+// the same order. Other schedules meet what real peers and macros do: a
+// peer that stalls or reads slowly under a SEND with W cut by its time-out
+// with sends queued behind it, then reads again, resets, or sees the item
+// RESET or DELETEd; wrong headers and refused rows ahead of bursts over
+// several blocks, drained by a macro that frees as the README says (or as
+// it once said); an idle item whose events are off when its peer resets.
+// Their checks: the peer gets whole messages, every message is received or
+// named by a line, the counts agree.
 //
-// ZEQ_IP_MODEL_SEED sets the seed, ZEQ_IP_MODEL_SCHEDULES how many
-// schedules run, ZEQ_IP_MODEL_ONLY runs one; a failing schedule prints the
-// line that replays it.
+// ZEQ_IP_MODEL_SEED sets the seed (else seed 1 runs, then a seed drawn anew
+// and printed, ZEQ_IP_MODEL_DRAWN schedules of it), ZEQ_IP_MODEL_SCHEDULES
+// how many schedules run, ZEQ_IP_MODEL_ONLY runs one; a failing schedule
+// prints the line that replays it.
 #include <gtest/gtest.h>
+#include <fcntl.h>
 #include <sys/ioctl.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -24,17 +33,22 @@
 #include <array>
 #include <atomic>
 #include <cctype>
+#include <cerrno>
 #include <chrono>
 #include <condition_variable>
 #include <cstdlib>
-#include <deque>
 #include <cstdio>
+#include <deque>
+#include <filesystem>
+#include <fstream>
 #include <functional>
 #include <future>
+#include <iterator>
 #include <map>
 #include <mutex>
 #include <random>
 #include <set>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <utility>
@@ -43,6 +57,7 @@
 #include "library/interpreter/interpreter_test_support.h"
 #include "platform/memory/allocation_probe.h"
 #include "platform/net/loopback_listener_test_support.h"
+#include "platform/net/tcp_socket.h"
 #include "platform/text/utf8.h"
 
 namespace ip_model_check_test {
@@ -72,7 +87,11 @@ const std::string kClosedLine = "@error IP i ERROR connection closed by the peer
 const std::string kResetLine = "@error IP i ERROR Connection reset by peer";
 
 // Reads commands from c, one header frame of rows at a time, runs them on i
-// and logs what they gave after "@"; logs i's messages as they come.
+// and logs what they gave after "@"; logs i's messages as they come. Its
+// drain reads message by message until nothing is left to read, reading RC
+// and EMSG after every RECEIVE, and frees as a macro would by its rule
+// (cmd[1]): "readme" where RECEIVE answered 7 and EMSG names a refusal,
+// "emsg" wherever EMSG names one (the advice macros were once given).
 const char kDriver[] = R"([MACRO ipmodel #port #control #timeout]
 NEW IP c 127.0.0.1 0 127.0.0.1 $#control 5000
 NEW IP i 127.0.0.1 0 127.0.0.1 $#port $#timeout
@@ -118,7 +137,7 @@ WHILE $#run == 1
       WRITELOG '@rc $x'
     END
     IF '$#op' == 's' OR '$#op' == 'w' THEN
-      #s := y
+      #s := cmd[2]
       FOR #k := 0 TO $#k < cmd[1] STEP #k := EVAL $#k + 1
         #s := '$#s$#s'
       END
@@ -130,6 +149,17 @@ WHILE $#run == 1
       #s := ''
       WRITELOG '@rc $x i[!EMSG]'
     END
+    IF '$#op' == 'drain' THEN
+      GOSUBX drain
+    END
+    IF '$#op' == 'reset' THEN
+      x := i RESET
+      WRITELOG '@rc $x i[!EMSG]'
+    END
+    IF '$#op' == 'delete' THEN
+      DELETE i
+      WRITELOG '@rc $RC $EMSG'
+    END
     IF '$#op' == 'ping' THEN
       WRITELOG '@rc 0'
     END
@@ -139,6 +169,38 @@ WHILE $#run == 1
   END
 END
 EXIT 0
+drain:
+#rule := 'cmd[1]'
+#more := 1
+#n := 0
+WHILE $#more == 1
+  x := i RECEIVE r * * * /H
+  #e := 'i[!EMSG]'
+  IF $x == 0 THEN
+    WRITELOG '@d 0 r[0]'
+  ELSE
+    WRITELOG '@d $x $#e'
+  END
+  #refused := 1
+  IF '$#e' == '' OR '$#e' == 'Receive: no data to receive' OR '$#e' == 'Receive: incomplete message' THEN
+    #refused := 0
+  END
+  IF $x != 0 AND $#refused == 0 THEN
+    #more := 0
+  END
+  IF $#refused == 1 THEN
+    IF $x != 0 OR '$#rule' == 'emsg' THEN
+      y := i RECEIVE /C
+      WRITELOG '@c'
+    END
+  END
+  #n := EVAL $#n + 1
+  IF $#n > 100000 THEN
+    #more := 0
+  END
+END
+WRITELOG '@rc 0'
+EXIT
 report:
 IF $x != 0 THEN
   WRITELOG '@rc $x i[!EMSG]'
@@ -343,7 +405,10 @@ class CPeer {
     std::unique_lock lock(m_mutex);
     return m_wake.wait_until(lock, deadline, [&] { return m_pending.empty() && !m_bWriting; });
   }
-  void SetReading(bool reading) { m_bReading = reading; }
+  // How it reads: not at all, a few KiB at a time, or all that comes.
+  enum class EPace { kStalled, kSlow, kFull };
+  void SetPace(EPace pace) { m_pace = pace; }
+  void SetReading(bool reading) { m_pace = reading ? EPace::kFull : EPace::kStalled; }
   void HalfClose() { shutdown(m_fd, SHUT_WR); }
   void Close(bool reset) {
     if (reset) {
@@ -351,6 +416,15 @@ class CPeer {
       setsockopt(m_fd, SOL_SOCKET, SO_LINGER, &now, sizeof now);
     }
     shutdown(m_fd, SHUT_RDWR);
+  }
+  // A reset proper: the link's last descriptor closes without lingering.
+  // The peer's threads then meet a descriptor that is no socket.
+  void Reset() {
+    const linger now{1, 0};
+    setsockopt(m_fd, SOL_SOCKET, SO_LINGER, &now, sizeof now);
+    const int nothing = open("/dev/null", O_RDONLY | O_CLOEXEC);
+    dup2(nothing, m_fd);
+    close(nothing);
   }
   std::string Received() {
     std::lock_guard lock(m_mutex);
@@ -360,6 +434,19 @@ class CPeer {
   bool AwaitEnd(Clock::time_point deadline) {
     std::unique_lock lock(m_mutex);
     return m_wake.wait_until(lock, deadline, [&] { return m_bEnded; });
+  }
+  // Waits until all of `expected` came, a byte differs from it, or the
+  // link ended; what came.
+  std::string AwaitReceived(const std::string& expected, Clock::time_point deadline) {
+    std::unique_lock lock(m_mutex);
+    size_t checked = 0;
+    m_wake.wait_until(lock, deadline, [&] {
+      const size_t n = std::min(m_received.size(), expected.size());
+      if (m_received.compare(checked, n - checked, expected, checked, n - checked) != 0) return true;
+      checked = n;
+      return m_received.size() >= expected.size() || m_bEnded;
+    });
+    return m_received;
   }
 
  private:
@@ -385,15 +472,18 @@ class CPeer {
   void Read() {
     char buffer[1 << 16];
     for (;;) {
-      const bool reading = m_bReading;
-      const ssize_t n = reading ? recv(m_fd, buffer, sizeof buffer, MSG_DONTWAIT) : -1;
+      const EPace pace = m_pace;
+      const bool reading = pace != EPace::kStalled;
+      const size_t wanted = pace == EPace::kSlow ? 4096 : sizeof buffer;
+      const ssize_t n = reading ? recv(m_fd, buffer, wanted, MSG_DONTWAIT) : -1;
       if (n == 0 || (n < 0 && reading && errno != EAGAIN && errno != EWOULDBLOCK)) break;
       {
         std::lock_guard lock(m_mutex);
         if (n > 0) m_received.append(buffer, static_cast<size_t>(n));
         if (m_bStop) break;
       }
-      if (n < 0) std::this_thread::sleep_for(milliseconds(1));
+      if (n > 0) m_wake.notify_all();
+      if (n < 0 || pace == EPace::kSlow) std::this_thread::sleep_for(milliseconds(1));
     }
     std::lock_guard lock(m_mutex);
     m_bEnded = true;
@@ -407,28 +497,69 @@ class CPeer {
   bool m_bWriting = false;
   bool m_bStop = false;
   bool m_bEnded = false;
-  std::atomic<bool> m_bReading{false};
+  std::atomic<EPace> m_pace{EPace::kStalled};
   std::string m_received;
   std::thread m_writer;
   std::thread m_reader;
 };
 
+// What a schedule's peer and macro do: a stream of messages that the macro
+// reads step by step; the same with a peer that stalls or reads slowly while
+// a SEND with W is cut by its time-out and sends queue behind it; a wrong
+// header, or a message whose rows memory refuses, followed by a burst of
+// messages over several blocks that a macro drains, freeing as its rule
+// says; an item whose events are off when its peer resets.
+enum class EWorld { kStream, kStall, kBurst, kDeafReset };
+
+// The send time-out of a schedule whose peer stalls: it cuts the SEND.
+constexpr int kStallTimeout = 1000;
+
+// The busiest thread's share of a core over `window`.
+double BusiestThreadShare(milliseconds window) {
+  const auto ticks = [] {
+    std::map<std::string, long> each;
+    for (const auto& task : std::filesystem::directory_iterator("/proc/self/task")) {
+      std::ifstream in(task.path() / "stat");
+      const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+      const size_t close = text.rfind(')');
+      if (close == std::string::npos) continue;
+      // After the name: state, ppid, ... utime (12th), stime (13th).
+      std::istringstream fields(text.substr(close + 1));
+      std::string field;
+      long used = 0;
+      for (int i = 0; i < 13 && fields >> field; ++i)
+        if (i >= 11) used += std::stol(field);
+      each[task.path().filename().string()] = used;
+    }
+    return each;
+  };
+  const auto before = ticks();
+  const Clock::time_point start = Clock::now();
+  std::this_thread::sleep_for(window);
+  const auto after = ticks();
+  const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
+  long busiest = 0;
+  for (const auto& [task, used] : after)
+    if (const auto was = before.find(task); was != before.end()) busiest = std::max(busiest, used - was->second);
+  return static_cast<double>(busiest) / static_cast<double>(sysconf(_SC_CLK_TCK)) / seconds;
+}
+
 // One schedule: drawn step by step from its seed and the model's state, run
 // against the item in lockstep, checked at every step.
 class CSchedule {
  public:
-  CSchedule(uint64_t seed, bool huge) : m_random(seed), m_bHuge(huge) {}
+  CSchedule(uint64_t seed, bool huge, EWorld world) : m_random(seed), m_bHuge(huge), m_world(world) {}
 
   // Empty when every step did what the model says; else what differed.
   std::string Run() {
-    Draw();
+    if (m_world == EWorld::kStream || m_world == EWorld::kStall) Draw();
     platform::LoopbackListener data, control;
     CInterpreterFixture fixture;
     if (!fixture.Load(kDriver)) return "the driver did not load";
     m_pFixture = &fixture;
     auto run = std::async(std::launch::async, [&] {
       return fixture.Run(L"ipmodel " + std::to_wstring(data.Port()) + L" " + std::to_wstring(control.Port()) + L" " +
-                         std::to_wstring(kSendTimeout));
+                         std::to_wstring(m_world == EWorld::kStall ? kStallTimeout : kSendTimeout));
     });
     m_nControl = control.Accept();
     const int peerFd = data.Accept();
@@ -436,7 +567,14 @@ class CSchedule {
       CPeer peer(peerFd);
       m_pPeer = &peer;
       Command("ping");  // both links are up
-      if (m_failure.empty()) Play();
+      if (m_failure.empty()) {
+        if (m_world == EWorld::kBurst)
+          PlayBurst();
+        else if (m_world == EWorld::kDeafReset)
+          PlayDeafReset();
+        else
+          Play();
+      }
       if (m_failure.empty()) Finish();
       if (!m_failure.empty()) {
         // The macro ends whatever happened; the peer's end lets a blocked item go.
@@ -554,6 +692,12 @@ class CSchedule {
       if (left > (size_t{1} << 20) && m_random() % 2 == 0) n = std::min(left, (size_t{1} << 20) + m_random() % (left / 2));
       PeerWrite(n);
       for (int ops = static_cast<int>(m_random() % 3); ops > 0 && m_failure.empty(); --ops) MacroStep();
+      if (m_world == EWorld::kStall && !m_bStalled && !m_model.closed && m_failure.empty()) {
+        m_bStalled = true;
+        Stall();
+        // The peer writes no more to an item that went.
+        if (m_bItemGone) return;
+      }
       if (m_bHalfCloseAfterBigSend && !bigSendDone && m_random() % 4 == 0 && !m_model.closed) {
         bigSendDone = true;
         Send(false, 23);
@@ -887,23 +1031,295 @@ class CSchedule {
     AwaitKept();
   }
 
+  // A SEND of 2^doublings bytes of one letter (each SEND its own); with W
+  // the peer reads meanwhile unless it stalls.
   void Send(bool wait, int doublings) {
     CStreamModel& m = m_model;
-    std::string expected = "@rc 0 ";
-    if (m.closed) {
-      expected = "@rc 7 Send: Not connected";
-      m.refusal.clear();
-    } else {
-      m.sent += std::string(size_t{1} << doublings, 'y') + std::string("\n\0", 2);
+    const char letter = static_cast<char>('a' + m_nSends++ % 26);
+    const std::string message = std::string(size_t{1} << doublings, letter) + std::string("\n\0", 2);
+    const bool closed = m.closed;
+    if (closed) m.refusal.clear();
+    if (wait && !m_bStalling) m_pPeer->SetReading(true);
+    const auto model = [&] {
+      if (closed) {
+        if (m_rc != "@rc 7 Send: Not connected") Fail("a SEND after the end gave \"" + m_rc + "\"");
+        return;
+      }
       // "with W the notifications go off, without W on again"
       m.deaf = wait;
       if (!wait) m.deafNamed = false;
-    }
-    // The peer reads while a SEND with W waits, as it must for it to end.
-    if (wait) m_pPeer->SetReading(true);
-    Step((wait ? "w\n" : "s\n") + std::to_string(doublings), expected, "", {}, true);
+      if (m_rc.rfind("@rc 0 ", 0) == 0) return Sent(message);
+      // A SEND with W of which nothing went within the time-out is dropped,
+      // so that a macro that sends again does not send it twice.
+      if (wait && m_rc == "@rc 7 " + platform::ToUtf8(platform::SocketErrorText(EWOULDBLOCK))) return;
+      if (!wait || m_rc != "@rc 7 Send: not all bytes were sent")
+        return Fail("\"" + std::string(wait ? "w " : "s ") + std::to_string(doublings) + "\" gave \"" + m_rc + "\"");
+      // Cut by its time-out: "one log line gives the count" and the rest
+      // goes before the next message.
+      Sent(message);
+      const std::string tail = " of " + std::to_string(message.size()) +
+                               " bytes went; the rest goes before the next message";
+      for (size_t at = m.lines.size(); at < m_lines.size(); ++at) {
+        const std::string& line = m_lines[at];
+        if (line.rfind("i: ", 0) == 0 && line.size() > tail.size() &&
+            line.compare(line.size() - tail.size(), tail.size(), tail) == 0) {
+          const size_t went = std::strtoull(line.c_str() + 3, nullptr, 10);
+          if (went == 0 || went >= message.size()) Fail("a cut SEND logged \"" + line + "\"");
+          m.lines.push_back(line);
+          return;
+        }
+      }
+      m_bCutUnnamed = true;
+    };
+    Step(std::string(wait ? "w\n" : "s\n") + std::to_string(doublings) + "\n" + letter, "@rc ", "", model, true);
     m.Take();
     AwaitKept();
+  }
+
+  void Sent(const std::string& message) {
+    m_model.sent += message;
+    m_sentEnds.push_back(m_model.sent.size());
+  }
+
+  // Where what the peer got leaves what the SENDs sent, in their messages;
+  // empty where it is a start of it.
+  std::string Divergence(const std::string& received) const {
+    const std::string& sent = m_model.sent;
+    const size_t common = std::min(received.size(), sent.size());
+    size_t at = 0;
+    while (at < common && received[at] == sent[at]) ++at;
+    if (at == received.size()) return "";
+    const size_t k = static_cast<size_t>(std::upper_bound(m_sentEnds.begin(), m_sentEnds.end(), at) - m_sentEnds.begin());
+    const size_t start = k == 0 ? 0 : m_sentEnds[k - 1];
+    std::string next;
+    for (const char c : received.substr(at, 16)) next += std::isprint(static_cast<unsigned char>(c)) ? std::string(1, c) : "\\" + std::to_string(static_cast<int>(c));
+    const size_t length = k < m_sentEnds.size() ? m_sentEnds[k] - start : 0;
+    return "the peer got " + std::to_string(received.size()) + " bytes: SEND " + std::to_string(k + 1) + " of " +
+           std::to_string(m_sentEnds.size()) + " (" + std::to_string(length) + " bytes of '" +
+           (k < m_sentEnds.size() ? std::string(1, sent[start]) : std::string("?")) + "') cut after " +
+           std::to_string(at - start) + " bytes and glued to \"" + next + "\"";
+  }
+
+  // The peer reads again: what the SENDs sent comes whole, in order.
+  void AwaitPeer() {
+    const std::string received = m_pPeer->AwaitReceived(m_model.sent, Clock::now() + kStepLimit);
+    const std::string wrong = Divergence(received);
+    if (!wrong.empty())
+      Fail(wrong);
+    else if (received.size() < m_model.sent.size())
+      Fail("the peer got " + std::to_string(received.size()) + " of the " + std::to_string(m_model.sent.size()) +
+           " bytes sent within the time-out");
+    else if (m_bCutUnnamed)
+      Fail("a SEND with W cut by its time-out logged no count of what went");
+  }
+
+  // The peer stops reading, or reads a few KiB at a time: a SEND with W of
+  // 16 MiB is cut by the time-out, sends queue behind it (a SEND with W
+  // among them), and all goes once the peer reads again.
+  void Stall() {
+    m_bStalling = true;
+    const bool slow = m_random() % 2 == 0;
+    Note(slow ? "slow" : "stall");
+    m_pPeer->SetPace(slow ? CPeer::EPace::kSlow : CPeer::EPace::kStalled);
+    Send(true, 24);
+    for (int n = 1 + static_cast<int>(m_random() % 3); n > 0 && m_failure.empty(); --n)
+      Send(false, std::array{3, 10, 20}[m_random() % 3]);
+    if (m_failure.empty() && m_random() % 2 == 0) {
+      Send(true, 10);
+      if (m_failure.empty()) Send(false, 3);
+    }
+    m_bStalling = false;
+    if (!m_failure.empty()) return;
+    // Or the link ends while sends wait: what did not go is counted.
+    if (const unsigned end = m_random() % 4; end == 3) return PeerResetWhileStalled();
+    else if (end != 0) return EndWhileStalled(end == 1 ? "reset" : "delete");
+    Note("read");
+    m_pPeer->SetPace(CPeer::EPace::kFull);
+    AwaitPeer();
+  }
+
+  // RESET or DELETE while the peer stalls: within the send time-out what
+  // sends left goes, the answer counts what did not, and the peer, reading
+  // again, gets the rest of what went.
+  void EndWhileStalled(const std::string& op) {
+    Note(op);
+    const std::string rc = Command(op);
+    m_log += "(" + rc + ") ";
+    if (!m_failure.empty()) return;
+    const bool counted = rc.find(" bytes not sent to 127.0.0.1 port ") != std::string::npos;
+    if (rc.rfind("@rc 0", 0) != 0 && (rc.rfind("@rc 7 ", 0) != 0 || !counted))
+      return Fail("\"" + op + "\" with sends queued gave \"" + rc + "\"");
+    // RESET's count may come as the item's ERROR too: CheckSent reads it once.
+    m_nNotSent = NotSent(rc);
+    if (m_nNotSent != 0) m_strNotSent = rc.substr(rc.find(std::to_string(m_nNotSent) + " bytes not sent"));
+    m_model.closed = m_bItemGone = true;
+    m_pPeer->SetPace(CPeer::EPace::kFull);
+  }
+
+  // The peer resets while sends wait: the item's ERROR says so, what the
+  // peer got is a start of what was sent, and no more than what the item
+  // counts as not sent is missing.
+  void PeerResetWhileStalled() {
+    Note("R");
+    const std::string received = m_pPeer->Received();
+    m_pPeer->Reset();
+    m_model.closed = m_bItemGone = m_bPeerGone = true;
+    const Clock::time_point deadline = Clock::now() + kStepLimit;
+    while (m_failure.empty() && !m_bCloseSeen)
+      if (!Collect(deadline)) return Fail("no ERROR followed the peer's reset within the time-out");
+    size_t counted = 0;
+    for (const std::string& line : m_errors)
+      if (m_strNotSent.empty() || !line.ends_with(m_strNotSent)) counted += NotSent(line);
+    if (const std::string wrong = Divergence(received); !wrong.empty()) return Fail(wrong);
+    if (received.size() + counted > m_model.sent.size())
+      Fail("the peer got " + std::to_string(received.size()) + " bytes and " + std::to_string(counted) +
+           " were counted as not sent, of " + std::to_string(m_model.sent.size()));
+  }
+
+  // A SEND with W turns the events off, the peer resets: the item idles
+  // until a SEND without W turns them on, which meets the reset.
+  void PlayDeafReset() {
+    Send(true, 3);
+    if (!m_failure.empty()) return;
+    Note("R");
+    m_pPeer->Reset();
+    m_bPeerGone = true;
+    const double share = BusiestThreadShare(milliseconds(2000));
+    if (share >= 0.10)
+      return Fail("with its events off, after its peer's reset, an idle item's thread used " +
+                  std::to_string(static_cast<int>(share * 100)) + " % of a core over 2 s");
+    const size_t errors = m_errors.size();
+    Step("s\n3\nz", "@rc ", "", {}, true);
+    const Clock::time_point deadline = Clock::now() + kStepLimit;
+    while (m_failure.empty() && m_errors.size() == errors)
+      if (!Collect(deadline)) Fail("the SEND after the reset brought no ERROR within the time-out");
+    m_model.closed = true;
+  }
+
+  // Messages that a drain reads one by one: a wrong header (one that agrees
+  // with itself, or not) among them with a burst behind it over several
+  // blocks, or first a message whose rows memory refuses with small ones
+  // behind it, each in a block of its own.
+  void PlayBurst() {
+    CStreamModel& m = m_model;
+    const bool refusedRows = m_random() % 3 == 0;
+    std::string rule = "readme";
+    if (refusedRows) {
+      // "the README's advice to free on EMSG loses the next message": a
+      // macro that follows it too.
+      if (m_random() % 2 == 0) rule = "emsg";
+      m.Add(true, HeaderFrame(TextBody(0, kLargeBody + 1 + m_random() % kLargeBody)));
+      PeerWrite(m.stream.size());
+      for (int id = 1, count = 3 + static_cast<int>(m_random() % 4); id <= count && m_failure.empty(); ++id) {
+        m.Add(true, HeaderFrame(TextBody(id, 8 + m_random() % 400)));
+        PeerWrite(m.stream.size() - m.written);
+      }
+    } else {
+      const int good = static_cast<int>(m_random() % 3);
+      for (int id = 0; id < good; ++id) m.Add(true, HeaderFrame(TextBody(id, 8 + m_random() % 400)));
+      m_nWrongId = good;
+      m.Add(true, ForeignFrame(TextBody(good, 8 + m_random() % 4000)));
+      for (int id = good + 1; m.stream.size() < 3 * kBlockLimit + 1000; ++id)
+        m.Add(true, HeaderFrame(TextBody(id, 8 + m_random() % 400)));
+      // In up to three writes, cut anywhere.
+      for (int writes = 1 + static_cast<int>(m_random() % 3); writes > 0 && m_failure.empty(); --writes) {
+        const size_t left = m.stream.size() - m.written;
+        PeerWrite(writes == 1 ? left : 1 + m_random() % left);
+      }
+    }
+    if (!m_failure.empty()) return;
+    m_drain.clear();
+    m_bDraining = true;
+    if (refusedRows) platform::RefuseAllocations(platform::EAllocationSite::kIpRows, 1);
+    Note("drain-" + rule);
+    Command("drain\n" + rule);
+    platform::RefuseAllocations(platform::EAllocationSite::kIpRows, 0);
+    m_bDraining = false;
+    if (m_failure.empty()) CheckDrain();
+    m.lines = m_lines;
+  }
+
+  // A text message framed with start "<" and end ">", whose header is two
+  // bytes longer than the item's delimiters give: one that agrees with itself,
+  // or one whose width, length or message length does not.
+  std::string ForeignFrame(const std::string& rows) {
+    const std::string message = "<" + rows.substr(0, rows.size() - 1) + ">" + std::string(1, '\0');
+    uint32_t headerLength = 16, width = 0, length = static_cast<uint32_t>(16 + message.size());
+    m_nWrongKind = static_cast<int>(m_random() % 4);
+    if (m_nWrongKind == 1) width = 3;
+    if (m_nWrongKind == 2) headerLength = 17;
+    if (m_nWrongKind == 3) length = 15;
+    return Header(headerLength, length, width, std::string("\1<\1\n\1>", 6)) + message;
+  }
+
+  // "every message is received or named by a line, counts agree": the
+  // drain read the messages in order, and the item's lines name the rest:
+  // a refusal names the message at the front, a /C line the bytes it freed
+  // from there (and every message that began in them), and its count of
+  // the whole messages among them is theirs.
+  void CheckDrain() {
+    const std::vector<SMessage>& messages = m_model.messages;
+    const size_t total = messages.size();
+    std::vector<bool> received(total, false), named(total, false);
+    size_t count = 0, front = 0;
+    const auto at = [&](size_t offset) {
+      size_t id = 0;
+      while (id < total && messages[id].end <= offset) ++id;
+      return id;
+    };
+    for (const std::string& line : m_drain) {
+      if (line.rfind("@d 0 m", 0) == 0) {
+        const size_t id = std::strtoull(line.c_str() + 6, nullptr, 10);
+        if (id != at(front) || received[id])
+          return Fail("the drain read m" + std::to_string(id) + " where m" + std::to_string(at(front)) +
+                      " was next: " + (id > at(front) ? "what lay between went without a line" : "out of order"));
+        received[id] = true;
+        ++count;
+        front = messages[id].end;
+      } else if (line.find("no memory for the rows of a message") != std::string::npos) {
+        // Its /C frees it by its length.
+        const size_t id = at(front);
+        if (id < total) {
+          named[id] = true;
+          front = messages[id].end;
+        }
+      } else if (const size_t freed = line.find("RECEIVE /C: freed "); freed != std::string::npos) {
+        const size_t bytes = std::strtoull(line.c_str() + freed + 18, nullptr, 10);
+        size_t whole = 0;
+        for (size_t id = at(front); id < total && messages[id].start < front + bytes; ++id) {
+          named[id] = true;
+          if (messages[id].start > front && messages[id].end <= front + bytes) ++whole;
+        }
+        const std::string among = "whole messages with a header the item accepts among them: ";
+        if (const size_t said = line.find(among); said != std::string::npos &&
+                                                  std::strtoull(line.c_str() + said + among.size(), nullptr, 10) != whole)
+          return Fail("\"" + line + "\": the bytes it freed held " + std::to_string(whole) + " whole messages behind the first");
+        front += bytes;
+      }
+    }
+    size_t lost = 0, both = 0, namedCount = 0;
+    std::string first;
+    for (size_t id = 0; id < total; ++id) {
+      namedCount += named[id];
+      both += received[id] && named[id];
+      if (!received[id] && !named[id] && lost++ == 0) first = "m" + std::to_string(id);
+    }
+    static const char* const kWrongKinds[] = {"agreeing with itself", "width 3", "header length 17",
+                                              "message length 15"};
+    std::string drain;
+    for (size_t k = 0; k < m_drain.size() && k < 12; ++k) drain += " | " + m_drain[k];
+    const std::string counts =
+        "received " + std::to_string(count) + " of " + std::to_string(total) + " messages, the lines name " +
+        std::to_string(namedCount) + " more" +
+        (m_nWrongId >= 0 ? " (m" + std::to_string(m_nWrongId) + ": a header of start \"<\" and end \">\", " +
+                               kWrongKinds[m_nWrongKind] + ")"
+                         : std::string(" (m0's rows refused)"));
+    if (lost > 0) return Fail(counts + ": " + std::to_string(lost) + " lost without a line, " + first + " first; drain:" + drain);
+    if (both > 0) return Fail(counts + ": " + std::to_string(both) + " both received and named; drain:" + drain);
+    // A header that agrees with itself: "/C frees exactly the length it
+    // announces ... and the next RECEIVE reads the next message".
+    if (m_nWrongId >= 0 && m_nWrongKind == 0 && namedCount != 1)
+      Fail(counts + ": behind the wrong header, which agrees with itself, only it is lost; drain:" + drain);
   }
 
   // The peer's end: a half-close after which it goes on reading, a close, a reset.
@@ -951,14 +1367,15 @@ class CSchedule {
     if (m_bPeerGone) return;  // a closed peer's system threw away what it held unread
     peer.AwaitEnd(Clock::now() + kStepLimit);
     const std::string received = peer.Received();
-    size_t counted = 0;
+    size_t counted = m_nNotSent;  // RESET's or DELETE's
     for (const std::string& line : m_errors)
-      if (const size_t at = line.find(" bytes not sent"); at != std::string::npos)
-        counted += std::stoull(line.substr(line.rfind(' ', at - 1) + 1));
+      if (m_strNotSent.empty() || !line.ends_with(m_strNotSent)) counted += NotSent(line);
     const std::string& sent = m_model.sent;
-    if (received.size() + counted != sent.size() || sent.compare(0, received.size(), received) != 0)
+    if (const std::string wrong = Divergence(received); !wrong.empty()) Fail(wrong);
+    if (received.size() + counted != sent.size())
       Fail("the peer got " + std::to_string(received.size()) + " of " + std::to_string(sent.size()) +
            " bytes sent, " + std::to_string(counted) + " counted as not sent");
+    if (m_bCutUnnamed) Fail("a SEND with W cut by its time-out logged no count of what went");
   }
 
   // Lockstep.
@@ -1025,6 +1442,12 @@ class CSchedule {
     }
   }
 
+  // "N bytes not sent to ...": N, or 0 where the line counts none.
+  static size_t NotSent(const std::string& line) {
+    const size_t at = line.find(" bytes not sent");
+    return at == std::string::npos ? 0 : std::stoull(line.substr(line.rfind(' ', at - 1) + 1));
+  }
+
   bool NotSentNamed() const {
     return std::any_of(m_errors.begin(), m_errors.end(),
                        [](const std::string& line) { return line.find(" bytes not sent") != std::string::npos; });
@@ -1065,7 +1488,9 @@ class CSchedule {
   }
 
   void Take(const std::string& line) {
-    if (line.rfind("@got ", 0) == 0) {
+    if (line.rfind("@d ", 0) == 0 || line == "@c") {
+      m_drain.push_back(line);
+    } else if (line.rfind("@got ", 0) == 0) {
       m_got = std::stoull(line.substr(5));
     } else if (line.rfind("@rc", 0) == 0) {
       m_rc = line;
@@ -1082,11 +1507,25 @@ class CSchedule {
       }
     } else {
       m_lines.push_back(line);
+      if (m_bDraining) m_drain.push_back(line);
     }
   }
 
   std::mt19937_64 m_random;
   bool m_bHuge;
+  EWorld m_world;
+  bool m_bStalled = false;   // the peer has stalled once
+  bool m_bStalling = false;  // it stalls now: a SEND with W does not make it read
+  bool m_bCutUnnamed = false;  // a SEND with W was cut and no line counted what went
+  int m_nSends = 0;
+  bool m_bItemGone = false;  // RESET or DELETE ended its link
+  size_t m_nNotSent = 0;     // the bytes RESET or DELETE counted as not sent
+  std::string m_strNotSent;  // and how they said it
+  std::vector<size_t> m_sentEnds;  // where each message of m_model.sent ends
+  int m_nWrongId = -1, m_nWrongKind = 0;  // the burst's message with the foreign header
+  // The drain's "@d" and "@c" lines, and the item's lines in their midst.
+  std::vector<std::string> m_drain;
+  bool m_bDraining = false;
   CStreamModel m_model;
   bool m_bHalfCloseAfterBigSend = false;
   char m_end = 0;
@@ -1113,21 +1552,40 @@ uint64_t Setting(const char* name, uint64_t fallback) {
   return value && *value ? std::strtoull(value, nullptr, 10) : fallback;
 }
 
-TEST(IpModelCheck, EverySchedulesStepIsTheModels) {
-  const uint64_t seed = Setting("ZEQ_IP_MODEL_SEED", 1);
-  const uint64_t count = Setting("ZEQ_IP_MODEL_SCHEDULES", 40);
-  const uint64_t only = Setting("ZEQ_IP_MODEL_ONLY", UINT64_MAX);
-  // The 100 MB message comes in one schedule of a run.
-  const uint64_t huge = seed % count;
-  // How often the run met each kind of step, for the record.
-  std::map<std::string, int> met;
+// Schedule k's world: most read a stream; every fourth from the second has
+// a peer that stalls, every fourth from the fourth a burst; the eighth an
+// item whose events are off when its peer resets. A 100 MB message comes in
+// a quarter of the stream schedules, in either order with the others.
+EWorld WorldOf(uint64_t k) {
+  if (k == 7) return EWorld::kDeafReset;
+  return k % 4 == 1 ? EWorld::kStall : k % 4 == 3 ? EWorld::kBurst : EWorld::kStream;
+}
+
+// Runs the schedules of one seed; a failing one prints the line that replays it.
+void RunSeed(uint64_t seed, uint64_t count, uint64_t only, std::map<std::string, int>& met) {
   for (uint64_t k = 0; k < count; ++k) {
     if (only != UINT64_MAX && k != only) continue;
-    CSchedule schedule(seed * 1000003 + k, k == huge);
+    const EWorld world = WorldOf(k);
+    CSchedule schedule(seed * 1000003 + k, world == EWorld::kStream && k % 8 == (seed % 4) * 2, world);
     const std::string failure = schedule.Run();
     EXPECT_EQ(failure, "") << "replay: ZEQ_IP_MODEL_SEED=" << seed << " ZEQ_IP_MODEL_SCHEDULES=" << count
                            << " ZEQ_IP_MODEL_ONLY=" << k << " zeq_ip_model_check";
     for (const std::string& kind : schedule.Kinds()) ++met[kind];
+  }
+}
+
+// The fixed seed's schedules find each fault the model knows of; a seed
+// drawn anew each run (printed) tries other orders.
+TEST(IpModelCheck, EverySchedulesStepIsTheModels) {
+  const bool seedGiven = std::getenv("ZEQ_IP_MODEL_SEED") != nullptr;
+  const uint64_t only = Setting("ZEQ_IP_MODEL_ONLY", UINT64_MAX);
+  // How often the run met each kind of step, for the record.
+  std::map<std::string, int> met;
+  RunSeed(Setting("ZEQ_IP_MODEL_SEED", 1), Setting("ZEQ_IP_MODEL_SCHEDULES", 24), only, met);
+  if (!seedGiven) {
+    const uint64_t drawn = std::random_device{}();
+    std::printf("drawn seed: %llu\n", static_cast<unsigned long long>(drawn));
+    RunSeed(drawn, Setting("ZEQ_IP_MODEL_DRAWN", 6), UINT64_MAX, met);
   }
   std::string record;
   for (const auto& [step, times] : met) record += step + "=" + std::to_string(times) + " ";
