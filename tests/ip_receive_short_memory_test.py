@@ -17,8 +17,9 @@ import threading
 # Receives until "ok" is read or the peer has closed, at each event that
 # can let a RECEIVE read more: once all has come, at each arrival after a
 # /C (the rest of a freed message is dropped as it arrives and tells
-# nothing), and at an ERROR that says memory refused a block for what
-# arrives. Frees where RECEIVE answered 7 and EMSG names memory's refusal,
+# nothing), and at each ERROR: memory's refusal of a block for what arrives
+# leaves it in the socket until a RECEIVE asks again, and a RECEIVE that
+# finds nothing yet posts the ERROR that asks once more. Frees where RECEIVE answered 7 and EMSG names memory's refusal,
 # and asks again while received data wait. #h is H to read with a header.
 MACRO = """[MACRO shortrows #port #length #h]
 NEW IP i 127.0.0.1 0 127.0.0.1 $#port 1000
@@ -35,7 +36,7 @@ WHILE '$#read' == '' AND '$(WORD 3 $#MSG)' != 'connection'
       #again := 1
     END
   END
-  IF '$#MSG' == 'IP i ERROR Could not allocate enough memory' THEN
+  IF '$(WORD 1 $#MSG) $(WORD 2 $#MSG) $(WORD 3 $#MSG)' == 'IP i ERROR' THEN
     #again := 1
   END
   WHILE $#again == 1
