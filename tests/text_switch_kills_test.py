@@ -90,6 +90,7 @@ class Case:
                 break
             if time.monotonic() - start > RUN_LIMIT:
                 break
+            time.sleep(0.0002)  # leaves the cores to the run between looks
         try:
             run.wait(timeout=RUN_LIMIT)
         except subprocess.TimeoutExpired:
@@ -193,13 +194,16 @@ CASES = [
     ("copying", kill_in_switch, r"\.f\.csv\.utf8-old\.part"),
     ("copied", kill_in_switch, r"\.f\.csv\.utf8-old"),
     ("appended", kill_in_switch, r"\.f\.csv\.utf8-appended"),
-    ("kept-passing", kill_after_lengthening, r"\.f\.csv\.utf8-kept.*"),
+    ("keeping", kill_after_lengthening, r"\.f\.csv\.utf8-kept.*\.part"),
+    ("kept-passing", kill_after_lengthening, r"\.f\.csv\.utf8-kept"),
     ("as-found", kill_after_lengthening, r"f\.csv\.as-found.*"),
-    ("switched-passing", kill_after_replacing, r"\.f\.csv\.utf8-switched.*"),
+    ("switching", kill_after_replacing, r"\.f\.csv\.utf8-switched.*\.part"),
+    ("switched-passing", kill_after_replacing, r"\.f\.csv\.utf8-switched"),
     ("switched", kill_after_replacing, r"f\.csv\.switched-to-utf8.*"),
 ]
 
-# A kind that must be reached: the issue this test is for needs it.
+# The kill that leaves a file kept as found must be reached, or the test
+# proves nothing there.
 MUST_REACH = {"as-found"}
 
 
