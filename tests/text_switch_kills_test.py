@@ -1,0 +1,236 @@
+#!/usr/bin/env python3
+"""The switch of a windows-1252 text file to UTF-8 under SIGKILL: the real
+program, its log echoed to standard output into a file, is killed as each
+kind of file beside the text file appears, another program changes the file
+between runs where a kind needs it, and loads and appends run to the end.
+Then every file left beside the text file is named by a line of some run's
+log, no row written is lost (each in the file or in a kept file that the log
+names) and the file holds no zero byte. A kind that did not appear before its
+run ended is skipped with a line.
+Usage: text_switch_kills_test.py ZEQ"""
+import os
+import re
+import signal
+import subprocess
+import sys
+import tempfile
+import time
+
+MACRO = """[MACRO write #path #row]
+NEW FILE f '$#path' /T /A
+WRITE f '$#row' /N
+WRITELOG 'write: RC $RC'
+[MACRO load #path]
+NEW FILE r '$#path' /T
+WRITELOG 'load: RC $RC'
+"""
+
+ROWS = 200000
+LENGTHENED = "o0124987;"
+RUN_LIMIT = 60
+
+
+def old_rows():
+    return ["ID;TEXT;N"] + ["o%07d;caf\u00e9 cr\u00e8me %d;%d" % (i, i % 97, i) for i in range(ROWS)]
+
+
+def make_file(path):
+    with open(path, "wb") as f:
+        f.write("".join(row + "\r\n" for row in old_rows()).encode("cp1252"))
+
+
+def beside(folder):
+    return sorted(name for name in os.listdir(folder) if name != "f.csv")
+
+
+def appeared(pattern):
+    """Kill as soon as a file whose name matches appears beside the file."""
+    regex = re.compile(pattern)
+
+    def held(folder, path):
+        return any(regex.fullmatch(name) for name in beside(folder))
+    held.__doc__ = "a file matching %s appeared" % pattern
+    return held
+
+
+def rewrite_begun(folder, path):
+    """the rewrite began
+    (the first row's bytes behind the mark differ from the copy's)."""
+    copy = os.path.join(folder, ".f.csv.utf8-old")
+    if not os.path.exists(os.path.join(folder, ".f.csv.utf8-appended")):
+        return False
+    try:
+        with open(path, "rb") as f, open(copy, "rb") as c:
+            return f.read(64)[4:] != c.read(64)[4:]
+    except OSError:
+        return False
+
+
+class Case:
+    def __init__(self, name, folder, zeq, macro):
+        self.name, self.folder, self.zeq, self.macro = name, folder, zeq, macro
+        self.path = os.path.join(folder, "f.csv")
+        self.logs = []
+        self.written = []
+        self.skipped = None
+
+    def run(self, args, kill_when=None):
+        """Runs zeq, killing it as kill_when holds; False where the run
+        ended before it held."""
+        log = os.path.join(os.path.dirname(self.macro), "%s-%d.log" % (self.name, len(self.logs)))
+        self.logs.append(log)
+        with open(log, "wb") as out:
+            run = subprocess.Popen([self.zeq, self.macro] + args, stdout=out, stderr=subprocess.STDOUT)
+        start = time.monotonic()
+        killed = False
+        while kill_when is not None and run.poll() is None:
+            if kill_when(self.folder, self.path):
+                run.send_signal(signal.SIGKILL)
+                killed = True
+                break
+            if time.monotonic() - start > RUN_LIMIT:
+                break
+            time.sleep(0.0002)  # leaves the cores to the run between looks
+        try:
+            run.wait(timeout=RUN_LIMIT)
+        except subprocess.TimeoutExpired:
+            run.kill()
+            run.wait()
+            failures.append("%s: %s did not end" % (self.name, args[0]))
+        if kill_when is not None and not killed:
+            self.skipped = "%s: %s ended before %s" % (self.name, args[0], kill_when.__doc__.split("\n")[0])
+        return killed or kill_when is None
+
+    def write(self, row, kill_when=None):
+        """A row counts as written once its run logs so: a killed WRITE
+        may not have written it."""
+        reached = self.run(["write", self.path, row], kill_when)
+        if "write: RC 0" in open(self.logs[-1], encoding="utf-8", errors="replace").read():
+            self.written.append(row)
+        return reached
+
+    def load(self, kill_when=None):
+        return self.run(["load", self.path], kill_when)
+
+
+failures = []
+
+
+def check(ok, what):
+    if not ok:
+        failures.append(what)
+
+
+def lines_of(data):
+    """Rows by the reading rule, row by row: UTF-8 where a row decodes so,
+    else windows-1252 (a kept file may hold both)."""
+    if data.startswith(b"\xef\xbb\xbf"):
+        data = data[3:]
+    rows = set()
+    for line in data.split(b"\n"):
+        line = line.rstrip(b"\r")
+        try:
+            rows.add(line.decode("utf-8"))
+        except UnicodeDecodeError:
+            rows.add(line.decode("cp1252", "replace"))
+    return rows
+
+
+def finish_and_check(case, expected):
+    """Loads and appends to the end, then the checks."""
+    case.load()
+    case.write("%s-after;\u03a9 after;1" % case.name)
+    case.load()
+    logged = "".join(open(log, encoding="utf-8", errors="replace").read() for log in case.logs)
+    left = beside(case.folder)
+    unnamed = [name for name in left if name not in logged]
+    check(not unnamed, "%s: left beside the file and named by no line: %s\nlogs:\n%s" % (case.name, unnamed, logged))
+    data = open(case.path, "rb").read()
+    check(b"\0" not in data, "%s: a zero byte at %d" % (case.name, data.find(b"\0")))
+    rows = lines_of(data)
+    for name in left:
+        if name in logged:
+            rows |= lines_of(open(os.path.join(case.folder, name), "rb").read())
+    lost = [row for row in expected + case.written if row not in rows]
+    check(not lost, "%s: %d rows lost, first %r" % (case.name, len(lost), lost[:3]))
+
+
+def switch_killed(case, kill_when):
+    make_file(case.path)
+    return case.write("%s-switch;\u03a9 switch;0" % case.name, kill_when)
+
+
+def kill_in_switch(case, pattern):
+    if switch_killed(case, appeared(pattern)):
+        finish_and_check(case, old_rows())
+
+
+def kill_after_lengthening(case, pattern):
+    """A switch killed once its rewrite began; another program lengthens a
+    row with sed -i; a load is killed as a kept file appears."""
+    if not switch_killed(case, rewrite_begun):
+        return
+    subprocess.run(["sed", "-i", "s/^%s/%slengthened;/" % (LENGTHENED, LENGTHENED), case.path], check=True)
+    if not case.load(appeared(pattern)):
+        return
+    lengthened = [row.replace(LENGTHENED, LENGTHENED + "lengthened;") for row in old_rows() if row.startswith(LENGTHENED)]
+    finish_and_check(case, old_rows() + lengthened)
+
+
+def kill_after_replacing(case, pattern):
+    """A switch killed once its copy stands; another program replaces the
+    file by one without half its rows; a load is killed as the switch's
+    text is kept."""
+    if not switch_killed(case, appeared(r"\.f\.csv\.utf8-old")):
+        return
+    with open(case.path + ".new", "wb") as f:
+        f.write("".join(row + "\r\n" for row in old_rows()[: ROWS // 2]).encode("cp1252"))
+    os.replace(case.path + ".new", case.path)
+    if case.load(appeared(pattern)):
+        finish_and_check(case, old_rows())
+
+
+CASES = [
+    ("copying", kill_in_switch, r"\.f\.csv\.utf8-old\.part"),
+    ("copied", kill_in_switch, r"\.f\.csv\.utf8-old"),
+    ("appended", kill_in_switch, r"\.f\.csv\.utf8-appended"),
+    ("keeping", kill_after_lengthening, r"\.f\.csv\.utf8-kept.*\.part"),
+    ("kept-passing", kill_after_lengthening, r"\.f\.csv\.utf8-kept"),
+    ("as-found", kill_after_lengthening, r"f\.csv\.as-found.*"),
+    ("switching", kill_after_replacing, r"\.f\.csv\.utf8-switched.*\.part"),
+    ("switched-passing", kill_after_replacing, r"\.f\.csv\.utf8-switched"),
+    ("switched", kill_after_replacing, r"f\.csv\.switched-to-utf8.*"),
+]
+
+# The kill that leaves a file kept as found must be reached, or the test
+# proves nothing there.
+MUST_REACH = {"as-found"}
+
+
+def main():
+    zeq = os.path.realpath(sys.argv[1])
+    os.environ["QT_QPA_PLATFORM"] = "offscreen"
+    only = sys.argv[2:]
+    with tempfile.TemporaryDirectory() as top:
+        macro = os.path.join(top, "kills.mac")
+        with open(macro, "w", encoding="utf-8") as f:
+            f.write(MACRO)
+        for name, drive, pattern in CASES:
+            if only and name not in only:
+                continue
+            folder = os.path.join(top, name)
+            os.mkdir(folder)
+            case = Case(name, folder, zeq, macro)
+            drive(case, pattern)
+            if case.skipped:
+                print("skipped: " + case.skipped)
+                check(name not in MUST_REACH, "%s not reached: %s" % (name, case.skipped))
+            else:
+                print("ran: %s" % name)
+    for failure in failures:
+        print("FAIL: " + failure, file=sys.stderr)
+    return 1 if failures else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
