@@ -504,7 +504,7 @@ bool CShellFile::LoadSaveXml(std::wstring_view path, bool save, int& rc) {
   if (save) {
     // The path the SAVE opens: the note builds its text only if the end is cut.
     const platform::CWriteNote note(
-        [](const void* path) { return NativePath(*static_cast<const std::wstring*>(path)); }, &target);
+        [](const void* opened) { return NativePath(*static_cast<const std::wstring*>(opened)); }, &target);
     bool ok = m_pDocument->Save(target);
     m_bChanged = ok;
     ReadFileInfo(target);
