@@ -35,7 +35,7 @@ BENCHMARK(NestedUncutWrite);
 void SaveNote(benchmark::State& state) {
   const std::string path = "/home/someone/measurements/session-2024-01-15/table.txt";
   for (auto _ : state) {
-    platform::CWriteNote note(path);
+    platform::CWriteNote note([](const void* noted) { return *static_cast<const std::string*>(noted); }, &path);
     benchmark::DoNotOptimize(&note);
   }
 }

@@ -224,15 +224,14 @@ int NextCommand(SFileCommand& c) {
   return c.m_file.FindNext() ? 0 : rc::kFindFoundNoMore;
 }
 
-template <bool bSave>
-int LoadOrSaveCommand(SFileCommand& c) {
-  return c.IsXml() ? c.RunXml() : LoadSaveCommand(c, bSave);
-}
+int LoadCommand(SFileCommand& c) { return c.IsXml() ? c.RunXml() : LoadSaveCommand(c, false); }
 
-// While it runs, a SAVE leaves a note of its file: an end cut short names it.
+// While it runs, a SAVE leaves a note of its file: an end cut short names
+// it. An XML SAVE, which may name a new path, leaves it once it has the path.
 int SaveCommand(SFileCommand& c) {
-  platform::CWriteNote note(NativePath(c.m_file.MakePath()));
-  return LoadOrSaveCommand<true>(c);
+  if (c.IsXml()) return c.RunXml();
+  const platform::CWriteNote note = c.m_file.NoteSave();
+  return LoadSaveCommand(c, true);
 }
 
 int ListFileCommand(SFileCommand& c) { return ListCommand(c.m_args, &c.m_file, c.m_pItems); }
@@ -261,7 +260,7 @@ const FileSubCommands& FileSubCommandTable() {
                                       {L"COPY", CopyFileCommand},
                                       {L"FIND", FindCommand},
                                       {L"NEXT", NextCommand},
-                                      {L"LOAD", LoadOrSaveCommand<false>},
+                                      {L"LOAD", LoadCommand},
                                       {L"SAVE", SaveCommand},
                                       {L"LIST", ListFileCommand},
                                       {L"SYNC", SyncCommand},

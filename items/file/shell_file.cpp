@@ -15,6 +15,7 @@
 #include "items/xml/xml_doc_type.h"
 #include "items/xml/xml_file.h"
 #include "platform/files/error_text.h"
+#include "platform/process/write_note.h"
 #include "platform/text/utf8.h"
 #include "shell/core/return_codes.h"
 #include "shell/core/shell.h"
@@ -314,7 +315,17 @@ void CShellFile::SetPath(std::wstring_view path) {
 
 std::wstring CShellFile::MakePath() const {
   Guard guard(m_guard);
-  return m_strDrive + m_strDirectory + L"/" + m_strName + m_strExtension;
+  return JoinPath();
+}
+
+std::wstring CShellFile::JoinPath() const { return m_strDrive + m_strDirectory + L"/" + m_strName + m_strExtension; }
+
+// The path is built only if the end is cut, and without the guard: the
+// stuck SAVE may hold it. The statement holds the item, so nothing changes
+// the path's parts while the note lives.
+platform::CWriteNote CShellFile::NoteSave() const {
+  return platform::CWriteNote(
+      [](const void* file) { return NativePath(static_cast<const CShellFile*>(file)->JoinPath()); }, this);
 }
 
 bool CShellFile::StatInfo(const std::string& nativePath) {
@@ -491,6 +502,9 @@ bool CShellFile::LoadSaveXml(std::wstring_view path, bool save, int& rc) {
   if (m_strName.empty() && m_strExtension.empty()) return false;
   std::wstring target = MakePath();
   if (save) {
+    // The path the SAVE opens: the note builds its text only if the end is cut.
+    const platform::CWriteNote note(
+        [](const void* opened) { return NativePath(*static_cast<const std::wstring*>(opened)); }, &target);
     bool ok = m_pDocument->Save(target);
     m_bChanged = ok;
     ReadFileInfo(target);

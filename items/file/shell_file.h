@@ -29,6 +29,9 @@ struct SXmlCondition;
 struct SXmlEditMark;
 struct SXmlSortKey;
 class CXmlFile;
+namespace platform {
+class CWriteNote;
+}
 
 // The FILE item: one file or one directory listing. Its type and access
 // word holds the type (FILE, LIST, TEXT, BINARY, SECTION, XML, GDX) masked by
@@ -89,6 +92,9 @@ class CShellFile : public CItem, public CShellItem, public CVectorRecordReader {
   bool ReadFileInfo(std::wstring_view path);
   bool HasPath() const;
   std::wstring MakePath() const;
+  // The note of a SAVE of a table or matrix (not XML) that the running
+  // statement, holding the item, makes: an end cut short names the file.
+  platform::CWriteNote NoteSave() const;
   void GetPath(std::wstring& path) const;
   std::wstring GetPath() const;
   std::wstring GetDrive() const;
@@ -292,6 +298,7 @@ class CShellFile : public CItem, public CShellItem, public CVectorRecordReader {
                    const std::vector<int>& flags);
 
  private:
+  std::wstring JoinPath() const;  // the guard held, or nothing may change the parts
   CShellFile(CShell* shell);
   void OpenText(const std::wstring& path, int& rc);
   void OpenBinary(const std::wstring& path, int& rc);

@@ -33,10 +33,10 @@ CWriteNote::CWriteNote(std::string path, int fd, int64_t total)
 
 CWriteNote::CWriteNote(std::string path, int64_t total) : CWriteNote(EKind::kInPlace, std::move(path), -1, total) {}
 
-CWriteNote::CWriteNote(std::string path) : CWriteNote(EKind::kSave, std::move(path), -1, -1) {}
+CWriteNote::CWriteNote(PathOf pathOf, const void* source) : CWriteNote(EKind::kSave, {}, -1, -1, pathOf, source) {}
 
-CWriteNote::CWriteNote(EKind kind, std::string path, int fd, int64_t total)
-    : m_eKind(kind), m_strPath(std::move(path)), m_nFd(fd), m_nTotal(total) {
+CWriteNote::CWriteNote(EKind kind, std::string path, int fd, int64_t total, PathOf pathOf, const void* source)
+    : m_eKind(kind), m_strPath(std::move(path)), m_nFd(fd), m_nTotal(total), m_pathOf(pathOf), m_pSource(source) {
   SNotes& notes = Notes();
   std::lock_guard lock(notes.lock);
   m_pNext = notes.pFirst;
@@ -52,8 +52,8 @@ CWriteNote::~CWriteNote() {
 }
 
 std::string CWriteNote::Describe() const {
+  if (m_eKind == EKind::kSave) return "'" + m_pathOf(m_pSource) + "' not written: the SAVE was under way";
   const std::string file = "'" + m_strPath + "'";
-  if (m_eKind == EKind::kSave) return file + " not written: the SAVE was under way";
   // The descriptor is open: its note goes before it is closed, and that
   // waits for the lock held here.
   const int64_t written = m_nFd >= 0 ? ::lseek(m_nFd, 0, SEEK_CUR) : m_nWritten.load(std::memory_order_relaxed);

@@ -22,9 +22,13 @@ class CWriteNote {
   // A file written in place out of order: the bytes written are told with
   // SetWritten.
   CWriteNote(std::string path, int64_t total);
-  // A SAVE of the file; a note in place that the same thread makes while
-  // it runs says more, and stands for it.
-  explicit CWriteNote(std::string path);
+  // A SAVE of the file whose path `pathOf(source)` builds only when the end
+  // cut asks, so a SAVE pays nothing for it: the saving statement holds
+  // its item, and so what pathOf reads, unchanged while the note lives,
+  // and pathOf must take no lock the stuck SAVE may hold. A note in place
+  // that the same thread makes while it runs says more, and stands for it.
+  using PathOf = std::string (*)(const void* source);
+  CWriteNote(PathOf pathOf, const void* source);
   ~CWriteNote();
   CWriteNote(const CWriteNote&) = delete;
   CWriteNote& operator=(const CWriteNote&) = delete;
@@ -38,13 +42,16 @@ class CWriteNote {
 
  private:
   enum class EKind { kInPlace, kSave };
-  CWriteNote(EKind kind, std::string path, int fd, int64_t total);
+  CWriteNote(EKind kind, std::string path, int fd, int64_t total, PathOf pathOf = nullptr,
+             const void* source = nullptr);
   std::string Describe() const;
 
   EKind m_eKind;
-  std::string m_strPath;
+  std::string m_strPath;  // in place
   int m_nFd;
   int64_t m_nTotal;
+  PathOf m_pathOf;  // a SAVE
+  const void* m_pSource;
   std::atomic<int64_t> m_nWritten{0};
   std::thread::id m_thread = std::this_thread::get_id();
   CWriteNote* m_pPrev = nullptr;
