@@ -57,8 +57,10 @@ class CTextFile;
 // -3, ... where that is taken), the rows appended behind the region
 // following it, and so do rows appended after a kill of that finish where
 // the layout the kill left tells them (else the file as it then stands is
-// kept too). Such a finish grows the file only by appending and never
-// cuts it, since others may append all along: what rows moved to an
+// kept too, and a row not ended that the finish had carried, whose writer
+// has gone on behind it, stays there whole instead of moving). Such a
+// finish grows the file only by appending and never cuts it, since others
+// may append all along: what rows moved to an
 // earlier place leave behind becomes lines of blanks. A first row that an
 // edit left holding what is left of the mark gets the copy's row back, the
 // file as found kept beside it first.

@@ -50,6 +50,14 @@ bool CKeptBytes::Carry(std::string_view bytes) {
   return true;
 }
 
+bool CKeptBytes::DropCarried(int64_t n) {
+  if (n > m_nCarriedSize || FileCalls().Cut(m_carried.Get(), m_nCarriedSize - n) != 0 ||
+      FileCalls().Sync(m_carried.Get(), true) != 0)
+    return false;
+  m_nCarriedSize -= n;
+  return true;
+}
+
 bool CKeptBytes::ForEach(int64_t offset, const BlockSink& use) const {
   std::string block;
   for (; offset < Size(); offset += static_cast<int64_t>(block.size())) {
@@ -165,6 +173,16 @@ int64_t UnendedRow(const CKeptBytes& kept, int64_t from, bool bUtf16) {
 
 }  // namespace
 
+std::optional<int64_t> CarriedRowLeftBehind(int fd, const CKeptBytes& kept, const SKeptMove& move, int64_t size) {
+  const int64_t open = UnendedRow(kept, move.m_nFrom, move.m_bUtf16);
+  if (open <= 0 || open > kept.Size() - kept.KeptSize()) return 0;
+  std::string row, tail;
+  if (!kept.Read(kept.Size() - open, static_cast<size_t>(open), row) ||
+      !ReadBlock(fd, std::max<int64_t>(0, size - open), static_cast<size_t>(open), tail))
+    return std::nullopt;
+  return tail == row ? 0 : open;
+}
+
 // Where the rows appended to the file since the kept bytes were taken
 // begin, told by the layouts a move killed at any step leaves: untouched,
 // or grown by zeros behind them; moving to an earlier place, moved in part
@@ -219,7 +237,11 @@ std::optional<int64_t> AppendedSince(int fd, const CKeptBytes& kept, const SKept
 bool MoveKeptRest(CTextFile& file, CKeptBytes& kept, const SKeptMove& move, std::optional<int64_t> appendedFrom) {
   const int fd = file.GetDescriptor();
   if (move.m_nTo == move.m_nFrom && appendedFrom) return true;
-  if (!appendedFrom && !(appendedFrom = KeepFileAgain(fd, file.GetNativePath(), file.GetSwitchLog()))) return false;
+  if (!appendedFrom) {
+    if (!(appendedFrom = KeepFileAgain(fd, file.GetNativePath(), file.GetSwitchLog()))) return false;
+    const std::optional<int64_t> open = CarriedRowLeftBehind(fd, kept, move, *appendedFrom);
+    if (!open || (*open > 0 && !kept.DropCarried(*open))) return false;
+  }
   std::optional<int64_t> seen = CarryFrom(fd, *appendedFrom, kept, move.m_bUtf16);
   if (!seen) return false;
   int64_t end = move.m_nTo + kept.Size() - move.m_nFrom;

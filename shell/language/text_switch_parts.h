@@ -180,6 +180,9 @@ class CKeptBytes {
   bool ForEach(int64_t offset, const BlockSink& use) const;
   // Adds bytes behind them, on disk before it returns.
   bool Carry(std::string_view bytes);
+  // Drops the last n carried bytes, on disk before it returns; false where
+  // fewer were carried.
+  bool DropCarried(int64_t n);
 
  private:
   CDescriptor m_kept, m_carried;
@@ -202,6 +205,13 @@ std::optional<int64_t> AppendedSince(int fd, const CKeptBytes& kept, const SKept
 bool MoveKeptRest(CTextFile& file, CKeptBytes& kept, const SKeptMove& move, std::optional<int64_t> appendedFrom);
 bool ReadMovedRest(int fd, const BlockSource& rest, const SKeptMove& move, std::optional<int64_t> appendedFrom,
                    const BlockSink& put);
+// Where the file is kept again (its size then `size`): how many bytes the
+// unended row that the carried bytes end with holds, where its writer has
+// gone on behind it in the file, and 0 elsewhere. That row stands with its
+// rest in the file kept again; moved, it would be ended by the next row
+// appended instead, so the move leaves it out. nullopt (errno set) when
+// the files cannot be read.
+std::optional<int64_t> CarriedRowLeftBehind(int fd, const CKeptBytes& kept, const SKeptMove& move, int64_t size);
 std::optional<int64_t> KeepFileAgain(int fd, const std::string& path, const SwitchLog& log);
 
 // Where a switch left by another run is found, whether the file is still

@@ -267,11 +267,23 @@ bool ReadPlanned(int fd, const std::string& path, SFinishPlan& plan, std::string
         return region() && ReadMovedRest(fd, rest, move, std::nullopt, AppendTo(bytes));
       }
       CKeptBytes kept;
+      if (!kept.Open(KeptCopyPath(path), false)) return false;
+      const SKeptMove keptMove{plan.m_keep.m_behindFrom.value_or(kept.KeptSize()), plan.m_nRegionEnd,
+                               saved.m_bUtf16};
+      // Where the file would be kept again, the move leaves a carried row
+      // not ended out as MoveKeptRest does.
+      const std::optional<int64_t> leftOut =
+          plan.m_keep.m_appendedFrom ? 0 : CarriedRowLeftBehind(fd, kept, keptMove, SizeOf(fd));
+      if (!leftOut) return false;
       const BlockSource rest = [&](const BlockSink& use) {
-        return kept.ForEach(plan.m_keep.m_behindFrom.value_or(kept.KeptSize()), use);
+        int64_t left = kept.Size() - keptMove.m_nFrom - *leftOut;
+        return kept.ForEach(keptMove.m_nFrom, [&](std::string_view block) {
+          block = block.substr(0, static_cast<size_t>(std::clamp<int64_t>(left, 0, static_cast<int64_t>(block.size()))));
+          left -= static_cast<int64_t>(block.size());
+          return block.empty() || use(block);
+        });
       };
-      return kept.Open(KeptCopyPath(path), false) && region() &&
-             ReadMovedRest(fd, rest, move, plan.m_keep.m_appendedFrom, AppendTo(bytes));
+      return region() && ReadMovedRest(fd, rest, move, plan.m_keep.m_appendedFrom, AppendTo(bytes));
     }
     case EAction::kSettle:
       if (SettleRegion(fd, saved.m_nOldSize, *plan.m_measure, AppendTo(scanned), false) < 0) return false;

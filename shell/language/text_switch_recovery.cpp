@@ -581,13 +581,24 @@ std::optional<SReservation> ReservationOf(int fd, const SSavedText& saved, const
   reservation.m_nUnitParity = (shift.m_nMarkAt >= 0 ? shift.m_nMarkAt : delta) & 1;
   reservation.m_nFrom = saved.m_nOldSize + delta;
   if (shift.m_bKnown && regionEnd >= 0) reservation.m_nTo = regionEnd + delta;
+  const int64_t afterMark = shift.m_nMarkAt < 0 ? 0 : shift.m_nMarkAt + static_cast<int64_t>(kSwitchSignature.size());
   if (!shift.m_bKnown) {
     const int64_t size = SizeOf(fd);
     if (size < 0) return std::nullopt;
+    // An edit that cut the old length away leaves the zeros of earlier
+    // growths, with rows others appended between them, in the middle of
+    // the file: in an 8-bit text the first zero behind the edit's place
+    // begins the reservation.
+    int64_t firstZero = size;
+    if (!saved.m_bUtf16)
+      ForEachPlaceOf(fd, afterMark + SameRun(fd, saved.m_copy.Get(), afterMark), std::string_view("\0", 1),
+                     [&firstZero](int64_t at) {
+                       firstZero = at;
+                       return false;
+                     });
     reservation.m_nFrom =
-        std::min({reservation.m_nFrom, ZeroRunStart(fd, size), ZeroRunStart(fd, reservation.m_nFrom)});
+        std::min({reservation.m_nFrom, ZeroRunStart(fd, size), ZeroRunStart(fd, reservation.m_nFrom), firstZero});
   }
-  const int64_t afterMark = shift.m_nMarkAt < 0 ? 0 : shift.m_nMarkAt + static_cast<int64_t>(kSwitchSignature.size());
   reservation.m_nFrom = std::max(reservation.m_nFrom, afterMark);
   return reservation;
 }

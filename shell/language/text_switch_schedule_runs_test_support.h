@@ -202,6 +202,12 @@ class CRunServer {
     Arm(path, *m_pShared, request.m_bStop ? std::optional<SStop>(SStop{request.m_eStep, request.m_nNth}) : std::nullopt,
         request.m_bAppend, [] {
           const COwnCalls own;
+          // A kill releases the file's lock as the process dies, which may
+          // come after the walk goes on: the next run would find it held and
+          // try again, its calls (and the appends between them) as many as
+          // the wait takes. Every descriptor but the answers' goes first.
+          ::close_range(3, static_cast<unsigned>(s_nAnswers) - 1, 0);
+          ::close_range(static_cast<unsigned>(s_nAnswers) + 1, ~0U, 0);
           platform::WriteAll(s_nAnswers, "Estopped\n");
           ::_exit(kStoppedCode);
         });
