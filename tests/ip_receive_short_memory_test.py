@@ -14,29 +14,25 @@ import sys
 import tempfile
 import threading
 
-# Receives until "ok" is read or the peer has closed, at each event that
-# can let a RECEIVE read more: once all has come, at each arrival after a
-# /C (the rest of a freed message is dropped as it arrives and tells
-# nothing), and at each ERROR: memory's refusal of a block for what arrives
-# leaves it in the socket until a RECEIVE asks again, and a RECEIVE that
-# finds nothing yet posts the ERROR that asks once more. Frees where RECEIVE answered 7 and EMSG names memory's refusal,
-# and asks again while received data wait. #h is H to read with a header.
+# Receives until "ok" is read, the peer has closed, or 4000 RECEIVEs failed
+# (each failure posts an ERROR that asks again, while the rest of a freed
+# message may still be dropped on a busy machine):
+# once all has come or an ERROR says why not, and again while a RECEIVE
+# reads and more is held; frees what EMSG says memory refused. #h is H to
+# read with a header.
 MACRO = """[MACRO shortrows #port #length #h]
 NEW IP i 127.0.0.1 0 127.0.0.1 $#port 1000
 NEW TABLE r
 #total := 0
-#freed := 0
+#tries := 0
 #read := ''
-WHILE '$#read' == '' AND '$(WORD 3 $#MSG)' != 'connection'
+WHILE '$#read' == '' AND $#tries < 4000
   MSG LOOP
-  #again := 0
   IF '$(WORD 1 $#MSG) $(WORD 2 $#MSG)' == 'i RECEIVE' THEN
     #total := EVAL $#total + $(WORD 3 $#MSG)
-    IF $#total >= $#length OR $#freed == 1 THEN
-      #again := 1
-    END
   END
-  IF '$(WORD 1 $#MSG) $(WORD 2 $#MSG) $(WORD 3 $#MSG)' == 'IP i ERROR' THEN
+  #again := 0
+  IF $#total >= $#length OR '$(WORD 1 $#MSG) $(WORD 2 $#MSG)' == 'i ERROR' THEN
     #again := 1
   END
   WHILE $#again == 1
@@ -49,14 +45,17 @@ WHILE '$#read' == '' AND '$(WORD 3 $#MSG)' != 'connection'
     IF $x == 0 AND r[] == 1 AND 'r[0]' == 'ok' THEN
       #read := ok
     END
-    #more := $x
-    IF $x != 0 AND 'i[!EMSG]' == 'Could not allocate enough memory' THEN
-      i RECEIVE /C
-      #freed := 1
-      #more := 0
-    END
-    IF '$#read' == '' AND $#more == 0 AND i[!NBUF] > 0 THEN
+    IF $x == 0 AND '$#read' == '' AND i[!NBUF] > 0 THEN
       #again := 1
+    END
+    IF $x != 0 THEN
+      #tries := EVAL $#tries + 1
+      IF 'i[!EMSG]' == 'Could not allocate enough memory' THEN
+        i RECEIVE /C
+      END
+      IF '$(WORD 3 $#MSG)' == 'connection' THEN
+        #tries := 4000
+      END
     END
   END
 END
@@ -100,7 +99,7 @@ def run(zeq, folder, with_header, limit_kb):
         result = subprocess.run(
             [zeq, "short.mac", "shortrows", str(listener.getsockname()[1]), str(len(stream)),
              "H" if with_header else "-"],
-            cwd=folder, env=env, capture_output=True, text=True, timeout=600, preexec_fn=limit)
+            cwd=folder, env=env, capture_output=True, text=True, timeout=120, preexec_fn=limit)
         return result.stdout, result.stderr
     except subprocess.TimeoutExpired:
         return "timed out", ""
