@@ -83,6 +83,18 @@ TEST(TcpSocket, ConnectSendReceiveAndPeerClose) {
   EXPECT_LT(sent, 0);
 }
 
+// Connects the socket to the listener; peer: the listener's end.
+void ConnectToListener(Listener& listener, TcpSocket& socket, int& peer) {
+  ASSERT_TRUE(socket.Create("127.0.0.1", 0, nullptr));
+  const auto result = socket.Connect("127.0.0.1", listener.Port(), nullptr);
+  ASSERT_NE(result, TcpSocket::ConnectResult::kFailed);
+  peer = listener.Accept();
+  ASSERT_GE(peer, 0);
+  if (result == TcpSocket::ConnectResult::kPending) {
+    ASSERT_EQ(NextEvent(socket), TcpSocket::kConnect);
+  }
+}
+
 double ProcessCpuSeconds() {
   timespec now{};
   clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
@@ -94,14 +106,8 @@ double ProcessCpuSeconds() {
 TEST(TcpSocket, AResetWhileTheEventsAreOffIsToldWhenTheyAreOnAgain) {
   Listener listener;
   TcpSocket socket(CurrentThreadId(), kSocketMessage);
-  ASSERT_TRUE(socket.Create("127.0.0.1", 0, nullptr));
-  const auto result = socket.Connect("127.0.0.1", listener.Port(), nullptr);
-  ASSERT_NE(result, TcpSocket::ConnectResult::kFailed);
-  const int peer = listener.Accept();
-  ASSERT_GE(peer, 0);
-  if (result == TcpSocket::ConnectResult::kPending) {
-    ASSERT_EQ(NextEvent(socket), TcpSocket::kConnect);
-  }
+  int peer = -1;
+  ASSERT_NO_FATAL_FAILURE(ConnectToListener(listener, socket, peer));
   ASSERT_EQ(NextEvent(socket), TcpSocket::kWrite);
   ASSERT_TRUE(socket.SetBlocking(true, nullptr));
   const linger reset{1, 0};
@@ -171,14 +177,8 @@ class CNoThreads {
 TEST(TcpSocket, ACloseWithUnreadBytesKeepsWhatWasSent) {
   Listener listener;
   TcpSocket socket(CurrentThreadId(), kSocketMessage);
-  ASSERT_TRUE(socket.Create("127.0.0.1", 0, nullptr));
-  const auto result = socket.Connect("127.0.0.1", listener.Port(), nullptr);
-  ASSERT_NE(result, TcpSocket::ConnectResult::kFailed);
-  const int peer = listener.Accept();
-  ASSERT_GE(peer, 0);
-  if (result == TcpSocket::ConnectResult::kPending) {
-    ASSERT_EQ(NextEvent(socket), TcpSocket::kConnect);
-  }
+  int peer = -1;
+  ASSERT_NO_FATAL_FAILURE(ConnectToListener(listener, socket, peer));
   ASSERT_EQ(send(peer, "unread", 6, MSG_NOSIGNAL), 6);
   // Little enough for the system's buffers: it has all gone to them.
   const std::string sent(size_t{1} << 17, 'x');
