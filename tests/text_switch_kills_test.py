@@ -25,18 +25,18 @@ NEW FILE r '$#path' /T
 WRITELOG 'load: RC $RC'
 """
 
-ROWS = 200000
-LENGTHENED = "o0124987;"
+ROWS = 50000
+LENGTHENED = "o0031234;"
 RUN_LIMIT = 60
+MARK = b"\xef\xbb\xbf\xff"
 
 
-def old_rows():
-    return ["ID;TEXT;N"] + ["o%07d;caf\u00e9 cr\u00e8me %d;%d" % (i, i % 97, i) for i in range(ROWS)]
+OLD_ROWS = ["ID;TEXT;N"] + ["o%07d;caf\u00e9 cr\u00e8me %d;%d" % (i, i % 97, i) for i in range(ROWS)]
 
 
 def make_file(path):
     with open(path, "wb") as f:
-        f.write("".join(row + "\r\n" for row in old_rows()).encode("cp1252"))
+        f.write("".join(row + "\r\n" for row in OLD_ROWS).encode("cp1252"))
 
 
 def beside(folder):
@@ -64,6 +64,51 @@ def rewrite_begun(folder, path):
             return f.read(64)[4:] != c.read(64)[4:]
     except OSError:
         return False
+
+
+def head(path, n):
+    try:
+        with open(path, "rb") as f:
+            return f.read(n)
+    except OSError:
+        return b""
+
+
+def size_of(path):
+    try:
+        return os.path.getsize(path)
+    except OSError:
+        return -1
+
+
+def reserved_unbegun(folder, path):
+    """the growth was reserved, the rewrite not begun
+    (the file marked and longer than its copy, its first row the copy's)."""
+    return (head(path, 4) == MARK and size_of(path) > size_of(os.path.join(folder, ".f.csv.utf8-old")) > 0
+            and not rewrite_begun(folder, path))
+
+
+def byte_at(path, offset):
+    try:
+        with open(path, "rb") as f:
+            f.seek(offset, os.SEEK_SET if offset >= 0 else os.SEEK_END)
+            return f.read(1)
+    except OSError:
+        return b""
+
+
+def undo_cleared(folder, path):
+    """the undo cleared the zeros, before the mark went
+    (the file marked and its last byte no longer a zero)."""
+    return byte_at(path, -1) not in (b"", b"\0") and head(path, 4) == MARK
+
+
+def kept_before_moving(size):
+    """Kill once the file as found is kept, the finish's move not begun."""
+    def held(folder, path):
+        return os.path.exists(os.path.join(folder, ".f.csv.utf8-kept")) and size_of(path) == size
+    held.__doc__ = "the file as found was kept before the move grew the file"
+    return held
 
 
 class Case:
@@ -121,19 +166,20 @@ def check(ok, what):
         failures.append(what)
 
 
+def row_of(line):
+    """A row by the reading rule: UTF-8 where it decodes so, else
+    windows-1252 (a kept file may hold both)."""
+    line = line.rstrip(b"\r\n")
+    try:
+        return line.decode("utf-8")
+    except UnicodeDecodeError:
+        return line.decode("cp1252", "replace")
+
+
 def lines_of(data):
-    """Rows by the reading rule, row by row: UTF-8 where a row decodes so,
-    else windows-1252 (a kept file may hold both)."""
     if data.startswith(b"\xef\xbb\xbf"):
         data = data[3:]
-    rows = set()
-    for line in data.split(b"\n"):
-        line = line.rstrip(b"\r")
-        try:
-            rows.add(line.decode("utf-8"))
-        except UnicodeDecodeError:
-            rows.add(line.decode("cp1252", "replace"))
-    return rows
+    return {row_of(line) for line in data.split(b"\n")}
 
 
 def finish_and_check(case, expected):
@@ -160,46 +206,113 @@ def switch_killed(case, kill_when):
     return case.write("%s-switch;\u03a9 switch;0" % case.name, kill_when)
 
 
-def kill_in_switch(case, pattern):
-    if switch_killed(case, appeared(pattern)):
-        finish_and_check(case, old_rows())
+def kill_in_switch(case, kill_when):
+    if switch_killed(case, kill_when):
+        finish_and_check(case, OLD_ROWS)
 
 
-def kill_after_lengthening(case, pattern):
-    """A switch killed once its rewrite began; another program lengthens a
-    row with sed -i; a load is killed as a kept file appears."""
+def sed(path, *script):
+    """Another program's edit, in a UTF-8 locale as a user's shell has it."""
+    subprocess.run(["sed", "-i"] + list(script) + [path], check=True, env=dict(os.environ, LC_ALL="C.UTF-8"))
+
+
+def lengthen(path):
+    """The edit's rows, and the rows they replace."""
+    sed(path, "s/^%s/%slengthened;/" % (LENGTHENED, LENGTHENED))
+    replaced = [row for row in OLD_ROWS if row.startswith(LENGTHENED)]
+    return [row.replace(LENGTHENED, LENGTHENED + "lengthened;") for row in replaced], replaced
+
+
+def edit_first_row(path):
+    """sed's 1s stops at the mark's FF, which the row then holds."""
+    sed(path, "1s/.*/ID;TEXT;N;edited/")
+    with open(path, "rb") as f:
+        return [row_of(f.readline())], OLD_ROWS[:1]
+
+
+def kill_after_edit(case, kill_when, switch_kill, edit):
+    """A switch killed at switch_kill; another program edits the file; a
+    load is killed as kill_when holds. Where the rewrite had begun the
+    switch is finished (every row of the copy stays) and the file as found
+    kept; else it is undone, the edit standing in place of the rows it
+    replaced."""
+    if not switch_killed(case, switch_kill):
+        return
+    edited, replaced = edit(case.path)
+    if not case.load(kill_when):
+        return
+    rows = OLD_ROWS
+    if switch_kill is not rewrite_begun:
+        rows = [row for row in rows if row not in replaced]
+    finish_and_check(case, rows + edited)
+
+
+def kill_after_lengthening(case, kill_when):
+    kill_after_edit(case, kill_when, rewrite_begun, lengthen)
+
+
+def kill_after_first_row_edit(case, kill_when):
+    """The undo mends the first row."""
+    kill_after_edit(case, kill_when, reserved_unbegun, edit_first_row)
+
+
+def kill_in_undo(case, kill_when):
+    kill_after_edit(case, kill_when, reserved_unbegun, lengthen)
+
+
+def kill_after_repeating(case, kill_when):
+    """A switch killed once its rewrite began; another program appends 100
+    rows alike and deletes with sed -i a row as long as each; a load is
+    killed once the file as found is kept, before its move; one more such
+    row is appended, so that the rows behind fit two layouts (untouched and
+    one appended, or moved whole) and the next load keeps the file as it
+    stands again; that load is killed as kill_when holds."""
     if not switch_killed(case, rewrite_begun):
         return
-    subprocess.run(["sed", "-i", "s/^%s/%slengthened;/" % (LENGTHENED, LENGTHENED), case.path], check=True)
-    if not case.load(appeared(pattern)):
+    data = open(case.path, "rb").read()
+    at = data.index(b"\n" + LENGTHENED.encode()) + 1
+    late = "late;" + "r" * (data.index(b"\n", at) + 1 - at - 7)
+    with open(case.path, "ab") as f:
+        f.write((late + "\r\n").encode() * 100)
+    sed(case.path, "/^%s/d" % LENGTHENED)
+    if not case.load(kept_before_moving(os.path.getsize(case.path))):
         return
-    lengthened = [row.replace(LENGTHENED, LENGTHENED + "lengthened;") for row in old_rows() if row.startswith(LENGTHENED)]
-    finish_and_check(case, old_rows() + lengthened)
+    with open(case.path, "ab") as f:
+        f.write((late + "\r\n").encode())
+    if case.load(kill_when):
+        finish_and_check(case, OLD_ROWS + [late])
 
 
-def kill_after_replacing(case, pattern):
+def kill_after_replacing(case, kill_when):
     """A switch killed once its copy stands; another program replaces the
     file by one without half its rows; a load is killed as the switch's
     text is kept."""
     if not switch_killed(case, appeared(r"\.f\.csv\.utf8-old")):
         return
     with open(case.path + ".new", "wb") as f:
-        f.write("".join(row + "\r\n" for row in old_rows()[: ROWS // 2]).encode("cp1252"))
+        f.write("".join(row + "\r\n" for row in OLD_ROWS[: ROWS // 2]).encode("cp1252"))
     os.replace(case.path + ".new", case.path)
-    if case.load(appeared(pattern)):
-        finish_and_check(case, old_rows())
+    if case.load(kill_when):
+        finish_and_check(case, OLD_ROWS)
 
 
 CASES = [
-    ("copying", kill_in_switch, r"\.f\.csv\.utf8-old\.part"),
-    ("copied", kill_in_switch, r"\.f\.csv\.utf8-old"),
-    ("appended", kill_in_switch, r"\.f\.csv\.utf8-appended"),
-    ("keeping", kill_after_lengthening, r"\.f\.csv\.utf8-kept.*\.part"),
-    ("kept-passing", kill_after_lengthening, r"\.f\.csv\.utf8-kept"),
-    ("as-found", kill_after_lengthening, r"f\.csv\.as-found.*"),
-    ("switching", kill_after_replacing, r"\.f\.csv\.utf8-switched.*\.part"),
-    ("switched-passing", kill_after_replacing, r"\.f\.csv\.utf8-switched"),
-    ("switched", kill_after_replacing, r"f\.csv\.switched-to-utf8.*"),
+    ("copying", kill_in_switch, appeared(r"\.f\.csv\.utf8-old\.part")),
+    ("copied", kill_in_switch, appeared(r"\.f\.csv\.utf8-old")),
+    ("appended", kill_in_switch, appeared(r"\.f\.csv\.utf8-appended")),
+    ("keeping", kill_after_lengthening, appeared(r"\.f\.csv\.utf8-kept.*\.part")),
+    ("kept-passing", kill_after_lengthening, appeared(r"\.f\.csv\.utf8-kept")),
+    ("kept-carried", kill_after_lengthening, appeared(r"\.f\.csv\.utf8-kept-carried")),
+    ("as-found", kill_after_lengthening, appeared(r"f\.csv\.as-found.*")),
+    ("mend-kept-passing", kill_after_first_row_edit, appeared(r"\.f\.csv\.utf8-mend-kept")),
+    ("mend-carried", kill_after_first_row_edit, appeared(r"\.f\.csv\.utf8-mend-kept-carried")),
+    ("mend-as-found", kill_after_first_row_edit, appeared(r"f\.csv\.as-found.*")),
+    ("undoing", kill_in_undo, undo_cleared),
+    ("kept-again-passing", kill_after_repeating, appeared(r"\.f\.csv\.utf8-kept-again")),
+    ("kept-again", kill_after_repeating, appeared(r"f\.csv\.as-found-2")),
+    ("switching", kill_after_replacing, appeared(r"\.f\.csv\.utf8-switched.*\.part")),
+    ("switched-passing", kill_after_replacing, appeared(r"\.f\.csv\.utf8-switched")),
+    ("switched", kill_after_replacing, appeared(r"f\.csv\.switched-to-utf8.*")),
 ]
 
 # The kill that leaves a file kept as found must be reached, or the test
@@ -215,13 +328,13 @@ def main():
         macro = os.path.join(top, "kills.mac")
         with open(macro, "w", encoding="utf-8") as f:
             f.write(MACRO)
-        for name, drive, pattern in CASES:
+        for name, drive, kill_when in CASES:
             if only and name not in only:
                 continue
             folder = os.path.join(top, name)
             os.mkdir(folder)
             case = Case(name, folder, zeq, macro)
-            drive(case, pattern)
+            drive(case, kill_when)
             if case.skipped:
                 print("skipped: " + case.skipped)
                 check(name not in MUST_REACH, "%s not reached: %s" % (name, case.skipped))
