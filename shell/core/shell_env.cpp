@@ -212,12 +212,10 @@ CMacroCode* CShellEnv::FindFirstMacroOfSource(std::wstring_view name) {
 }
 
 int CShellEnv::LoadSourceFile(const std::wstring& path, void* pConstants, bool bLog) {
-  platform::CriticalSectionLock lock(m_lock);
   return m_pHooks->LoadSourceFile(*this, path, pConstants, bLog);
 }
 
 int CShellEnv::LoadSourceTable(CItem* pTable, void* pConstants, bool bLog) {
-  platform::CriticalSectionLock lock(m_lock);
   return m_pHooks->LoadSourceTable(*this, pTable, pConstants, bLog);
 }
 
@@ -227,7 +225,6 @@ int CShellEnv::UnloadSource(const std::wstring* pName, bool bLog, int nRetry) {
 }
 
 int CShellEnv::AddSourceToLibrary(const std::wstring& source, const std::wstring& library, bool bLog) {
-  platform::CriticalSectionLock lock(m_lock);
   void* pConstants = m_pHooks->NewConstantsList();
   int nResult = m_pHooks->AddSourceToLibrary(*this, source, library, pConstants, bLog);
   m_pHooks->DeleteConstantsList(pConstants);

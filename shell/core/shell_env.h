@@ -110,7 +110,8 @@ class CShellEnv {
   // The first MACRO section of the loaded source of that name, or none.
   CMacroCode* FindFirstMacroOfSource(std::wstring_view name);
 
-  // The source loader; non-zero on success.
+  // The source loader; non-zero on success. It reads files without the
+  // lock, which it takes only to change the registry.
   int LoadSourceFile(const std::wstring& path, void* pConstants, bool bLog);
   bool LoadSourceFile(const std::wstring& path, bool bLog) { return LoadSourceFile(path, nullptr, bLog) != 0; }
   int LoadSourceTable(CItem* pTable, void* pConstants, bool bLog);

@@ -35,7 +35,9 @@ class CShellEnvHooks {
   // installed (the section object for SPU headers).
   virtual void PrepareSources(CSourceRegistry&) {}
   // `pConstants` is the preprocessor constants list, `pTable`
-  // a TABLE item of source lines. Non-zero on success.
+  // a TABLE item of source lines. Non-zero on success. Called without the
+  // environment's lock, which a loader takes where it changes the registry
+  // and not while it reads files.
   virtual int LoadSourceFile(CShellEnv&, const std::wstring& /*path*/, void* /*pConstants*/, bool /*bLog*/) { return 0; }
   virtual int LoadSourceTable(CShellEnv&, CItem* /*pTable*/, void* /*pConstants*/, bool /*bLog*/) { return 0; }
   // Unloads one source (none: all) from both source lists.

@@ -28,6 +28,13 @@ class CShellLog {
   bool Write(std::wstring line) const;
   // Asks the window to empty its list.
   bool Clear();
+  // A log on the same window whose text is its own: for a thread that
+  // logs while it does not hold the environment's lock.
+  CShellLog Channel() const {
+    CShellLog channel;
+    channel.m_hWindow = m_hWindow;
+    return channel;
+  }
 
   std::wstring m_strText;
 

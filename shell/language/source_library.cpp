@@ -1,4 +1,6 @@
 // Appending preprocessed sources to a prepared library.
+#include <mutex>
+
 #include "shell/language/preprocessor.h"
 #include "shell/language/source_lines.h"
 #include "shell/language/source_log.h"
@@ -10,6 +12,9 @@
 namespace {
 
 constexpr std::string_view kUtf8Mark = "\xEF\xBB\xBF";
+
+// One add at a time: each reads the library, then appends to it.
+std::mutex g_addLock;
 
 }  // namespace
 
@@ -27,6 +32,7 @@ bool CSourceRegistry::AddSourceToLibrary(const std::wstring& source, const std::
   if (!Preprocess(*pLines, codeLines, constants, includes, 0, &directory, log)) return false;
 
   PostLogLine(log, L"add source file '" + source + L"' to library '" + library + L"'");
+  std::lock_guard adding(g_addLock);
   CTextFile file;
   if (!file.Open(library, false, LinesTo(log))) {
     PostLogLine(log, L"open/create library file '" + library + L"' failed");

@@ -83,44 +83,58 @@ std::vector<SourceFile*> CSourceRegistry::GetSourceFiles() const {
   return files;
 }
 
-bool CSourceRegistry::LoadSourceFile(const std::wstring& path, NamedList& constants, CShellLog* pLog) {
+CSourceRegistry::SPrepared CSourceRegistry::PrepareSourceFile(const std::wstring& path, NamedList& constants,
+                                                               CShellLog* pLog) {
   CShellLog privateLog;
   CShellLog& log = pLog ? *pLog : privateLog;
-  if (SourceFile* pOld = FindSourceFile(path); pOld && !UnloadSourceFile(pOld, log)) return false;
-  return LoadText(path, ReadSourceFile(path, log), constants, log);
+  SPrepared prepared = Prepare(path, ReadSourceFile(path, log), constants, log);
+  prepared.m_bReplaces = true;
+  return prepared;
 }
 
-bool CSourceRegistry::LoadSourceTable(const std::vector<std::wstring>& rows, NamedList& constants, CShellLog* pLog) {
+CSourceRegistry::SPrepared CSourceRegistry::PrepareSourceTable(const std::vector<std::wstring>& rows,
+                                                                NamedList& constants, CShellLog* pLog) {
   CShellLog privateLog;
   CShellLog& log = pLog ? *pLog : privateLog;
-  return LoadText(L"*", ReadSourceTable(log, rows), constants, log);
+  return Prepare(L"*", ReadSourceTable(log, rows), constants, log);
 }
 
-bool CSourceRegistry::LoadText(const std::wstring& name, std::optional<std::wstring> text, NamedList& constants,
-                               CShellLog& log) {
-  if (!text) return false;
+CSourceRegistry::SPrepared CSourceRegistry::Prepare(const std::wstring& name, std::optional<std::wstring> text,
+                                                     NamedList& constants, CShellLog& log) {
+  SPrepared prepared;
+  prepared.m_strName = name;
+  if (!text) return prepared;
   auto pFile = std::make_unique<SourceFile>(name);
-  NamedList codeLines(true);
+  auto pCodeLines = std::make_unique<NamedList>(true);
   if (!constants.Find(L"ZEQRELEASE")) constants.Add(L"ZEQRELEASE", nullptr, 0);
-  SLoaderWarningsScope warningsScope;
-  bool bLoaded = false;
   if (text->starts_with(kLibraryMarker)) {
-    SetLoaderWarnings(true);
-    LoadPreparedLines(std::wstring_view(*text).substr(kLibraryMarker.size()), log, codeLines);
-    bLoaded = LoadSections(*pFile, codeLines, constants, log);
-  } else if (std::unique_ptr<NamedList> pLines = SplitSourceLines(*text)) {
+    prepared.m_bLibrary = true;
+    LoadPreparedLines(std::wstring_view(*text).substr(kLibraryMarker.size()), log, *pCodeLines);
+  } else {
+    std::unique_ptr<NamedList> pLines = SplitSourceLines(*text);
     NamedList includes(true);
     std::wstring directory = DirectoryOfPath(name);
-    if (Preprocess(*pLines, codeLines, constants, includes, 0, &directory, log)) {
-      SetLoaderWarnings(constants.Find(L"IgnoreLoaderWarnings") != nullptr);
-      pFile->m_lineFlags.Reset(static_cast<size_t>(pLines->GetCount()));
-      pFile->m_pLines = std::move(pLines);
-      bLoaded = LoadSections(*pFile, codeLines, constants, log);
-    }
+    if (!pLines || !Preprocess(*pLines, *pCodeLines, constants, includes, 0, &directory, log)) return prepared;
+    pFile->m_lineFlags.Reset(static_cast<size_t>(pLines->GetCount()));
+    pFile->m_pLines = std::move(pLines);
   }
-  if (!bLoaded) return false;
-  SourceFile* pRecord = pFile.release();
-  m_files.Add(name.c_str(), pRecord, 0);
+  prepared.m_pFile = std::move(pFile);
+  prepared.m_pCodeLines = std::move(pCodeLines);
+  return prepared;
+}
+
+bool CSourceRegistry::LoadPrepared(SPrepared prepared, NamedList& constants, CShellLog* pLog) {
+  CShellLog privateLog;
+  CShellLog& log = pLog ? *pLog : privateLog;
+  if (SourceFile* pOld = prepared.m_bReplaces ? FindSourceFile(prepared.m_strName) : nullptr;
+      pOld && !UnloadSourceFile(pOld, log))
+    return false;
+  if (!prepared.m_pFile) return false;
+  SLoaderWarningsScope warningsScope;
+  SetLoaderWarnings(prepared.m_bLibrary || constants.Find(L"IgnoreLoaderWarnings") != nullptr);
+  if (!LoadSections(*prepared.m_pFile, *prepared.m_pCodeLines, constants, log)) return false;
+  SourceFile* pRecord = prepared.m_pFile.release();
+  m_files.Add(prepared.m_strName.c_str(), pRecord, 0);
   if (SourceLoadedHook hook = g_sourceLoadedHook.load()) hook(*pRecord);
   return true;
 }

@@ -38,13 +38,32 @@ class CSourceRegistry {
   CSourceRegistry(const CSourceRegistry&) = delete;
   CSourceRegistry& operator=(const CSourceRegistry&) = delete;
 
-  // Loads a source file (text, or a prepared library). A file loaded
+  // A source read and preprocessed, its !include files too, ready to load:
+  // made without the registry, so that files are read (and a switch to
+  // UTF-8 left on them finished, whose lines may wait for the log) while
+  // the environment's lock is not held. No file or lines where it could not
+  // be read or preprocessed (the log tells why).
+  struct SPrepared {
+    std::wstring m_strName;
+    bool m_bReplaces = false;  // a file: unloads the source of its name first
+    bool m_bLibrary = false;
+    std::unique_ptr<SourceFile> m_pFile;
+    std::unique_ptr<NamedList> m_pCodeLines;
+  };
+  static SPrepared PrepareSourceFile(const std::wstring& path, NamedList& constants, CShellLog* pLog);
+  // The first-column texts of a table's rows (source "*").
+  static SPrepared PrepareSourceTable(const std::vector<std::wstring>& rows, NamedList& constants, CShellLog* pLog);
+  // Loads a prepared source (text, or a prepared library). A file loaded
   // before is unloaded first; when one of its sections is in use nothing
   // changes and the result is false. Sections are linked only when at
   // least one compiled and none failed.
-  bool LoadSourceFile(const std::wstring& path, NamedList& constants, CShellLog* pLog);
-  // The same for the first-column texts of a table's rows (source "*").
-  bool LoadSourceTable(const std::vector<std::wstring>& rows, NamedList& constants, CShellLog* pLog);
+  bool LoadPrepared(SPrepared prepared, NamedList& constants, CShellLog* pLog);
+  bool LoadSourceFile(const std::wstring& path, NamedList& constants, CShellLog* pLog) {
+    return LoadPrepared(PrepareSourceFile(path, constants, pLog), constants, pLog);
+  }
+  bool LoadSourceTable(const std::vector<std::wstring>& rows, NamedList& constants, CShellLog* pLog) {
+    return LoadPrepared(PrepareSourceTable(rows, constants, pLog), constants, pLog);
+  }
   // One source by name (none: every source). With bRetry, sections not in
   // use are removed in trials. Named: true when it is gone; all: true when
   // no source is left.
@@ -69,7 +88,8 @@ class CSourceRegistry {
 
  private:
   struct SPending;
-  bool LoadText(const std::wstring& name, std::optional<std::wstring> text, NamedList& constants, CShellLog& log);
+  static SPrepared Prepare(const std::wstring& name, std::optional<std::wstring> text, NamedList& constants,
+                           CShellLog& log);
   bool LoadSections(SourceFile& file, NamedList& codeLines, NamedList& constants, CShellLog& log);
   // Compiles one section into pending; false for an error (a skipped
   // header is no error).
