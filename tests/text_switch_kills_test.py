@@ -1,13 +1,14 @@
 #!/usr/bin/env python3
 """The switch of a windows-1252 text file to UTF-8 under SIGKILL: the real
 program, its log echoed to standard output into a file, is killed as each
-kind of file beside the text file appears, another program changes the file
+kind of file beside the text file appears (and once an undo has cleared the
+reservation's zeros, before the mark goes), another program changes the file
 between runs where a kind needs it, and loads and appends run to the end.
 Then every file left beside the text file is named by a line of some run's
 log, no row written is lost (each in the file or in a kept file that the log
 names) and the file holds no zero byte. A kind that did not appear before its
 run ended is skipped with a line.
-Usage: text_switch_kills_test.py ZEQ"""
+Usage: text_switch_kills_test.py ZEQ [CASE...]"""
 import os
 import re
 import signal
@@ -315,9 +316,10 @@ CASES = [
     ("switched", kill_after_replacing, appeared(r"f\.csv\.switched-to-utf8.*")),
 ]
 
-# The kill that leaves a file kept as found must be reached, or the test
-# proves nothing there.
-MUST_REACH = {"as-found"}
+# The kills that leave a file kept as found under its own name must be
+# reached, or the test proves nothing there; the rest depend on how soon a
+# poll sees a state that lasts a few milliseconds, and are told when missed.
+MUST_REACH = {"as-found", "mend-as-found"}
 
 
 def main():
