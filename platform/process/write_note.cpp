@@ -36,6 +36,7 @@ thread_local SSlot* t_pSlot = nullptr;
 // Set once the thread's end has given its slot back.
 thread_local bool t_bEnded = false;
 
+// Gives the slot back when the thread ends, its notes all gone.
 struct SSlotReturn {
   ~SSlotReturn() {
     t_pSlot->bTaken.store(false, std::memory_order_release);
