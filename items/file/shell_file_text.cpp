@@ -29,8 +29,8 @@ bool CShellFile::TakeTextLine(std::wstring& line) {
 }
 
 std::wstring CShellFile::TextWriteFailure(int error) const {
-  const std::wstring& step = m_textFile.GetFailedStep();
-  return L"'" + MakePath() + L"': " + (step.empty() ? L"" : step + L": ") + platform::ErrorText(error);
+  const std::wstring_view step = m_textFile.GetFailedStep();
+  return L"'" + MakePath() + L"': " + (step.empty() ? L"" : std::wstring(step) + L": ") + platform::ErrorText(error);
 }
 
 int CShellFile::StreamWriteFailureRC() const {

@@ -1,48 +1,48 @@
 #include "platform/files/file_calls.h"
 
-#include <unistd.h>
-
 namespace platform {
+
+namespace file_calls_internal {
+IFileCalls* g_pInstalled = nullptr;
+}  // namespace file_calls_internal
+
+void SetFileCalls(IFileCalls* calls) { file_calls_internal::g_pInstalled = calls; }
+
 namespace {
 
-class CSystemCalls final : public CSystemFileCalls {};
-CSystemCalls g_system;
+CFileCallsNow SystemCalls() { return CFileCallsNow(nullptr); }
 
 }  // namespace
 
-namespace file_calls_internal {
-IFileCalls* g_pCalls = &g_system;
-}
-
-void SetFileCalls(IFileCalls* calls) { file_calls_internal::g_pCalls = calls ? calls : &g_system; }
-
-int CSystemFileCalls::Open(const char* path, int flags, mode_t mode) { return ::open(path, flags, mode); }
-int CSystemFileCalls::Close(int fd) { return ::close(fd); }
-ssize_t CSystemFileCalls::Read(int fd, void* buffer, size_t n) { return ::read(fd, buffer, n); }
+int CSystemFileCalls::Open(const char* path, int flags, mode_t mode) { return SystemCalls().Open(path, flags, mode); }
+int CSystemFileCalls::Close(int fd) { return SystemCalls().Close(fd); }
+ssize_t CSystemFileCalls::Read(int fd, void* buffer, size_t n) { return SystemCalls().Read(fd, buffer, n); }
 ssize_t CSystemFileCalls::ReadAt(int fd, void* buffer, size_t n, off_t offset) {
-  return ::pread(fd, buffer, n, offset);
+  return SystemCalls().ReadAt(fd, buffer, n, offset);
 }
-ssize_t CSystemFileCalls::Write(int fd, const void* buffer, size_t n) { return ::write(fd, buffer, n); }
+ssize_t CSystemFileCalls::Write(int fd, const void* buffer, size_t n) { return SystemCalls().Write(fd, buffer, n); }
 ssize_t CSystemFileCalls::WriteVector(int fd, const iovec* vectors, int count) {
-  return ::writev(fd, vectors, count);
+  return SystemCalls().WriteVector(fd, vectors, count);
 }
 ssize_t CSystemFileCalls::CopyRange(int from, off_t* offset, int to, size_t n) {
-  return ::copy_file_range(from, offset, to, nullptr, n, 0);
+  return SystemCalls().CopyRange(from, offset, to, n);
 }
-off_t CSystemFileCalls::Seek(int fd, off_t offset, int whence) { return ::lseek(fd, offset, whence); }
-int CSystemFileCalls::Stat(int fd, struct stat* st) { return ::fstat(fd, st); }
+off_t CSystemFileCalls::Seek(int fd, off_t offset, int whence) { return SystemCalls().Seek(fd, offset, whence); }
+int CSystemFileCalls::Stat(int fd, struct stat* st) { return SystemCalls().Stat(fd, st); }
 int CSystemFileCalls::StatPath(const char* path, struct stat* st, bool bOfLink) {
-  return bOfLink ? ::lstat(path, st) : ::stat(path, st);
+  return SystemCalls().StatPath(path, st, bOfLink);
 }
 int CSystemFileCalls::Rename(const char* from, const char* to, unsigned flags) {
-  return ::renameat2(AT_FDCWD, from, AT_FDCWD, to, flags);
+  return SystemCalls().Rename(from, to, flags);
 }
-int CSystemFileCalls::Link(const char* from, const char* to) { return ::link(from, to); }
-int CSystemFileCalls::Unlink(const char* path) { return ::unlink(path); }
-int CSystemFileCalls::Cut(int fd, off_t length) { return ::ftruncate(fd, length); }
-int CSystemFileCalls::Sync(int fd, bool bDataOnly) { return bDataOnly ? ::fdatasync(fd) : ::fsync(fd); }
-int CSystemFileCalls::SetMode(int fd, mode_t mode) { return ::fchmod(fd, mode); }
-int CSystemFileCalls::Control(int fd, int command, int argument) { return ::fcntl(fd, command, argument); }
-int CSystemFileCalls::Lock(int fd, const struct flock& range) { return ::fcntl(fd, F_OFD_SETLK, &range); }
+int CSystemFileCalls::Link(const char* from, const char* to) { return SystemCalls().Link(from, to); }
+int CSystemFileCalls::Unlink(const char* path) { return SystemCalls().Unlink(path); }
+int CSystemFileCalls::Cut(int fd, off_t length) { return SystemCalls().Cut(fd, length); }
+int CSystemFileCalls::Sync(int fd, bool bDataOnly) { return SystemCalls().Sync(fd, bDataOnly); }
+int CSystemFileCalls::SetMode(int fd, mode_t mode) { return SystemCalls().SetMode(fd, mode); }
+int CSystemFileCalls::Control(int fd, int command, int argument) {
+  return SystemCalls().Control(fd, command, argument);
+}
+int CSystemFileCalls::Lock(int fd, const struct flock& range) { return SystemCalls().Lock(fd, range); }
 
 }  // namespace platform

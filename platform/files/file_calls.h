@@ -4,8 +4,10 @@
 #include <sys/stat.h>
 #include <sys/types.h>
 #include <sys/uio.h>
+#include <unistd.h>
 
 #include <cstddef>
+#include <cstdio>
 
 namespace platform {
 
@@ -74,11 +76,65 @@ class CSystemFileCalls : public IFileCalls {
 };
 
 namespace file_calls_internal {
-extern IFileCalls* g_pCalls;
-}
+// A test's calls, or nullptr.
+extern IFileCalls* g_pInstalled;
+}  // namespace file_calls_internal
 
-// The calls installed now: the system's unless a test installed its own.
-inline IFileCalls& FileCalls() { return *file_calls_internal::g_pCalls; }
+// The calls made now: the system's, directly behind one check, unless a
+// test installed its own, so that a write pays no indirect call per step.
+class CFileCallsNow {
+ public:
+  // pTest: a test's calls, or nullptr for the system's.
+  explicit CFileCallsNow(IFileCalls* pTest) : m_pTest(pTest) {}
+
+  int Open(const char* path, int flags, mode_t mode) {
+    return m_pTest ? m_pTest->Open(path, flags, mode) : ::open(path, flags, mode);
+  }
+  int Close(int fd) { return m_pTest ? m_pTest->Close(fd) : ::close(fd); }
+  ssize_t Read(int fd, void* buffer, size_t n) {
+    return m_pTest ? m_pTest->Read(fd, buffer, n) : ::read(fd, buffer, n);
+  }
+  ssize_t ReadAt(int fd, void* buffer, size_t n, off_t offset) {
+    return m_pTest ? m_pTest->ReadAt(fd, buffer, n, offset) : ::pread(fd, buffer, n, offset);
+  }
+  ssize_t Write(int fd, const void* buffer, size_t n) {
+    return m_pTest ? m_pTest->Write(fd, buffer, n) : ::write(fd, buffer, n);
+  }
+  ssize_t WriteVector(int fd, const iovec* vectors, int count) {
+    return m_pTest ? m_pTest->WriteVector(fd, vectors, count) : ::writev(fd, vectors, count);
+  }
+  ssize_t CopyRange(int from, off_t* offset, int to, size_t n) {
+    return m_pTest ? m_pTest->CopyRange(from, offset, to, n) : ::copy_file_range(from, offset, to, nullptr, n, 0);
+  }
+  off_t Seek(int fd, off_t offset, int whence) {
+    return m_pTest ? m_pTest->Seek(fd, offset, whence) : ::lseek(fd, offset, whence);
+  }
+  int Stat(int fd, struct stat* st) { return m_pTest ? m_pTest->Stat(fd, st) : ::fstat(fd, st); }
+  int StatPath(const char* path, struct stat* st, bool bOfLink) {
+    return m_pTest ? m_pTest->StatPath(path, st, bOfLink) : (bOfLink ? ::lstat(path, st) : ::stat(path, st));
+  }
+  int Rename(const char* from, const char* to, unsigned flags) {
+    return m_pTest ? m_pTest->Rename(from, to, flags) : ::renameat2(AT_FDCWD, from, AT_FDCWD, to, flags);
+  }
+  int Link(const char* from, const char* to) { return m_pTest ? m_pTest->Link(from, to) : ::link(from, to); }
+  int Unlink(const char* path) { return m_pTest ? m_pTest->Unlink(path) : ::unlink(path); }
+  int Cut(int fd, off_t length) { return m_pTest ? m_pTest->Cut(fd, length) : ::ftruncate(fd, length); }
+  int Sync(int fd, bool bDataOnly) {
+    return m_pTest ? m_pTest->Sync(fd, bDataOnly) : (bDataOnly ? ::fdatasync(fd) : ::fsync(fd));
+  }
+  int SetMode(int fd, mode_t mode) { return m_pTest ? m_pTest->SetMode(fd, mode) : ::fchmod(fd, mode); }
+  int Control(int fd, int command, int argument) {
+    return m_pTest ? m_pTest->Control(fd, command, argument) : ::fcntl(fd, command, argument);
+  }
+  int Lock(int fd, const struct flock& range) {
+    return m_pTest ? m_pTest->Lock(fd, range) : ::fcntl(fd, F_OFD_SETLK, &range);
+  }
+
+ private:
+  IFileCalls* m_pTest;
+};
+
+inline CFileCallsNow FileCalls() { return CFileCallsNow(file_calls_internal::g_pInstalled); }
 // Installs a test's calls (nullptr: the system's again); they must outlive
 // their use. Not for a process whose threads make calls meanwhile.
 void SetFileCalls(IFileCalls* calls);

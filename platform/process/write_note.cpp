@@ -4,58 +4,100 @@
 
 #include <algorithm>
 #include <chrono>
-#include <mutex>
-
-#include "platform/process/end_cut.h"
+#include <thread>
+#include <utility>
 
 namespace platform {
 namespace {
 
-struct SNotes {
-  std::mutex lock;
-  CWriteNote* pFirst = nullptr;
+// A thread's notes: the last it made that still lives, the ones it made
+// before behind it. A thread takes a slot at its first note and gives it
+// back when it ends; slots are never freed, so the cut may read any.
+struct SSlot {
+  std::atomic<const CWriteNote*> pLast{nullptr};
+  std::atomic<bool> bTaken{true};
+  SSlot* pNext = nullptr;  // fixed before the slot is listed
 };
 
-// Never destroyed: the end may be cut while the process's statics go.
-SNotes& Notes() {
-  static SNotes* notes = new SNotes;
-  return *notes;
-}
+std::atomic<SSlot*> g_pSlots{nullptr};
+std::atomic<uint64_t> g_nNextBegun{0};
+// The cuts reading the notes now: a note that goes waits for them.
+std::atomic<int> g_nReaders{0};
 
-// How long the end waits for the notes: only making and dropping a note
-// hold the lock, briefly.
-constexpr std::chrono::milliseconds kNotesLockLimit{500};
+// Counts a cut in while it reads the notes (also one that throws).
+struct SReading {
+  SReading() { g_nReaders.fetch_add(1, std::memory_order_seq_cst); }
+  ~SReading() { g_nReaders.fetch_sub(1, std::memory_order_release); }
+  SReading(const SReading&) = delete;
+  SReading& operator=(const SReading&) = delete;
+};
+
+thread_local SSlot* t_pSlot = nullptr;
+// Set once the thread's end has given its slot back.
+thread_local bool t_bEnded = false;
+
+// Gives the slot back when the thread ends, its notes all gone.
+struct SSlotReturn {
+  ~SSlotReturn() {
+    t_pSlot->bTaken.store(false, std::memory_order_release);
+    t_pSlot = nullptr;
+    t_bEnded = true;
+  }
+};
+
+SSlot& TakeSlot() {
+  SSlot* slot = g_pSlots.load(std::memory_order_acquire);
+  for (bool bFree = false; slot; slot = slot->pNext, bFree = false)
+    if (slot->bTaken.compare_exchange_strong(bFree, true, std::memory_order_acquire)) break;
+  if (!slot) {
+    slot = new SSlot;
+    slot->pNext = g_pSlots.load(std::memory_order_relaxed);
+    while (!g_pSlots.compare_exchange_weak(slot->pNext, slot, std::memory_order_release, std::memory_order_relaxed)) {
+    }
+  }
+  t_pSlot = slot;
+  // A note made later still, by another thread-local's end, keeps its
+  // slot for good.
+  if (!t_bEnded) {
+    thread_local SSlotReturn giveBack;
+  }
+  return *slot;
+}
 
 }  // namespace
 
 CWriteNote::CWriteNote(std::string path, int fd, int64_t total)
-    : CWriteNote(EKind::kInPlace, std::move(path), fd, total) {}
+    : m_eKind(EKind::kInPlace), m_strPath(std::move(path)), m_nFd(fd), m_nTotal(total) {
+  Publish();
+}
 
-CWriteNote::CWriteNote(std::string path, int64_t total) : CWriteNote(EKind::kInPlace, std::move(path), -1, total) {}
+CWriteNote::CWriteNote(std::string path, int64_t total) : CWriteNote(std::move(path), -1, total) {}
 
-CWriteNote::CWriteNote(PathOf pathOf, const void* source) : CWriteNote(EKind::kSave, {}, -1, -1, pathOf, source) {}
+// A SAVE's note makes no path.
+CWriteNote::CWriteNote(PathOf pathOf, const void* source) : m_eKind(EKind::kSave), m_pathOf(pathOf), m_pSource(source) {
+  Publish();
+}
 
-CWriteNote::CWriteNote(EKind kind, std::string path, int fd, int64_t total, PathOf pathOf, const void* source)
-    : m_eKind(kind), m_strPath(std::move(path)), m_nFd(fd), m_nTotal(total), m_pathOf(pathOf), m_pSource(source) {
-  SNotes& notes = Notes();
-  std::lock_guard lock(notes.lock);
-  m_pNext = notes.pFirst;
-  if (m_pNext) m_pNext->m_pPrev = this;
-  notes.pFirst = this;
+void CWriteNote::Publish() {
+  m_nBegun = g_nNextBegun.fetch_add(1, std::memory_order_relaxed);
+  SSlot& slot = t_pSlot ? *t_pSlot : TakeSlot();
+  m_pOuter = slot.pLast.load(std::memory_order_relaxed);
+  // Whole before the cut can see it.
+  slot.pLast.store(this, std::memory_order_release);
 }
 
 CWriteNote::~CWriteNote() {
-  SNotes& notes = Notes();
-  std::lock_guard lock(notes.lock);
-  (m_pPrev ? m_pPrev->m_pNext : notes.pFirst) = m_pNext;
-  if (m_pNext) m_pNext->m_pPrev = m_pPrev;
+  // Either the cut, counted in before it reads, finds the note gone, or
+  // the note finds the cut counted in and waits until it has read.
+  t_pSlot->pLast.store(m_pOuter, std::memory_order_seq_cst);
+  while (g_nReaders.load(std::memory_order_seq_cst) > 0) std::this_thread::sleep_for(std::chrono::milliseconds(1));
 }
 
 std::string CWriteNote::Describe() const {
   if (m_eKind == EKind::kSave) return "'" + m_pathOf(m_pSource) + "' not written: the SAVE was under way";
   const std::string file = "'" + m_strPath + "'";
   // The descriptor is open: its note goes before it is closed, and that
-  // waits for the lock held here.
+  // waits for the cut's reading.
   const int64_t written = m_nFd >= 0 ? ::lseek(m_nFd, 0, SEEK_CUR) : m_nWritten.load(std::memory_order_relaxed);
   std::string text = file + " written in place only in part: " + std::to_string(std::max<int64_t>(written, 0));
   if (m_nTotal >= 0) text += " of " + std::to_string(m_nTotal);
@@ -63,19 +105,19 @@ std::string CWriteNote::Describe() const {
 }
 
 std::vector<std::string> CWriteNote::DescribeWritesUnderWay() {
-  SNotes& notes = Notes();
-  std::unique_lock lock(notes.lock, std::defer_lock);
-  if (!TryLockWithin(lock, kNotesLockLimit)) return {};
-  std::vector<std::thread::id> writingInPlace;
-  for (const CWriteNote* note = notes.pFirst; note; note = note->m_pNext)
-    if (note->m_eKind == EKind::kInPlace) writingInPlace.push_back(note->m_thread);
-  // The oldest first: the order the writes began in.
-  std::vector<std::string> texts;
-  for (const CWriteNote* note = notes.pFirst; note; note = note->m_pNext) {
-    if (note->m_eKind == EKind::kSave && std::ranges::find(writingInPlace, note->m_thread) != writingInPlace.end())
-      continue;
-    texts.insert(texts.begin(), note->Describe());
+  std::vector<std::pair<uint64_t, std::string>> writes;
+  const SReading reading;
+  for (const SSlot* slot = g_pSlots.load(std::memory_order_acquire); slot; slot = slot->pNext) {
+    const CWriteNote* last = slot->pLast.load(std::memory_order_seq_cst);
+    bool bInPlace = false;
+    for (const CWriteNote* note = last; note; note = note->m_pOuter)
+      bInPlace = bInPlace || note->m_eKind == EKind::kInPlace;
+    for (const CWriteNote* note = last; note; note = note->m_pOuter)
+      if (note->m_eKind == EKind::kInPlace || !bInPlace) writes.emplace_back(note->m_nBegun, note->Describe());
   }
+  std::ranges::sort(writes);
+  std::vector<std::string> texts;
+  for (auto& [begun, text] : writes) texts.push_back(std::move(text));
   return texts;
 }
 

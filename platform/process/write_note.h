@@ -3,7 +3,6 @@
 #include <atomic>
 #include <cstdint>
 #include <string>
-#include <thread>
 #include <vector>
 
 namespace platform {
@@ -11,8 +10,9 @@ namespace platform {
 // While it lives, a note of a write that changes a file: the end that a
 // signal cuts short (which does not wait for a write stuck beyond its
 // limit, nor for one it does not hold up) names each file so left, where
-// no orderly end is left to say it. A note costs a brief lock when it is
-// made and when it goes.
+// no orderly end is left to say it. A note takes no lock: each thread
+// keeps its notes in a slot of its own, which the end cut reads; a note
+// that goes while the cut reads waits for it.
 class CWriteNote {
  public:
   // A file written in place from its start: the bytes written are the
@@ -36,26 +36,25 @@ class CWriteNote {
   void SetWritten(int64_t bytes) { m_nWritten.store(bytes, std::memory_order_relaxed); }
 
   // The writes under way, one text each ("'x' written in place only in
-  // part: N of M bytes", "'y' not written: the SAVE was under way"), for
-  // the end cut: it waits at most briefly for the notes' lock.
+  // part: N of M bytes", "'y' not written: the SAVE was under way"), the
+  // oldest first, for the end cut. Never waits.
   static std::vector<std::string> DescribeWritesUnderWay();
 
  private:
   enum class EKind { kInPlace, kSave };
-  CWriteNote(EKind kind, std::string path, int fd, int64_t total, PathOf pathOf = nullptr,
-             const void* source = nullptr);
+  // Makes the note, whole, seen by the cut.
+  void Publish();
   std::string Describe() const;
 
   EKind m_eKind;
   std::string m_strPath;  // in place
-  int m_nFd;
-  int64_t m_nTotal;
-  PathOf m_pathOf;  // a SAVE
-  const void* m_pSource;
+  int m_nFd = -1;
+  int64_t m_nTotal = -1;
+  PathOf m_pathOf = nullptr;  // a SAVE
+  const void* m_pSource = nullptr;
   std::atomic<int64_t> m_nWritten{0};
-  std::thread::id m_thread = std::this_thread::get_id();
-  CWriteNote* m_pPrev = nullptr;
-  CWriteNote* m_pNext = nullptr;
+  uint64_t m_nBegun = 0;                 // the order the notes of all threads were made in
+  const CWriteNote* m_pOuter = nullptr;  // the note this thread made before, still living
 };
 
 }  // namespace platform

@@ -5,7 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstdlib>
+#include <set>
 #include <string>
 #include <thread>
 #include <vector>
@@ -56,4 +58,40 @@ TEST(WriteNote, DescribesTheWritesUnderWay) {
   EXPECT_EQ(CWriteNote::DescribeWritesUnderWay(), Texts{});
   ::close(fd);
   ::unlink(path);
+}
+
+// The cut reads the notes while other threads make and drop theirs, with
+// no lock between them: each text it reads is whole, and no note goes
+// while the cut still reads it (its path, on the heap, would show it).
+TEST(WriteNote, TheCutReadsOnlyWholeNotesWhileOtherThreadsMakeAndDropTheirs) {
+  constexpr int kWriters = 4;
+  constexpr int kNotesEach = 1000;
+  std::vector<std::string> paths;
+  std::set<std::string> whole;
+  for (int w = 0; w < kWriters; ++w) {
+    paths.push_back("/tmp/" + std::string(40, static_cast<char>('a' + w)) + ".txt");
+    whole.insert("'" + paths.back() + "' not written: the SAVE was under way");
+    for (const char* written : {"0", "100"})
+      whole.insert("'" + paths.back() + "' written in place only in part: " + written + " of 200 bytes");
+  }
+  std::atomic<bool> bDone{false};
+  std::atomic<int> nWritersBehind{kWriters};
+  std::vector<std::thread> writers;
+  for (int w = 0; w < kWriters; ++w)
+    writers.emplace_back([&, w] {
+      for (int k = 0; !bDone.load(); ++k) {
+        CWriteNote save(Named, &paths[w]);
+        CWriteNote inPlace(paths[w], 200);
+        inPlace.SetWritten(100);
+        if (k == kNotesEach) --nWritersBehind;
+      }
+    });
+  std::vector<std::string> torn;
+  while (nWritersBehind.load() > 0)
+    for (const std::string& text : CWriteNote::DescribeWritesUnderWay())
+      if (!whole.contains(text)) torn.push_back(text);
+  bDone = true;
+  for (std::thread& writer : writers) writer.join();
+  EXPECT_EQ(torn, Texts{});
+  EXPECT_EQ(CWriteNote::DescribeWritesUnderWay(), Texts{});
 }

@@ -60,14 +60,17 @@ bool WaitForWholeFileLock(int fd, short type, const std::function<void()>& onLon
   return true;
 }
 
+// Clears the lock, errno kept.
+void ClearWholeFileLock(int fd) {
+  const int savedErrno = errno;
+  SetWholeFileLock(fd, F_UNLCK);
+  errno = savedErrno;
+}
+
 // Releases the lock when the work under it ends, also by an exception.
 struct SWholeFileUnlock {
   int fd;
-  ~SWholeFileUnlock() {
-    const int savedErrno = errno;
-    SetWholeFileLock(fd, F_UNLCK);
-    errno = savedErrno;
-  }
+  ~SWholeFileUnlock() { ClearWholeFileLock(fd); }
 };
 
 }  // namespace
@@ -135,11 +138,11 @@ void CTextFile::Close() {
   m_nFile = -1;
 }
 
-bool CTextFile::WhileLocked(const std::function<bool()>& write, const std::function<void()>& onLongWait) {
-  if (m_nFile < 0 || !WaitForWholeFileLock(m_nFile, F_WRLCK, onLongWait)) return false;
-  SWholeFileUnlock unlock{m_nFile};
-  return write();
+bool CTextFile::Lock(const std::function<void()>& onLongWait) {
+  return m_nFile >= 0 && WaitForWholeFileLock(m_nFile, F_WRLCK, onLongWait);
 }
+
+void CTextFile::Unlock() { ClearWholeFileLock(m_nFile); }
 
 bool WhileReadLocked(int fd, const std::function<bool()>& read, const std::function<void()>& onLongWait) {
   if (!WaitForWholeFileLock(fd, F_RDLCK, onLongWait)) {
@@ -167,14 +170,6 @@ bool CTextFile::ReadStart(size_t n, std::string& bytes) const {
   const int64_t got = ReadUpTo(0, bytes.data(), n);
   bytes.resize(got < 0 ? 0 : static_cast<size_t>(got));
   return got >= 0;
-}
-
-// A regular file gives fewer bytes than asked only where it ends.
-int64_t CTextFile::ReadUpTo(int64_t offset, char* data, size_t n) const {
-  ssize_t got;
-  while ((got = FileCalls().ReadAt(m_nFile, data, n, static_cast<off_t>(offset))) < 0 && errno == EINTR) {
-  }
-  return got;
 }
 
 bool CTextFile::Write(std::string_view bytes) {

@@ -1,11 +1,13 @@
 #pragma once
 
+#include <cerrno>
 #include <chrono>
 #include <cstdint>
 #include <functional>
 #include <string>
 #include <string_view>
 
+#include "platform/files/file_calls.h"
 #include "shell/language/text_file_scan.h"
 #include "shell/language/text_switch.h"
 
@@ -53,7 +55,16 @@ class CTextFile {
   // another writer to finish: onLongWait is called once when the wait has
   // lasted a second, and the program's end signal ends it (errno EINTR).
   // false (errno set) when the lock cannot be had, else write's result.
-  bool WhileLocked(const std::function<bool()>& write, const std::function<void()>& onLongWait = {});
+  // (A template: an append pays no std::function for its write.)
+  template <typename Write>
+  bool WhileLocked(const Write& write, const std::function<void()>& onLongWait = {}) {
+    if (!Lock(onLongWait)) return false;
+    struct SUnlockAtEnd {
+      CTextFile& file;
+      ~SUnlockAtEnd() { file.Unlock(); }
+    } unlock{*this};
+    return write();
+  }
 
   // The size in bytes, -1 when unknown.
   int64_t GetSize() const;
@@ -64,8 +75,14 @@ class CTextFile {
   // file cannot be read.
   bool ReadStart(size_t n, std::string& bytes) const;
   // Up to n bytes from the offset into data, fewer where the file ends
-  // sooner: how many, -1 when the file cannot be read.
-  int64_t ReadUpTo(int64_t offset, char* data, size_t n) const;
+  // sooner (a regular file gives fewer only there): how many, -1 when the
+  // file cannot be read. Inline: each append reads twice.
+  int64_t ReadUpTo(int64_t offset, char* data, size_t n) const {
+    ssize_t got;
+    while ((got = platform::FileCalls().ReadAt(m_nFile, data, n, static_cast<off_t>(offset))) < 0 && errno == EINTR) {
+    }
+    return got;
+  }
   // Appends the bytes; false when not all were written. A stream takes
   // them as they come: one that takes no more for a while is waited for
   // until the end signal (errno EINTR), and nothing is taken back. What did go in of
@@ -83,9 +100,9 @@ class CTextFile {
 
   // The step of the last write that failed ("the row cannot be appended"),
   // which a statement's reason names before the system's; empty where none
-  // was told.
-  const std::wstring& GetFailedStep() const { return m_strFailedStep; }
-  void SetFailedStep(std::wstring step) { m_strFailedStep = std::move(step); }
+  // was told. A literal: every write clears it, and copies nothing.
+  std::wstring_view GetFailedStep() const { return m_failedStep; }
+  void SetFailedStep(std::wstring_view literal) { m_failedStep = literal; }
 
   // What the appends found in the file so far; forgotten when the file is
   // opened or rewritten.
@@ -98,6 +115,11 @@ class CTextFile {
   void SetCutCharacterWait(std::chrono::milliseconds wait) { m_cutCharacterWait = wait; }
 
  private:
+  // Takes the file's lock as WhileLocked waits for it; false (errno set)
+  // when it cannot be had.
+  bool Lock(const std::function<void()>& onLongWait);
+  // Lets the lock go, errno kept.
+  void Unlock();
   // Cuts the file back to start where it still ends at end.
   bool TakeBack(int64_t start, int64_t end);
   // Opens the file as a stream when it is one; false when it is none.
@@ -108,7 +130,7 @@ class CTextFile {
   bool m_bToldUtf8Row = false;
   std::string m_strPath;
   SwitchLog m_log;
-  std::wstring m_strFailedStep;
+  std::wstring_view m_failedStep;
   CTextFileScan m_scan;
   std::chrono::milliseconds m_cutCharacterWait{50};
 };
