@@ -157,7 +157,7 @@ class CScheduleWalk {
       : m_world(size.m_nBlock),
         m_size(size),
         m_strOld(OldContent(size.m_nRows, size.m_nWide)),
-        m_kept(size.m_nRows, size.m_nWide) {}
+        m_kept(size.m_nRows, size.m_nWide, m_world.Shared()) {}
 
   // Runs the schedules of the change whose first kill points are the
   // part's (only the replayed one where one is set).
@@ -258,7 +258,7 @@ class CScheduleWalk {
     const std::string content = ContentOf(m_world.Path());
     std::vector<std::string> unnamed;
     const std::map<std::string, SCensus> named = NamedFiles(m_world.Folder(), m_world.Path(), lines, unnamed);
-    for (std::string& f : Check(content, m_kept, m_world.Shared().m_nNextRow, change,
+    for (std::string& f : Check(content, m_kept, m_world.Shared(), m_world.Shared().m_nNextRow, change,
                                      MovesRowsBehind(schedule.m_eChange), named, unnamed))
       faults.push_back(std::move(f));
     for (std::string& f : CheckByReadingRule(content, m_world.Shared(), m_world.Shared().m_nNextRow, change))
