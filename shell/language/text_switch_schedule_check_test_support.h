@@ -221,6 +221,21 @@ inline bool RestOfRowKeptInPart(const std::string& text, const SShared& shared, 
   return false;
 }
 
+// Whether a row's text is only the first part of a row the other program
+// wrote in parts, cut inside a character, whose rest stands alone in a
+// kept file the log names: where a finish that a kill cut short had
+// carried the first part and then written over it in the file, the file
+// as it then stood is kept with the rest, and the first part is ended.
+inline bool FirstPartApart(const std::string& key, const std::string& text, const SShared& shared, int appended,
+                           const std::map<std::string, SCensus>& named) {
+  int n = -1;
+  if (key.starts_with('a')) std::from_chars(key.data() + 1, key.data() + key.size(), n);
+  const std::optional<SCutRow> cut = n >= 0 && n < appended ? CutRowOf(shared, n) : std::nullopt;
+  if (!cut || RowText(cut->m_strFirst) != text) return false;
+  const std::string rest = RowText(cut->m_strRest);
+  return std::ranges::any_of(named, [&](const auto& kept) { return kept.second.Holds("", rest); });
+}
+
 // What a schedule left against what it must keep (the first so many
 // appended rows among it; bRowsBehindMoved: the change moved the rows
 // behind the switched text or cut them off); the faults found.
@@ -269,7 +284,8 @@ inline std::vector<std::string> Check(const std::string& bytes, CKeptRows& rows,
       if (!rows.Wrote(key, text, appended, change) &&
           !(bRowsBehindMoved && RestOfRowKeptInPart(text, shared, appended, file, named)))
         fault("a line of no row: '" + text.substr(0, 60) + "'");
-    } else if (key != "w0" && !rows.Allows(key, text, appended, change) && !cameBackInPart(key, text))
+    } else if (key != "w0" && !rows.Allows(key, text, appended, change) && !cameBackInPart(key, text) &&
+               !(bRowsBehindMoved && FirstPartApart(key, text, shared, appended, named)))
       fault("row " + key + " not whole: '" + text.substr(0, 60) + "'");
   }
   if (file.Count("w0") > 1) fault("the writer's row twice");
