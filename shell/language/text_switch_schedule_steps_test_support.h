@@ -78,10 +78,11 @@ struct SShared {
 // windows-1252 letters (which are no UTF-8 written so), of characters of
 // two to four bytes that windows-1252 lacks, and the same again, written
 // in two parts cut inside the four-byte character, the rest at its next
-// append. Every 32 rows it writes a run of long rows of such characters as
-// a buffered writer does, in chunks of 8 KB (kChunk) that cut a row
-// wherever the chunk ends, inside a character or not, the rest going with
-// the next chunk or alone when it ends. As UTF-8, without the line end.
+// append. Every 32 rows it writes long rows of such characters as a
+// buffered writer flushes a full buffer: a chunk of 8 KB (kChunk), the
+// rest of a row it cut first, that cuts its last row wherever it ends,
+// inside a character or not, the rest going at its next append. As UTF-8,
+// without the line end.
 inline constexpr size_t kChunk = 8192;
 inline bool IsLongRow(int n) { return n % 32 >= 20; }
 inline std::string AppendedText(int n) {
@@ -190,8 +191,8 @@ inline void AddRow(const std::string& path, SShared& shared, std::string& bytes,
 
 // It appends its next row: the rest of one it cut first, then the row
 // whole, or cut in two inside a character, the rest at its next append;
-// or, where a run of long rows begins, a chunk of 8 KB of them, the rest
-// of one it cut the chunk's first bytes, its last row cut where it ends.
+// or, where its long rows begin, a chunk of 8 KB of them, the rest of a
+// row it cut the chunk's first bytes, its last row cut where it ends.
 inline void AppendAsOther(const std::string& path, SShared& shared) {
   const bool bChunk = shared.m_nNextRow < kMostRows && StartsChunk(shared.m_nNextRow);
   std::string bytes = RestOfCutRow(shared);

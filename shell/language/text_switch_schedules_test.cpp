@@ -21,12 +21,15 @@
 // program writes each row as the README tells users to, by the file's first
 // bytes just before it (windows-1252 without a mark, UTF-8 behind one), and
 // appends at every step (just before a growth only so often, or the
-// settling would never end) and, whole rows, before the system calls the
-// seed picks (one in eight), so that its rows land between a size read and
-// a write too. Every third row it writes in two parts, cut inside a
-// character, the rest at its next append, so that the switch's writes land
-// inside rows too. The file is also read as the README's reading rule reads
-// it: each row as its writer wrote it. With ZEQ_SWITCH_SCHEDULES=full every
+// settling would never end) and before the system calls the seed picks
+// (one in eight, so many a run), so that its rows land between a size read
+// and a write too. Every third row it writes in two parts, cut inside a
+// character, the rest at its next append, and every 32 rows a run of long
+// rows in chunks of 8 KB, as a buffered writer flushes them, each cutting
+// a row wherever it ends, so that the switch's writes and kills land
+// inside rows and characters too, a row left open across any of its calls.
+// The file is also read as the README's reading rule reads it: each row as
+// its writer wrote it. With ZEQ_SWITCH_SCHEDULES=full every
 // call of each step and every system call is a kill point;
 // ZEQ_SWITCH_SEED (a number) picks other calls; with ZEQ_SWITCH_SCHEDULE
 // set to the line a failing schedule prints (and the seed it ran with),
