@@ -208,7 +208,8 @@ std::optional<SCarriedRow> CarriedRowLeftBehind(int fd, const CKeptBytes& kept, 
 // stand from where those stop up to their size; what follows their size
 // was appended); moved to a later place whole (from `to` the whole rest,
 // behind it no longer the kept bytes' own; what follows the rest was
-// appended). An empty rest stands whole anywhere: that it moved to a later
+// appended), or, behind the kept bytes, in part (the growth's zeros behind
+// the part up to where the rest ends, what follows that appended). An empty rest stands whole anywhere: that it moved to a later
 // place is told by what the growth for it left behind the kept bytes up to
 // `to` (grown tells whether the file holds that between two offsets; zeros
 // where it is not given), or by a rewrite begun before them, which comes
@@ -233,9 +234,14 @@ std::optional<int64_t> AppendedSince(int fd, const CKeptBytes& kept, const SKept
     return grown ? grown(keptSize, end) : OnlyBetween(fd, keptSize, end, std::string_view("\0", 1));
   };
   const bool bGrown = bEmptyRestLater && (!bOwnTail || (size >= end && grownBehind()));
+  // Moving to a later place behind the kept bytes, cut short: the rest's
+  // first bytes at `to`, the growth's zeros behind them up to its end.
+  const bool bMovedInPart = move.m_nTo >= keptSize && moved > 0 && moved < rest && size >= end &&
+                            OnlyBetween(fd, move.m_nTo + moved, end, std::string_view("\0", 1));
   std::set<int64_t> places;
-  if (bOwnTail && !bGrown) places.insert(keptSize);
-  if (size >= end && moved == rest && !(bOwnTail && end < keptSize) && bGrown == bEmptyRestLater) places.insert(end);
+  if (bOwnTail && !bGrown && !bMovedInPart) places.insert(keptSize);
+  if (size >= end && (moved == rest || bMovedInPart) && !(bOwnTail && end < keptSize) && bGrown == bEmptyRestLater)
+    places.insert(end);
   if (places.size() != 1) return std::nullopt;
   return *places.begin();
 }

@@ -84,7 +84,7 @@ struct SShared {
 // inside a character or not, the rest going at its next append. As UTF-8,
 // without the line end.
 inline constexpr size_t kChunk = 8192;
-inline bool IsLongRow(int n) { return n % 32 >= 20; }
+inline bool IsLongRow(int n) { return n % 64 >= 52; }
 inline std::string AppendedText(int n) {
   const std::string key = "a" + std::to_string(n) + ";", wide = "\xCE\xA9\xE2\x82\xAC\xF0\x9D\x84\x9E wide";  // Ω € 𝄞
   if (IsLongRow(n)) {
@@ -96,7 +96,7 @@ inline std::string AppendedText(int n) {
   return key + wide;
 }
 inline bool IsCutRow(int n) { return n % 3 == 2; }
-inline bool StartsChunk(int n) { return n % 32 == 20; }
+inline bool StartsChunk(int n) { return n % 64 == 52; }
 
 // The row's bytes as written, line end included.
 inline std::string AppendedRow(int n, EWritten written) {
