@@ -58,7 +58,8 @@ class CTextFile;
 // following it, and so do rows appended after a kill of that finish where
 // the layout the kill left tells them (else the file as it then stands is
 // kept too, and a row not ended that the finish had carried, whose writer
-// has gone on behind it, stays there whole instead of moving). Such a
+// has gone on behind it, stays there whole instead of moving, or, where
+// the finish's move wrote over it there, moves ended by a line end). Such a
 // finish grows the file only by appending and never cuts it, since others
 // may append all along: what rows moved to an
 // earlier place leave behind becomes lines of blanks. A first row that an

@@ -171,16 +171,34 @@ int64_t UnendedRow(const CKeptBytes& kept, int64_t from, bool bUtf16) {
   return static_cast<int64_t>(last.size() - lineEnd - 1);
 }
 
+// Whether the file's first `size` bytes hold the bytes somewhere with more
+// behind them; nullopt (errno set) when it cannot be read.
+std::optional<bool> HoldsWithMoreBehind(int fd, std::string_view bytes, int64_t size) {
+  const int64_t length = static_cast<int64_t>(bytes.size());
+  std::string block;
+  // Each block reaches on by the bytes' length, so that none is missed where two meet.
+  for (int64_t at = 0; at + length < size; at += g_nBlockSize) {
+    if (!ReadBlock(fd, at, static_cast<size_t>(std::min<int64_t>(g_nBlockSize + length, size - at)), block))
+      return std::nullopt;
+    for (size_t p = block.find(bytes); p != std::string::npos; p = block.find(bytes, p + 1))
+      if (at + static_cast<int64_t>(p) + length < size) return true;
+  }
+  return false;
+}
+
 }  // namespace
 
-std::optional<int64_t> CarriedRowLeftBehind(int fd, const CKeptBytes& kept, const SKeptMove& move, int64_t size) {
+std::optional<SCarriedRow> CarriedRowLeftBehind(int fd, const CKeptBytes& kept, const SKeptMove& move, int64_t size) {
   const int64_t open = UnendedRow(kept, move.m_nFrom, move.m_bUtf16);
-  if (open <= 0 || open > kept.Size() - kept.KeptSize()) return 0;
+  if (open <= 0 || open > kept.Size() - kept.KeptSize()) return SCarriedRow{};
   std::string row, tail;
   if (!kept.Read(kept.Size() - open, static_cast<size_t>(open), row) ||
       !ReadBlock(fd, std::max<int64_t>(0, size - open), static_cast<size_t>(open), tail))
     return std::nullopt;
-  return tail == row ? 0 : open;
+  if (tail == row) return SCarriedRow{};
+  const std::optional<bool> bStands = HoldsWithMoreBehind(fd, row, size);
+  if (!bStands) return std::nullopt;
+  return *bStands ? SCarriedRow{open, false} : SCarriedRow{0, true};
 }
 
 // Where the rows appended to the file since the kept bytes were taken
@@ -190,7 +208,8 @@ std::optional<int64_t> CarriedRowLeftBehind(int fd, const CKeptBytes& kept, cons
 // stand from where those stop up to their size; what follows their size
 // was appended); moved to a later place whole (from `to` the whole rest,
 // behind it no longer the kept bytes' own; what follows the rest was
-// appended). An empty rest stands whole anywhere: that it moved to a later
+// appended), or, behind the kept bytes, in part (the growth's zeros behind
+// the part up to where the rest ends, what follows that appended). An empty rest stands whole anywhere: that it moved to a later
 // place is told by what the growth for it left behind the kept bytes up to
 // `to` (grown tells whether the file holds that between two offsets; zeros
 // where it is not given), or by a rewrite begun before them, which comes
@@ -215,9 +234,14 @@ std::optional<int64_t> AppendedSince(int fd, const CKeptBytes& kept, const SKept
     return grown ? grown(keptSize, end) : OnlyBetween(fd, keptSize, end, std::string_view("\0", 1));
   };
   const bool bGrown = bEmptyRestLater && (!bOwnTail || (size >= end && grownBehind()));
+  // Moving to a later place behind the kept bytes, cut short: the rest's
+  // first bytes at `to`, the growth's zeros behind them up to its end.
+  const bool bMovedInPart = move.m_nTo >= keptSize && moved > 0 && moved < rest && size >= end &&
+                            OnlyBetween(fd, move.m_nTo + moved, end, std::string_view("\0", 1));
   std::set<int64_t> places;
-  if (bOwnTail && !bGrown) places.insert(keptSize);
-  if (size >= end && moved == rest && !(bOwnTail && end < keptSize) && bGrown == bEmptyRestLater) places.insert(end);
+  if (bOwnTail && !bGrown && !bMovedInPart) places.insert(keptSize);
+  if (size >= end && (moved == rest || bMovedInPart) && !(bOwnTail && end < keptSize) && bGrown == bEmptyRestLater)
+    places.insert(end);
   if (places.size() != 1) return std::nullopt;
   return *places.begin();
 }
@@ -239,8 +263,10 @@ bool MoveKeptRest(CTextFile& file, CKeptBytes& kept, const SKeptMove& move, std:
   if (move.m_nTo == move.m_nFrom && appendedFrom) return true;
   if (!appendedFrom) {
     if (!(appendedFrom = KeepFileAgain(fd, file.GetNativePath(), file.GetSwitchLog()))) return false;
-    const std::optional<int64_t> open = CarriedRowLeftBehind(fd, kept, move, *appendedFrom);
-    if (!open || (*open > 0 && !kept.DropCarried(*open))) return false;
+    const std::optional<SCarriedRow> open = CarriedRowLeftBehind(fd, kept, move, *appendedFrom);
+    if (!open || (open->m_nLeftOut > 0 && !kept.DropCarried(open->m_nLeftOut)) ||
+        (open->m_bEnded && !kept.Carry("\n")))
+      return false;
   }
   std::optional<int64_t> seen = CarryFrom(fd, *appendedFrom, kept, move.m_bUtf16);
   if (!seen) return false;

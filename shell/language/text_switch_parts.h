@@ -205,13 +205,19 @@ std::optional<int64_t> AppendedSince(int fd, const CKeptBytes& kept, const SKept
 bool MoveKeptRest(CTextFile& file, CKeptBytes& kept, const SKeptMove& move, std::optional<int64_t> appendedFrom);
 bool ReadMovedRest(int fd, const BlockSource& rest, const SKeptMove& move, std::optional<int64_t> appendedFrom,
                    const BlockSink& put);
-// Where the file is kept again (its size then `size`): how many bytes the
-// unended row that the carried bytes end with holds, where its writer has
-// gone on behind it in the file, and 0 elsewhere. That row stands with its
-// rest in the file kept again; moved, it would be ended by the next row
-// appended instead, so the move leaves it out. nullopt (errno set) when
-// the files cannot be read.
-std::optional<int64_t> CarriedRowLeftBehind(int fd, const CKeptBytes& kept, const SKeptMove& move, int64_t size);
+// Where the file is kept again (its size then `size`), what becomes of the
+// unended row that the carried bytes end with, where its writer has gone
+// on behind it in the file: moved, it would be ended by the next row
+// appended instead. Where it stands with its rest in the file kept again,
+// the move leaves its bytes out (m_nLeftOut); where a move that a kill cut
+// short wrote over it there, it moves ended by a line end (m_bEnded), its
+// rest in the file kept again. nullopt (errno set) when the files cannot
+// be read.
+struct SCarriedRow {
+  int64_t m_nLeftOut = 0;
+  bool m_bEnded = false;
+};
+std::optional<SCarriedRow> CarriedRowLeftBehind(int fd, const CKeptBytes& kept, const SKeptMove& move, int64_t size);
 std::optional<int64_t> KeepFileAgain(int fd, const std::string& path, const SwitchLog& log);
 
 // Where a switch left by another run is found, whether the file is still

@@ -271,17 +271,20 @@ bool ReadPlanned(int fd, const std::string& path, SFinishPlan& plan, std::string
       const SKeptMove keptMove{plan.m_keep.m_behindFrom.value_or(kept.KeptSize()), plan.m_nRegionEnd,
                                saved.m_bUtf16};
       // Where the file would be kept again, the move leaves a carried row
-      // not ended out as MoveKeptRest does.
-      const std::optional<int64_t> leftOut =
-          plan.m_keep.m_appendedFrom ? 0 : CarriedRowLeftBehind(fd, kept, keptMove, SizeOf(fd));
-      if (!leftOut) return false;
+      // not ended out, or ends it, as MoveKeptRest does.
+      const std::optional<SCarriedRow> carried =
+          plan.m_keep.m_appendedFrom ? SCarriedRow{} : CarriedRowLeftBehind(fd, kept, keptMove, SizeOf(fd));
+      if (!carried) return false;
       const BlockSource rest = [&](const BlockSink& use) {
-        int64_t left = kept.Size() - keptMove.m_nFrom - *leftOut;
-        return kept.ForEach(keptMove.m_nFrom, [&](std::string_view block) {
-          block = block.substr(0, static_cast<size_t>(std::clamp<int64_t>(left, 0, static_cast<int64_t>(block.size()))));
-          left -= static_cast<int64_t>(block.size());
-          return block.empty() || use(block);
-        });
+        int64_t left = kept.Size() - keptMove.m_nFrom - carried->m_nLeftOut;
+        return kept.ForEach(keptMove.m_nFrom,
+                            [&](std::string_view block) {
+                              block = block.substr(0, static_cast<size_t>(std::clamp<int64_t>(
+                                                          left, 0, static_cast<int64_t>(block.size()))));
+                              left -= static_cast<int64_t>(block.size());
+                              return block.empty() || use(block);
+                            }) &&
+               (!carried->m_bEnded || use("\n"));
       };
       return region() && ReadMovedRest(fd, rest, move, plan.m_keep.m_appendedFrom, AppendTo(bytes));
     }

@@ -754,14 +754,20 @@ namespace {
 // zeros end it: the new content's last row of text, and the blanks and the
 // unended row behind it, end at the region's end moved by it (an edit of
 // an earlier row moves it); the nearest such; nullopt where none, and
-// where blanks alone end the region, as they stand for no text.
+// where blanks alone make the region, as they stand for no text. Blanks
+// may end it over more than the reach (rows appended and kept as written
+// take less room than the region was measured for): the reach then grows
+// until it holds a row of text.
 std::optional<int64_t> RewrittenShift(int fd, const SSavedText& saved, int appendedFd, EKind kind,
                                       int64_t regionEnd) {
-  const int64_t from = std::max<int64_t>(regionEnd - kShiftReach, kSwitchSignature.size());
+  const int64_t start = kSwitchSignature.size();
   std::string last;
-  if (from >= regionEnd || !NewContent(saved, appendedFd, kind, regionEnd, from, regionEnd, last))
-    return std::nullopt;
-  const size_t textEnd = last.find_last_not_of(" \r\n", last.find_last_of("\r\n"));
+  size_t textEnd = std::string::npos;
+  for (int64_t reach = kShiftReach, from = regionEnd; textEnd == std::string::npos && from > start; reach *= 2) {
+    from = std::max(regionEnd - reach, start);
+    if (!NewContent(saved, appendedFd, kind, regionEnd, from, regionEnd, last)) return std::nullopt;
+    textEnd = last.find_last_not_of(" \r\n", last.find_last_of("\r\n"));
+  }
   if (textEnd == std::string::npos) return std::nullopt;
   const size_t rowStart = last.find_last_of("\r\n", textEnd);
   if (rowStart != std::string::npos) last.erase(0, rowStart + 1);

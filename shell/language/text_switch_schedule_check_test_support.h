@@ -17,6 +17,7 @@
 #include <charconv>
 #include <filesystem>
 #include <map>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -33,6 +34,23 @@ namespace fs = std::filesystem;
 
 // A text as a switch that reads its bytes as windows-1252 leaves it.
 inline std::string Misread(const std::string& text) { return platform::ToUtf8(DecodeWindows1252(text)); }
+
+// A row the other program wrote in parts, as bytes written: its first
+// part, its rest (without the line end), and the row a switch leaves of
+// them where it read the first part as windows-1252, the rest coming
+// behind the switched text as written (a last row of the old content
+// not ended, as the other program writes in UTF-8 before the mark).
+struct SCutRow {
+  std::string m_strFirst, m_strRest;
+  std::string FirstMisread() const { return Misread(m_strFirst) + m_strRest; }
+};
+inline std::optional<SCutRow> CutRowOf(const SShared& shared, int n) {
+  const size_t cut = shared.m_cutAt[static_cast<size_t>(n)];
+  const EWritten written = shared.m_written[static_cast<size_t>(n)];
+  if (cut == 0 || written == EWritten::kUtf16Le || written == EWritten::kUtf16Be) return std::nullopt;
+  const std::string row = AppendedRow(n, written);
+  return SCutRow{row.substr(0, cut), row.substr(cut, row.size() - 1 - cut)};
+}
 
 // What the change did: the rows it removed and the rows it wrote, each as
 // written and as a switch that read it as windows-1252 leaves it.
@@ -59,7 +77,7 @@ inline SChange ChangeOf(const SCensus& before, const SCensus& after) {
 // for a walk.
 class CKeptRows {
  public:
-  CKeptRows(int rows, int wide) {
+  CKeptRows(int rows, int wide, const SShared& shared) : m_shared(shared) {
     for (int k = 0; k < rows; ++k) {
       const std::string row = OldRow(k, wide);
       m_old.push_back(RowText(row.substr(0, row.size() - 1)));
@@ -98,7 +116,10 @@ class CKeptRows {
         }))
       return true;
     size_t n = 0;
-    return Numbered(key, 'a', n) && static_cast<int>(n) < appended && std::ranges::any_of(AppendedTexts(n), match);
+    if (!Numbered(key, 'a', n) || static_cast<int>(n) >= appended) return false;
+    if (std::ranges::any_of(AppendedTexts(n), match)) return true;
+    const std::optional<SCutRow> cut = CutRowOf(m_shared, static_cast<int>(n));
+    return cut && m_shared.m_written[n] == EWritten::kUtf8Unmarked && match(RowText(cut->FirstMisread()));
   }
   static bool Numbered(const std::string& key, char kind, size_t& n) {
     if (key.size() < 2 || key[0] != kind) return false;
@@ -115,6 +136,7 @@ class CKeptRows {
     return m_appended[n];
   }
 
+  const SShared& m_shared;
   std::vector<std::string> m_old;
   std::vector<std::set<std::string>> m_appended;
 };
@@ -187,23 +209,38 @@ inline std::vector<std::string> CheckAppendedAfterRecovery(const std::string& by
 // moved the rows behind the switched text (or cut them off) where the
 // finish cannot tell, they stay in the file kept as found, and the rest
 // written after it follows the finished region alone.
-inline bool RestOfRowKeptInPart(const std::string& text, int appended, const SCensus& file,
+inline bool RestOfRowKeptInPart(const std::string& text, const SShared& shared, int appended, const SCensus& file,
                                 const std::map<std::string, SCensus>& named) {
   for (int n = 0; n < appended; ++n) {
-    // Rows are cut only where they go out in UTF-8.
-    const std::string key = "a" + std::to_string(n), row = AppendedText(n) + "\n";
-    const size_t cut = CutOf(n, EWritten::kUtf8);
-    if (file.Count(key) > 0 || RowText(std::string_view(row).substr(cut, row.size() - 1 - cut)) != text) continue;
-    const std::string first = RowText(std::string_view(row).substr(0, cut));
+    const std::string key = "a" + std::to_string(n);
+    const std::optional<SCutRow> cut = CutRowOf(shared, n);
+    if (!cut || file.Count(key) > 0 || RowText(cut->m_strRest) != text) continue;
+    const std::string first = RowText(cut->m_strFirst);
     if (std::ranges::any_of(named, [&](const auto& kept) { return kept.second.Holds(key, first); })) return true;
   }
   return false;
 }
 
+// Whether a row's text is only the first part of a row the other program
+// wrote in parts, cut inside a character, whose rest stands alone in a
+// kept file the log names: where a finish that a kill cut short had
+// carried the first part and then written over it in the file, the file
+// as it then stood is kept with the rest, and the first part is ended.
+inline bool FirstPartApart(const std::string& key, const std::string& text, const SShared& shared, int appended,
+                           const std::map<std::string, SCensus>& named) {
+  int n = -1;
+  if (key.starts_with('a')) std::from_chars(key.data() + 1, key.data() + key.size(), n);
+  const std::optional<SCutRow> cut = n >= 0 && n < appended ? CutRowOf(shared, n) : std::nullopt;
+  if (!cut || RowText(cut->m_strFirst) != text) return false;
+  const std::string rest = RowText(cut->m_strRest);
+  return std::ranges::any_of(named, [&](const auto& kept) { return kept.second.Holds("", rest); });
+}
+
 // What a schedule left against what it must keep (the first so many
 // appended rows among it; bRowsBehindMoved: the change moved the rows
 // behind the switched text or cut them off); the faults found.
-inline std::vector<std::string> Check(const std::string& bytes, CKeptRows& rows, int appended, const SChange& change,
+inline std::vector<std::string> Check(const std::string& bytes, CKeptRows& rows, const SShared& shared, int appended,
+                                      const SChange& change,
                                       bool bRowsBehindMoved, const std::map<std::string, SCensus>& named,
                                       const std::vector<std::string>& unnamed) {
   std::vector<std::string> faults;
@@ -245,9 +282,10 @@ inline std::vector<std::string> Check(const std::string& bytes, CKeptRows& rows,
   for (const auto& [key, text] : file.m_rows) {
     if (key.empty()) {
       if (!rows.Wrote(key, text, appended, change) &&
-          !(bRowsBehindMoved && RestOfRowKeptInPart(text, appended, file, named)))
+          !(bRowsBehindMoved && RestOfRowKeptInPart(text, shared, appended, file, named)))
         fault("a line of no row: '" + text.substr(0, 60) + "'");
-    } else if (key != "w0" && !rows.Allows(key, text, appended, change) && !cameBackInPart(key, text))
+    } else if (key != "w0" && !rows.Allows(key, text, appended, change) && !cameBackInPart(key, text) &&
+               !(bRowsBehindMoved && FirstPartApart(key, text, shared, appended, named)))
       fault("row " + key + " not whole: '" + text.substr(0, 60) + "'");
   }
   if (file.Count("w0") > 1) fault("the writer's row twice");
@@ -276,6 +314,25 @@ inline std::string ReadByRule(std::string_view data) {
   if (bEndCut && !std::ranges::all_of(head, [](char c) { return (c & 0x80) == 0; }))
     return std::string(head) + platform::ToUtf8(std::wstring(rest.size(), L'\xFFFD'));
   return Misread(std::string(data));
+}
+
+// Whether a line read by the rule holds U+FFFD where a row written in
+// parts was cut inside a character: it begins with the row's first part,
+// with its rest, or with the two where the first part was read as
+// windows-1252, up to the first U+FFFD.
+inline bool ReplacedAtACut(const std::string& line, const SShared& shared, int appended) {
+  const std::string replacement = "\xEF\xBF\xBD";
+  const auto read = [](const std::string& bytes) { return platform::ToUtf8(platform::FromUtf8(bytes)); };
+  for (int n = 0; n < appended; ++n) {
+    const std::optional<SCutRow> cut = CutRowOf(shared, n);
+    if (!cut) continue;
+    for (const std::string& form : {read(cut->m_strFirst), read(cut->m_strRest), read(cut->FirstMisread())}) {
+      const size_t at = form.find(replacement);
+      if (at != std::string::npos && line.starts_with(std::string_view(form).substr(0, at + replacement.size())))
+        return true;
+    }
+  }
+  return false;
 }
 
 // Whether a text is mojibake: its characters are windows-1252 letters
@@ -326,10 +383,8 @@ inline std::vector<std::string> CheckByReadingRule(const std::string& bytes, con
     const bool bAppended = n >= 0 && n < appended && line.starts_with("a" + std::to_string(n) + ";");
     const EWritten written = bAppended ? shared.m_written[static_cast<size_t>(n)] : EWritten::kNot;
     if (line.find(replacement) != std::string::npos) {
-      const std::string row = bAppended ? AppendedText(n) : "";
-      const bool bFirstPart = bAppended && IsCutRow(n) && line.starts_with(row.substr(0, row.find('\xF0')) + replacement);
       const bool bMovedUnconverted = written == EWritten::kWindows1252 && n >= change.m_nRowsBefore;
-      if (!bFirstPart && !bMovedUnconverted && !line.starts_with(replacement + replacement + " wide"))
+      if (!bMovedUnconverted && !ReplacedAtACut(line, shared, appended))
         fault("U+FFFD where no character was written cut: '" + line.substr(0, 60) + "'");
     }
     // The old rows are their census's to judge: a change may leave them in

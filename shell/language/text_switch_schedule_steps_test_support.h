@@ -62,9 +62,11 @@ inline constexpr int kMostRows = 1 << 14;
 // calls on files last).
 struct SShared {
   int m_nNextRow = 0;
-  int m_nCutRow = -1;  // a row cut in a character, its rest still to be written
+  int m_nCutRow = -1;  // a row written in part, its rest still to be written
   int m_nGrowthAppends = 0;  // appends just before a growth in the run going on
   std::array<EWritten, kMostRows> m_written{};
+  // Where each row was cut, in its bytes as written: 0 where it went whole.
+  std::array<uint16_t, kMostRows> m_cutAt{};
   std::array<int, kStopKinds> m_calls{};
   // Which system calls of a run the other program appends before: those
   // the seed picks, so many at most.
@@ -76,13 +78,25 @@ struct SShared {
 // windows-1252 letters (which are no UTF-8 written so), of characters of
 // two to four bytes that windows-1252 lacks, and the same again, written
 // in two parts cut inside the four-byte character, the rest at its next
-// append. As UTF-8, without the line end.
+// append. Every 32 rows it writes long rows of such characters as a
+// buffered writer flushes a full buffer: a chunk of 8 KB (kChunk), the
+// rest of a row it cut first, that cuts its last row wherever it ends,
+// inside a character or not, the rest going at its next append. As UTF-8,
+// without the line end.
+inline constexpr size_t kChunk = 8192;
+inline bool IsLongRow(int n) { return n % 64 >= 52; }
 inline std::string AppendedText(int n) {
-  const std::string key = "a" + std::to_string(n) + ";";
-  if (n % 3 == 0) return key + "caf\xC3\xA9 plain";                   // café
-  return key + "\xCE\xA9\xE2\x82\xAC\xF0\x9D\x84\x9E wide";  // Ω € 𝄞
+  const std::string key = "a" + std::to_string(n) + ";", wide = "\xCE\xA9\xE2\x82\xAC\xF0\x9D\x84\x9E wide";  // Ω € 𝄞
+  if (IsLongRow(n)) {
+    std::string text = key;
+    for (int k = 0; k < 50; ++k) text += wide + " ";
+    return text + "end";
+  }
+  if (n % 3 == 0) return key + "caf\xC3\xA9 plain";  // café
+  return key + wide;
 }
 inline bool IsCutRow(int n) { return n % 3 == 2; }
+inline bool StartsChunk(int n) { return n % 64 == 52; }
 
 // The row's bytes as written, line end included.
 inline std::string AppendedRow(int n, EWritten written) {
@@ -101,8 +115,8 @@ inline std::string AppendedRow(int n, EWritten written) {
       return platform::ToUtf8(text);
   }
 }
-// Where a cut row is cut: inside its four-byte character (between the
-// two units of its surrogate pair in UTF-16).
+// Where a row written in two parts is cut: inside its first four-byte
+// character (between the two units of its surrogate pair in UTF-16).
 inline size_t CutOf(int n, EWritten written) {
   const std::string text = AppendedText(n);
   const std::wstring before = platform::FromUtf8(text.substr(0, text.find('\xF0')));
@@ -141,6 +155,7 @@ class COwnCalls {
 };
 
 inline void AppendBytes(const std::string& path, std::string_view bytes) {
+  if (bytes.empty()) return;
   const COwnCalls own;
   const int fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC);
   if (fd < 0) return;
@@ -148,38 +163,48 @@ inline void AppendBytes(const std::string& path, std::string_view bytes) {
   ::close(fd);
 }
 
-// The other program finishes a row it left cut, as it does once it runs again.
-inline void FinishCutRow(const std::string& path, SShared& shared) {
-  if (shared.m_nCutRow < 0) return;
-  const int n = shared.m_nCutRow;
-  shared.m_nCutRow = -1;
-  const EWritten written = shared.m_written[static_cast<size_t>(n)];
-  AppendBytes(path, AppendedRow(n, written).substr(CutOf(n, written)));
+// The rest of the row the other program left cut, which it writes next.
+inline std::string RestOfCutRow(SShared& shared) {
+  if (shared.m_nCutRow < 0) return {};
+  const int n = std::exchange(shared.m_nCutRow, -1);
+  return AppendedRow(n, shared.m_written[static_cast<size_t>(n)]).substr(shared.m_cutAt[static_cast<size_t>(n)]);
 }
 
-// It appends its next row, after the rest of one it cut, in the encoding
-// the file's first bytes tell it.
-inline void AppendAsOther(const std::string& path, SShared& shared) {
-  FinishCutRow(path, shared);
-  if (shared.m_nNextRow >= kMostRows) return;
+// The other program finishes a row it left cut, as it does once it runs again.
+inline void FinishCutRow(const std::string& path, SShared& shared) {
+  if (shared.m_nCutRow >= 0) AppendBytes(path, RestOfCutRow(shared));
+}
+
+// Its next row, in the encoding the file's first bytes tell it, behind
+// the bytes due: in a chunk, cut where the chunk ends; else whole, or cut
+// inside a character where it is one written in two parts.
+inline void AddRow(const std::string& path, SShared& shared, std::string& bytes, bool bChunk) {
   const int n = shared.m_nNextRow++;
   const EWritten written = shared.m_written[static_cast<size_t>(n)] = EncodingFor(path, n);
   const std::string row = AppendedRow(n, written);
-  if (IsCutRow(n)) {
-    AppendBytes(path, row.substr(0, CutOf(n, written)));
-    shared.m_nCutRow = n;
-  } else {
-    AppendBytes(path, row);
-  }
+  const size_t cut = bChunk ? std::min(row.size(), kChunk - std::min(kChunk, bytes.size()))
+                            : IsCutRow(n) ? CutOf(n, written) : row.size();
+  shared.m_cutAt[static_cast<size_t>(n)] = static_cast<uint16_t>(cut < row.size() ? cut : 0);
+  if (cut < row.size()) shared.m_nCutRow = n;
+  bytes += row.substr(0, cut);
 }
 
-// It appends its next row whole: between two system calls of a run,
-// where a row it cut in two is not still to be ended.
-inline void AppendWholeAsOther(const std::string& path, SShared& shared) {
-  if (shared.m_nCutRow >= 0 || shared.m_nNextRow >= kMostRows) return;
-  const int n = shared.m_nNextRow++;
-  const EWritten written = shared.m_written[static_cast<size_t>(n)] = EncodingFor(path, n);
-  AppendBytes(path, AppendedRow(n, written));
+// It appends its next row: the rest of one it cut first, then the row
+// whole, or cut in two inside a character, the rest at its next append;
+// or, where its long rows begin, a chunk of 8 KB of them, the rest of a
+// row it cut the chunk's first bytes, its last row cut where it ends.
+inline void AppendAsOther(const std::string& path, SShared& shared) {
+  const bool bChunk = shared.m_nNextRow < kMostRows && StartsChunk(shared.m_nNextRow);
+  std::string bytes = RestOfCutRow(shared);
+  if (!bChunk) {
+    AppendBytes(path, bytes);
+    bytes.clear();
+  }
+  do {
+    if (shared.m_nNextRow >= kMostRows) break;
+    AddRow(path, shared, bytes, bChunk);
+  } while (bChunk && shared.m_nCutRow < 0 && bytes.size() < kChunk);
+  AppendBytes(path, bytes);
 }
 
 // The run going on in this process: its file, where it stops, whether the
@@ -274,7 +299,7 @@ class CCallSeams final : public platform::CSystemFileCalls {
     SShared& shared = *g_armed.m_pShared;
     const int nth = ++shared.m_calls[kCallStop];
     if (g_armed.m_bAppend && AppendsBeforeCall(shared.m_nCallSeed, nth) && shared.m_nCallAppendsLeft-- > 0)
-      AppendWholeAsOther(g_armed.m_strPath, shared);
+      AppendAsOther(g_armed.m_strPath, shared);
     if (g_armed.m_stop && static_cast<int>(g_armed.m_stop->m_eStep) == kCallStop && g_armed.m_stop->m_nNth == nth)
       g_armed.m_pStop();
   }

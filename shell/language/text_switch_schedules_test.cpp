@@ -21,12 +21,15 @@
 // program writes each row as the README tells users to, by the file's first
 // bytes just before it (windows-1252 without a mark, UTF-8 behind one), and
 // appends at every step (just before a growth only so often, or the
-// settling would never end) and, whole rows, before the system calls the
-// seed picks (one in eight), so that its rows land between a size read and
-// a write too. Every third row it writes in two parts, cut inside a
-// character, the rest at its next append, so that the switch's writes land
-// inside rows too. The file is also read as the README's reading rule reads
-// it: each row as its writer wrote it. With ZEQ_SWITCH_SCHEDULES=full every
+// settling would never end) and before the system calls the seed picks
+// (one in eight, so many a run), so that its rows land between a size read
+// and a write too. Every third row it writes in two parts, cut inside a
+// character, the rest at its next append, and every 32 rows a run of long
+// rows in chunks of 8 KB, as a buffered writer flushes them, each cutting
+// a row wherever it ends, so that the switch's writes and kills land
+// inside rows and characters too, a row left open across any of its calls.
+// The file is also read as the README's reading rule reads it: each row as
+// its writer wrote it. With ZEQ_SWITCH_SCHEDULES=full every
 // call of each step and every system call is a kill point;
 // ZEQ_SWITCH_SEED (a number) picks other calls; with ZEQ_SWITCH_SCHEDULE
 // set to the line a failing schedule prints (and the seed it ran with),
@@ -157,7 +160,7 @@ class CScheduleWalk {
       : m_world(size.m_nBlock),
         m_size(size),
         m_strOld(OldContent(size.m_nRows, size.m_nWide)),
-        m_kept(size.m_nRows, size.m_nWide) {}
+        m_kept(size.m_nRows, size.m_nWide, m_world.Shared()) {}
 
   // Runs the schedules of the change whose first kill points are the
   // part's (only the replayed one where one is set).
@@ -258,7 +261,7 @@ class CScheduleWalk {
     const std::string content = ContentOf(m_world.Path());
     std::vector<std::string> unnamed;
     const std::map<std::string, SCensus> named = NamedFiles(m_world.Folder(), m_world.Path(), lines, unnamed);
-    for (std::string& f : Check(content, m_kept, m_world.Shared().m_nNextRow, change,
+    for (std::string& f : Check(content, m_kept, m_world.Shared(), m_world.Shared().m_nNextRow, change,
                                      MovesRowsBehind(schedule.m_eChange), named, unnamed))
       faults.push_back(std::move(f));
     for (std::string& f : CheckByReadingRule(content, m_world.Shared(), m_world.Shared().m_nNextRow, change))
