@@ -687,7 +687,7 @@ bool KeepFile(int fd, const std::string& passing) {
 std::optional<SKeptMove> MendOf(const CKeptBytes& kept, const SSavedText& saved, std::string& row) {
   if (!ReadBlock(saved.m_copy.Get(), 0, static_cast<size_t>(FirstRowEnd(saved)), row)) return std::nullopt;
   const int64_t rowSize = static_cast<int64_t>(row.size());
-  return SKeptMove{RowWithRemnantEnd(kept.Kept(), saved).value_or(rowSize), rowSize, saved.m_bUtf16};
+  return SKeptMove{RowWithRemnantEnd(kept.Kept(), saved).value_or(rowSize), rowSize, saved.m_bUtf16, false, {}};
 }
 
 }  // namespace
@@ -770,6 +770,23 @@ std::optional<int64_t> RewrittenShift(int fd, const SSavedText& saved, int appen
 
 }  // namespace
 
+// The move of a finish that keeps the file as found: the rows behind the
+// region, from `from` on, to the region's end. Where they follow it
+// (bRowsFollow) and the region's new content ends inside a row, the rest
+// begins with that row's rest, which the reading rule takes with it.
+SKeptMove FinishMove(int64_t from, const SSavedText& saved, int appendedFd, EKind kind, int64_t regionEnd,
+                     bool bRowsFollow) {
+  SKeptMove move{from, regionEnd, saved.m_bUtf16, kind == EKind::kWindows1252, {}};
+  std::string tail;
+  const int64_t tailFrom = std::max<int64_t>(kSwitchSignature.size(), regionEnd - kLongestBlankLine);
+  if (move.m_bByRule && bRowsFollow && tailFrom < regionEnd &&
+      NewContent(saved, appendedFd, kind, regionEnd, tailFrom, regionEnd, tail)) {
+    const size_t lineEnd = tail.find_last_of("\r\n");
+    if (lineEnd != std::string::npos) move.m_strRowBefore = tail.substr(lineEnd + 1);
+  }
+  return move;
+}
+
 // Where, in the file as another program left it (found at fd), the rows
 // appended behind the region begin: the region's end moved by the shift
 // that what the switch left at the region's end shows (the reservation's
@@ -823,6 +840,17 @@ void KeepFoundOnFailure(const std::string& path, const SwitchLog& log) {
   errno = error;
 }
 
+// Marks the file before a finish by the reading rule moves its rows, so
+// that others, who write by the mark they see, write UTF-8 from then on,
+// which the move and the rows behind it keep as written: a change that
+// took the mark away had them write windows-1252. Only where the file
+// was found that long: bytes of the region, which the finish writes anew
+// (the file as found is kept), and never past the end.
+bool MarkForFinish(CTextFile& file, const CKeptBytes& kept, const SKeptMove& move) {
+  return !move.m_bByRule || kept.KeptSize() < static_cast<int64_t>(kSwitchSignature.size()) ||
+         file.WriteAt(0, kSwitchSignature);
+}
+
 }  // namespace
 
 // Finishes the switch left on a file another program changed since the
@@ -839,7 +867,9 @@ bool KeepAndFinish(CTextFile& file, const SSavedText& saved, int appendedFd, EKi
   if (!keep.m_bKeptBefore && !KeepFile(fd, KeptCopyPath(path))) return false;
   CKeptBytes kept;
   if (!kept.Open(KeptCopyPath(path), true, PermissionsOf(fd))) return false;
-  const SKeptMove move{keep.m_behindFrom.value_or(kept.KeptSize()), regionEnd, saved.m_bUtf16};
+  const SKeptMove move = FinishMove(keep.m_behindFrom.value_or(kept.KeptSize()), saved, appendedFd, kind, regionEnd,
+                                    keep.m_behindFrom.has_value());
+  if (!MarkForFinish(file, kept, move)) return false;
   const std::optional<int64_t> appendedFrom = keep.m_bKeptBefore ? keep.m_appendedFrom : kept.Size();
   if (!MoveKeptRest(file, kept, move, appendedFrom)) {
     KeepFoundOnFailure(path, file.GetSwitchLog());

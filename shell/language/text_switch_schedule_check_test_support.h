@@ -303,11 +303,9 @@ inline bool IsMisread(const std::string& text) {
 // mark a change removed, taken as it is with the switch's text kept
 // beside it) reads as windows-1252 as a whole. U+FFFD stands only at a
 // character written cut: in the first part of a row written in two, or at
-// the start of its rest. Not yet kept: a row that the other program wrote
-// in windows-1252 after a change had removed the mark, which the finish
-// moves behind the switched text as it stands (it reads U+FFFD there).
+// the start of its rest.
 inline std::vector<std::string> CheckByReadingRule(const std::string& bytes, const SShared& shared, int appended,
-                                                   const SChange& change) {
+                                                   [[maybe_unused]] const SChange& change) {
   std::vector<std::string> faults;
   const auto fault = [&faults](std::string text) {
     if (faults.size() < 8) faults.push_back(std::move(text));
@@ -328,8 +326,7 @@ inline std::vector<std::string> CheckByReadingRule(const std::string& bytes, con
     if (line.find(replacement) != std::string::npos) {
       const std::string row = bAppended ? AppendedText(n) : "";
       const bool bFirstPart = bAppended && IsCutRow(n) && line.starts_with(row.substr(0, row.find('\xF0')) + replacement);
-      const bool bMovedUnconverted = written == EWritten::kWindows1252 && n >= change.m_nRowsBefore;
-      if (!bFirstPart && !bMovedUnconverted && !line.starts_with(replacement + replacement + " wide"))
+      if (!bFirstPart && !line.starts_with(replacement + replacement + " wide"))
         fault("U+FFFD where no character was written cut: '" + line.substr(0, 60) + "'");
     }
     // The old rows are their census's to judge: a change may leave them in

@@ -2017,7 +2017,9 @@ TEST_F(TextSwitchChangedTest, AKeptFileTakesItsNameOnlyOnceItsLineIsWritten) {
 // With no kill at all, rows that a program without the lock appends while
 // the finish of a changed file runs (while the file as found is copied,
 // between the move of the rows behind the region and the cut) follow the
-// finished file once, whichever way the rows behind the region move.
+// finished file once, whichever way the rows behind the region move; the
+// move takes those it carries by the reading rule, as it takes the rows
+// behind the region (these windows-1252 rows it converts).
 TEST_F(TextSwitchChangedTest, RowsAppendedDuringTheFinishFollowIt) {
   const std::string late = LateRows();
   for (const char* to : {"row 6080-lengthened-by-sed \xE9\r\n", ""}) {
@@ -2035,7 +2037,8 @@ TEST_F(TextSwitchChangedTest, RowsAppendedDuringTheFinishFollowIt) {
       SetSwitchStepHook(nullptr);
       ::close(g_nForeignFile);
       std::string foreign;
-      for (int k = 0; k < g_nAppended; ++k) foreign += "foreign " + std::to_string(k) + " \xE9\r\n";
+      const std::string letter = step == ESwitchStep::kCopying ? "\xC3\xA9" : "\xE9";
+      for (int k = 0; k < g_nAppended; ++k) foreign += "foreign " + std::to_string(k) + " " + letter + "\r\n";
       EXPECT_GE(g_nAppended, 1);
       EXPECT_TRUE(SameRows(Content(), Finished() + late + foreign));
       EXPECT_TRUE(Same(ContentOf(KeptPath(1)), found));
