@@ -936,10 +936,12 @@ class CRows {
   std::string m_strCarry;
 };
 
-// Hands the rows of the file at fd to a sink as UTF-8, the file read by its
-// mark (without one, as UTF-8 where all of it reads so, else as
-// windows-1252). false where it holds no text (a UTF-32 mark); nullopt
-// (errno set) where it cannot be read.
+// Hands the rows of the file at fd to a sink as UTF-8, each twice: read
+// as the whole file reads (by its mark; without one, as UTF-8 where all of
+// it reads so, else as windows-1252), and on its own by the reading rule,
+// as the switch reads rows others appended (in an 8-bit text: as written
+// where it reads as UTF-8, else as windows-1252). false where it holds no
+// text (a UTF-32 mark); nullopt (errno set) where it cannot be read.
 template <typename Row>
 std::optional<bool> ForEachRowOfFile(int fd, const Row& row) {
   std::string start;
@@ -965,24 +967,40 @@ std::optional<bool> ForEachRowOfFile(int fd, const Row& row) {
   }
   CUtf8Converter converter(kind);
   CRows rows;
-  std::string text;
+  std::string text, asFile, byRule;
+  const bool bUtf16 = kind == EKind::kUtf16Le || kind == EKind::kUtf16Be;
+  // The rows of an 8-bit text go as written, read each way here.
+  const auto readRow = [&](std::string_view bytes) {
+    if (bUtf16) return row(bytes, bytes);
+    asFile.clear();
+    converter.Convert(bytes, asFile);
+    byRule.clear();
+    if (RowReadsAsUtf8(bytes))
+      byRule = bytes;
+    else
+      AppendWindows1252AsUtf8(bytes, byRule);
+    row(asFile, byRule);
+  };
   const auto convert = [&](std::string_view bytes) {
     text.clear();
-    converter.Convert(bytes, text);
-    rows.Feed(text, row);
+    if (bUtf16)
+      converter.Convert(bytes, text);
+    else
+      text = bytes;
+    rows.Feed(text, readRow);
     return true;
   };
   if (!ForEachBlock(fd, from, convert)) return std::nullopt;
   text.clear();
   converter.Finish(text);
-  rows.Feed(text, row);
-  rows.Finish(row);
+  rows.Feed(text, readRow);
+  rows.Finish(readRow);
   return true;
 }
 
 // Whether every row of the switch's text (UTF-8 behind its mark, handed
-// out by switched) stands in the file at fd as often, the file read by
-// ForEachRowOfFile's rule. The text's rows are counted a share at a time
+// out by switched) stands in the file at fd as often, a row of the file
+// standing for one read either way ForEachRowOfFile reads it. The text's rows are counted a share at a time
 // (64 blocks of their bytes), each share looked for in the whole file, so
 // that the memory this takes does not grow with the texts. nullopt (errno
 // set) where one cannot be read.
@@ -1012,8 +1030,13 @@ std::optional<bool> RowsStandIn(const BlockSource& switched, int fd) {
     if (!switched(feed)) return std::nullopt;
     rows.Finish(want);
     if (wanted.empty()) return true;
-    const std::optional<bool> bText = ForEachRowOfFile(fd, [&wanted](std::string_view row) {
-      if (const auto found = wanted.find(row); found != wanted.end()) --found->second;
+    const std::optional<bool> bText = ForEachRowOfFile(fd, [&wanted](std::string_view asFile, std::string_view byRule) {
+      for (const std::string_view row : {asFile, byRule}) {
+        if (const auto found = wanted.find(row); found != wanted.end() && found->second > 0) {
+          --found->second;
+          return;
+        }
+      }
     });
     if (!bText || !*bText) return bText;
     if (std::ranges::any_of(wanted, [](const auto& row) { return row.second > 0; })) return false;

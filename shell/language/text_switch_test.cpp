@@ -791,6 +791,51 @@ TEST_F(TextSwitchFailureTest, CopiesBesideAFileReplacedSinceGo) {
   }
 }
 
+// A file replaced since the kill by one that holds every row of the copies
+// as the reading rule reads each row: the old rows in windows-1252 and, as
+// written, a row that another program appended in UTF-8 behind the mark
+// (a copy of the file taken then, its first bytes given back). The copies
+// go as where all of it reads one way; nothing is kept beside the file.
+TEST_F(TextSwitchFailureTest, CopiesBesideAFileThatHoldsTheirRowsByTheRuleGo) {
+  const std::string row = "py;\xCE\xA9 during switch\r\n";
+  for (const bool bWriter : {false, true}) {
+    SCOPED_TRACE(testing::Message() << "writer " << bWriter);
+    CreateOldRows();
+    g_path = m_path;
+    g_ruleStep = ESwitchStep::kMarked;
+    g_strRuleRow = row;
+    g_kill = {ESwitchStep::kRewriting, 1};
+    g_nReached = 0;
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      SetSwitchStepHook(AppendByTheRuleThenKill);
+      CTextFile file;
+      ::_exit(file.Open(m_path.wstring(), false) && AppendNewRow(file) ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFSIGNALED(status)) << status;
+    const std::string replaced = OldContent() + row;
+    std::ofstream(m_path, std::ios::binary | std::ios::trunc) << replaced;
+    SLogged logged;
+    if (bWriter) {
+      CTextFile file;
+      ASSERT_TRUE(file.Open(m_path.wstring(), false, logged.Log()));
+    } else {
+      std::string bytes;
+      ASSERT_EQ(ReadWholeFile(m_path.wstring(), bytes, logged.Log()), EReadResult::kOk);
+      EXPECT_TRUE(Same(bytes, replaced));
+    }
+    EXPECT_TRUE(Same(Content(), replaced));
+    EXPECT_EQ(FilesInFolder(), 1);
+    EXPECT_EQ(logged.m_lines, std::vector<std::wstring>{L"'" + platform::FromUtf8(m_path.string()) +
+                                                        L"': the copies of a switch to UTF-8 beside a file replaced "
+                                                        L"since are removed"});
+    for (const fs::directory_entry& entry : fs::directory_iterator(m_folder)) fs::remove(entry.path());
+  }
+}
+
 // A file that another program wrote again in place since the kill, keeping
 // its first bytes (a CSV keeps its header line), as long as the copy or
 // longer: the copy does not stand in it at its place. Without the pending
