@@ -1014,6 +1014,52 @@ class TextSwitchChangedTest : public TextSwitchFailureTest {
   }
 };
 
+// A switch that an older build left half rewritten: it converted the rows
+// others appended as windows-1252, where this build keeps one that reads
+// as UTF-8 as written (the rest of the region then blanks). Its region is
+// not this build's, so a load keeps the file as found beside it, named by
+// the line, and finishes the switch from the copies: nothing is lost.
+TEST_F(TextSwitchChangedTest, ASwitchThatAnOlderBuildLeftHalfRewrittenIsKeptAsFound) {
+  const std::string row = "py;\xCE\xA9 during switch\r\n";
+  const std::string converted = "py;\xC3\x8E\xC2\xA9 during switch\r\n";
+  CreateOldRows();
+  g_path = m_path;
+  g_ruleStep = ESwitchStep::kMarked;
+  g_strRuleRow = row;
+  g_kill = {ESwitchStep::kRewritten, 1};
+  g_nReached = 0;
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    SetSwitchStepHook(AppendByTheRuleThenKill);
+    CTextFile file;
+    ::_exit(file.Open(m_path.wstring(), false) && AppendNewRow(file) ? 0 : 1);
+  }
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFSIGNALED(status)) << status;
+  // The older build's region: the row converted, without the line of
+  // blanks that this build pads it with.
+  std::string older = Content();
+  const size_t at = older.find(row);
+  ASSERT_NE(at, std::string::npos);
+  older.replace(at, row.size(), converted);
+  const size_t blanks = older.find(" \n", at);
+  ASSERT_NE(blanks, std::string::npos);
+  older.erase(blanks, converted.size() - row.size());
+  std::ofstream(m_path, std::ios::binary | std::ios::trunc) << older;
+  SLogged logged;
+  std::string bytes;
+  ASSERT_EQ(ReadWholeFile(m_path.wstring(), bytes, logged.Log()), EReadResult::kOk);
+  ASSERT_FALSE(logged.m_lines.empty());
+  EXPECT_EQ(logged.m_lines[0], KeptLine(1, false));
+  EXPECT_TRUE(Same(ContentOf(KeptPath(1)), older));
+  std::string finished = "\xEF\xBB\xBF";
+  for (int k = 0; k < kOldRows; ++k) finished += "row " + std::to_string(k) + " \xC3\xA9\r\n";
+  EXPECT_TRUE(Same(Content(), finished + row + " \n"));
+  EXPECT_TRUE(Same(bytes, Content()));
+}
+
 // Where the rewrite had begun, the switch is finished from the copies, so
 // that the file reads whole, and the file as found is kept beside it with
 // its permissions, under a name the log line gives, never over an earlier
