@@ -42,7 +42,6 @@ struct SChange {
   };
   std::set<std::string> m_removed;
   std::vector<SRow> m_written;
-  int m_nRowsBefore = 0;  // how many rows the other program had appended before it
 };
 inline SChange ChangeOf(const SCensus& before, const SCensus& after) {
   SChange change;
@@ -304,8 +303,7 @@ inline bool IsMisread(const std::string& text) {
 // beside it) reads as windows-1252 as a whole. U+FFFD stands only at a
 // character written cut: in the first part of a row written in two, or at
 // the start of its rest.
-inline std::vector<std::string> CheckByReadingRule(const std::string& bytes, const SShared& shared, int appended,
-                                                   [[maybe_unused]] const SChange& change) {
+inline std::vector<std::string> CheckByReadingRule(const std::string& bytes, const SShared& shared, int appended) {
   std::vector<std::string> faults;
   const auto fault = [&faults](std::string text) {
     if (faults.size() < 8) faults.push_back(std::move(text));
