@@ -314,7 +314,8 @@ std::optional<int64_t> AppendedSince(int fd, const CKeptBytes& kept, const SKept
 // past the end of those or of the size read, and nothing cuts it. Where
 // the rest moves to an earlier place, what it leaves behind becomes lines
 // of blanks; rows appended meanwhile stand behind, in order. Where the
-// rest stays in place, nothing is written.
+// rest stays in place as it stands (not by the reading rule), nothing is
+// written.
 bool MoveKeptRest(CTextFile& file, CKeptBytes& kept, const SKeptMove& move, std::optional<int64_t> appendedFrom) {
   const int fd = file.GetDescriptor();
   if (move.m_nTo == move.m_nFrom && appendedFrom && !move.m_bByRule) return true;
