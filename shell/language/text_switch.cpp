@@ -249,12 +249,6 @@ bool EndsInCutUtf8(std::string_view bytes) {
                              [](char c) { return (static_cast<unsigned char>(c) & 0xC0) == 0x80; });
 }
 
-// Whether a row read on its own by the reading rule reads as UTF-8: valid
-// UTF-8 that holds a character beyond ASCII.
-bool RowReadsAsUtf8(std::string_view row) {
-  return !std::ranges::all_of(row, IsAscii) && platform::IsUtf8(row);
-}
-
 // Whether a row not ended reads as UTF-8 by the rule for a file whose only
 // cut character is its last: UTF-8 up to a character its end cuts short,
 // with a character beyond ASCII before it.
@@ -263,6 +257,12 @@ bool OpenRowReadsAsUtf8(std::string_view row) {
 }
 
 }  // namespace
+
+// Whether a row read on its own by the reading rule reads as UTF-8: valid
+// UTF-8 that holds a character beyond ASCII.
+bool RowReadsAsUtf8(std::string_view row) {
+  return !std::ranges::all_of(row, IsAscii) && platform::IsUtf8(row);
+}
 
 // Hands out the region's new content in blocks: the mark, the text of the
 // copy and of the appended bytes as UTF-8, and, where that is shorter than

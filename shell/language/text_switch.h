@@ -55,11 +55,13 @@ class CTextFile;
 // the other program's change stays; where it has, the switch is finished
 // and the file as found is kept beside it first (NAME.as-found, or -2,
 // -3, ... where that is taken), the rows appended behind the region
-// following it, and so do rows appended after a kill of that finish where
-// the layout the kill left tells them (else the file as it then stands is
-// kept too, and a row not ended that the finish had carried, whose writer
-// has gone on behind it, stays there whole instead of moving, or, where
-// the finish's move wrote over it there, moves ended by a line end). Such a
+// following it (the file marked first; each row moved as the reading rule
+// takes it on its own, as below), and so do rows appended after a kill of
+// that finish where the layout the kill left tells them (else the file as
+// it then stands is kept too, and a row not ended that the finish had
+// carried, whose writer has gone on behind it, stays there whole instead
+// of moving, or, where the finish's move wrote over it there, moves ended
+// by a line end). Such a
 // finish grows the file only by appending and never cuts it, since others
 // may append all along: what rows moved to an
 // earlier place leave behind becomes lines of blanks. A first row that an

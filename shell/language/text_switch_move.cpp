@@ -12,6 +12,7 @@
 #include "platform/files/file_io.h"
 #include "platform/text/utf8.h"
 #include "shell/language/text_file.h"
+#include "shell/language/text_measure.h"
 #include "shell/language/text_switch_parts.h"
 
 using platform::FileCalls;
@@ -68,16 +69,79 @@ bool CKeptBytes::ForEach(int64_t offset, const BlockSink& use) const {
 
 namespace {
 
-// How many bytes from at in the file and from keptAt in the kept bytes are
-// alike, up to most.
-int64_t CommonRun(int fd, int64_t at, const CKeptBytes& kept, int64_t keptAt, int64_t most) {
-  std::string a, b;
-  for (int64_t run = 0;; run += static_cast<int64_t>(a.size())) {
-    const size_t n = static_cast<size_t>(std::min<int64_t>(g_nBlockSize, most - run));
-    if (n == 0 || !ReadBlock(fd, at + run, n, a) || !kept.Read(keptAt + run, n, b)) return run;
-    const size_t same = static_cast<size_t>(std::ranges::mismatch(a, b).in1 - a.begin());
-    if (same < n || a.size() != n || b.size() != n) return run + static_cast<int64_t>(same);
+// Hands the rest a move writes to a sink, fed the kept bytes block by
+// block: as they stand, or by the move's reading rule (SKeptMove), each
+// whole row on its own, a last row not ended held back and handed out as
+// written at the end, so that the rest its writer appends joins it. Each
+// block's rows are handed out with the next, the last with that row, so
+// that a kill never leaves the rows written without it, which the rows
+// written may have been written over.
+class CMovedRows {
+ public:
+  CMovedRows(const SKeptMove& move, const BlockSink& put)
+      : m_bByRule(move.m_bByRule), m_put(put), m_strOpen(move.m_bByRule ? move.m_strRowBefore : ""),
+        m_nBefore(m_strOpen.size()) {}
+  bool Feed(std::string_view bytes) {
+    if (!m_bByRule) return m_put(bytes);
+    if (!m_strOut.empty() && !m_put(std::exchange(m_strOut, {}))) return false;
+    std::string& out = m_strOut;
+    for (size_t end; (end = bytes.find_first_of("\r\n")) != std::string_view::npos; bytes.remove_prefix(end + 1)) {
+      std::string_view row = bytes.substr(0, end + 1);
+      if (!m_strOpen.empty()) row = m_strOpen += row;
+      // Of a row begun before the rest, only the rest's part is handed out.
+      const std::string_view part = row.substr(std::exchange(m_nBefore, 0));
+      if (RowReadsAsUtf8(row))
+        out += part;
+      else
+        AppendWindows1252AsUtf8(part, out);
+      m_strOpen.clear();
+    }
+    m_strOpen += bytes;
+    return true;
   }
+  bool Finish() {
+    m_strOut += m_strOpen.substr(std::min(m_nBefore, m_strOpen.size()));
+    return m_strOut.empty() || m_put(m_strOut);
+  }
+
+ private:
+  bool m_bByRule;
+  const BlockSink& m_put;
+  std::string m_strOpen, m_strOut;
+  size_t m_nBefore;
+};
+
+// Hands the rest that the move writes to a sink, block by block.
+bool ForEachMoved(const CKeptBytes& kept, const SKeptMove& move, const BlockSink& put) {
+  CMovedRows rows(move, put);
+  return kept.ForEach(move.m_nFrom, [&rows](std::string_view block) { return rows.Feed(block); }) && rows.Finish();
+}
+
+// How long the rest is that the move writes; nullopt where the kept bytes
+// cannot be read.
+std::optional<int64_t> MovedSize(const CKeptBytes& kept, const SKeptMove& move) {
+  if (!move.m_bByRule) return kept.Size() - move.m_nFrom;
+  int64_t n = 0;
+  const BlockSink count = [&n](std::string_view bytes) {
+    n += static_cast<int64_t>(bytes.size());
+    return true;
+  };
+  return ForEachMoved(kept, move, count) ? std::optional<int64_t>(n) : std::nullopt;
+}
+
+// How many bytes of the rest that the move writes the file holds from
+// move.m_nTo on.
+int64_t MovedRun(int fd, const CKeptBytes& kept, const SKeptMove& move) {
+  int64_t run = 0;
+  std::string inFile;
+  const BlockSink compare = [&](std::string_view block) {
+    if (!ReadBlock(fd, move.m_nTo + run, block.size(), inFile)) return false;
+    const size_t same = static_cast<size_t>(std::ranges::mismatch(block, inFile).in1 - block.begin());
+    run += static_cast<int64_t>(same);
+    return same == block.size();
+  };
+  ForEachMoved(kept, move, compare);
+  return run;
 }
 
 // Where, read back from end, the file stops holding the kept bytes at the
@@ -125,14 +189,22 @@ std::optional<int64_t> CarryFrom(int fd, int64_t from, CKeptBytes& kept, bool bU
   return end < 0 ? std::nullopt : std::optional<int64_t>(std::max(from, end));
 }
 
-// Writes the kept bytes from `from` on at `to` in the file, a step a test
-// may stop at after each block.
-bool WriteKept(CTextFile& file, const CKeptBytes& kept, int64_t from, int64_t to) {
-  return kept.ForEach(from, [&](std::string_view block) {
+// Writes the rest that the move writes at move.m_nTo in the file, a step a
+// test may stop at after each block.
+bool WriteKept(CTextFile& file, const CKeptBytes& kept, const SKeptMove& move) {
+  int64_t to = move.m_nTo;
+  return ForEachMoved(kept, move, [&](std::string_view block) {
     const bool ok = file.WriteAt(to, block) && Reach(ESwitchStep::kMoving);
     to += static_cast<int64_t>(block.size());
     return ok;
   });
+}
+
+// Where the rest that the move writes ends in the file; nullopt where the
+// kept bytes cannot be read.
+std::optional<int64_t> MovedEnd(const CKeptBytes& kept, const SKeptMove& move) {
+  const std::optional<int64_t> size = MovedSize(kept, move);
+  return size ? std::optional<int64_t>(move.m_nTo + *size) : std::nullopt;
 }
 
 // Makes the file reach `end` as the switch's growth does, by appending
@@ -140,7 +212,7 @@ bool WriteKept(CTextFile& file, const CKeptBytes& kept, int64_t from, int64_t to
 // zeros landed (from *seen on) join the kept bytes and the rest, so that
 // end moves on by them. *seen becomes the end of the zeros, which is then
 // the rest's end. false (errno set) where the growth cannot be made.
-bool GrowTo(int fd, CKeptBytes& kept, bool bUtf16, int64_t& end, int64_t& seen) {
+bool GrowTo(int fd, CKeptBytes& kept, const SKeptMove& move, int64_t& end, int64_t& seen) {
   while (end > seen) {
     const int64_t count = end - seen;
     if (!Reach(ESwitchStep::kGrowing) || !AppendZeros(fd, count)) return false;
@@ -148,9 +220,11 @@ bool GrowTo(int fd, CKeptBytes& kept, bool bUtf16, int64_t& end, int64_t& seen) 
     const int64_t zerosEnd = FileCalls().Seek(fd, 0, SEEK_CUR);
     if (zerosEnd < 0) return false;
     const int64_t zerosFrom = zerosEnd - count;
-    const int64_t carriedBefore = kept.Size();
-    if (zerosFrom > seen && !CarryFrom(fd, seen, kept, bUtf16, zerosFrom)) return false;
-    end += kept.Size() - carriedBefore;
+    if (zerosFrom > seen) {
+      std::optional<int64_t> grown;
+      if (!CarryFrom(fd, seen, kept, move.m_bUtf16, zerosFrom) || !(grown = MovedEnd(kept, move))) return false;
+      end = *grown;
+    }
     seen = zerosEnd;
   }
   return true;
@@ -218,18 +292,25 @@ std::optional<SCarriedRow> CarriedRowLeftBehind(int fd, const CKeptBytes& kept, 
 // later place reads them as moved): which bytes are new cannot be told
 // there.
 std::optional<int64_t> AppendedSince(int fd, const CKeptBytes& kept, const SKeptMove& move, const RangeTest& grown) {
-  const int64_t size = SizeOf(fd), keptSize = kept.Size(), rest = keptSize - move.m_nFrom, end = move.m_nTo + rest;
-  if (size < 0) return std::nullopt;
-  const int64_t moved = CommonRun(fd, move.m_nTo, kept, move.m_nFrom, rest);
-  const int64_t movedTo = move.m_nTo < move.m_nFrom ? move.m_nTo + moved : 0;
-  const int64_t alikeFrom = size >= keptSize ? AlikeBackFrom(fd, kept, keptSize) : keptSize + 1;
+  const int64_t size = SizeOf(fd), keptSize = kept.Size();
+  const std::optional<int64_t> movedEnd = MovedEnd(kept, move);
+  if (size < 0 || !movedEnd) return std::nullopt;
+  const int64_t end = *movedEnd, rest = end - move.m_nTo;
+  // To an earlier place the move writes nothing past the kept bytes' end.
+  const bool bEarlier = end < keptSize;
+  const int64_t moved = MovedRun(fd, kept, move);
+  const int64_t movedTo = bEarlier ? move.m_nTo + moved : 0;
+  int64_t alikeFrom = size >= keptSize ? AlikeBackFrom(fd, kept, keptSize) : keptSize + 1;
+  // The mark that a finish by the reading rule writes first (MarkForFinish)
+  // stands where the region's first bytes, not the kept bytes' own, go.
+  if (move.m_bByRule && alikeFrom <= static_cast<int64_t>(kSwitchSignature.size())) alikeFrom = 0;
   // Moved whole, its unended last row perhaps behind the blanks already.
   const bool bMovedWhole = moved == rest || moved == rest - UnendedRow(kept, move.m_nFrom, move.m_bUtf16);
   const bool bOwnTail =
-      size >= keptSize && (alikeFrom <= movedTo || (move.m_nTo < move.m_nFrom && bMovedWhole &&
+      size >= keptSize && (alikeFrom <= movedTo || (bEarlier && bMovedWhole &&
                                                     OnlyBetween(fd, move.m_nTo + moved, alikeFrom, " \n")));
   // An empty rest to move to a later place: whether the growth for it was made.
-  const bool bEmptyRestLater = rest == 0 && move.m_nTo > move.m_nFrom;
+  const bool bEmptyRestLater = rest == 0 && end > keptSize;
   const auto grownBehind = [&] {
     return grown ? grown(keptSize, end) : OnlyBetween(fd, keptSize, end, std::string_view("\0", 1));
   };
@@ -257,10 +338,11 @@ std::optional<int64_t> AppendedSince(int fd, const CKeptBytes& kept, const SKept
 // past the end of those or of the size read, and nothing cuts it. Where
 // the rest moves to an earlier place, what it leaves behind becomes lines
 // of blanks; rows appended meanwhile stand behind, in order. Where the
-// rest stays in place, nothing is written.
+// rest stays in place as it stands (not by the reading rule), nothing is
+// written.
 bool MoveKeptRest(CTextFile& file, CKeptBytes& kept, const SKeptMove& move, std::optional<int64_t> appendedFrom) {
   const int fd = file.GetDescriptor();
-  if (move.m_nTo == move.m_nFrom && appendedFrom) return true;
+  if (move.m_nTo == move.m_nFrom && appendedFrom && !move.m_bByRule) return true;
   if (!appendedFrom) {
     if (!(appendedFrom = KeepFileAgain(fd, file.GetNativePath(), file.GetSwitchLog()))) return false;
     const std::optional<SCarriedRow> open = CarriedRowLeftBehind(fd, kept, move, *appendedFrom);
@@ -269,18 +351,16 @@ bool MoveKeptRest(CTextFile& file, CKeptBytes& kept, const SKeptMove& move, std:
       return false;
   }
   std::optional<int64_t> seen = CarryFrom(fd, *appendedFrom, kept, move.m_bUtf16);
-  if (!seen) return false;
-  int64_t end = move.m_nTo + kept.Size() - move.m_nFrom;
-  if (!GrowTo(fd, kept, move.m_bUtf16, end, *seen) || !WriteKept(file, kept, move.m_nFrom, move.m_nTo) ||
-      !Reach(ESwitchStep::kMoved))
+  std::optional<int64_t> end = seen ? MovedEnd(kept, move) : std::nullopt;
+  if (!end || !GrowTo(fd, kept, move, *end, *seen) || !WriteKept(file, kept, move) || !Reach(ESwitchStep::kMoved))
     return false;
-  if (end < *seen) {
+  if (*end < *seen) {
     // What the rest leaves behind becomes lines of blanks, its unended
     // last row behind them.
     std::string row;
     if (!kept.Read(kept.Size() - UnendedRow(kept, move.m_nFrom, move.m_bUtf16), kLongestBlankLine, row) ||
-        !file.WriteAt(end - static_cast<int64_t>(row.size()),
-                      BlankLine(static_cast<size_t>(*seen - end), !row.empty()) + row))
+        !file.WriteAt(*end - static_cast<int64_t>(row.size()),
+                      BlankLine(static_cast<size_t>(*seen - *end), !row.empty()) + row))
       return false;
   }
   return FileCalls().Sync(fd, true) == 0 && Reach(ESwitchStep::kCut);
@@ -312,12 +392,14 @@ bool ReadMovedRest(int fd, const BlockSource& rest, const SKeptMove& move, std::
     bRowMoves = false;
     return put(std::exchange(row, {}));
   };
-  const BlockSink rows = [&move, &counted](std::string_view bytes) {
+  CMovedRows moved(move, counted);
+  const BlockSink feed = [&moved](std::string_view bytes) { return moved.Feed(bytes); };
+  const BlockSink rows = [&move, &moved](std::string_view bytes) {
     std::string kept(bytes);
     if (!move.m_bUtf16) std::erase(kept, '\0');
-    return counted(kept);
+    return moved.Feed(kept);
   };
-  if (!rest(counted) || (appendedFrom && !ForEachBlock(fd, *appendedFrom, rows))) return false;
+  if (!rest(feed) || (appendedFrom && !ForEachBlock(fd, *appendedFrom, rows)) || !moved.Finish()) return false;
   const int64_t size = SizeOf(fd);
   if (size < 0) return false;
   if (size <= at) return put(row);

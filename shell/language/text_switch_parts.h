@@ -190,10 +190,16 @@ class CKeptBytes {
 };
 
 // A move of the kept bytes from m_nFrom on to m_nTo in the file (of a
-// UTF-16 text with m_bUtf16, whose rows hold zero bytes).
+// UTF-16 text with m_bUtf16, whose rows hold zero bytes). With m_bByRule
+// (behind a text switched from windows-1252) each whole row moves as the
+// reading rule takes it on its own: as written where it reads as UTF-8,
+// else converted from windows-1252, since others write by the mark they
+// see, which a change may have taken away. A first row that begins before
+// m_nTo (m_strRowBefore, as the file holds it there) is taken whole.
 struct SKeptMove {
   int64_t m_nFrom = 0, m_nTo = 0;
-  bool m_bUtf16 = false;
+  bool m_bUtf16 = false, m_bByRule = false;
+  std::string m_strRowBefore;
 };
 
 // Whether a file holds what is asked for from one offset to another.
@@ -235,6 +241,7 @@ std::optional<EBeside> FoundBeside(int fd, const SSavedText& saved, const CDescr
                                    int64_t copyFrom);
 int64_t SettleRegion(int fd, int64_t oldSize, CTextMeasure& measure, const BlockSink& appended, bool bGrow);
 bool SettleHere(CTextFile& file, const SSavedText& saved, CTextMeasure& measure);
+bool RowReadsAsUtf8(std::string_view row);
 bool ProduceRegion(const SSavedText& saved, const BlockSource& appended, EKind kind, int64_t regionEnd,
                    const BlockSink& put, SConversionNotes* pNotes = nullptr, bool bRowsFollow = true);
 ERewrite RewriteRegion(CTextFile& file, const SSavedText& saved, const BlockSource& appended, EKind kind,
@@ -313,6 +320,8 @@ bool UndoChangedFile(CTextFile& file, const SSavedText& saved, SShift shift, int
 std::optional<int64_t> RowsBehindFrom(int fd, const SSavedText& saved, int appendedFd, EKind kind, int64_t regionEnd);
 RangeTest GrownForRegion(int fd, const SSavedText& saved, int appendedFd, EKind kind, int64_t regionEnd,
                          bool bRowsFollow);
+SKeptMove FinishMove(int64_t from, const SSavedText& saved, int appendedFd, EKind kind, int64_t regionEnd,
+                     bool bRowsFollow);
 bool KeepAndFinish(CTextFile& file, const SSavedText& saved, int appendedFd, EKind kind, int64_t regionEnd,
                    const SKeepPlan& keep);
 void DropLeftoversOfAnotherFile(int fd, const std::string& path, const SSavedText& saved, int appendedFd, EKind kind,

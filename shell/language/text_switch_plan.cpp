@@ -118,7 +118,9 @@ bool MakePlan(int fd, const std::string& path, SFinishPlan& plan) {
     plan.m_keep.m_behindFrom =
         RowsBehindFrom(kept.Kept(), saved, plan.m_appended.Get(), plan.Kind(), plan.m_nRegionEnd);
     plan.m_keep.m_appendedFrom =
-        AppendedSince(fd, kept, {plan.m_keep.m_behindFrom.value_or(kept.KeptSize()), plan.m_nRegionEnd},
+        AppendedSince(fd, kept,
+                      FinishMove(plan.m_keep.m_behindFrom.value_or(kept.KeptSize()), saved, plan.m_appended.Get(),
+                                 plan.Kind(), plan.m_nRegionEnd, plan.m_keep.m_behindFrom.has_value()),
                       GrownForRegion(fd, saved, plan.m_appended.Get(), plan.Kind(), plan.m_nRegionEnd,
                                      plan.m_keep.m_behindFrom.has_value()));
     return true;
@@ -259,7 +261,8 @@ bool ReadPlanned(int fd, const std::string& path, SFinishPlan& plan, std::string
     case EAction::kUndo:
       return ReadUndone(fd, plan, bytes);
     case EAction::kKeep: {
-      const SKeptMove move{0, plan.m_nRegionEnd, saved.m_bUtf16};
+      const SKeptMove move = FinishMove(0, saved, plan.m_appended.Get(), plan.Kind(), plan.m_nRegionEnd,
+                                        plan.m_keep.m_behindFrom.has_value());
       if (!plan.m_keep.m_bKeptBefore) {
         const BlockSource rest = [&](const BlockSink& use) {
           return !plan.m_keep.m_behindFrom || ForEachBlock(fd, *plan.m_keep.m_behindFrom, use);
@@ -268,8 +271,9 @@ bool ReadPlanned(int fd, const std::string& path, SFinishPlan& plan, std::string
       }
       CKeptBytes kept;
       if (!kept.Open(KeptCopyPath(path), false)) return false;
-      const SKeptMove keptMove{plan.m_keep.m_behindFrom.value_or(kept.KeptSize()), plan.m_nRegionEnd,
-                               saved.m_bUtf16};
+      const SKeptMove keptMove =
+          FinishMove(plan.m_keep.m_behindFrom.value_or(kept.KeptSize()), saved, plan.m_appended.Get(), plan.Kind(),
+                     plan.m_nRegionEnd, plan.m_keep.m_behindFrom.has_value());
       // Where the file would be kept again, the move leaves a carried row
       // not ended out, or ends it, as MoveKeptRest does.
       const std::optional<SCarriedRow> carried =

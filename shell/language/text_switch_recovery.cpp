@@ -687,7 +687,7 @@ bool KeepFile(int fd, const std::string& passing) {
 std::optional<SKeptMove> MendOf(const CKeptBytes& kept, const SSavedText& saved, std::string& row) {
   if (!ReadBlock(saved.m_copy.Get(), 0, static_cast<size_t>(FirstRowEnd(saved)), row)) return std::nullopt;
   const int64_t rowSize = static_cast<int64_t>(row.size());
-  return SKeptMove{RowWithRemnantEnd(kept.Kept(), saved).value_or(rowSize), rowSize, saved.m_bUtf16};
+  return SKeptMove{RowWithRemnantEnd(kept.Kept(), saved).value_or(rowSize), rowSize, saved.m_bUtf16, false, {}};
 }
 
 }  // namespace
@@ -776,6 +776,23 @@ std::optional<int64_t> RewrittenShift(int fd, const SSavedText& saved, int appen
 
 }  // namespace
 
+// The move of a finish that keeps the file as found: the rows behind the
+// region, from `from` on, to the region's end. Where they follow it
+// (bRowsFollow) and the region's new content ends inside a row, the rest
+// begins with that row's rest, which the reading rule takes with it.
+SKeptMove FinishMove(int64_t from, const SSavedText& saved, int appendedFd, EKind kind, int64_t regionEnd,
+                     bool bRowsFollow) {
+  SKeptMove move{from, regionEnd, saved.m_bUtf16, kind == EKind::kWindows1252, {}};
+  std::string tail;
+  const int64_t tailFrom = std::max<int64_t>(kSwitchSignature.size(), regionEnd - kLongestBlankLine);
+  if (move.m_bByRule && bRowsFollow && tailFrom < regionEnd &&
+      NewContent(saved, appendedFd, kind, regionEnd, tailFrom, regionEnd, tail)) {
+    const size_t lineEnd = tail.find_last_of("\r\n");
+    if (lineEnd != std::string::npos) move.m_strRowBefore = tail.substr(lineEnd + 1);
+  }
+  return move;
+}
+
 // Where, in the file as another program left it (found at fd), the rows
 // appended behind the region begin: the region's end moved by the shift
 // that what the switch left at the region's end shows (the reservation's
@@ -829,6 +846,17 @@ void KeepFoundOnFailure(const std::string& path, const SwitchLog& log) {
   errno = error;
 }
 
+// Marks the file before a finish by the reading rule moves its rows, so
+// that others, who write by the mark they see, write UTF-8 from then on,
+// which the move and the rows behind it keep as written: a change that
+// took the mark away had them write windows-1252. Only where the file
+// was found that long: bytes of the region, which the finish writes anew
+// (the file as found is kept), and never past the end.
+bool MarkForFinish(CTextFile& file, const CKeptBytes& kept, const SKeptMove& move) {
+  return !move.m_bByRule || kept.KeptSize() < static_cast<int64_t>(kSwitchSignature.size()) ||
+         file.WriteAt(0, kSwitchSignature);
+}
+
 }  // namespace
 
 // Finishes the switch left on a file another program changed since the
@@ -845,7 +873,9 @@ bool KeepAndFinish(CTextFile& file, const SSavedText& saved, int appendedFd, EKi
   if (!keep.m_bKeptBefore && !KeepFile(fd, KeptCopyPath(path))) return false;
   CKeptBytes kept;
   if (!kept.Open(KeptCopyPath(path), true, PermissionsOf(fd))) return false;
-  const SKeptMove move{keep.m_behindFrom.value_or(kept.KeptSize()), regionEnd, saved.m_bUtf16};
+  const SKeptMove move = FinishMove(keep.m_behindFrom.value_or(kept.KeptSize()), saved, appendedFd, kind, regionEnd,
+                                    keep.m_behindFrom.has_value());
+  if (!MarkForFinish(file, kept, move)) return false;
   const std::optional<int64_t> appendedFrom = keep.m_bKeptBefore ? keep.m_appendedFrom : kept.Size();
   if (!MoveKeptRest(file, kept, move, appendedFrom)) {
     KeepFoundOnFailure(path, file.GetSwitchLog());
@@ -912,10 +942,12 @@ class CRows {
   std::string m_strCarry;
 };
 
-// Hands the rows of the file at fd to a sink as UTF-8, the file read by its
-// mark (without one, as UTF-8 where all of it reads so, else as
-// windows-1252). false where it holds no text (a UTF-32 mark); nullopt
-// (errno set) where it cannot be read.
+// Hands the rows of the file at fd to a sink as UTF-8, each twice: read
+// as the whole file reads (by its mark; without one, as UTF-8 where all of
+// it reads so, else as windows-1252), and on its own by the reading rule,
+// as the switch reads rows others appended (in an 8-bit text: as written
+// where it reads as UTF-8, else as windows-1252). false where it holds no
+// text (a UTF-32 mark); nullopt (errno set) where it cannot be read.
 template <typename Row>
 std::optional<bool> ForEachRowOfFile(int fd, const Row& row) {
   std::string start;
@@ -941,24 +973,40 @@ std::optional<bool> ForEachRowOfFile(int fd, const Row& row) {
   }
   CUtf8Converter converter(kind);
   CRows rows;
-  std::string text;
+  std::string text, asFile, byRule;
+  const bool bUtf16 = kind == EKind::kUtf16Le || kind == EKind::kUtf16Be;
+  // The rows of an 8-bit text go as written, read each way here.
+  const auto readRow = [&](std::string_view bytes) {
+    if (bUtf16) return row(bytes, bytes);
+    asFile.clear();
+    converter.Convert(bytes, asFile);
+    byRule.clear();
+    if (RowReadsAsUtf8(bytes))
+      byRule = bytes;
+    else
+      AppendWindows1252AsUtf8(bytes, byRule);
+    row(asFile, byRule);
+  };
   const auto convert = [&](std::string_view bytes) {
     text.clear();
-    converter.Convert(bytes, text);
-    rows.Feed(text, row);
+    if (bUtf16)
+      converter.Convert(bytes, text);
+    else
+      text = bytes;
+    rows.Feed(text, readRow);
     return true;
   };
   if (!ForEachBlock(fd, from, convert)) return std::nullopt;
   text.clear();
   converter.Finish(text);
-  rows.Feed(text, row);
-  rows.Finish(row);
+  rows.Feed(text, readRow);
+  rows.Finish(readRow);
   return true;
 }
 
 // Whether every row of the switch's text (UTF-8 behind its mark, handed
-// out by switched) stands in the file at fd as often, the file read by
-// ForEachRowOfFile's rule. The text's rows are counted a share at a time
+// out by switched) stands in the file at fd as often, a row of the file
+// standing for one read either way ForEachRowOfFile reads it. The text's rows are counted a share at a time
 // (64 blocks of their bytes), each share looked for in the whole file, so
 // that the memory this takes does not grow with the texts. nullopt (errno
 // set) where one cannot be read.
@@ -988,8 +1036,13 @@ std::optional<bool> RowsStandIn(const BlockSource& switched, int fd) {
     if (!switched(feed)) return std::nullopt;
     rows.Finish(want);
     if (wanted.empty()) return true;
-    const std::optional<bool> bText = ForEachRowOfFile(fd, [&wanted](std::string_view row) {
-      if (const auto found = wanted.find(row); found != wanted.end()) --found->second;
+    const std::optional<bool> bText = ForEachRowOfFile(fd, [&wanted](std::string_view asFile, std::string_view byRule) {
+      for (const std::string_view row : {asFile, byRule}) {
+        if (const auto found = wanted.find(row); found != wanted.end() && found->second > 0) {
+          --found->second;
+          return;
+        }
+      }
     });
     if (!bText || !*bText) return bText;
     if (std::ranges::any_of(wanted, [](const auto& row) { return row.second > 0; })) return false;

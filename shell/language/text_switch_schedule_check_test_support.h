@@ -60,7 +60,6 @@ struct SChange {
   };
   std::set<std::string> m_removed;
   std::vector<SRow> m_written;
-  int m_nRowsBefore = 0;  // how many rows the other program had appended before it
 };
 inline SChange ChangeOf(const SCensus& before, const SCensus& after) {
   SChange change;
@@ -360,11 +359,8 @@ inline bool IsMisread(const std::string& text) {
 // mark a change removed, taken as it is with the switch's text kept
 // beside it) reads as windows-1252 as a whole. U+FFFD stands only at a
 // character written cut: in the first part of a row written in two, or at
-// the start of its rest. Not yet kept: a row that the other program wrote
-// in windows-1252 after a change had removed the mark, which the finish
-// moves behind the switched text as it stands (it reads U+FFFD there).
-inline std::vector<std::string> CheckByReadingRule(const std::string& bytes, const SShared& shared, int appended,
-                                                   const SChange& change) {
+// the start of its rest.
+inline std::vector<std::string> CheckByReadingRule(const std::string& bytes, const SShared& shared, int appended) {
   std::vector<std::string> faults;
   const auto fault = [&faults](std::string text) {
     if (faults.size() < 8) faults.push_back(std::move(text));
@@ -383,8 +379,7 @@ inline std::vector<std::string> CheckByReadingRule(const std::string& bytes, con
     const bool bAppended = n >= 0 && n < appended && line.starts_with("a" + std::to_string(n) + ";");
     const EWritten written = bAppended ? shared.m_written[static_cast<size_t>(n)] : EWritten::kNot;
     if (line.find(replacement) != std::string::npos) {
-      const bool bMovedUnconverted = written == EWritten::kWindows1252 && n >= change.m_nRowsBefore;
-      if (!bMovedUnconverted && !ReplacedAtACut(line, shared, appended))
+      if (!ReplacedAtACut(line, shared, appended))
         fault("U+FFFD where no character was written cut: '" + line.substr(0, 60) + "'");
     }
     // The old rows are their census's to judge: a change may leave them in

@@ -196,8 +196,7 @@ class CScheduleWalk {
       // rewritten shows in part only.
       if (after.size() < before.size() && before.starts_with(after))
         for (int n = 0; n < m_world.Shared().m_nNextRow; ++n) beforeCensus.m_rows.emplace("a" + std::to_string(n), "");
-      SChange changed = ChangeOf(beforeCensus, CensusOf(after));
-      changed.m_nRowsBefore = m_world.Shared().m_nNextRow;
+      const SChange changed = ChangeOf(beforeCensus, CensusOf(after));
       const CScheduleWorld::SState changedState = m_world.Keep();
       // The recovery's steps, counted in this process.
       std::string ignoredBytes;
@@ -264,7 +263,7 @@ class CScheduleWalk {
     for (std::string& f : Check(content, m_kept, m_world.Shared(), m_world.Shared().m_nNextRow, change,
                                      MovesRowsBehind(schedule.m_eChange), named, unnamed))
       faults.push_back(std::move(f));
-    for (std::string& f : CheckByReadingRule(content, m_world.Shared(), m_world.Shared().m_nNextRow, change))
+    for (std::string& f : CheckByReadingRule(content, m_world.Shared(), m_world.Shared().m_nNextRow))
       faults.push_back(std::move(f));
     if (!m_size.AppendsInSwitch())
       for (std::string& f : CheckAppendedAfterRecovery(content, bKeptWhenKilled, firstAfterRecovery,

@@ -791,6 +791,51 @@ TEST_F(TextSwitchFailureTest, CopiesBesideAFileReplacedSinceGo) {
   }
 }
 
+// A file replaced since the kill by one that holds every row of the copies
+// as the reading rule reads each row: the old rows in windows-1252 and, as
+// written, a row that another program appended in UTF-8 behind the mark
+// (a copy of the file taken then, its first bytes given back). The copies
+// go as where all of it reads one way; nothing is kept beside the file.
+TEST_F(TextSwitchFailureTest, CopiesBesideAFileThatHoldsTheirRowsByTheRuleGo) {
+  const std::string row = "py;\xCE\xA9 during switch\r\n";
+  for (const bool bWriter : {false, true}) {
+    SCOPED_TRACE(testing::Message() << "writer " << bWriter);
+    CreateOldRows();
+    g_path = m_path;
+    g_ruleStep = ESwitchStep::kMarked;
+    g_strRuleRow = row;
+    g_kill = {ESwitchStep::kRewriting, 1};
+    g_nReached = 0;
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      SetSwitchStepHook(AppendByTheRuleThenKill);
+      CTextFile file;
+      ::_exit(file.Open(m_path.wstring(), false) && AppendNewRow(file) ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFSIGNALED(status)) << status;
+    const std::string replaced = OldContent() + row;
+    std::ofstream(m_path, std::ios::binary | std::ios::trunc) << replaced;
+    SLogged logged;
+    if (bWriter) {
+      CTextFile file;
+      ASSERT_TRUE(file.Open(m_path.wstring(), false, logged.Log()));
+    } else {
+      std::string bytes;
+      ASSERT_EQ(ReadWholeFile(m_path.wstring(), bytes, logged.Log()), EReadResult::kOk);
+      EXPECT_TRUE(Same(bytes, replaced));
+    }
+    EXPECT_TRUE(Same(Content(), replaced));
+    EXPECT_EQ(FilesInFolder(), 1);
+    EXPECT_EQ(logged.m_lines, std::vector<std::wstring>{L"'" + platform::FromUtf8(m_path.string()) +
+                                                        L"': the copies of a switch to UTF-8 beside a file replaced "
+                                                        L"since are removed"});
+    for (const fs::directory_entry& entry : fs::directory_iterator(m_folder)) fs::remove(entry.path());
+  }
+}
+
 // A file that another program wrote again in place since the kill, keeping
 // its first bytes (a CSV keeps its header line), as long as the copy or
 // longer: the copy does not stand in it at its place. Without the pending
@@ -968,6 +1013,52 @@ class TextSwitchChangedTest : public TextSwitchFailureTest {
                            : L"");
   }
 };
+
+// A switch that an older build left half rewritten: it converted the rows
+// others appended as windows-1252, where this build keeps one that reads
+// as UTF-8 as written (the rest of the region then blanks). Its region is
+// not this build's, so a load keeps the file as found beside it, named by
+// the line, and finishes the switch from the copies: nothing is lost.
+TEST_F(TextSwitchChangedTest, ASwitchThatAnOlderBuildLeftHalfRewrittenIsKeptAsFound) {
+  const std::string row = "py;\xCE\xA9 during switch\r\n";
+  const std::string converted = "py;\xC3\x8E\xC2\xA9 during switch\r\n";
+  CreateOldRows();
+  g_path = m_path;
+  g_ruleStep = ESwitchStep::kMarked;
+  g_strRuleRow = row;
+  g_kill = {ESwitchStep::kRewritten, 1};
+  g_nReached = 0;
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    SetSwitchStepHook(AppendByTheRuleThenKill);
+    CTextFile file;
+    ::_exit(file.Open(m_path.wstring(), false) && AppendNewRow(file) ? 0 : 1);
+  }
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFSIGNALED(status)) << status;
+  // The older build's region: the row converted, without the line of
+  // blanks that this build pads it with.
+  std::string older = Content();
+  const size_t at = older.find(row);
+  ASSERT_NE(at, std::string::npos);
+  older.replace(at, row.size(), converted);
+  const size_t blanks = older.find(" \n", at);
+  ASSERT_NE(blanks, std::string::npos);
+  older.erase(blanks, converted.size() - row.size());
+  std::ofstream(m_path, std::ios::binary | std::ios::trunc) << older;
+  SLogged logged;
+  std::string bytes;
+  ASSERT_EQ(ReadWholeFile(m_path.wstring(), bytes, logged.Log()), EReadResult::kOk);
+  ASSERT_FALSE(logged.m_lines.empty());
+  EXPECT_EQ(logged.m_lines[0], KeptLine(1, false));
+  EXPECT_TRUE(Same(ContentOf(KeptPath(1)), older));
+  std::string finished = "\xEF\xBB\xBF";
+  for (int k = 0; k < kOldRows; ++k) finished += "row " + std::to_string(k) + " \xC3\xA9\r\n";
+  EXPECT_TRUE(Same(Content(), finished + row + " \n"));
+  EXPECT_TRUE(Same(bytes, Content()));
+}
 
 // Where the rewrite had begun, the switch is finished from the copies, so
 // that the file reads whole, and the file as found is kept beside it with
@@ -2017,7 +2108,9 @@ TEST_F(TextSwitchChangedTest, AKeptFileTakesItsNameOnlyOnceItsLineIsWritten) {
 // With no kill at all, rows that a program without the lock appends while
 // the finish of a changed file runs (while the file as found is copied,
 // between the move of the rows behind the region and the cut) follow the
-// finished file once, whichever way the rows behind the region move.
+// finished file once, whichever way the rows behind the region move; the
+// move takes those it carries by the reading rule, as it takes the rows
+// behind the region (these windows-1252 rows it converts).
 TEST_F(TextSwitchChangedTest, RowsAppendedDuringTheFinishFollowIt) {
   const std::string late = LateRows();
   for (const char* to : {"row 6080-lengthened-by-sed \xE9\r\n", ""}) {
@@ -2035,7 +2128,8 @@ TEST_F(TextSwitchChangedTest, RowsAppendedDuringTheFinishFollowIt) {
       SetSwitchStepHook(nullptr);
       ::close(g_nForeignFile);
       std::string foreign;
-      for (int k = 0; k < g_nAppended; ++k) foreign += "foreign " + std::to_string(k) + " \xE9\r\n";
+      const std::string letter = step == ESwitchStep::kCopying ? "\xC3\xA9" : "\xE9";
+      for (int k = 0; k < g_nAppended; ++k) foreign += "foreign " + std::to_string(k) + " " + letter + "\r\n";
       EXPECT_GE(g_nAppended, 1);
       EXPECT_TRUE(SameRows(Content(), Finished() + late + foreign));
       EXPECT_TRUE(Same(ContentOf(KeptPath(1)), found));
