@@ -3,21 +3,23 @@
 // messages whose values are cut or lack their end delimiter, headers that
 // are wrong or announce another length, all cut at random bytes), its
 // half-close, close and reset (which may cut its last message short), with
-// a macro's RECEIVE, RECEIVE /H, RECEIVE /H /A, /C (of a message of known
-// length, of one block, or of a block up to the end of the message without
-// header it holds), /C /A, SENDs with and without W and memory
-// refused at the room of a long message or the rows of a large one. A
-// reference model of the stream, a table of the README's rules, says what
-// each step gives; the peer and the macro move in lockstep (each step waits
-// until the item has taken the one before), so that a schedule replays in
-// the same order. Other schedules meet what real peers and macros do: a
-// peer that stalls or reads slowly under a SEND with W cut by its time-out
-// with sends queued behind it, then reads again, resets, or sees the item
-// RESET or DELETEd; wrong headers and refused rows ahead of bursts over
-// several blocks, drained by a macro that frees as the README says (or as
-// it once said); an idle item whose events are off when its peer resets.
-// Their checks: the peer gets whole messages, every message is received or
-// named by a line, the counts agree.
+// a macro's RECEIVE, RECEIVE /H, RECEIVE /H /A, SENDs with and without W
+// and memory refused at the room of a long message or the rows of a large
+// one; the macro reads RC and EMSG after every statement and frees with /C
+// or /C /A as the README tells it: where RECEIVE answered 7 and EMSG names
+// a refusal. A reference model of the stream, a table of the README's
+// rules, says what each step gives; the peer and the macro move in
+// lockstep (each step waits until the item has taken the one before), so
+// that a schedule replays in the same order. Other schedules meet what real
+// peers and macros do: two items at once, each with its own peer; a peer
+// that stalls or reads slowly under a SEND with W cut by its time-out with
+// sends queued behind it, then reads again (after a CONNECT to the same
+// endpoints, or not), resets or closes, or sees the item RESET, DELETEd,
+// CONNECTed elsewhere or its macro end; wrong headers and refused rows
+// ahead of bursts over several blocks, drained by a macro that frees as
+// the README says (or as it once said); an idle item whose events are off
+// when its peer resets. Their checks: the peer gets whole messages, every
+// message is received or named by a line, the counts agree.
 //
 // ZEQ_IP_MODEL_SEED sets the seed (else seed 1 runs, then a seed drawn anew
 // and printed, ZEQ_IP_MODEL_DRAWN schedules of it), ZEQ_IP_MODEL_SCHEDULES
@@ -77,7 +79,8 @@ constexpr milliseconds kMacroWork{20000};
 constexpr size_t kHeldLimit = size_t{64} << 20;
 // Rows of a text body from this size take their memory where a test refuses it.
 constexpr size_t kLargeBody = size_t{1} << 20;
-constexpr size_t kHuge = 100000000;
+// A message longer than an item holds unread: RECEIVE makes room for it.
+constexpr size_t kHuge = 72000000;
 constexpr size_t kHeaderSize = 15;
 // "one `/C` per block of up to 64 KiB"
 constexpr size_t kBlockLimit = size_t{64} << 10;
@@ -449,6 +452,12 @@ class CPeer {
   enum class EPace { kStalled, kSlow, kFull };
   void SetPace(EPace pace) { m_pace = pace; }
   void SetReading(bool reading) { m_pace = reading ? EPace::kFull : EPace::kStalled; }
+  // What the system holds for it unread stays small, so that a SEND of a
+  // few MiB to a peer that stalls outlasts the item's time-out.
+  void LimitReceiveBuffer() {
+    const int bytes = 128 << 10;
+    setsockopt(m_fd, SOL_SOCKET, SO_RCVBUF, &bytes, sizeof bytes);
+  }
   void HalfClose() { shutdown(m_fd, SHUT_WR); }
   void Close(bool reset) {
     if (reset) {
@@ -558,7 +567,7 @@ enum class EStallEnd { kRead, kReset, kDelete, kPeerReset, kPeerClose, kMacroEnd
 constexpr uint64_t kStallEnds = 7;
 
 // The send time-out of a schedule whose peer stalls: it cuts the SEND.
-constexpr int kStallTimeout = 1000;
+constexpr int kStallTimeout = 500;
 
 // The busiest thread's share of a core over `window`.
 double BusiestThreadShare(milliseconds window) {
@@ -602,12 +611,14 @@ struct SLink {
   bool closeSeen = false;  // an ERROR said that its peer closed or reset
   std::string closeLine;
   bool peerGone = false;  // its peer closed or reset
-  bool itemGone = false;  // RESET or DELETE ended its link
+  // Its link ended by a step (RESET, DELETE, the peer's close, the macro's
+  // end, a CONNECT elsewhere): the peer writes no more.
+  bool itemGone = false;
   bool stalled = false;   // its peer has stalled once
   bool stalling = false;  // it stalls now: a SEND with W does not make it read
   bool cutUnnamed = false;  // a SEND with W was cut and no line counted what went
   int sends = 0;
-  size_t notSent = 0;       // the bytes RESET or DELETE counted as not sent
+  size_t notSent = 0;       // the bytes RESET, DELETE or the end counted as not sent
   std::string notSentText;  // and how they said it
   std::vector<size_t> sentEnds;  // where each message of model.sent ends
   bool halfCloseAfterBigSend = false, bigSendDone = false;
@@ -618,8 +629,6 @@ struct SLink {
   std::vector<std::string> awaitedErrors, nextErrors;
   size_t awaitedFrom = 0;
   bool endQueued = false;  // the macro ends while its sends wait
-  // The last RECEIVE answered 7 and EMSG named a refusal: the macro frees.
-  bool refusalRead = false;
 };
 
 // One schedule: drawn step by step from its seed and the model's state, run
@@ -634,9 +643,9 @@ class CSchedule {
     const bool two = m_world == EWorld::kTwoItems;
     if (m_world == EWorld::kStream || m_world == EWorld::kStall || two) Draw();
     if (two) {
-      Use(1);
+      m_link = &m_links[1];
       Draw();
-      Use(0);
+      m_link = &m_links[0];
     }
     // The second listener takes j, or the link of a CONNECT to other endpoints.
     platform::LoopbackListener data, other, control;
@@ -836,16 +845,11 @@ class CSchedule {
 
   // The macro's next step, drawn among those a macro that knows the
   // protocol would take here. It frees as the README tells it: with /C (or
-  // /C /A) where the RECEIVE before answered 7 and EMSG names a refusal,
-  // never after "no data" or "incomplete", never on EMSG alone.
+  // /C /A) right after a RECEIVE that answered 7 where EMSG names a
+  // refusal, never after "no data" or "incomplete", never on EMSG alone.
   void MacroStep() {
     CStreamModel& m = m_link->model;
     const unsigned pick = m_random() % 100;
-    if (m_link->refusalRead) {
-      m_link->refusalRead = false;
-      if (pick < 15 && ((m.AtBoundary(m.taken) && m.AtBoundary(m.consumed)) || m.frontKnown)) return ClearAll();
-      return Clear();
-    }
     // Asking while nothing is held is worth a few steps, not most.
     if (m.Held() == 0 && !m.dropping && !m.deaf && pick >= 30) return;
     if (pick < 8 && !m.closed) return Send(false, std::array{3, 10, 16}[m_random() % 3]);
@@ -989,12 +993,18 @@ class CSchedule {
     Step(std::string(header ? "h" : "r") + (header && all ? "a" : ""), expected,
          refusal == kRows ? "!rows" : refusal == kRoom ? "!room" : "");
     // What the macro read: RC 7, and EMSG naming a refusal.
-    m_link->refusalRead = m_rc.rfind("@rc 7 ", 0) == 0 && m_emsg != "Receive: no data to receive" &&
-                          m_emsg != "Receive: incomplete message";
+    const bool refused = m_rc.rfind("@rc 7 ", 0) == 0 && m_emsg != "Receive: no data to receive" &&
+                         m_emsg != "Receive: incomplete message";
     platform::RefuseAllocations(platform::EAllocationSite::kIpRows, 0);
     platform::RefuseAllocations(platform::EAllocationSite::kIpMessageRoom, 0);
     m.Take();
     AwaitKept();
+    if (!refused || !m_failure.empty()) return;
+    // It frees there and then, one message or all.
+    if (m_random() % 100 < 15 && ((m.AtBoundary(m.taken) && m.AtBoundary(m.consumed)) || m.frontKnown))
+      ClearAll();
+    else
+      Clear();
   }
 
   // "the body ends at the first occurrence of the end delimiter ..., or at
@@ -1242,14 +1252,15 @@ class CSchedule {
   }
 
   // The peer stops reading, or reads a few KiB at a time: a SEND with W of
-  // 16 MiB is cut by the time-out, sends queue behind it (a SEND with W
-  // among them), and all goes once the peer reads again.
+  // 8 MiB is cut by the time-out, sends queue behind it (a SEND with W among
+  // them), and the link ends as the schedule says.
   void Stall() {
     m_link->stalling = true;
     const bool slow = m_random() % 2 == 0;
     Note(slow ? "slow" : "stall");
+    m_link->peer->LimitReceiveBuffer();
     m_link->peer->SetPace(slow ? CPeer::EPace::kSlow : CPeer::EPace::kStalled);
-    Send(true, 24);
+    Send(true, 23);
     for (int n = 1 + static_cast<int>(m_random() % 3); n > 0 && m_failure.empty(); --n)
       Send(false, std::array{3, 10, 20}[m_random() % 3]);
     if (m_failure.empty() && m_random() % 2 == 0) {
@@ -1293,41 +1304,39 @@ class CSchedule {
     m_link->peer->SetPace(CPeer::EPace::kStalled);
     m_link->peer->HalfClose();
     m_link->model.closed = m_link->itemGone = true;
-    const Clock::time_point deadline = Clock::now() + kStepLimit + milliseconds(kStallTimeout);
-    while (m_failure.empty() && !NotSentNamed())
-      if (!Collect(deadline)) return Fail("no ERROR counted what the peer's close kept from going");
-    if (m_link->closeLine != kClosedText) Fail("the peer's close came as \"" + m_link->closeLine + "\"");
+    const Clock::time_point deadline = Clock::now() + kStepLimit;
+    while (m_failure.empty() && !m_link->closeSeen)
+      if (!Collect(deadline)) return Fail("no ERROR followed the peer's close within the time-out");
+    if (m_link->closeLine != kClosedText) return Fail("the peer's close came as \"" + m_link->closeLine + "\"");
+    // The count, where some did not go, came before the answer.
+    Command("ping");
   }
 
   // CONNECT to other endpoints while sends wait: within the time-out what
   // they left goes to the old peer, an ERROR counts what did not, and that
   // peer, reading again, gets the rest of what went; the new peer gets only
-  // what is sent after.
+  // what is sent to it.
   void ConnectElsewhere() {
     Note("connect-other");
     const std::string rc = Command("connect\n" + std::to_string(m_pOther->Port()));
     if (!m_failure.empty()) return;
     if (rc != "@rc 0") return Fail("CONNECT to other endpoints with sends queued gave \"" + rc + "\"");
-    // Its ERROR comes after the answer.
-    const Clock::time_point deadline = Clock::now() + kStepLimit;
-    while (m_failure.empty() && !NotSentNamed())
-      if (!Collect(deadline)) return Fail("no ERROR counted what the CONNECT kept from going");
-    m_link->peer->SetPace(CPeer::EPace::kFull);
-    CheckSent(*m_link->peer);
-    if (!m_failure.empty()) return;
-    // The new link: its peer, what is sent to it.
+    CPeer* old = m_link->peer;
     m_link->peer = AddPeer(m_pOther->Accept());
+    // It may send once its socket says so: the driver asks again until
+    // then. By its answer the ERROR of the old link's count has come too.
+    Note("s 3 z");
+    const std::string sent = Command("s\n3\nz");
+    if (sent.rfind("@rc 0 ", 0) != 0) return Fail("a SEND to the new peer gave \"" + sent + "\"");
+    old->SetPace(CPeer::EPace::kFull);
+    CheckSent(*old);
+    // What the new link is to carry.
     m_link->model.sent.clear();
     m_link->sentEnds.clear();
     m_link->errors.clear();
     m_link->model.closed = false;
     m_link->itemGone = true;
-    // It may send once its socket says so: the driver asks again until then.
-    Note("s 3 z");
-    const std::string message = std::string(8, 'z') + std::string("\n\0", 2);
-    if (const std::string sent = Command("s\n3\nz"); sent.rfind("@rc 0 ", 0) != 0)
-      return Fail("a SEND to the new peer gave \"" + sent + "\"");
-    Sent(message);
+    Sent(std::string(8, 'z') + std::string("\n\0", 2));
   }
 
   // RESET or DELETE while the peer stalls: within the send time-out what
@@ -1794,7 +1803,7 @@ uint64_t Setting(const char* name, uint64_t fallback) {
 // Schedule k's world: most read a stream; the first and every fourth from
 // the second have a peer that stalls, every fourth from the fourth a burst,
 // every eighth from the seventh two items; the eighth an item whose events
-// are off when its peer resets. A 100 MB message comes in a third of the
+// are off when its peer resets. A 72 MB message comes in a third of the
 // stream schedules, in either order with the others.
 EWorld WorldOf(uint64_t k) {
   if (k == 7) return EWorld::kDeafReset;
