@@ -186,6 +186,15 @@ WHILE $#run == 1
     IF '$#op' == 'ping' THEN
       WRITELOG '@rc 0'
     END
+    IF '$#op' == 'connected' THEN
+      NEW VALUE v on 10
+      WHILE $#it[!READY] == 0
+        MSG LOOP
+        GOSUBX note
+      END
+      DELETE v
+      WRITELOG '@rc 0'
+    END
     IF '$#op' == 'q' THEN
       #run := 0
     END
@@ -661,7 +670,12 @@ class CSchedule {
     m_nControl = control.Accept();
     m_links[0].peer = AddPeer(data.Accept());
     if (two) m_links[1].peer = AddPeer(other.Accept());
-    Command("ping");  // the links are up
+    // The links are up, and each item knows it.
+    for (size_t k = 0; k < (two ? 2 : 1); ++k) {
+      m_link = &m_links[k];
+      Command("connected");
+    }
+    m_link = &m_links[0];
     if (m_failure.empty()) {
       if (m_world == EWorld::kBurst)
         PlayBurst();
