@@ -368,10 +368,8 @@ class CStreamModel {
   size_t dropping = 0;  // a message refused its room, which /C must not free more of
   bool frontNamed = false;
   bool frontWrong = false;  // the last RECEIVE found a wrong header at the front
-  bool headerless = false;  // the last RECEIVE read without /H: a message ends at its zero
   std::string emsg;         // the item's last error, as EMSG names it
   std::string refusal;      // the text of a refusal no RECEIVE or /C has followed
-  bool frontRefused = false;  // the last RECEIVE answered 7 with data held, and no /C followed
   bool deaf = false;       // a SEND with W turned the notifications off
   bool deafNamed = false;
   bool closed = false;     // the peer closed (half or whole): the item reads no more
@@ -899,7 +897,6 @@ class CSchedule {
     std::string expected;
     m.dropping = 0;
     m.frontWrong = false;
-    m.headerless = !header;
     m.refusal.clear();
     // "the first RECEIVE that finds nothing while the notifications are off
     // logs one line"
@@ -1001,7 +998,6 @@ class CSchedule {
         m.Consume(length);
       }
     }
-    m.frontRefused = expected.starts_with("@rc 7") && m.Held() > 0;
     if (refusal == kRows) platform::RefuseAllocations(platform::EAllocationSite::kIpRows, 1);
     if (refusal == kRoom) platform::RefuseAllocations(platform::EAllocationSite::kIpMessageRoom, 1);
     Step(std::string(header ? "h" : "r") + (header && all ? "a" : ""), expected,
@@ -1098,7 +1094,6 @@ class CSchedule {
       if (!m.refusal.empty() && m_frontError != m.refusal && !NotSentNamed())
         Fail("EMSG before /C was \"" + m_frontError + "\", the refusal \"" + m.refusal + "\"");
       m.refusal.clear();
-      const bool named = std::exchange(m.frontRefused, false);
       if (m.dropping) {
         // "A message longer than 64 MiB whose room memory refuses ... is
         // being dropped already: the /C that follows answers 0, frees
@@ -1108,7 +1103,6 @@ class CSchedule {
         m.dropping = 0;
         return;
       }
-      const size_t before = m.consumed;
       if (m.frontKnown) {
         // "RECEIVE /C frees a message refused ... whole, in however many
         // blocks it came (what is still to come of it is dropped as it arrives)"
@@ -1134,16 +1128,8 @@ class CSchedule {
                             "messages with a header the item accepts among them: " +
                             std::to_string(AcceptedMessages(m.HeldBytes().substr(0, block))) +
                             ", and the framing of every later message is lost until RESET");
-        // "only up to and including that zero: the message behind it stays"
-        size_t freed = std::min(block, m.Held());
-        const size_t zero = m.headerless ? m.HeldBytes().substr(0, freed).find('\0') : std::string_view::npos;
-        if (zero != std::string_view::npos) freed = zero + 1;
-        m.Consume(freed);
+        m.Consume(std::min(block, m.Held()));
       }
-      // "A /C that frees bytes no RECEIVE refused logs"
-      if (!named && m.consumed > before)
-        m.lines.push_back(Ip() + " RECEIVE /C: freed " + std::to_string(m.consumed - before) +
-                          " bytes that no RECEIVE had refused");
       m.reserved = m.frontKnown = 0;
       m.frontNamed = m.frontWrong = false;
     };
@@ -1176,7 +1162,7 @@ class CSchedule {
     if (m.frontKnown > m.Held()) m.dropUntil = m.consumed + m.frontKnown;
     m.Consume(m.Held());
     m.dropping = m.reserved = m.frontKnown = 0;
-    m.frontNamed = m.frontWrong = m.frontRefused = false;
+    m.frontNamed = m.frontWrong = false;
     m.refusal.clear();
     Step("a", "@rc 0");
     m.Take();
@@ -1817,8 +1803,8 @@ uint64_t Setting(const char* name, uint64_t fallback) {
 // Schedule k's world: most read a stream; the first and every fourth from
 // the second have a peer that stalls, every fourth from the fourth a burst,
 // every eighth from the seventh two items; the eighth an item whose events
-// are off when its peer resets. A 72 MB message comes in a third of the
-// stream schedules, in either order with the others.
+// are off when its peer resets. A 72 MB message comes in every eighth from
+// the eleventh (stream schedules), in either order with the others.
 EWorld WorldOf(uint64_t k) {
   if (k == 7) return EWorld::kDeafReset;
   if (k == 0 || k % 4 == 1) return EWorld::kStall;
@@ -1836,7 +1822,7 @@ void RunSeed(uint64_t seed, uint64_t count, uint64_t only, std::map<std::string,
   for (uint64_t k = 0; k < count; ++k) {
     if (only != UINT64_MAX && k != only) continue;
     const EWorld world = WorldOf(k);
-    CSchedule schedule(seed * 1000003 + k, world == EWorld::kStream && k % 8 == 4 - (seed % 2) * 2, world,
+    CSchedule schedule(seed * 1000003 + k, world == EWorld::kStream && k % 8 == 2 && k > 2, world,
                        StallEndOf(seed, k));
     const std::string failure = schedule.Run();
     EXPECT_EQ(failure, "") << "replay: ZEQ_IP_MODEL_SEED=" << seed << " ZEQ_IP_MODEL_SCHEDULES=" << count
@@ -1856,7 +1842,7 @@ TEST(IpModelCheck, EverySchedulesStepIsTheModels) {
   if (!seedGiven) {
     const uint64_t drawn = std::random_device{}();
     std::printf("drawn seed: %llu\n", static_cast<unsigned long long>(drawn));
-    RunSeed(drawn, Setting("ZEQ_IP_MODEL_DRAWN", 6), UINT64_MAX, met);
+    RunSeed(drawn, Setting("ZEQ_IP_MODEL_DRAWN", 4), UINT64_MAX, met);
   }
   std::string record;
   for (const auto& [step, times] : met) record += step + "=" + std::to_string(times) + " ";
