@@ -831,7 +831,8 @@ class CSchedule {
   void PlayRound() {
     const size_t left = m_link->writeEnd - m_link->model.written;
     size_t n = 1 + m_random() % std::min<size_t>(left, m_random() % 4 == 0 ? 16 : 6000);
-    if (left > (size_t{1} << 20) && m_random() % 2 == 0) n = std::min(left, (size_t{1} << 20) + m_random() % (left / 2));
+    if (left > (size_t{1} << 20) && m_random() % 2 == 0)
+      n = std::min(left, (size_t{1} << 20) + m_random() % (left / 2));
     PeerWrite(n);
     for (int ops = static_cast<int>(m_random() % 3); ops > 0 && m_failure.empty(); --ops) MacroStep();
     if (m_world == EWorld::kStall && !m_link->stalled && !m_link->model.closed && m_failure.empty()) {
@@ -932,7 +933,8 @@ class CSchedule {
           expected = "@rc 7 Receive: invalid header";
           m.frontWrong = true;
           Refuse(expected);
-          m_link->nextErrors = {"@error " + Ip() + " ERROR " + judged.wrong, "@error " + Ip() + " ERROR Receive: invalid header"};
+          m_link->nextErrors = {"@error " + Ip() + " ERROR " + judged.wrong,
+                                "@error " + Ip() + " ERROR Receive: invalid header"};
           break;
         }
         if (length > held.size()) {
@@ -1227,11 +1229,12 @@ class CSchedule {
     size_t at = 0;
     while (at < common && received[at] == sent[at]) ++at;
     if (at == received.size()) return "";
-    const size_t k = static_cast<size_t>(std::upper_bound(m_link->sentEnds.begin(), m_link->sentEnds.end(), at) - m_link->sentEnds.begin());
-    const size_t start = k == 0 ? 0 : m_link->sentEnds[k - 1];
+    const std::vector<size_t>& ends = m_link->sentEnds;
+    const size_t k = static_cast<size_t>(std::upper_bound(ends.begin(), ends.end(), at) - ends.begin());
+    const size_t start = k == 0 ? 0 : ends[k - 1];
     std::string next;
     for (const char c : received.substr(at, 16)) next += std::isprint(static_cast<unsigned char>(c)) ? std::string(1, c) : "\\" + std::to_string(static_cast<int>(c));
-    const size_t length = k < m_link->sentEnds.size() ? m_link->sentEnds[k] - start : 0;
+    const size_t length = k < ends.size() ? ends[k] - start : 0;
     return "the peer got " + std::to_string(received.size()) + " bytes: SEND " + std::to_string(k + 1) + " of " +
            std::to_string(m_link->sentEnds.size()) + " (" + std::to_string(length) + " bytes of '" +
            (k < m_link->sentEnds.size() ? std::string(1, sent[start]) : std::string("?")) + "') cut after " +
@@ -1352,7 +1355,8 @@ class CSchedule {
       return Fail("\"" + op + "\" with sends queued gave \"" + rc + "\"");
     // RESET's count may come as the item's ERROR too: CheckSent reads it once.
     m_link->notSent = NotSent(rc);
-    if (m_link->notSent != 0) m_link->notSentText = rc.substr(rc.find(std::to_string(m_link->notSent) + " bytes not sent"));
+    if (m_link->notSent != 0)
+      m_link->notSentText = rc.substr(rc.find(std::to_string(m_link->notSent) + " bytes not sent"));
     m_link->model.closed = m_link->itemGone = true;
     m_link->peer->SetPace(CPeer::EPace::kFull);
   }
@@ -1546,7 +1550,8 @@ class CSchedule {
     m_link->model.closed = true;
     // A close with unread bytes resets the link: either text may come then.
     const bool either = how != 'H' && (m_link->closeLine == kResetText || m_link->closeLine == kClosedText);
-    if (m_failure.empty() && m_link->closeLine != close && !either) Fail("the close came as \"" + m_link->closeLine + "\"");
+    if (m_failure.empty() && m_link->closeLine != close && !either)
+      Fail("the close came as \"" + m_link->closeLine + "\"");
     // The item holds what it took: it waits for the macro, not the peer.
     Command("ping");
   }
@@ -1683,12 +1688,13 @@ class CSchedule {
   // Waits until the RECEIVE messages counted what the model says the item
   // keeps of what it took.
   void AwaitKept() {
+    const auto differ = [&] {
+      Fail("the item took " + std::to_string(m_link->got) + " bytes, the model " + std::to_string(m_link->model.kept));
+    };
     const Clock::time_point deadline = Clock::now() + kStepLimit;
     while (m_failure.empty() && m_link->got < m_link->model.kept)
-      if (!Collect(deadline))
-        Fail("the item took " + std::to_string(m_link->got) + " bytes, the model " + std::to_string(m_link->model.kept));
-    if (m_link->got > m_link->model.kept)
-      Fail("the item took " + std::to_string(m_link->got) + " bytes, the model " + std::to_string(m_link->model.kept));
+      if (!Collect(deadline)) differ();
+    if (m_link->got > m_link->model.kept) differ();
     CheckLines();
   }
 
