@@ -1326,8 +1326,10 @@ class CSchedule {
     if (rc != "@rc 0") return Fail("CONNECT to other endpoints with sends queued gave \"" + rc + "\"");
     CPeer* old = m_link->peer;
     m_link->peer = AddPeer(m_pOther->Accept());
-    // It may send once its socket says so: the driver asks again until
-    // then. By its answer the ERROR of the old link's count has come too.
+    // It may send once it knows it is connected and its socket says so:
+    // the driver waits for the one and asks again until the other. By the
+    // SEND's answer the ERROR of the old link's count has come too.
+    Command("connected");
     Note("s 3 z");
     const std::string sent = Command("s\n3\nz");
     if (sent.rfind("@rc 0 ", 0) != 0) return Fail("a SEND to the new peer gave \"" + sent + "\"");
