@@ -145,16 +145,20 @@ bool CShellIP::Connect() {
     ReportSystemError(error, L"Connect: Unknown error connecting");
     return false;
   }
-  if (result == platform::TcpSocket::ConnectResult::kConnected) {
-    m_bConnected = true;
-    std::string local;
-    uint16_t port = 0;
-    if (m_pSocket->GetLocalName(local, port, nullptr)) {
-      m_strLocalAddress = Wide(local);
-      m_nLocalPort = port;
-    }
-  }
+  if (result == platform::TcpSocket::ConnectResult::kConnected) NoteConnected();
   return true;
+}
+
+void CShellIP::NoteConnected() {
+  m_bConnected = true;
+  // The endpoints the item holds are the connection's, also where it bound
+  // any port: a CONNECT to them keeps the connection and what waits to go on it.
+  std::string local;
+  uint16_t port = 0;
+  if (m_pSocket->GetLocalName(local, port, nullptr)) {
+    m_strLocalAddress = Wide(local);
+    m_nLocalPort = port;
+  }
 }
 
 bool CShellIP::ConnectTo(const std::wstring& localAddress, uint32_t localPort, const std::wstring& remoteAddress,
@@ -207,7 +211,12 @@ bool CShellIP::SendBuilt(bool blocking, const std::function<bool(std::string&, s
     ReportSystemError(code, L"Send: Unknown error");
     return false;
   }
-  if (!blocking) m_bDeafNamed = false;
+  if (!blocking) {
+    m_bDeafNamed = false;
+    // What waited in the socket meanwhile is read on (a refusal of memory
+    // for it is the item's error, not the SEND's).
+    ResumeReceiving();
+  }
   // Messages queued by earlier sends go first.
   m_unsent.push_back({std::move(message), 0});
   return SendUnsent(blocking);
@@ -514,7 +523,9 @@ size_t CShellIP::ReceivedBytes() const {
 size_t CShellIP::ReceiveLimit() const { return std::max(kMaxPending, m_nReserved); }
 
 bool CShellIP::ResumeReceiving() {
-  if (!m_bReceivingPaused || !m_pSocket || ReceivedBytes() >= ReceiveLimit()) return true;
+  // While a SEND with W has the notifications off, what arrives waits in
+  // the socket: the SEND without W that turns them on reads it.
+  if (!m_bReceivingPaused || !m_pSocket || m_pSocket->IsBlocking() || ReceivedBytes() >= ReceiveLimit()) return true;
   m_bReceivingPaused = false;
   return OnReceive();
 }
@@ -605,7 +616,7 @@ bool CShellIP::OnMessage(CShell&, const platform::ThreadMessage& msg) {
   }
   switch (event) {
     case platform::TcpSocket::kConnect:
-      m_bConnected = true;
+      NoteConnected();
       break;
     case platform::TcpSocket::kWrite:
       m_bReadyToSend = true;

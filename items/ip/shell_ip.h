@@ -92,6 +92,8 @@ class CShellIP : public CItem, public CShellItem, public CIpView {
   // ReportSystemError: the item's, unless a refusal stands.
   void ReportLinkError(int error, const wchar_t* fallback);
   void Post(uint32_t message, uintptr_t wParam);
+  // The connection is made: the item holds its local endpoint.
+  void NoteConnected();
   // The item's name in its shell; empty once it has left the table.
   std::wstring Name() const;
   // Reads what arrived; false when memory refused a block for it, which

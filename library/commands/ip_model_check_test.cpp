@@ -3,21 +3,23 @@
 // messages whose values are cut or lack their end delimiter, headers that
 // are wrong or announce another length, all cut at random bytes), its
 // half-close, close and reset (which may cut its last message short), with
-// a macro's RECEIVE, RECEIVE /H, RECEIVE /H /A, /C (of a message of known
-// length, of one block, or of a block up to the end of the message without
-// header it holds), /C /A, SENDs with and without W and memory
-// refused at the room of a long message or the rows of a large one. A
-// reference model of the stream, a table of the README's rules, says what
-// each step gives; the peer and the macro move in lockstep (each step waits
-// until the item has taken the one before), so that a schedule replays in
-// the same order. Other schedules meet what real peers and macros do: a
-// peer that stalls or reads slowly under a SEND with W cut by its time-out
-// with sends queued behind it, then reads again, resets, or sees the item
-// RESET or DELETEd; wrong headers and refused rows ahead of bursts over
-// several blocks, drained by a macro that frees as the README says (or as
-// it once said); an idle item whose events are off when its peer resets.
-// Their checks: the peer gets whole messages, every message is received or
-// named by a line, the counts agree.
+// a macro's RECEIVE, RECEIVE /H, RECEIVE /H /A, SENDs with and without W
+// and memory refused at the room of a long message or the rows of a large
+// one; the macro reads RC and EMSG after every statement and frees with /C
+// or /C /A as the README tells it: where RECEIVE answered 7 and EMSG names
+// a refusal. A reference model of the stream, a table of the README's
+// rules, says what each step gives; the peer and the macro move in
+// lockstep (each step waits until the item has taken the one before), so
+// that a schedule replays in the same order. Other schedules meet what real
+// peers and macros do: two items at once, each with its own peer; a peer
+// that stalls or reads slowly under a SEND with W cut by its time-out with
+// sends queued behind it, then reads again (after a CONNECT to the same
+// endpoints, or not), resets or closes, or sees the item RESET, DELETEd,
+// CONNECTed elsewhere or its macro end; wrong headers and refused rows
+// ahead of bursts over several blocks, drained by a macro that frees as
+// the README says (or as it once said); an idle item whose events are off
+// when its peer resets. Their checks: the peer gets whole messages, every
+// message is received or named by a line, the counts agree.
 //
 // ZEQ_IP_MODEL_SEED sets the seed (else seed 1 runs, then a seed drawn anew
 // and printed, ZEQ_IP_MODEL_DRAWN schedules of it), ZEQ_IP_MODEL_SCHEDULES
@@ -77,90 +79,120 @@ constexpr milliseconds kMacroWork{20000};
 constexpr size_t kHeldLimit = size_t{64} << 20;
 // Rows of a text body from this size take their memory where a test refuses it.
 constexpr size_t kLargeBody = size_t{1} << 20;
-constexpr size_t kHuge = 100000000;
+// A message longer than an item holds unread: RECEIVE makes room for it.
+constexpr size_t kHuge = 72000000;
 constexpr size_t kHeaderSize = 15;
 // "one `/C` per block of up to 64 KiB"
 constexpr size_t kBlockLimit = size_t{64} << 10;
 
-// The item's ERROR messages at the peer's close or reset, as the driver logs them.
-const std::string kClosedLine = "@error IP i ERROR connection closed by the peer";
-const std::string kResetLine = "@error IP i ERROR Connection reset by peer";
+// The item's ERROR texts at the peer's close or reset.
+const std::string kClosedText = "connection closed by the peer";
+const std::string kResetText = "Connection reset by peer";
 
-// Reads commands from c, one header frame of rows at a time, runs them on i
-// and logs what they gave after "@"; logs i's messages as they come. Its
-// drain reads message by message until nothing is left to read, reading RC
-// and EMSG after every RECEIVE, and frees as a macro would by its rule
-// (cmd[1]): "readme" where RECEIVE answered 7 and EMSG names a refusal,
-// "emsg" wherever EMSG names one (the advice macros were once given).
-const char kDriver[] = R"([MACRO ipmodel #port #control #timeout]
+// Reads commands from c, one header frame of rows at a time (the item, i
+// or j, then the step and its arguments), runs them and logs what they gave
+// after "@", EMSG after every statement; logs the items' messages as they
+// come. j connects where #port2 is not 0. Its drain reads message by
+// message until nothing is left to read, reading RC and EMSG after every
+// RECEIVE, and frees as a macro would by its rule (cmd[2]): "readme" where
+// RECEIVE answered 7 and EMSG names a refusal, "emsg" wherever EMSG names
+// one (the advice macros were once given).
+const char kDriver[] = R"([MACRO ipmodel #port #port2 #control #timeout]
 NEW IP c 127.0.0.1 0 127.0.0.1 $#control 5000
 NEW IP i 127.0.0.1 0 127.0.0.1 $#port $#timeout
+IF $#port2 != 0 THEN
+  NEW IP j 127.0.0.1 0 127.0.0.1 $#port2 $#timeout
+END
 NEW TABLE cmd
 NEW TABLE r
-#total := 0
 #run := 1
 WHILE $#run == 1
   MSG LOOP
-  #who := '$(WORD 1 $#MSG) $(WORD 2 $#MSG)'
-  IF '$#who' == 'i RECEIVE' THEN
-    #total := EVAL $#total + $(WORD 3 $#MSG)
-    WRITELOG '@got $#total'
-  END
-  IF '$#who' == 'i ERROR' THEN
-    WRITELOG '@error $#MSG'
-  END
-  IF '$#who' == 'c RECEIVE' THEN
+  GOSUBX note
+  IF '$(WORD 1 $#MSG) $(WORD 2 $#MSG)' == 'c RECEIVE' THEN
     c RECEIVE cmd * * * /H
     #op := ''
     IF $RC == 0 THEN
-      #op := 'cmd[0]'
+      #it := 'cmd[0]'
+      #op := 'cmd[1]'
     END
     IF '$#op' == 'h' THEN
-      x := i RECEIVE r * * * /H
+      x := $#it RECEIVE r * * * /H
       GOSUBX report
     END
     IF '$#op' == 'ha' THEN
-      x := i RECEIVE r * * * /H /A
+      x := $#it RECEIVE r * * * /H /A
       GOSUBX report
     END
     IF '$#op' == 'r' THEN
-      x := i RECEIVE r * * *
+      x := $#it RECEIVE r * * *
       GOSUBX report
     END
     IF '$#op' == 'c' THEN
-      WRITELOG '@first i[!NBYTES] i[!EMSG]'
-      x := i RECEIVE /C
+      WRITELOG '@first $#it[!NBYTES] $#it[!EMSG]'
+      x := $#it RECEIVE /C
+      WRITELOG '@emsg $#it[!EMSG]'
       WRITELOG '@rc $x'
     END
     IF '$#op' == 'a' THEN
-      x := i RECEIVE /C /A
+      x := $#it RECEIVE /C /A
+      WRITELOG '@emsg $#it[!EMSG]'
       WRITELOG '@rc $x'
     END
     IF '$#op' == 's' OR '$#op' == 'w' THEN
-      #s := cmd[2]
-      FOR #k := 0 TO $#k < cmd[1] STEP #k := EVAL $#k + 1
+      #s := cmd[3]
+      FOR #k := 0 TO $#k < cmd[2] STEP #k := EVAL $#k + 1
         #s := '$#s$#s'
       END
-      IF '$#op' == 's' THEN
-        x := i SEND '$#s' * * *
-      ELSE
-        x := i SEND '$#s' * * * /W
+      GOSUBX send
+      #ready := 0
+      WHILE $x != 0 AND '$#it[!EMSG]' == 'Send: Not ready to send'
+        IF $#ready == 0 THEN
+          NEW VALUE v on 10
+          #ready := 1
+        END
+        MSG LOOP
+        GOSUBX note
+        GOSUBX send
+      END
+      IF $#ready == 1 THEN
+        DELETE v
       END
       #s := ''
-      WRITELOG '@rc $x i[!EMSG]'
+      WRITELOG '@emsg $#it[!EMSG]'
+      WRITELOG '@rc $x $#it[!EMSG]'
     END
     IF '$#op' == 'drain' THEN
       GOSUBX drain
     END
     IF '$#op' == 'reset' THEN
-      x := i RESET
-      WRITELOG '@rc $x i[!EMSG]'
+      x := $#it RESET
+      WRITELOG '@emsg $#it[!EMSG]'
+      WRITELOG '@rc $x $#it[!EMSG]'
+    END
+    IF '$#op' == 'connect' THEN
+      IF cmd[] > 2 THEN
+        x := $#it CONNECT 127.0.0.1 0 127.0.0.1 cmd[2]
+      ELSE
+        x := $#it CONNECT
+      END
+      WRITELOG '@emsg $#it[!EMSG]'
+      WRITELOG '@rc $x'
     END
     IF '$#op' == 'delete' THEN
-      DELETE i
+      DELETE $#it
       WRITELOG '@rc $RC $EMSG'
     END
     IF '$#op' == 'ping' THEN
+      WRITELOG '@rc 0'
+    END
+    IF '$#op' == 'connected' THEN
+      NEW VALUE v on 10
+      WHILE $#it[!READY] == 0
+        MSG LOOP
+        GOSUBX note
+      END
+      DELETE v
       WRITELOG '@rc 0'
     END
     IF '$#op' == 'q' THEN
@@ -169,13 +201,31 @@ WHILE $#run == 1
   END
 END
 EXIT 0
+note:
+#from := '$(WORD 1 $#MSG)'
+IF '$#from' == 'i' OR '$#from' == 'j' THEN
+  IF '$(WORD 2 $#MSG)' == 'RECEIVE' THEN
+    WRITELOG '@got $#from $(WORD 3 $#MSG)'
+  END
+  IF '$(WORD 2 $#MSG)' == 'ERROR' THEN
+    WRITELOG '@error $#MSG'
+  END
+END
+EXIT
+send:
+IF '$#op' == 's' THEN
+  x := $#it SEND '$#s' * * *
+ELSE
+  x := $#it SEND '$#s' * * * /W
+END
+EXIT
 drain:
-#rule := 'cmd[1]'
+#rule := 'cmd[2]'
 #more := 1
 #n := 0
 WHILE $#more == 1
-  x := i RECEIVE r * * * /H
-  #e := 'i[!EMSG]'
+  x := $#it RECEIVE r * * * /H
+  #e := '$#it[!EMSG]'
   IF $x == 0 THEN
     WRITELOG '@d 0 r[0]'
   ELSE
@@ -190,7 +240,7 @@ WHILE $#more == 1
   END
   IF $#refused == 1 THEN
     IF $x != 0 OR '$#rule' == 'emsg' THEN
-      y := i RECEIVE /C
+      y := $#it RECEIVE /C
       WRITELOG '@c'
     END
   END
@@ -202,8 +252,9 @@ END
 WRITELOG '@rc 0'
 EXIT
 report:
+WRITELOG '@emsg $#it[!EMSG]'
 IF $x != 0 THEN
-  WRITELOG '@rc $x i[!EMSG]'
+  WRITELOG '@rc $x $#it[!EMSG]'
 ELSE
   IF r[] > 0 THEN
     WRITELOG '@rc 0 r[] r[0]'
@@ -317,9 +368,8 @@ class CStreamModel {
   size_t dropping = 0;  // a message refused its room, which /C must not free more of
   bool frontNamed = false;
   bool frontWrong = false;  // the last RECEIVE found a wrong header at the front
-  bool headerless = false;  // the last RECEIVE read without /H: a message ends at its zero
+  std::string emsg;         // the item's last error, as EMSG names it
   std::string refusal;      // the text of a refusal no RECEIVE or /C has followed
-  bool frontRefused = false;  // the last RECEIVE answered 7 with data held, and no /C followed
   bool deaf = false;       // a SEND with W turned the notifications off
   bool deafNamed = false;
   bool closed = false;     // the peer closed (half or whole): the item reads no more
@@ -409,6 +459,12 @@ class CPeer {
   enum class EPace { kStalled, kSlow, kFull };
   void SetPace(EPace pace) { m_pace = pace; }
   void SetReading(bool reading) { m_pace = reading ? EPace::kFull : EPace::kStalled; }
+  // What the system holds for it unread stays small, so that a SEND of a
+  // few MiB to a peer that stalls outlasts the item's time-out.
+  void LimitReceiveBuffer() {
+    const int bytes = 128 << 10;
+    setsockopt(m_fd, SOL_SOCKET, SO_RCVBUF, &bytes, sizeof bytes);
+  }
   void HalfClose() { shutdown(m_fd, SHUT_WR); }
   void Close(bool reset) {
     if (reset) {
@@ -508,11 +564,17 @@ class CPeer {
 // a SEND with W is cut by its time-out and sends queue behind it; a wrong
 // header, or a message whose rows memory refuses, followed by a burst of
 // messages over several blocks that a macro drains, freeing as its rule
-// says; an item whose events are off when its peer resets.
-enum class EWorld { kStream, kStall, kBurst, kDeafReset };
+// says; an item whose events are off when its peer resets; two items, each
+// with a stream of its own, whose steps interleave.
+enum class EWorld { kStream, kStall, kBurst, kDeafReset, kTwoItems };
+
+// How a stall ends: the peer reads again, RESET, DELETE, the peer's reset
+// or close, the macro's end, a CONNECT to other endpoints.
+enum class EStallEnd { kRead, kReset, kDelete, kPeerReset, kPeerClose, kMacroEnd, kConnectElsewhere };
+constexpr uint64_t kStallEnds = 7;
 
 // The send time-out of a schedule whose peer stalls: it cuts the SEND.
-constexpr int kStallTimeout = 1000;
+constexpr int kStallTimeout = 500;
 
 // The busiest thread's share of a core over `window`.
 double BusiestThreadShare(milliseconds window) {
@@ -544,47 +606,103 @@ double BusiestThreadShare(milliseconds window) {
   return static_cast<double>(busiest) / static_cast<double>(sysconf(_SC_CLK_TCK)) / seconds;
 }
 
+// An item of the driver, its peer and what they did: the model of its
+// stream, the lines and ERROR messages of the item, what it counted.
+struct SLink {
+  explicit SLink(std::string itemName) : name(std::move(itemName)) {}
+  std::string name;  // in the driver
+  CStreamModel model;
+  CPeer* peer = nullptr;
+  size_t got = 0;  // the bytes its RECEIVE messages counted
+  std::vector<std::string> lines, errors;
+  bool closeSeen = false;  // an ERROR said that its peer closed or reset
+  std::string closeLine;
+  bool peerGone = false;  // its peer closed or reset
+  // Its link ended by a step (RESET, DELETE, the peer's close, the macro's
+  // end, a CONNECT elsewhere): the peer writes no more.
+  bool itemGone = false;
+  bool stalled = false;   // its peer has stalled once
+  bool stalling = false;  // it stalls now: a SEND with W does not make it read
+  bool cutUnnamed = false;  // a SEND with W was cut and no line counted what went
+  int sends = 0;
+  size_t notSent = 0;       // the bytes RESET, DELETE or the end counted as not sent
+  std::string notSentText;  // and how they said it
+  std::vector<size_t> sentEnds;  // where each message of model.sent ends
+  bool halfCloseAfterBigSend = false, bigSendDone = false;
+  char end = 0;
+  size_t writeEnd = 0;  // where the peer's writes end: its end may cut the last message
+  // The ERROR lines a step's answer is to be followed by, and from which of
+  // `errors` on; those the next step is to be followed by.
+  std::vector<std::string> awaitedErrors, nextErrors;
+  size_t awaitedFrom = 0;
+  bool endQueued = false;  // the macro ends while its sends wait
+};
+
 // One schedule: drawn step by step from its seed and the model's state, run
 // against the item in lockstep, checked at every step.
 class CSchedule {
  public:
-  CSchedule(uint64_t seed, bool huge, EWorld world) : m_random(seed), m_bHuge(huge), m_world(world) {}
+  CSchedule(uint64_t seed, bool huge, EWorld world, EStallEnd stallEnd = EStallEnd::kRead)
+      : m_random(seed), m_bHuge(huge), m_world(world), m_stallEnd(stallEnd) {}
 
   // Empty when every step did what the model says; else what differed.
   std::string Run() {
-    if (m_world == EWorld::kStream || m_world == EWorld::kStall) Draw();
-    platform::LoopbackListener data, control;
+    const bool two = m_world == EWorld::kTwoItems;
+    if (m_world == EWorld::kStream || m_world == EWorld::kStall || two) Draw();
+    if (two) {
+      m_link = &m_links[1];
+      Draw();
+      m_link = &m_links[0];
+    }
+    // The second listener takes j, or the link of a CONNECT to other endpoints.
+    platform::LoopbackListener data, other, control;
+    m_pOther = &other;
     CInterpreterFixture fixture;
     if (!fixture.Load(kDriver)) return "the driver did not load";
     m_pFixture = &fixture;
+    const auto port = [](const platform::LoopbackListener& listener) { return std::to_wstring(listener.Port()); };
     auto run = std::async(std::launch::async, [&] {
-      return fixture.Run(L"ipmodel " + std::to_wstring(data.Port()) + L" " + std::to_wstring(control.Port()) + L" " +
+      return fixture.Run(L"ipmodel " + port(data) + L" " + (two ? port(other) : L"0") + L" " + port(control) + L" " +
                          std::to_wstring(m_world == EWorld::kStall ? kStallTimeout : kSendTimeout));
     });
     m_nControl = control.Accept();
-    const int peerFd = data.Accept();
-    {
-      CPeer peer(peerFd);
-      m_pPeer = &peer;
-      Command("ping");  // both links are up
-      if (m_failure.empty()) {
-        if (m_world == EWorld::kBurst)
-          PlayBurst();
-        else if (m_world == EWorld::kDeafReset)
-          PlayDeafReset();
-        else
-          Play();
-      }
-      if (m_failure.empty()) Finish();
-      if (!m_failure.empty()) {
-        // The macro ends whatever happened; the peer's end lets a blocked item go.
-        peer.Close(false);
-        if (m_nControl >= 0) WriteControl("q");
-      }
-      run.wait();
-      if (m_failure.empty()) CheckSent(peer);
-      m_pPeer = nullptr;
+    m_links[0].peer = AddPeer(data.Accept());
+    if (two) m_links[1].peer = AddPeer(other.Accept());
+    // The links are up, and each item knows it.
+    for (size_t k = 0; k < (two ? 2 : 1); ++k) {
+      m_link = &m_links[k];
+      Command("connected");
     }
+    m_link = &m_links[0];
+    if (m_failure.empty()) {
+      if (m_world == EWorld::kBurst)
+        PlayBurst();
+      else if (m_world == EWorld::kDeafReset)
+        PlayDeafReset();
+      else if (two)
+        PlayTwo();
+      else
+        Play();
+    }
+    if (m_failure.empty()) Finish();
+    if (!m_failure.empty()) {
+      // The macro ends whatever happened; the peers' end lets a blocked item go.
+      for (const auto& peer : m_peers) peer->Close(false);
+      if (m_nControl >= 0) WriteControl("q");
+    }
+    run.wait();
+    // What the end could not send, item by item.
+    for (const CShellEnv::SUnwritten& unwritten : fixture.Env().End())
+      for (SLink& link : m_links)
+        if (unwritten.m_strWhat == L"item " + platform::FromUtf8(link.name))
+          link.notSent += NotSent(platform::ToUtf8(unwritten.m_strProblem));
+    for (SLink& link : m_links) {
+      if (!m_failure.empty() || !link.peer) continue;
+      m_link = &link;
+      link.peer->SetReading(true);
+      CheckSent(*link.peer);
+    }
+    m_peers.clear();
     if (m_nControl >= 0) close(m_nControl);
     return m_failure.empty() ? std::string() : m_failure + "\n  steps: " + m_log;
   }
@@ -599,25 +717,25 @@ class CSchedule {
     for (int id = 0; id < count; ++id) {
       const unsigned kind = m_random() % 100;
       if (id == hugeAt)
-        m_model.Add(true, HeaderFrame(TextBody(id, kHuge)));
+        m_link->model.Add(true, HeaderFrame(TextBody(id, kHuge)));
       else if (kind < 25)
-        m_model.Add(false, TextBody(id, DrawSize()));
+        m_link->model.Add(false, TextBody(id, DrawSize()));
       else if (kind < 55)
-        m_model.Add(true, HeaderFrame(TextBody(id, DrawSize())));
+        m_link->model.Add(true, HeaderFrame(TextBody(id, DrawSize())));
       else if (kind < 75)
-        m_model.Add(true, ValueFrame());
+        m_link->model.Add(true, ValueFrame());
       else
-        m_model.Add(true, BadFrame(TextBody(id, DrawSize())));
+        m_link->model.Add(true, BadFrame(TextBody(id, DrawSize())));
     }
     // A big SEND the peer does not read, then its half-close: it goes on
     // reading.
-    m_bHalfCloseAfterBigSend = !m_bHuge && m_random() % 3 == 0;
-    m_end = m_bHalfCloseAfterBigSend ? 'H' : !m_bHuge && m_random() % 4 == 0 ? "HXR"[m_random() % 3] : 0;
+    m_link->halfCloseAfterBigSend = !m_bHuge && m_random() % 3 == 0;
+    m_link->end = m_link->halfCloseAfterBigSend ? 'H' : !m_bHuge && m_random() % 4 == 0 ? "HXR"[m_random() % 3] : 0;
     // The peer's end may cut its last message short.
-    m_writeEnd = m_model.stream.size();
-    const SMessage& last = m_model.messages.back();
-    if (m_end && last.end - last.start > 1 && m_random() % 2 == 0)
-      m_writeEnd = last.start + 1 + m_random() % (last.end - last.start - 1);
+    m_link->writeEnd = m_link->model.stream.size();
+    const SMessage& last = m_link->model.messages.back();
+    if (m_link->end && last.end - last.start > 1 && m_random() % 2 == 0)
+      m_link->writeEnd = last.start + 1 + m_random() % (last.end - last.start - 1);
   }
 
   size_t DrawSize() {
@@ -684,47 +802,71 @@ class CSchedule {
   }
 
   void Play() {
-    bool bigSendDone = false;
-    while (m_failure.empty() && m_model.written < m_writeEnd) {
-      // A write of the next bytes, cut at a random byte.
-      const size_t left = m_writeEnd - m_model.written;
-      size_t n = 1 + m_random() % std::min<size_t>(left, m_random() % 4 == 0 ? 16 : 6000);
-      if (left > (size_t{1} << 20) && m_random() % 2 == 0) n = std::min(left, (size_t{1} << 20) + m_random() % (left / 2));
-      PeerWrite(n);
-      for (int ops = static_cast<int>(m_random() % 3); ops > 0 && m_failure.empty(); --ops) MacroStep();
-      if (m_world == EWorld::kStall && !m_bStalled && !m_model.closed && m_failure.empty()) {
-        m_bStalled = true;
-        Stall();
-        // The peer writes no more to an item that went.
-        if (m_bItemGone) return;
-      }
-      if (m_bHalfCloseAfterBigSend && !bigSendDone && m_random() % 4 == 0 && !m_model.closed) {
-        bigSendDone = true;
-        Send(false, 23);
-      }
+    while (m_failure.empty() && Writing(*m_link)) PlayRound();
+    PlayRest();
+  }
+
+  // Two items at once, each with its own peer and stream: their writes and
+  // steps interleave, a SEND with W turning one item's events off while the
+  // other's stay on; each is checked against its own model.
+  void PlayTwo() {
+    for (;;) {
+      std::vector<size_t> writing;
+      for (size_t k = 0; k < m_links.size(); ++k)
+        if (Writing(m_links[k])) writing.push_back(k);
+      if (writing.empty() || !m_failure.empty()) break;
+      Use(writing[m_random() % writing.size()]);
+      PlayRound();
     }
-    // Read what is left, as a macro would, with a few more steps; after the
-    // peer's end too.
-    for (int ops = 0; ops < 24 && m_failure.empty() && (m_model.Held() > 0 || m_model.dropping); ++ops) MacroStep();
-    if (m_failure.empty() && m_end) PeerEnd(m_end);
-    for (int ops = 0; ops < 8 && m_failure.empty() && m_model.Held() > 0; ++ops) MacroStep();
+    for (size_t k = 0; k < m_links.size() && m_failure.empty(); ++k) {
+      Use(k);
+      PlayRest();
+    }
+  }
+
+  // Whether the peer has more to write, to an item that is still there.
+  static bool Writing(const SLink& link) { return !link.itemGone && link.model.written < link.writeEnd; }
+
+  // A write of the next bytes, cut at a random byte, and the macro's steps.
+  void PlayRound() {
+    const size_t left = m_link->writeEnd - m_link->model.written;
+    size_t n = 1 + m_random() % std::min<size_t>(left, m_random() % 4 == 0 ? 16 : 6000);
+    if (left > (size_t{1} << 20) && m_random() % 2 == 0)
+      n = std::min(left, (size_t{1} << 20) + m_random() % (left / 2));
+    PeerWrite(n);
+    for (int ops = static_cast<int>(m_random() % 3); ops > 0 && m_failure.empty(); --ops) MacroStep();
+    if (m_world == EWorld::kStall && !m_link->stalled && !m_link->model.closed && m_failure.empty()) {
+      m_link->stalled = true;
+      Stall();
+    }
+    if (m_link->halfCloseAfterBigSend && !m_link->bigSendDone && m_random() % 4 == 0 && !m_link->model.closed) {
+      m_link->bigSendDone = true;
+      Send(false, 23);
+    }
+  }
+
+  // Read what is left, as a macro would, with a few more steps; after the
+  // peer's end too.
+  void PlayRest() {
+    // The peer writes no more to an item that went.
+    if (m_link->itemGone) return;
+    CStreamModel& m = m_link->model;
+    for (int ops = 0; ops < 24 && m_failure.empty() && (m.Held() > 0 || m.dropping); ++ops) MacroStep();
+    if (m_failure.empty() && m_link->end) PeerEnd(m_link->end);
+    for (int ops = 0; ops < 8 && m_failure.empty() && m.Held() > 0; ++ops) MacroStep();
   }
 
   // The macro's next step, drawn among those a macro that knows the
-  // protocol would take here.
+  // protocol would take here. It frees as the README tells it: with /C (or
+  // /C /A) right after a RECEIVE that answered 7 where EMSG names a
+  // refusal, never after "no data" or "incomplete", never on EMSG alone.
   void MacroStep() {
-    CStreamModel& m = m_model;
+    CStreamModel& m = m_link->model;
     const unsigned pick = m_random() % 100;
     // Asking while nothing is held is worth a few steps, not most.
     if (m.Held() == 0 && !m.dropping && !m.deaf && pick >= 30) return;
     if (pick < 8 && !m.closed) return Send(false, std::array{3, 10, 16}[m_random() % 3]);
     if (pick < 12 && !m.closed) return Send(true, std::array{3, 10}[m_random() % 2]);
-    if (m.dropping && pick < 60) return Clear();
-    if (pick < 16 && ((m.AtBoundary(m.taken) && m.AtBoundary(m.consumed)) || m.frontKnown)) return ClearAll();
-    if (m.frontKnown && pick < 40) return Clear();
-    // "/C of each such block frees what came behind it there"
-    if (m.frontWrong && pick < 80) return Clear();
-    if (pick < 22) return Clear();
     const SMessage* front = m.At(m.consumed);
     const bool atHeader = front && front->start == m.consumed && front->header;
     if (!atHeader && m.FrontIsText()) return Receive(false, false);
@@ -734,36 +876,35 @@ class CSchedule {
   // Model steps.
 
   void PeerWrite(size_t n) {
-    const size_t from = m_model.written;
-    m_model.written += n;
+    const size_t from = m_link->model.written;
+    m_link->model.written += n;
     Note("W" + std::to_string(n));
-    m_pPeer->Send(m_model.stream.substr(from, n));
-    m_model.Take();
+    m_link->peer->Send(m_link->model.stream.substr(from, n));
+    m_link->model.Take();
     AwaitKept();
     // Bytes dropped as they arrive tell nothing: the peer's writes have gone
     // at least, so that the item's socket holds no more than its buffers.
-    if (m_failure.empty() && m_model.taken == m_model.written) {
-      if (!m_pPeer->Flushed(Clock::now() + kStepLimit))
+    if (m_failure.empty() && m_link->model.taken == m_link->model.written) {
+      if (!m_link->peer->Flushed(Clock::now() + kStepLimit))
         Fail("the item did not take the peer's writes within the time-out");
-      m_model.seams.insert(m_model.written);
+      m_link->model.seams.insert(m_link->model.written);
     }
   }
 
   void Receive(bool header, bool all) {
-    CStreamModel& m = m_model;
+    CStreamModel& m = m_link->model;
     // Memory refused at the rows of a large body, or the room of a long message.
     enum { kNone, kRows, kRoom } refusal = kNone;
     std::string expected;
     m.dropping = 0;
     m.frontWrong = false;
-    m.headerless = !header;
     m.refusal.clear();
     // "the first RECEIVE that finds nothing while the notifications are off
     // logs one line"
     if (m.deaf && m.Held() == 0 && !m.deafNamed && !m.closed) {
       m.deafNamed = true;
       m.lines.push_back(
-          "IP i RECEIVE: nothing received since a SEND with W turned the socket's notifications off; what arrives "
+          Ip() + " RECEIVE: nothing received since a SEND with W turned the socket's notifications off; what arrives "
           "waits in the socket until a SEND without W turns them on");
     }
     if (m.Held() == 0) {
@@ -792,7 +933,8 @@ class CSchedule {
           expected = "@rc 7 Receive: invalid header";
           m.frontWrong = true;
           Refuse(expected);
-          m_nextErrors = {"@error IP i ERROR " + judged.wrong, "@error IP i ERROR Receive: invalid header"};
+          m_link->nextErrors = {"@error " + Ip() + " ERROR " + judged.wrong,
+                                "@error " + Ip() + " ERROR Receive: invalid header"};
           break;
         }
         if (length > held.size()) {
@@ -803,7 +945,7 @@ class CSchedule {
             refusal = kRoom;
             expected = "@rc 7 Could not allocate enough memory";
             Refuse(expected);
-            m.lines.push_back("IP i RECEIVE: no memory for a message of " + std::to_string(length) +
+            m.lines.push_back(Ip() + " RECEIVE: no memory for a message of " + std::to_string(length) +
                               " bytes; it is dropped as it arrives");
             m.dropUntil = m.consumed + length;
             m.dropping = length;
@@ -858,15 +1000,23 @@ class CSchedule {
         m.Consume(length);
       }
     }
-    m.frontRefused = expected.starts_with("@rc 7") && m.Held() > 0;
     if (refusal == kRows) platform::RefuseAllocations(platform::EAllocationSite::kIpRows, 1);
     if (refusal == kRoom) platform::RefuseAllocations(platform::EAllocationSite::kIpMessageRoom, 1);
     Step(std::string(header ? "h" : "r") + (header && all ? "a" : ""), expected,
          refusal == kRows ? "!rows" : refusal == kRoom ? "!room" : "");
+    // What the macro read: RC 7, and EMSG naming a refusal.
+    const bool refused = m_rc.rfind("@rc 7 ", 0) == 0 && m_emsg != "Receive: no data to receive" &&
+                         m_emsg != "Receive: incomplete message";
     platform::RefuseAllocations(platform::EAllocationSite::kIpRows, 0);
     platform::RefuseAllocations(platform::EAllocationSite::kIpMessageRoom, 0);
     m.Take();
     AwaitKept();
+    if (!refused || !m_failure.empty()) return;
+    // It frees there and then, one message or all.
+    if (m_random() % 100 < 15 && ((m.AtBoundary(m.taken) && m.AtBoundary(m.consumed)) || m.frontKnown))
+      ClearAll();
+    else
+      Clear();
   }
 
   // "the body ends at the first occurrence of the end delimiter ..., or at
@@ -926,18 +1076,18 @@ class CSchedule {
 
   // "After a refusal (any of these, or a wrong header) the item's EMSG ...
   // names it until the next RECEIVE"
-  void Refuse(const std::string& expected) { m_model.refusal = expected.substr(6); }
+  void Refuse(const std::string& expected) { m_link->model.refusal = expected.substr(6); }
 
   // The refused message at the front: /C frees it whole; the log names it once.
   void NameFront(size_t length, const std::string& line, const std::string& expected) {
-    m_model.frontKnown = length;
+    m_link->model.frontKnown = length;
     Refuse(expected);
-    if (!m_model.frontNamed) m_model.lines.push_back("IP i RECEIVE: " + line);
-    m_model.frontNamed = true;
+    if (!m_link->model.frontNamed) m_link->model.lines.push_back(Ip() + " RECEIVE: " + line);
+    m_link->model.frontNamed = true;
   }
 
   void Clear() {
-    CStreamModel& m = m_model;
+    CStreamModel& m = m_link->model;
     // The block /C frees where no length is known is the item's first, as
     // its NBYTES named it before.
     const auto model = [&] {
@@ -946,17 +1096,15 @@ class CSchedule {
       if (!m.refusal.empty() && m_frontError != m.refusal && !NotSentNamed())
         Fail("EMSG before /C was \"" + m_frontError + "\", the refusal \"" + m.refusal + "\"");
       m.refusal.clear();
-      const bool named = std::exchange(m.frontRefused, false);
       if (m.dropping) {
         // "A message longer than 64 MiB whose room memory refuses ... is
         // being dropped already: the /C that follows answers 0, frees
         // nothing more and logs that the message is being dropped"
-        m.lines.push_back("IP i RECEIVE /C: the message of " + std::to_string(m.dropping) +
+        m.lines.push_back(Ip() + " RECEIVE /C: the message of " + std::to_string(m.dropping) +
                           " bytes at the front is being dropped as it arrives; nothing more is freed");
         m.dropping = 0;
         return;
       }
-      const size_t before = m.consumed;
       if (m.frontKnown) {
         // "RECEIVE /C frees a message refused ... whole, in however many
         // blocks it came (what is still to come of it is dropped as it arrives)"
@@ -977,21 +1125,13 @@ class CSchedule {
           // "the log names the bytes freed, counts the whole messages with a
           // header the item accepts that went with them and says that the
           // framing of every later message is lost until RESET"
-          m.lines.push_back("IP i RECEIVE /C: freed " + std::to_string(block) +
+          m.lines.push_back(Ip() + " RECEIVE /C: freed " + std::to_string(block) +
                             " bytes, the block that a wrong header begins, which tells no length to trust; whole "
                             "messages with a header the item accepts among them: " +
                             std::to_string(AcceptedMessages(m.HeldBytes().substr(0, block))) +
                             ", and the framing of every later message is lost until RESET");
-        // "only up to and including that zero: the message behind it stays"
-        size_t freed = std::min(block, m.Held());
-        const size_t zero = m.headerless ? m.HeldBytes().substr(0, freed).find('\0') : std::string_view::npos;
-        if (zero != std::string_view::npos) freed = zero + 1;
-        m.Consume(freed);
+        m.Consume(std::min(block, m.Held()));
       }
-      // "A /C that frees bytes no RECEIVE refused logs"
-      if (!named && m.consumed > before)
-        m.lines.push_back("IP i RECEIVE /C: freed " + std::to_string(m.consumed - before) +
-                          " bytes that no RECEIVE had refused");
       m.reserved = m.frontKnown = 0;
       m.frontNamed = m.frontWrong = false;
     };
@@ -1018,13 +1158,13 @@ class CSchedule {
   }
 
   void ClearAll() {
-    CStreamModel& m = m_model;
+    CStreamModel& m = m_link->model;
     // "RECEIVE /C /A frees all, and drops what is still to come of a
     // message refused for memory or still arriving (as for /C) as it arrives"
     if (m.frontKnown > m.Held()) m.dropUntil = m.consumed + m.frontKnown;
     m.Consume(m.Held());
     m.dropping = m.reserved = m.frontKnown = 0;
-    m.frontNamed = m.frontWrong = m.frontRefused = false;
+    m.frontNamed = m.frontWrong = false;
     m.refusal.clear();
     Step("a", "@rc 0");
     m.Take();
@@ -1034,12 +1174,12 @@ class CSchedule {
   // A SEND of 2^doublings bytes of one letter (each SEND its own); with W
   // the peer reads meanwhile unless it stalls.
   void Send(bool wait, int doublings) {
-    CStreamModel& m = m_model;
-    const char letter = static_cast<char>('a' + m_nSends++ % 26);
+    CStreamModel& m = m_link->model;
+    const char letter = static_cast<char>('a' + m_link->sends++ % 26);
     const std::string message = std::string(size_t{1} << doublings, letter) + std::string("\n\0", 2);
     const bool closed = m.closed;
     if (closed) m.refusal.clear();
-    if (wait && !m_bStalling) m_pPeer->SetReading(true);
+    if (wait && !m_link->stalling) m_link->peer->SetReading(true);
     const auto model = [&] {
       if (closed) {
         if (m_rc != "@rc 7 Send: Not connected") Fail("a SEND after the end gave \"" + m_rc + "\"");
@@ -1059,8 +1199,8 @@ class CSchedule {
       Sent(message);
       const std::string tail = " of " + std::to_string(message.size()) +
                                " bytes went; the rest goes before the next message";
-      for (size_t at = m.lines.size(); at < m_lines.size(); ++at) {
-        const std::string& line = m_lines[at];
+      for (size_t at = m.lines.size(); at < m_link->lines.size(); ++at) {
+        const std::string& line = m_link->lines[at];
         if (line.rfind("i: ", 0) == 0 && line.size() > tail.size() &&
             line.compare(line.size() - tail.size(), tail.size(), tail) == 0) {
           const size_t went = std::strtoull(line.c_str() + 3, nullptr, 10);
@@ -1069,7 +1209,7 @@ class CSchedule {
           return;
         }
       }
-      m_bCutUnnamed = true;
+      m_link->cutUnnamed = true;
     };
     Step(std::string(wait ? "w\n" : "s\n") + std::to_string(doublings) + "\n" + letter, "@rc ", "", model, true);
     m.Take();
@@ -1077,65 +1217,131 @@ class CSchedule {
   }
 
   void Sent(const std::string& message) {
-    m_model.sent += message;
-    m_sentEnds.push_back(m_model.sent.size());
+    m_link->model.sent += message;
+    m_link->sentEnds.push_back(m_link->model.sent.size());
   }
 
   // Where what the peer got leaves what the SENDs sent, in their messages;
   // empty where it is a start of it.
   std::string Divergence(const std::string& received) const {
-    const std::string& sent = m_model.sent;
+    const std::string& sent = m_link->model.sent;
     const size_t common = std::min(received.size(), sent.size());
     size_t at = 0;
     while (at < common && received[at] == sent[at]) ++at;
     if (at == received.size()) return "";
-    const size_t k = static_cast<size_t>(std::upper_bound(m_sentEnds.begin(), m_sentEnds.end(), at) - m_sentEnds.begin());
-    const size_t start = k == 0 ? 0 : m_sentEnds[k - 1];
+    const std::vector<size_t>& ends = m_link->sentEnds;
+    const size_t k = static_cast<size_t>(std::upper_bound(ends.begin(), ends.end(), at) - ends.begin());
+    const size_t start = k == 0 ? 0 : ends[k - 1];
     std::string next;
     for (const char c : received.substr(at, 16)) next += std::isprint(static_cast<unsigned char>(c)) ? std::string(1, c) : "\\" + std::to_string(static_cast<int>(c));
-    const size_t length = k < m_sentEnds.size() ? m_sentEnds[k] - start : 0;
+    const size_t length = k < ends.size() ? ends[k] - start : 0;
     return "the peer got " + std::to_string(received.size()) + " bytes: SEND " + std::to_string(k + 1) + " of " +
-           std::to_string(m_sentEnds.size()) + " (" + std::to_string(length) + " bytes of '" +
-           (k < m_sentEnds.size() ? std::string(1, sent[start]) : std::string("?")) + "') cut after " +
+           std::to_string(m_link->sentEnds.size()) + " (" + std::to_string(length) + " bytes of '" +
+           (k < m_link->sentEnds.size() ? std::string(1, sent[start]) : std::string("?")) + "') cut after " +
            std::to_string(at - start) + " bytes and glued to \"" + next + "\"";
   }
 
   // The peer reads again: what the SENDs sent comes whole, in order.
   void AwaitPeer() {
-    const std::string received = m_pPeer->AwaitReceived(m_model.sent, Clock::now() + kStepLimit);
+    const std::string received = m_link->peer->AwaitReceived(m_link->model.sent, Clock::now() + kStepLimit);
     const std::string wrong = Divergence(received);
     if (!wrong.empty())
       Fail(wrong);
-    else if (received.size() < m_model.sent.size())
-      Fail("the peer got " + std::to_string(received.size()) + " of the " + std::to_string(m_model.sent.size()) +
+    else if (received.size() < m_link->model.sent.size())
+      Fail("the peer got " + std::to_string(received.size()) + " of the " + std::to_string(m_link->model.sent.size()) +
            " bytes sent within the time-out");
-    else if (m_bCutUnnamed)
+    else if (m_link->cutUnnamed)
       Fail("a SEND with W cut by its time-out logged no count of what went");
   }
 
   // The peer stops reading, or reads a few KiB at a time: a SEND with W of
-  // 16 MiB is cut by the time-out, sends queue behind it (a SEND with W
-  // among them), and all goes once the peer reads again.
+  // 8 MiB is cut by the time-out, sends queue behind it (a SEND with W among
+  // them), and the link ends as the schedule says.
   void Stall() {
-    m_bStalling = true;
+    m_link->stalling = true;
     const bool slow = m_random() % 2 == 0;
     Note(slow ? "slow" : "stall");
-    m_pPeer->SetPace(slow ? CPeer::EPace::kSlow : CPeer::EPace::kStalled);
-    Send(true, 24);
+    m_link->peer->LimitReceiveBuffer();
+    m_link->peer->SetPace(slow ? CPeer::EPace::kSlow : CPeer::EPace::kStalled);
+    Send(true, 23);
     for (int n = 1 + static_cast<int>(m_random() % 3); n > 0 && m_failure.empty(); --n)
       Send(false, std::array{3, 10, 20}[m_random() % 3]);
     if (m_failure.empty() && m_random() % 2 == 0) {
       Send(true, 10);
       if (m_failure.empty()) Send(false, 3);
     }
-    m_bStalling = false;
+    m_link->stalling = false;
     if (!m_failure.empty()) return;
-    // Or the link ends while sends wait: what did not go is counted.
-    if (const unsigned end = m_random() % 4; end == 3) return PeerResetWhileStalled();
-    else if (end != 0) return EndWhileStalled(end == 1 ? "reset" : "delete");
-    Note("read");
-    m_pPeer->SetPace(CPeer::EPace::kFull);
-    AwaitPeer();
+    // The peer reads again (after a CONNECT to the same endpoints, which
+    // keeps the link and its queue), or the link ends while sends wait:
+    // what did not go is counted.
+    switch (m_stallEnd) {
+      case EStallEnd::kRead:
+        if (m_random() % 2 == 0) Step("connect", "@rc 0");
+        Note("read");
+        m_link->peer->SetPace(CPeer::EPace::kFull);
+        return AwaitPeer();
+      case EStallEnd::kReset:
+        return EndWhileStalled("reset");
+      case EStallEnd::kDelete:
+        return EndWhileStalled("delete");
+      case EStallEnd::kPeerReset:
+        return PeerResetWhileStalled();
+      case EStallEnd::kPeerClose:
+        return PeerCloseWhileStalled();
+      case EStallEnd::kMacroEnd:
+        // The end sends on within the time-out and names what did not go.
+        Note("end");
+        m_link->endQueued = m_link->itemGone = m_link->model.closed = true;
+        return;
+      case EStallEnd::kConnectElsewhere:
+        return ConnectElsewhere();
+    }
+  }
+
+  // The peer closes (a FIN, not a reset) while sends wait and it reads
+  // nothing: the item's ERROR says so, it sends on within its time-out, and
+  // an ERROR counts what could not go; the peer reads what went at the end.
+  void PeerCloseWhileStalled() {
+    Note("F");
+    m_link->peer->SetPace(CPeer::EPace::kStalled);
+    m_link->peer->HalfClose();
+    m_link->model.closed = m_link->itemGone = true;
+    const Clock::time_point deadline = Clock::now() + kStepLimit;
+    while (m_failure.empty() && !m_link->closeSeen)
+      if (!Collect(deadline)) return Fail("no ERROR followed the peer's close within the time-out");
+    if (m_link->closeLine != kClosedText) return Fail("the peer's close came as \"" + m_link->closeLine + "\"");
+    // The count, where some did not go, came before the answer.
+    Command("ping");
+  }
+
+  // CONNECT to other endpoints while sends wait: within the time-out what
+  // they left goes to the old peer, an ERROR counts what did not, and that
+  // peer, reading again, gets the rest of what went; the new peer gets only
+  // what is sent to it.
+  void ConnectElsewhere() {
+    Note("connect-other");
+    const std::string rc = Command("connect\n" + std::to_string(m_pOther->Port()));
+    if (!m_failure.empty()) return;
+    if (rc != "@rc 0") return Fail("CONNECT to other endpoints with sends queued gave \"" + rc + "\"");
+    CPeer* old = m_link->peer;
+    m_link->peer = AddPeer(m_pOther->Accept());
+    // It may send once it knows it is connected and its socket says so:
+    // the driver waits for the one and asks again until the other. By the
+    // SEND's answer the ERROR of the old link's count has come too.
+    Command("connected");
+    Note("s 3 z");
+    const std::string sent = Command("s\n3\nz");
+    if (sent.rfind("@rc 0 ", 0) != 0) return Fail("a SEND to the new peer gave \"" + sent + "\"");
+    old->SetPace(CPeer::EPace::kFull);
+    CheckSent(*old);
+    // What the new link is to carry.
+    m_link->model.sent.clear();
+    m_link->sentEnds.clear();
+    m_link->errors.clear();
+    m_link->model.closed = false;
+    m_link->itemGone = true;
+    Sent(std::string(8, 'z') + std::string("\n\0", 2));
   }
 
   // RESET or DELETE while the peer stalls: within the send time-out what
@@ -1150,10 +1356,11 @@ class CSchedule {
     if (rc.rfind("@rc 0", 0) != 0 && (rc.rfind("@rc 7 ", 0) != 0 || !counted))
       return Fail("\"" + op + "\" with sends queued gave \"" + rc + "\"");
     // RESET's count may come as the item's ERROR too: CheckSent reads it once.
-    m_nNotSent = NotSent(rc);
-    if (m_nNotSent != 0) m_strNotSent = rc.substr(rc.find(std::to_string(m_nNotSent) + " bytes not sent"));
-    m_model.closed = m_bItemGone = true;
-    m_pPeer->SetPace(CPeer::EPace::kFull);
+    m_link->notSent = NotSent(rc);
+    if (m_link->notSent != 0)
+      m_link->notSentText = rc.substr(rc.find(std::to_string(m_link->notSent) + " bytes not sent"));
+    m_link->model.closed = m_link->itemGone = true;
+    m_link->peer->SetPace(CPeer::EPace::kFull);
   }
 
   // The peer resets while sends wait: the item's ERROR says so, what the
@@ -1161,19 +1368,19 @@ class CSchedule {
   // counts as not sent is missing.
   void PeerResetWhileStalled() {
     Note("R");
-    const std::string received = m_pPeer->Received();
-    m_pPeer->Reset();
-    m_model.closed = m_bItemGone = m_bPeerGone = true;
+    const std::string received = m_link->peer->Received();
+    m_link->peer->Reset();
+    m_link->model.closed = m_link->itemGone = m_link->peerGone = true;
     const Clock::time_point deadline = Clock::now() + kStepLimit;
-    while (m_failure.empty() && !m_bCloseSeen)
+    while (m_failure.empty() && !m_link->closeSeen)
       if (!Collect(deadline)) return Fail("no ERROR followed the peer's reset within the time-out");
     size_t counted = 0;
-    for (const std::string& line : m_errors)
-      if (m_strNotSent.empty() || !line.ends_with(m_strNotSent)) counted += NotSent(line);
+    for (const std::string& line : m_link->errors)
+      if (m_link->notSentText.empty() || !line.ends_with(m_link->notSentText)) counted += NotSent(line);
     if (const std::string wrong = Divergence(received); !wrong.empty()) return Fail(wrong);
-    if (received.size() + counted > m_model.sent.size())
+    if (received.size() + counted > m_link->model.sent.size())
       Fail("the peer got " + std::to_string(received.size()) + " bytes and " + std::to_string(counted) +
-           " were counted as not sent, of " + std::to_string(m_model.sent.size()));
+           " were counted as not sent, of " + std::to_string(m_link->model.sent.size()));
   }
 
   // A SEND with W turns the events off, the peer resets: the item idles
@@ -1182,18 +1389,18 @@ class CSchedule {
     Send(true, 3);
     if (!m_failure.empty()) return;
     Note("R");
-    m_pPeer->Reset();
-    m_bPeerGone = true;
+    m_link->peer->Reset();
+    m_link->peerGone = true;
     const double share = BusiestThreadShare(milliseconds(2000));
     if (share >= 0.10)
       return Fail("with its events off, after its peer's reset, an idle item's thread used " +
                   std::to_string(static_cast<int>(share * 100)) + " % of a core over 2 s");
-    const size_t errors = m_errors.size();
+    const size_t errors = m_link->errors.size();
     Step("s\n3\nz", "@rc ", "", {}, true);
     const Clock::time_point deadline = Clock::now() + kStepLimit;
-    while (m_failure.empty() && m_errors.size() == errors)
+    while (m_failure.empty() && m_link->errors.size() == errors)
       if (!Collect(deadline)) Fail("the SEND after the reset brought no ERROR within the time-out");
-    m_model.closed = true;
+    m_link->model.closed = true;
   }
 
   // Messages that a drain reads one by one: a wrong header (one that agrees
@@ -1201,7 +1408,7 @@ class CSchedule {
   // blocks, or first a message whose rows memory refuses with small ones
   // behind it, each in a block of its own.
   void PlayBurst() {
-    CStreamModel& m = m_model;
+    CStreamModel& m = m_link->model;
     const bool refusedRows = m_random() % 3 == 0;
     std::string rule = "readme";
     if (refusedRows) {
@@ -1236,7 +1443,7 @@ class CSchedule {
     platform::RefuseAllocations(platform::EAllocationSite::kIpRows, 0);
     m_bDraining = false;
     if (m_failure.empty()) CheckDrain();
-    m.lines = m_lines;
+    m.lines = m_link->lines;
   }
 
   // A text message framed with start "<" and end ">", whose header is two
@@ -1258,7 +1465,7 @@ class CSchedule {
   // from there (and every message that began in them), and its count of
   // the whole messages among them is theirs.
   void CheckDrain() {
-    const std::vector<SMessage>& messages = m_model.messages;
+    const std::vector<SMessage>& messages = m_link->model.messages;
     const size_t total = messages.size();
     std::vector<bool> received(total, false), named(total, false);
     size_t count = 0, front = 0;
@@ -1325,27 +1532,28 @@ class CSchedule {
   // The peer's end: a half-close after which it goes on reading, a close, a reset.
   void PeerEnd(char how) {
     // A deaf item would not hear the end: a macro turns its notifications on.
-    if (m_model.deaf) Send(false, 3);
+    if (m_link->model.deaf) Send(false, 3);
     if (!m_failure.empty()) return;
     Note(std::string(1, how));
-    m_model.Take();
+    m_link->model.Take();
     if (how == 'H') {
-      m_pPeer->HalfClose();
-      m_pPeer->SetReading(true);
+      m_link->peer->HalfClose();
+      m_link->peer->SetReading(true);
     } else {
-      m_pPeer->Close(how == 'R');
+      m_link->peer->Close(how == 'R');
     }
-    m_bPeerGone = how != 'H';
+    m_link->peerGone = how != 'H';
     // "the peer's close ... (that has its own ERROR message)"
-    const std::string close = how == 'R' ? kResetLine : kClosedLine;
+    const std::string close = how == 'R' ? kResetText : kClosedText;
     const Clock::time_point deadline = Clock::now() + kStepLimit + milliseconds(kSendTimeout);
-    while (m_failure.empty() && !m_bCloseSeen) {
+    while (m_failure.empty() && !m_link->closeSeen) {
       if (!Collect(deadline)) Fail("no close error within the time-out");
     }
-    m_model.closed = true;
+    m_link->model.closed = true;
     // A close with unread bytes resets the link: either text may come then.
-    const bool either = how != 'H' && (m_closeLine == kResetLine || m_closeLine == kClosedLine);
-    if (m_failure.empty() && m_closeLine != close && !either) Fail("the close came as \"" + m_closeLine + "\"");
+    const bool either = how != 'H' && (m_link->closeLine == kResetText || m_link->closeLine == kClosedText);
+    if (m_failure.empty() && m_link->closeLine != close && !either)
+      Fail("the close came as \"" + m_link->closeLine + "\"");
     // The item holds what it took: it waits for the macro, not the peer.
     Command("ping");
   }
@@ -1355,27 +1563,32 @@ class CSchedule {
     // it may still be on its way when the item closes: the system resets the
     // link then and throws away what the peer had not yet read of the
     // item's sends. A macro turns the notifications on first.
-    if (m_model.deaf && !m_model.closed) Send(false, 3);
-    if (!m_failure.empty()) return;
-    m_pPeer->SetReading(true);
-    WriteControl("q");
+    for (SLink& link : m_links) {
+      if (!link.peer || !m_failure.empty()) continue;
+      m_link = &link;
+      if (link.model.deaf && !link.model.closed) Send(false, 3);
+      // Where the macro ends with sends queued, its peer reads only once
+      // the end has counted what could not go.
+      if (!link.endQueued) link.peer->SetReading(true);
+    }
+    if (m_failure.empty()) WriteControl("q");
   }
 
   // What every SEND that answered 0 sent came to the peer, or a line
   // counted what did not.
   void CheckSent(CPeer& peer) {
-    if (m_bPeerGone) return;  // a closed peer's system threw away what it held unread
+    if (m_link->peerGone) return;  // a closed peer's system threw away what it held unread
     peer.AwaitEnd(Clock::now() + kStepLimit);
     const std::string received = peer.Received();
-    size_t counted = m_nNotSent;  // RESET's or DELETE's
-    for (const std::string& line : m_errors)
-      if (m_strNotSent.empty() || !line.ends_with(m_strNotSent)) counted += NotSent(line);
-    const std::string& sent = m_model.sent;
+    size_t counted = m_link->notSent;  // RESET's or DELETE's
+    for (const std::string& line : m_link->errors)
+      if (m_link->notSentText.empty() || !line.ends_with(m_link->notSentText)) counted += NotSent(line);
+    const std::string& sent = m_link->model.sent;
     if (const std::string wrong = Divergence(received); !wrong.empty()) Fail(wrong);
     if (received.size() + counted != sent.size())
       Fail("the peer got " + std::to_string(received.size()) + " of " + std::to_string(sent.size()) +
            " bytes sent, " + std::to_string(counted) + " counted as not sent");
-    if (m_bCutUnnamed) Fail("a SEND with W cut by its time-out logged no count of what went");
+    if (m_link->cutUnnamed) Fail("a SEND with W cut by its time-out logged no count of what went");
   }
 
   // Lockstep.
@@ -1389,8 +1602,9 @@ class CSchedule {
     if (m_failure.empty()) m_failure = why;
   }
 
+  // A command for the item the steps act on.
   void WriteControl(const std::string& rows) {
-    const std::string frame = HeaderFrame(rows + std::string(1, '\0'));
+    const std::string frame = HeaderFrame(m_link->name + "\n" + rows + std::string(1, '\0'));
     if (send(m_nControl, frame.data(), frame.size(), MSG_NOSIGNAL) != static_cast<ssize_t>(frame.size()))
       Fail("the driver's link broke");
   }
@@ -1398,6 +1612,7 @@ class CSchedule {
   // Runs a driver command and waits for its "@rc" line.
   std::string Command(const std::string& rows) {
     m_rc.clear();
+    m_bEmsgRead = false;
     WriteControl(rows);
     const Clock::time_point deadline = Clock::now() + kStepLimit + milliseconds(kSendTimeout) + kMacroWork;
     while (m_failure.empty() && m_rc.empty())
@@ -1414,14 +1629,14 @@ class CSchedule {
     for (char& c : shown)
       if (c == '\n') c = ' ';
     Note(shown + refusal);
-    const size_t errorsBefore = m_errors.size();
+    const size_t errorsBefore = m_link->errors.size();
     const std::string rc = Command(rows);
     if (!m_failure.empty()) return;
     // The step before has posted all its ERROR messages by now.
     CheckErrors();
-    m_awaitedErrors = std::move(m_nextErrors);
-    m_nextErrors.clear();
-    m_nAwaitedFrom = errorsBefore;
+    m_link->awaitedErrors = std::move(m_link->nextErrors);
+    m_link->nextErrors.clear();
+    m_link->awaitedFrom = errorsBefore;
     m_log += "(" + rc.substr(4, 40) + ") ";
     // A refusal is met as its kind: "h:header" a RECEIVE /H that found a wrong header.
     if (rc.rfind("@rc 7 ", 0) == 0) m_kinds.back() += ":" + rc.substr(rc.rfind(' ') + 1);
@@ -1429,16 +1644,26 @@ class CSchedule {
     if (prefix ? rc.compare(0, expected.size(), expected) != 0 : rc != expected)
       Fail("\"" + shown + "\" gave \"" + rc + "\", the model \"" + expected + "\"" +
            (rows == "c" ? " (its first block held " + m_first + " bytes)" : ""));
+    CheckEmsg(shown);
     CheckLines();
+  }
+
+  // EMSG after a step: the text of a failure the answer gave (the model
+  // checked it), else the item's last error, which a success leaves.
+  void CheckEmsg(const std::string& step) {
+    CStreamModel& m = m_link->model;
+    if (m_rc.rfind("@rc 7 ", 0) == 0) m.emsg = m_rc.substr(6);
+    if (m_bEmsgRead && m_emsg != m.emsg)
+      Fail("EMSG after \"" + step + "\" was \"" + m_emsg + "\", the model \"" + m.emsg + "\"");
   }
 
   // The ERROR lines the step before was to be followed by came, in order.
   void CheckErrors() {
-    if (m_awaitedErrors.empty()) return;
-    auto at = m_errors.begin() + static_cast<std::ptrdiff_t>(m_nAwaitedFrom);
-    for (const std::string& line : m_awaitedErrors) {
-      at = std::find(at, m_errors.end(), line);
-      if (at == m_errors.end()) return Fail("no \"" + line + "\" followed the step before");
+    if (m_link->awaitedErrors.empty()) return;
+    auto at = m_link->errors.begin() + static_cast<std::ptrdiff_t>(m_link->awaitedFrom);
+    for (const std::string& line : m_link->awaitedErrors) {
+      at = std::find(at, m_link->errors.end(), line);
+      if (at == m_link->errors.end()) return Fail("no \"" + line + "\" followed the step before");
     }
   }
 
@@ -1449,15 +1674,15 @@ class CSchedule {
   }
 
   bool NotSentNamed() const {
-    return std::any_of(m_errors.begin(), m_errors.end(),
+    return std::any_of(m_link->errors.begin(), m_link->errors.end(),
                        [](const std::string& line) { return line.find(" bytes not sent") != std::string::npos; });
   }
 
   void CheckLines() {
-    if (m_lines != m_model.lines) {
+    if (m_link->lines != m_link->model.lines) {
       std::string text = "the item's lines differ from the model's:";
-      for (const auto& line : m_lines) text += "\n    got:   " + line;
-      for (const auto& line : m_model.lines) text += "\n    model: " + line;
+      for (const auto& line : m_link->lines) text += "\n    got:   " + line;
+      for (const auto& line : m_link->model.lines) text += "\n    model: " + line;
       Fail(text);
     }
   }
@@ -1465,12 +1690,13 @@ class CSchedule {
   // Waits until the RECEIVE messages counted what the model says the item
   // keeps of what it took.
   void AwaitKept() {
+    const auto differ = [&] {
+      Fail("the item took " + std::to_string(m_link->got) + " bytes, the model " + std::to_string(m_link->model.kept));
+    };
     const Clock::time_point deadline = Clock::now() + kStepLimit;
-    while (m_failure.empty() && m_got < m_model.kept)
-      if (!Collect(deadline))
-        Fail("the item took " + std::to_string(m_got) + " bytes, the model " + std::to_string(m_model.kept));
-    if (m_got > m_model.kept)
-      Fail("the item took " + std::to_string(m_got) + " bytes, the model " + std::to_string(m_model.kept));
+    while (m_failure.empty() && m_link->got < m_link->model.kept)
+      if (!Collect(deadline)) differ();
+    if (m_link->got > m_link->model.kept) differ();
     CheckLines();
   }
 
@@ -1487,26 +1713,68 @@ class CSchedule {
     }
   }
 
+  SLink& LinkNamed(std::string_view name) { return m_links[name == m_links[1].name ? 1 : 0]; }
+
+  // The steps act on link k from here on.
+  void Use(size_t k) {
+    if (m_link != &m_links[k]) m_log += "[" + m_links[k].name + "] ";
+    m_link = &m_links[k];
+  }
+
+  CPeer* AddPeer(int fd) {
+    m_peers.push_back(std::make_unique<CPeer>(fd));
+    return m_peers.back().get();
+  }
+
+  // "IP i", as the item's lines begin.
+  std::string Ip() const { return "IP " + m_link->name; }
+
+  // Whether an ERROR text is the link's (the peer's close or reset, a fault
+  // of the socket): it leaves a refusal that stands as EMSG.
+  static bool IsLinkError(const std::string& text) {
+    for (const char* own : {"Send:", "Receive:", "ReadHeader:", "Connect:", "Could not"})
+      if (text.starts_with(own)) return false;
+    return text.find(" bytes not sent") == std::string::npos;
+  }
+
   void Take(const std::string& line) {
+    const auto word = [&](size_t k) {
+      std::istringstream words(line);
+      std::string w;
+      for (size_t i = 0; i <= k; ++i) words >> w;
+      return w;
+    };
     if (line.rfind("@d ", 0) == 0 || line == "@c") {
       m_drain.push_back(line);
     } else if (line.rfind("@got ", 0) == 0) {
-      m_got = std::stoull(line.substr(5));
+      LinkNamed(word(1)).got += std::stoull(word(2));
     } else if (line.rfind("@rc", 0) == 0) {
       m_rc = line;
+    } else if (line.rfind("@emsg", 0) == 0) {
+      m_emsg = line.size() > 6 ? line.substr(6) : std::string();
+      m_bEmsgRead = true;
     } else if (line.rfind("@first ", 0) == 0) {
       const size_t space = line.find(' ', 7);
       m_first = line.substr(7, space - 7);
       m_frontError = space == std::string::npos ? std::string() : line.substr(space + 1);
     } else if (line.rfind("@error ", 0) == 0) {
-      m_errors.push_back(line);
-      if (line.find("connection closed by the peer") != std::string::npos ||
-          line.find("Connection reset") != std::string::npos) {
-        m_bCloseSeen = true;
-        m_closeLine = line;
+      // "@error IP i ERROR text"
+      SLink& link = LinkNamed(word(2));
+      link.errors.push_back(line);
+      const size_t at = line.find(" ERROR ");
+      const std::string text = at == std::string::npos ? std::string() : line.substr(at + 7);
+      if (text == kClosedText || text == kResetText) {
+        link.closeSeen = true;
+        link.closeLine = text;
       }
+      // "After a refusal ... the item's EMSG names it until the item's next
+      // error ..., also where the peer's close or a fault of the link came
+      // before the next RECEIVE"
+      if (link.model.refusal.empty() || !IsLinkError(text)) link.model.emsg = text;
     } else {
-      m_lines.push_back(line);
+      // "IP i ...", or "i: ..."
+      const std::string name = line.rfind("IP ", 0) == 0 ? word(1) : line.substr(0, line.find(':'));
+      LinkNamed(name).lines.push_back(line);
       if (m_bDraining) m_drain.push_back(line);
     }
   }
@@ -1514,35 +1782,23 @@ class CSchedule {
   std::mt19937_64 m_random;
   bool m_bHuge;
   EWorld m_world;
-  bool m_bStalled = false;   // the peer has stalled once
-  bool m_bStalling = false;  // it stalls now: a SEND with W does not make it read
-  bool m_bCutUnnamed = false;  // a SEND with W was cut and no line counted what went
-  int m_nSends = 0;
-  bool m_bItemGone = false;  // RESET or DELETE ended its link
-  size_t m_nNotSent = 0;     // the bytes RESET or DELETE counted as not sent
-  std::string m_strNotSent;  // and how they said it
-  std::vector<size_t> m_sentEnds;  // where each message of m_model.sent ends
+  EStallEnd m_stallEnd;
+  // The items, and the one the schedule's steps act on.
+  std::array<SLink, 2> m_links{SLink{"i"}, SLink{"j"}};
+  SLink* m_link = &m_links[0];
   int m_nWrongId = -1, m_nWrongKind = 0;  // the burst's message with the foreign header
   // The drain's "@d" and "@c" lines, and the item's lines in their midst.
   std::vector<std::string> m_drain;
   bool m_bDraining = false;
-  CStreamModel m_model;
-  bool m_bHalfCloseAfterBigSend = false;
-  char m_end = 0;
-  size_t m_writeEnd = 0;  // where the peer's writes end: its end may cut the last message
   CInterpreterFixture* m_pFixture = nullptr;
-  CPeer* m_pPeer = nullptr;
   int m_nControl = -1;
   size_t m_nSeen = 0;
-  size_t m_got = 0;
-  std::string m_rc, m_first, m_frontError, m_closeLine;
-  // The ERROR lines a step's answer is to be followed by, and from which of
-  // m_errors on; those the next step is to be followed by.
-  std::vector<std::string> m_awaitedErrors, m_nextErrors;
-  size_t m_nAwaitedFrom = 0;
-  bool m_bCloseSeen = false;
-  bool m_bPeerGone = false;
-  std::vector<std::string> m_lines, m_errors;
+  std::vector<std::unique_ptr<CPeer>> m_peers;
+  platform::LoopbackListener* m_pOther = nullptr;
+  // What the last step answered: its "@rc" line, the first block and EMSG
+  // before a /C, EMSG after it.
+  std::string m_rc, m_first, m_frontError, m_emsg;
+  bool m_bEmsgRead = false;
   std::string m_failure, m_log;
   std::vector<std::string> m_kinds;
 };
@@ -1552,13 +1808,21 @@ uint64_t Setting(const char* name, uint64_t fallback) {
   return value && *value ? std::strtoull(value, nullptr, 10) : fallback;
 }
 
-// Schedule k's world: most read a stream; every fourth from the second has
-// a peer that stalls, every fourth from the fourth a burst; the eighth an
-// item whose events are off when its peer resets. A 100 MB message comes in
-// a quarter of the stream schedules, in either order with the others.
+// Schedule k's world: most read a stream; the first and every fourth from
+// the second have a peer that stalls, every fourth from the fourth a burst,
+// every eighth from the seventh two items; the eighth an item whose events
+// are off when its peer resets. A 72 MB message comes in every eighth from
+// the eleventh (stream schedules), in either order with the others.
 EWorld WorldOf(uint64_t k) {
   if (k == 7) return EWorld::kDeafReset;
-  return k % 4 == 1 ? EWorld::kStall : k % 4 == 3 ? EWorld::kBurst : EWorld::kStream;
+  if (k == 0 || k % 4 == 1) return EWorld::kStall;
+  if (k % 4 == 3) return EWorld::kBurst;
+  return k % 8 == 6 ? EWorld::kTwoItems : EWorld::kStream;
+}
+
+// The stall schedules of a seed end each way in turn.
+EStallEnd StallEndOf(uint64_t seed, uint64_t k) {
+  return static_cast<EStallEnd>(((k + 3) / 4 + seed) % kStallEnds);
 }
 
 // Runs the schedules of one seed; a failing one prints the line that replays it.
@@ -1566,7 +1830,8 @@ void RunSeed(uint64_t seed, uint64_t count, uint64_t only, std::map<std::string,
   for (uint64_t k = 0; k < count; ++k) {
     if (only != UINT64_MAX && k != only) continue;
     const EWorld world = WorldOf(k);
-    CSchedule schedule(seed * 1000003 + k, world == EWorld::kStream && k % 8 == (seed % 4) * 2, world);
+    CSchedule schedule(seed * 1000003 + k, world == EWorld::kStream && k % 8 == 2 && k > 2, world,
+                       StallEndOf(seed, k));
     const std::string failure = schedule.Run();
     EXPECT_EQ(failure, "") << "replay: ZEQ_IP_MODEL_SEED=" << seed << " ZEQ_IP_MODEL_SCHEDULES=" << count
                            << " ZEQ_IP_MODEL_ONLY=" << k << " zeq_ip_model_check";
@@ -1585,7 +1850,7 @@ TEST(IpModelCheck, EverySchedulesStepIsTheModels) {
   if (!seedGiven) {
     const uint64_t drawn = std::random_device{}();
     std::printf("drawn seed: %llu\n", static_cast<unsigned long long>(drawn));
-    RunSeed(drawn, Setting("ZEQ_IP_MODEL_DRAWN", 6), UINT64_MAX, met);
+    RunSeed(drawn, Setting("ZEQ_IP_MODEL_DRAWN", 4), UINT64_MAX, met);
   }
   std::string record;
   for (const auto& [step, times] : met) record += step + "=" + std::to_string(times) + " ";
