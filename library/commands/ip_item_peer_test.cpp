@@ -1261,6 +1261,52 @@ TEST(IpItemPeers, MemoryRunningOutAsDataArriveIsTheItemsError) {
   }
 }
 
+// The peer sends #length bytes of a message and one behind it; the macro
+// reads nothing until all has come or i tells an error, and then reads and
+// frees as the README says.
+const char kBacklogMacro[] = "[MACRO backlog #port #length]\n"
+                             "NEW IP i 127.0.0.1 0 127.0.0.1 $#port 1000\n"
+                             "NEW TABLE r\n"
+                             "#total := 0\n"
+                             "WHILE $#total < $#length AND '$(WORD 1 $#MSG) $(WORD 2 $#MSG)' != 'i ERROR'\n" ZEQ_COUNT_RECEIVED
+                             "END\n"
+                             "WRITELOG 'ended by $(WORD 2 $#MSG): i[!EMSG]'\n"
+                             "x := i RECEIVE r * * * /H\n"
+                             "WRITELOG 'receive: $x i[!EMSG]'\n"
+                             "IF $x != 0 AND 'i[!EMSG]' == 'Could not allocate enough memory' THEN\n"
+                             "  i RECEIVE /C\n"
+                             "END\n"
+                             "WHILE i[!NBUF] == 0\n"
+                             "  MSG LOOP\n"
+                             "END\n"
+                             "i RECEIVE r * * * /H\n"
+                             "WRITELOG 'next: $RC r[] <r[0]>'\n"
+                             "EXIT 0\n";
+
+// Blocks that took the last memory there is would leave none for the
+// messages that tell the shell of them: it drops them, and a macro that
+// waits for them waits for ever. Where memory does not also hold the room
+// a RECEIVE needs (here: no block above 16 MiB), a backlog stops growing
+// past its first MiB, and the refusal is told while it can be; the macro
+// frees the message and reads the one behind it.
+TEST(IpItemPeers, ABacklogStopsWhileMemoryStillHoldsTheRoomToTellAndFreeIt) {
+  const std::string message = TextMessage("1\n" + std::string(size_t{4} << 20, '\0'));
+  Peer peer([&](int client) {
+    WriteAll(client, message);
+    WriteAll(client, TextMessage("ok\n"));
+    ReadToEnd(client);
+  });
+  CInterpreterFixture fixture;
+  ASSERT_TRUE(fixture.Load(kBacklogMacro));
+  g_nLargestAllocation = std::size_t{16} << 20;
+  const std::vector<std::wstring> lines =
+      fixture.Run(L"backlog " + peer.Port() + L" " + std::to_wstring(message.size()));
+  g_nLargestAllocation = SIZE_MAX;
+  const std::vector<std::wstring> expected = {L"ended by ERROR: Could not allocate enough memory",
+                                              L"receive: 7 Could not allocate enough memory", L"next: 0 1 <ok>"};
+  EXPECT_EQ(lines, expected);
+}
+
 // Texts go in windows-1252: a character it lacks goes as "?", and the SEND
 // names the first such one of its message (the delimiters' included) in a
 // line of the log.
