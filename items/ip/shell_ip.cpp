@@ -563,9 +563,9 @@ bool CShellIP::OnReceive() {
         wanted = std::min(wanted, kMaxBlock);
         // Blocks that took the last memory there is would leave none for
         // the messages that tell the shell of them, which it would then
-        // drop, nor for the RECEIVE that frees them: a large backlog grows
-        // into each further MiB only while the room a RECEIVE holds for its
-        // rows is also to be had.
+        // drop, nor for the RECEIVE that frees them: a backlog grows to
+        // each further MiB only while the room a RECEIVE holds for its rows
+        // is also to be had.
         if ((pending + wanted) / kRoomFrom != pending / kRoomFrom) ProbeRefusalRoom();
         into = m_received.emplace_back(wanted).Room();
       }
