@@ -420,6 +420,24 @@ std::string TextMessage(const std::string& body, const std::string& start = "") 
   return message + start + body + '\0';
 }
 
+// The log of `macro` run as `command` with the port of a peer that sends
+// `message` and a message "ok" behind it, and the length of `message`,
+// while memory gives no block above `largest`.
+std::vector<std::wstring> RunAgainstMessageAndOk(const char* macro, const std::wstring& command,
+                                                 const std::string& message, size_t largest) {
+  Peer peer([&](int client) {
+    WriteAll(client, message);
+    WriteAll(client, TextMessage("ok\n"));
+    ReadToEnd(client);
+  });
+  CInterpreterFixture fixture;
+  if (!fixture.Load(macro)) return {L"the macro did not load"};
+  g_nLargestAllocation = largest;
+  std::vector<std::wstring> lines = fixture.Run(command + L" " + peer.Port() + L" " + std::to_wstring(message.size()));
+  g_nLargestAllocation = SIZE_MAX;
+  return lines;
+}
+
 TEST(IpItemPeers, AMessageLongerThanTheLimitIsReadWhole) {
   // One value; the zero byte that ends the text comes early, so the long
   // rest is read past without a row for each byte.
@@ -759,18 +777,9 @@ const char kRowlessMessageMacro[] = "[MACRO rowless #port #length]\n"
 // that /C frees; then the next one is read.
 TEST(IpItemPeers, AMessageWhoseRowsTheMemoryCannotHoldStaysForRemoval) {
   const std::string message = TextMessage(std::string(size_t{72} << 20, 'x') + "\n");
-  Peer peer([&](int client) {
-    WriteAll(client, message);
-    WriteAll(client, TextMessage("ok\n"));
-    ReadToEnd(client);
-  });
-  CInterpreterFixture fixture;
-  ASSERT_TRUE(fixture.Load(kRowlessMessageMacro));
   // The message's room, not its row's wide text.
-  g_nLargestAllocation = std::size_t{100} << 20;
   const std::vector<std::wstring> lines =
-      fixture.Run(L"rowless " + peer.Port() + L" " + std::to_wstring(message.size()));
-  g_nLargestAllocation = SIZE_MAX;
+      RunAgainstMessageAndOk(kRowlessMessageMacro, L"rowless", message, std::size_t{100} << 20);
   const std::wstring whole = L"whole: 7 Could not allocate enough memory, 0 rows, 1 buffers";
   const std::wstring error = L"IP i ERROR Could not allocate enough memory";
   const std::vector<std::wstring> expected = {
@@ -1250,17 +1259,8 @@ const char kBacklogMacro[] = "[MACRO backlog #port #length]\n"
 // frees the message and reads the one behind it.
 TEST(IpItemPeers, ABacklogStopsWhileMemoryStillHoldsTheRoomToTellAndFreeIt) {
   const std::string message = TextMessage("1\n" + std::string(size_t{4} << 20, '\0'));
-  Peer peer([&](int client) {
-    WriteAll(client, message);
-    WriteAll(client, TextMessage("ok\n"));
-    ReadToEnd(client);
-  });
-  CInterpreterFixture fixture;
-  ASSERT_TRUE(fixture.Load(kBacklogMacro));
-  g_nLargestAllocation = std::size_t{16} << 20;
   const std::vector<std::wstring> lines =
-      fixture.Run(L"backlog " + peer.Port() + L" " + std::to_wstring(message.size()));
-  g_nLargestAllocation = SIZE_MAX;
+      RunAgainstMessageAndOk(kBacklogMacro, L"backlog", message, std::size_t{16} << 20);
   const std::vector<std::wstring> expected = {L"ended by ERROR: Could not allocate enough memory",
                                               L"receive: 7 Could not allocate enough memory", L"next: 0 1 <ok>"};
   EXPECT_EQ(lines, expected);
