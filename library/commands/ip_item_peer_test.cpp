@@ -456,6 +456,16 @@ TEST(IpItemPeers, AMessageLongerThanTheLimitIsReadWhole) {
             expected);
 }
 
+// Once i holds something, RECEIVE /H reads it into r, the log names it,
+// and the macro ends.
+#define ZEQ_READ_NEXT                  \
+  "WHILE i[!NBUF] == 0\n"              \
+  "  MSG LOOP\n"                       \
+  "END\n"                              \
+  "i RECEIVE r * * * /H\n"             \
+  "WRITELOG 'next: $RC r[] <r[0]>'\n" \
+  "EXIT 0\n"
+
 // Once #part bytes of a message have come, RECEIVE /H finds it incomplete
 // and /C (/C /A when #clear is A) frees it while still arriving; the peer
 // sends the rest, and a message behind it, only once told so by the log.
@@ -469,12 +479,7 @@ const char kFreeArrivingMacro[] = "[MACRO freearriving #port #part #clear]\n"
                                   "  i RECEIVE /C\n"
                                   "END\n"
                                   "WRITELOG 'freed: $RC, i[!NBUF] buffers'\n"
-                                  "WHILE i[!NBUF] == 0\n"
-                                  "  MSG LOOP\n"
-                                  "END\n"
-                                  "i RECEIVE r * * * /H\n"
-                                  "WRITELOG 'next: $RC r[] <r[0]>'\n"
-                                  "EXIT 0\n";
+                                  ZEQ_READ_NEXT;
 
 // The message leaves whole by the length its header announced, in however
 // many blocks it has come: one longer than the limit, which has its room
@@ -1244,12 +1249,7 @@ const char kBacklogMacro[] = "[MACRO backlog #port #length]\n"
                              "IF $x != 0 AND 'i[!EMSG]' == 'Could not allocate enough memory' THEN\n"
                              "  i RECEIVE /C\n"
                              "END\n"
-                             "WHILE i[!NBUF] == 0\n"
-                             "  MSG LOOP\n"
-                             "END\n"
-                             "i RECEIVE r * * * /H\n"
-                             "WRITELOG 'next: $RC r[] <r[0]>'\n"
-                             "EXIT 0\n";
+                             ZEQ_READ_NEXT;
 
 // Blocks that took the last memory there is would leave none for the
 // messages that tell the shell of them: it drops them, and a macro that
