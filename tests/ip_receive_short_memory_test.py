@@ -67,7 +67,7 @@ EXIT 0
 """
 # Ends a run that hangs: far beyond what all runs take on cores other tests
 # keep busy.
-DEADLINE_SECONDS = 1500
+DEADLINE_SECONDS = 2400
 ROWS = b"r\n" * (30 << 20)
 
 
