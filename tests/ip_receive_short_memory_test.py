@@ -13,26 +13,32 @@ import subprocess
 import sys
 import tempfile
 import threading
+import time
 
-# Receives until "ok" is read, the peer has closed, or 4000 RECEIVEs failed
-# (each failure posts an ERROR that asks again, while the rest of a freed
-# message may still be dropped on a busy machine):
-# once all has come or an ERROR says why not, and again while a RECEIVE
-# reads and more is held; frees what EMSG says memory refused. #h is H to
-# read with a header.
+# Receives until "ok" is read or the peer has closed, at each event that
+# can let a RECEIVE read more: once the bytes the arrivals tell of add up to
+# the stream (all has come); after a /C, at each arrival (the rest of the
+# freed message is dropped as it arrives, untold, so that the count stops
+# short of the stream); and at memory's refusal of a block for what arrives,
+# which leaves the rest in the socket until a RECEIVE asks. Frees where
+# RECEIVE answered 7 and EMSG names memory's refusal, and asks again while
+# received data wait. #h is H to read with a header.
 MACRO = """[MACRO shortrows #port #length #h]
 NEW IP i 127.0.0.1 0 127.0.0.1 $#port 1000
 NEW TABLE r
 #total := 0
-#tries := 0
+#freed := 0
 #read := ''
-WHILE '$#read' == '' AND $#tries < 4000
+WHILE '$#read' == '' AND '$#MSG' != 'IP i ERROR connection closed by the peer'
   MSG LOOP
+  #again := 0
   IF '$(WORD 1 $#MSG) $(WORD 2 $#MSG)' == 'i RECEIVE' THEN
     #total := EVAL $#total + $(WORD 3 $#MSG)
+    IF $#total >= $#length OR $#freed == 1 THEN
+      #again := 1
+    END
   END
-  #again := 0
-  IF $#total >= $#length OR '$(WORD 1 $#MSG) $(WORD 2 $#MSG)' == 'i ERROR' THEN
+  IF '$#MSG' == 'IP i ERROR Could not allocate enough memory' THEN
     #again := 1
   END
   WHILE $#again == 1
@@ -45,23 +51,23 @@ WHILE '$#read' == '' AND $#tries < 4000
     IF $x == 0 AND r[] == 1 AND 'r[0]' == 'ok' THEN
       #read := ok
     END
-    IF $x == 0 AND '$#read' == '' AND i[!NBUF] > 0 THEN
-      #again := 1
+    #more := $x
+    IF $x != 0 AND 'i[!EMSG]' == 'Could not allocate enough memory' THEN
+      i RECEIVE /C
+      #freed := 1
+      #more := 0
     END
-    IF $x != 0 THEN
-      #tries := EVAL $#tries + 1
-      IF 'i[!EMSG]' == 'Could not allocate enough memory' THEN
-        i RECEIVE /C
-      END
-      IF '$(WORD 3 $#MSG)' == 'connection' THEN
-        #tries := 4000
-      END
+    IF '$#read' == '' AND $#more == 0 AND i[!NBUF] > 0 THEN
+      #again := 1
     END
   END
 END
 WRITELOG 'read: $#read'
 EXIT 0
 """
+# Ends a run that hangs: far beyond what all runs take on cores other tests
+# keep busy.
+DEADLINE_SECONDS = 2400
 ROWS = b"r\n" * (30 << 20)
 
 
@@ -81,7 +87,7 @@ def serve(listener, stream):
             pass  # the program ended before taking all
 
 
-def run(zeq, folder, with_header, limit_kb):
+def run(zeq, folder, with_header, limit_kb, deadline):
     """The macro's log and standard error, once, under the limit."""
     body, ok = ROWS + b"\0", b"ok\n\0"
     stream = header(body) + body + header(ok) + ok if with_header else body + ok
@@ -99,10 +105,11 @@ def run(zeq, folder, with_header, limit_kb):
         result = subprocess.run(
             [zeq, "short.mac", "shortrows", str(listener.getsockname()[1]), str(len(stream)),
              "H" if with_header else "-"],
-            cwd=folder, env=env, capture_output=True, text=True, timeout=120, preexec_fn=limit)
+            cwd=folder, env=env, capture_output=True, text=True, timeout=max(deadline - time.monotonic(), 1),
+            preexec_fn=limit)
         return result.stdout, result.stderr
-    except subprocess.TimeoutExpired:
-        return "timed out", ""
+    except subprocess.TimeoutExpired as hung:
+        return f"timed out after: {hung.stdout[-2000:] if hung.stdout else ''}", ""
     finally:
         listener.close()
         peer.join()
@@ -112,14 +119,17 @@ def main():
     zeq = os.path.realpath(sys.argv[1])
     runs = int(sys.argv[2]) if len(sys.argv) > 2 else 5
     failures = []
+    deadline = time.monotonic() + DEADLINE_SECONDS
     with tempfile.TemporaryDirectory() as folder:
         with open(os.path.join(folder, "short.mac"), "w") as macro:
             macro.write(MACRO)
         for with_header, limit_kb in ((True, 260000), (False, 900000)):
             for attempt in range(runs):
-                out, err = run(zeq, folder, with_header, limit_kb)
+                out, err = run(zeq, folder, with_header, limit_kb, deadline)
                 if "read: ok" not in out.splitlines():
                     failures.append(f"header {with_header}, run {attempt + 1}: {out.strip()} {err.strip()}")
+                if time.monotonic() >= deadline:
+                    break
     for failure in failures:
         print("FAIL:", failure)
     if failures:

@@ -40,6 +40,11 @@ constexpr wchar_t kNoMemory[] = L"Could not allocate enough memory";
 constexpr size_t kRefusalRoom = size_t{33} << 20;
 constexpr size_t kRoomFrom = size_t{1} << 20;
 
+// Throws std::bad_alloc where that room is not to be had. The allocation
+// function is called directly: a compiler may leave out a new-expression
+// whose memory is never used.
+void ProbeRefusalRoom() { ::operator delete(::operator new(kRefusalRoom)); }
+
 std::string Narrow(const std::wstring& text) { return platform::ToUtf8(text); }
 std::wstring Wide(const std::string& text) { return platform::FromUtf8(text); }
 
@@ -567,6 +572,12 @@ bool CShellIP::OnReceive() {
         into = room->Room();
       } else {
         wanted = std::min(wanted, kMaxBlock);
+        // Blocks that took the last memory there is would leave none for
+        // the messages that tell the shell of them, which it would then
+        // drop, nor for the RECEIVE that frees them: a backlog grows to
+        // each further MiB only while the room a RECEIVE holds for its rows
+        // is also to be had.
+        if ((pending + wanted) / kRoomFrom != pending / kRoomFrom) ProbeRefusalRoom();
         into = m_received.emplace_back(wanted).Room();
       }
       const ssize_t n = m_pSocket->Receive(into, wanted, &error);

@@ -67,13 +67,9 @@ class Peer {
   std::thread m_thread;
 };
 
-// #s becomes 8 MiB of "x"; i connects to the peer at #port with the time-out
-// given and sends "first" once its socket may send.
-#define ZEQ_FIRST_SEND(timeout)                               \
-  "#s := x\n"                                                 \
-  "FOR #i := 0 TO $#i < 23 STEP #i := EVAL $#i + 1\n"         \
-  "  #s := '$#s$#s'\n"                                        \
-  "END\n"                                                     \
+// i connects to the peer at #port with the time-out given and sends
+// "first" once its socket may send.
+#define ZEQ_CONNECT_AND_SEND_FIRST(timeout)                   \
   "NEW IP i 127.0.0.1 0 127.0.0.1 $#port " timeout "\n"       \
   "NEW VALUE v on 10\n"                                       \
   "#rc := 7\n"                                                \
@@ -83,6 +79,13 @@ class Peer {
   "  #rc := $RC\n"                                            \
   "END\n"                                                     \
   "DELETE v\n"
+
+// #s becomes 8 MiB of "x"; then ZEQ_CONNECT_AND_SEND_FIRST.
+#define ZEQ_FIRST_SEND(timeout)                       \
+  "#s := x\n"                                         \
+  "FOR #i := 0 TO $#i < 23 STEP #i := EVAL $#i + 1\n" \
+  "  #s := '$#s$#s'\n"                                \
+  "END\n" ZEQ_CONNECT_AND_SEND_FIRST(timeout)
 
 // An 8 MiB text goes out in one SEND without W to a peer that reads only
 // after two more SENDs: the socket cannot take it at once.
@@ -211,17 +214,7 @@ TEST(IpItemPeers, ASendThatFailsLaterComesAsAnError) {
 // A SEND of a table whose message is larger than the memory to be had. The
 // ERRORs of SENDs tried before the link was up (a busy machine) are read
 // away first: the one told is the refusal's.
-const char kBigSendMacro[] = R"([MACRO bigsend #port]
-NEW IP i 127.0.0.1 0 127.0.0.1 $#port 1000
-NEW VALUE v on 10
-#rc := 7
-WHILE $#rc != 0
-  MSG LOOP
-  i SEND first * * *
-  #rc := $RC
-END
-DELETE v
-MSG LOOP /N
+const char kBigSendMacro[] = "[MACRO bigsend #port]\n" ZEQ_CONNECT_AND_SEND_FIRST("1000") R"(MSG LOOP /N
 WHILE '$#MSG' != ''
   MSG LOOP /N
 END
@@ -298,14 +291,20 @@ TEST(IpItemPeers, APeersCloseComesAsAnErrorAfterItsData) {
   "    #total := EVAL $#total + $(WORD 3 $#MSG)\n"                  \
   "  END\n"
 
+// i connects to the peer at #port, r is a new table, and the macro counts
+// in #total the bytes whose arrival i tells, while $#total is below `bytes`.
+#define ZEQ_RECEIVE_BELOW(bytes)                  \
+  "NEW IP i 127.0.0.1 0 127.0.0.1 $#port 1000\n"  \
+  "NEW TABLE r\n"                                 \
+  "#total := 0\n"                                 \
+  "WHILE $#total < " bytes "\n" ZEQ_COUNT_RECEIVED \
+  "END\n"
+
 // The peer sends 192 MiB; the macro receives nothing until the peer, on
 // another link, tells it that its writes have stopped; then it receives all.
 const char kFloodMacro[] = "[MACRO flood #port #control]\n"
                            "NEW IP c 127.0.0.1 0 127.0.0.1 $#control 1000\n"
-                           "NEW IP i 127.0.0.1 0 127.0.0.1 $#port 1000\n"
-                           "#total := 0\n"
-                           "WHILE $#total < 67108864\n" ZEQ_COUNT_RECEIVED
-                           "END\n"
+                           ZEQ_RECEIVE_BELOW("67108864")
                            "WRITELOG 'held'\n"
                            "WHILE '$(WORD 1 $#MSG) $(WORD 2 $#MSG)' != 'c RECEIVE'\n" ZEQ_COUNT_RECEIVED
                            "END\n"
@@ -394,12 +393,8 @@ TEST(IpItemPeers, WhatArrivesIsKeptInBlocksOfAtMost64KiB) {
 // reads it whole, and once the message behind it has come too (#all
 // bytes; the limit held it in the socket until then), that one.
 const char kLongMessageMacro[] = "[MACRO longmessage #port #length #all]\n"
-                                 "NEW IP i 127.0.0.1 0 127.0.0.1 $#port 1000\n"
+                                 ZEQ_RECEIVE_BELOW("67108864")
                                  "NEW TABLE big\n"
-                                 "NEW TABLE r\n"
-                                 "#total := 0\n"
-                                 "WHILE $#total < 67108864\n" ZEQ_COUNT_RECEIVED
-                                 "END\n"
                                  "x := i RECEIVE big * * * /H\n"
                                  "WRITELOG 'early: $x i[!EMSG]'\n"
                                  "WHILE $#total < $#length\n" ZEQ_COUNT_RECEIVED
@@ -425,6 +420,24 @@ std::string TextMessage(const std::string& body, const std::string& start = "") 
   return message + start + body + '\0';
 }
 
+// The log of `macro` run as `command` with the port of a peer that sends
+// `message` and a message "ok" behind it, and the length of `message`,
+// while memory gives no block above `largest`.
+std::vector<std::wstring> RunAgainstMessageAndOk(const char* macro, const std::wstring& command,
+                                                 const std::string& message, size_t largest) {
+  Peer peer([&](int client) {
+    WriteAll(client, message);
+    WriteAll(client, TextMessage("ok\n"));
+    ReadToEnd(client);
+  });
+  CInterpreterFixture fixture;
+  if (!fixture.Load(macro)) return {L"the macro did not load"};
+  g_nLargestAllocation = largest;
+  std::vector<std::wstring> lines = fixture.Run(command + L" " + peer.Port() + L" " + std::to_wstring(message.size()));
+  g_nLargestAllocation = SIZE_MAX;
+  return lines;
+}
+
 TEST(IpItemPeers, AMessageLongerThanTheLimitIsReadWhole) {
   // One value; the zero byte that ends the text comes early, so the long
   // rest is read past without a row for each byte.
@@ -443,15 +456,21 @@ TEST(IpItemPeers, AMessageLongerThanTheLimitIsReadWhole) {
             expected);
 }
 
+// Once i holds something, RECEIVE /H reads it into r, the log names it,
+// and the macro ends.
+#define ZEQ_READ_NEXT                  \
+  "WHILE i[!NBUF] == 0\n"              \
+  "  MSG LOOP\n"                       \
+  "END\n"                              \
+  "i RECEIVE r * * * /H\n"             \
+  "WRITELOG 'next: $RC r[] <r[0]>'\n" \
+  "EXIT 0\n"
+
 // Once #part bytes of a message have come, RECEIVE /H finds it incomplete
 // and /C (/C /A when #clear is A) frees it while still arriving; the peer
 // sends the rest, and a message behind it, only once told so by the log.
 const char kFreeArrivingMacro[] = "[MACRO freearriving #port #part #clear]\n"
-                                  "NEW IP i 127.0.0.1 0 127.0.0.1 $#port 1000\n"
-                                  "NEW TABLE r\n"
-                                  "#total := 0\n"
-                                  "WHILE $#total < $#part\n" ZEQ_COUNT_RECEIVED
-                                  "END\n"
+                                  ZEQ_RECEIVE_BELOW("$#part")
                                   "x := i RECEIVE r * * * /H\n"
                                   "WRITELOG 'early: $x i[!EMSG]'\n"
                                   "IF '$#clear' == 'A' THEN\n"
@@ -460,12 +479,7 @@ const char kFreeArrivingMacro[] = "[MACRO freearriving #port #part #clear]\n"
                                   "  i RECEIVE /C\n"
                                   "END\n"
                                   "WRITELOG 'freed: $RC, i[!NBUF] buffers'\n"
-                                  "WHILE i[!NBUF] == 0\n"
-                                  "  MSG LOOP\n"
-                                  "END\n"
-                                  "i RECEIVE r * * * /H\n"
-                                  "WRITELOG 'next: $RC r[] <r[0]>'\n"
-                                  "EXIT 0\n";
+                                  ZEQ_READ_NEXT;
 
 // The message leaves whole by the length its header announced, in however
 // many blocks it has come: one longer than the limit, which has its room
@@ -549,11 +563,7 @@ TEST(IpItemPeers, AMessageSplitInItsHeaderWaitsAndATextStaysForATextField) {
 // Once all has come: a message, one that cannot be read, asked for three
 // times, then /C and the messages behind it.
 const char kMisfitMacro[] = "[MACRO misfit #port #length #start]\n"
-                            "NEW IP i 127.0.0.1 0 127.0.0.1 $#port 1000\n"
-                            "NEW TABLE r\n"
-                            "#total := 0\n"
-                            "WHILE $#total < $#length\n" ZEQ_COUNT_RECEIVED
-                            "END\n"
+                            ZEQ_RECEIVE_BELOW("$#length")
                             "i RECEIVE r $#start * * /H\n"
                             "WRITELOG 'first: $RC <r[0]>'\n"
                             "FOR #k := 0 TO $#k < 3 STEP #k := EVAL $#k + 1\n"
@@ -640,11 +650,7 @@ TEST(IpItemPeers, AWholeMessageThatCannotBeReadIsFreedByItsLength) {
 // and /C frees it; then every message read as it comes, with A, until the
 // rows number #count or the peer has closed.
 const char kBurstMacro[] = "[MACRO burst #port #part #count]\n"
-                           "NEW IP i 127.0.0.1 0 127.0.0.1 $#port 1000\n"
-                           "NEW TABLE r\n"
-                           "#total := 0\n"
-                           "WHILE $#total < $#part\n" ZEQ_COUNT_RECEIVED
-                           "END\n"
+                           ZEQ_RECEIVE_BELOW("$#part")
                            "x := i RECEIVE r * * * /H\n"
                            "WRITELOG 'odd: $x i[!EMSG]'\n"
                            "i RECEIVE /C\n"
@@ -749,11 +755,7 @@ TEST(IpItemPeers, AMessageTheMemoryCannotHoldIsRefusedAndTheNextOneIsRead) {
 // A message longer than the limit comes whole; RECEIVE reads it twice, frees
 // it with /C and reads the one behind it, telling each ERROR it sees.
 const char kRowlessMessageMacro[] = "[MACRO rowless #port #length]\n"
-                                    "NEW IP i 127.0.0.1 0 127.0.0.1 $#port 1000\n"
-                                    "NEW TABLE r\n"
-                                    "#total := 0\n"
-                                    "WHILE $#total < 67108864\n" ZEQ_COUNT_RECEIVED
-                                    "END\n"
+                                    ZEQ_RECEIVE_BELOW("67108864")
                                     "i RECEIVE r * * * /H\n"
                                     "WHILE $#total < $#length\n" ZEQ_COUNT_RECEIVED
                                     "END\n"
@@ -780,18 +782,9 @@ const char kRowlessMessageMacro[] = "[MACRO rowless #port #length]\n"
 // that /C frees; then the next one is read.
 TEST(IpItemPeers, AMessageWhoseRowsTheMemoryCannotHoldStaysForRemoval) {
   const std::string message = TextMessage(std::string(size_t{72} << 20, 'x') + "\n");
-  Peer peer([&](int client) {
-    WriteAll(client, message);
-    WriteAll(client, TextMessage("ok\n"));
-    ReadToEnd(client);
-  });
-  CInterpreterFixture fixture;
-  ASSERT_TRUE(fixture.Load(kRowlessMessageMacro));
   // The message's room, not its row's wide text.
-  g_nLargestAllocation = std::size_t{100} << 20;
   const std::vector<std::wstring> lines =
-      fixture.Run(L"rowless " + peer.Port() + L" " + std::to_wstring(message.size()));
-  g_nLargestAllocation = SIZE_MAX;
+      RunAgainstMessageAndOk(kRowlessMessageMacro, L"rowless", message, std::size_t{100} << 20);
   const std::wstring whole = L"whole: 7 Could not allocate enough memory, 0 rows, 1 buffers";
   const std::wstring error = L"IP i ERROR Could not allocate enough memory";
   const std::vector<std::wstring> expected = {
@@ -807,11 +800,7 @@ TEST(IpItemPeers, AMessageWhoseRowsTheMemoryCannotHoldStaysForRemoval) {
 // the one behind it.
 const char kShortRowsMacro[] = "[MACRO shortrows #port #control #part #length]\n"
                                "NEW IP c 127.0.0.1 0 127.0.0.1 $#control 1000\n"
-                               "NEW IP i 127.0.0.1 0 127.0.0.1 $#port 1000\n"
-                               "NEW TABLE r\n"
-                               "#total := 0\n"
-                               "WHILE $#total < $#part\n" ZEQ_COUNT_RECEIVED
-                               "END\n"
+                               ZEQ_RECEIVE_BELOW("$#part")
                                "WRITELOG 'a part came'\n"
                                "WHILE $#total < $#length\n" ZEQ_COUNT_RECEIVED
                                "END\n"
@@ -905,11 +894,7 @@ TEST(IpItemPeers, AMessageOfShortRowsTheTableCannotTakeIsRefusedAndFreedWhole) {
 // and frees where memory refused RECEIVE, as a macro that waits for the
 // text behind a large one does; ten such refusals end its wait.
 const char kPiecesMacro[] = "[MACRO pieces #port #length]\n"
-                            "NEW IP i 127.0.0.1 0 127.0.0.1 $#port 1000\n"
-                            "NEW TABLE r\n"
-                            "#total := 0\n"
-                            "WHILE $#total < $#length\n" ZEQ_COUNT_RECEIVED
-                            "END\n"
+                            ZEQ_RECEIVE_BELOW("$#length")
                             "x := i RECEIVE r * * *\n"
                             "WRITELOG 'refused: $x i[!EMSG]'\n"
                             "i RECEIVE /C\n"
@@ -973,11 +958,7 @@ TEST(IpItemPeers, WhatArrivesWhileMemoryLiesInPiecesIsReadInSmallerBlocks) {
 // over, and with /H the next message is read.
 const char kJoinPartMacro[] = "[MACRO joinpart #port #control #part #header #clear]\n"
                               "NEW IP c 127.0.0.1 0 127.0.0.1 $#control 1000\n"
-                              "NEW IP i 127.0.0.1 0 127.0.0.1 $#port 1000\n"
-                              "NEW TABLE r\n"
-                              "#total := 0\n"
-                              "WHILE $#total < $#part\n" ZEQ_COUNT_RECEIVED
-                              "END\n"
+                              ZEQ_RECEIVE_BELOW("$#part")
                               "#blocks := i[!NBUF]\n"
                               "WRITELOG 'in several blocks: $(EVAL $#blocks > 1)'\n"
                               "WHILE '$(WORD 1 $#MSG) $(WORD 2 $#MSG)' != 'c RECEIVE'\n"
@@ -1125,11 +1106,7 @@ TEST(IpItemPeers, ClearOfABlockKeepsWhatCameBehindTheEndOfItsMessage) {
 // the refusal, then reads the next one.
 const char kRefusalThenCloseMacro[] = "[MACRO refusalclose #port #control #length]\n"
                                       "NEW IP c 127.0.0.1 0 127.0.0.1 $#control 1000\n"
-                                      "NEW IP i 127.0.0.1 0 127.0.0.1 $#port 1000\n"
-                                      "NEW TABLE r\n"
-                                      "#total := 0\n"
-                                      "WHILE $#total < $#length\n" ZEQ_COUNT_RECEIVED
-                                      "END\n"
+                                      ZEQ_RECEIVE_BELOW("$#length")
                                       "WRITELOG 'all came'\n"
                                       "WHILE '$(WORD 1 $#MSG) $(WORD 2 $#MSG)' != 'c RECEIVE'\n"
                                       "  MSG LOOP\n"
@@ -1259,6 +1236,34 @@ TEST(IpItemPeers, MemoryRunningOutAsDataArriveIsTheItemsError) {
     expected.insert(expected.end(), after.begin(), after.end());
     EXPECT_EQ(lines, expected) << c.still;
   }
+}
+
+// The peer sends #length bytes of a message and one behind it; the macro
+// reads nothing until all has come or i tells an error, and then reads and
+// frees as the README says.
+const char kBacklogMacro[] = "[MACRO backlog #port #length]\n"
+                             ZEQ_RECEIVE_BELOW("$#length AND '$(WORD 1 $#MSG) $(WORD 2 $#MSG)' != 'i ERROR'")
+                             "WRITELOG 'ended by $(WORD 2 $#MSG): i[!EMSG]'\n"
+                             "x := i RECEIVE r * * * /H\n"
+                             "WRITELOG 'receive: $x i[!EMSG]'\n"
+                             "IF $x != 0 AND 'i[!EMSG]' == 'Could not allocate enough memory' THEN\n"
+                             "  i RECEIVE /C\n"
+                             "END\n"
+                             ZEQ_READ_NEXT;
+
+// Blocks that took the last memory there is would leave none for the
+// messages that tell the shell of them: it drops them, and a macro that
+// waits for them waits for ever. Where memory does not also hold the room
+// a RECEIVE needs (here: no block above 16 MiB), a backlog stops growing
+// past its first MiB, and the refusal is told while it can be; the macro
+// frees the message and reads the one behind it.
+TEST(IpItemPeers, ABacklogStopsWhileMemoryStillHoldsTheRoomToTellAndFreeIt) {
+  const std::string message = TextMessage("1\n" + std::string(size_t{4} << 20, '\0'));
+  const std::vector<std::wstring> lines =
+      RunAgainstMessageAndOk(kBacklogMacro, L"backlog", message, std::size_t{16} << 20);
+  const std::vector<std::wstring> expected = {L"ended by ERROR: Could not allocate enough memory",
+                                              L"receive: 7 Could not allocate enough memory", L"next: 0 1 <ok>"};
+  EXPECT_EQ(lines, expected);
 }
 
 // Texts go in windows-1252: a character it lacks goes as "?", and the SEND
