@@ -9,42 +9,17 @@
 #include <thread>
 #include <vector>
 
+#include "library/commands/ip_item_peer_test_support.h"
 #include "library/interpreter/interpreter_test_support.h"
-#include "platform/net/loopback_listener_test_support.h"
 
 namespace ip_item_events_test {
 
-// i connects to the peer at #port and sends "first" once its socket may.
-#define ZEQ_CONNECTED(timeout)                          \
-  "NEW IP i 127.0.0.1 0 127.0.0.1 $#port " timeout "\n" \
-  "NEW VALUE v on 10\n"                                 \
-  "#rc := 7\n"                                          \
-  "WHILE $#rc != 0\n"                                   \
-  "  MSG LOOP\n"                                        \
-  "  i SEND first * * *\n"                              \
-  "  #rc := $RC\n"                                      \
-  "END\n"                                               \
-  "DELETE v\n"
-
-void WriteAll(int fd, std::string_view bytes) {
-  for (size_t at = 0; at < bytes.size();) {
-    const ssize_t n = send(fd, bytes.data() + at, bytes.size() - at, MSG_NOSIGNAL);
-    if (n <= 0) return;
-    at += static_cast<size_t>(n);
-  }
-}
-
-std::string ReadToEnd(int fd) {
-  std::string received;
-  char buffer[65536];
-  for (ssize_t n; (n = read(fd, buffer, sizeof buffer)) > 0;) received.append(buffer, static_cast<size_t>(n));
-  return received;
-}
+using namespace ip_item_peers;
 
 // 8 MiB queued behind "first" while the peer reads nothing, then CONNECT
 // to the endpoints the item has: the peer starts reading once the macro has
 // logged.
-const char kConnectAgainMacro[] = "[MACRO again #port]\n" ZEQ_CONNECTED("2000") R"(#s := x
+const char kConnectAgainMacro[] = "[MACRO again #port]\n" ZEQ_CONNECT_AND_SEND_FIRST("2000") R"(#s := x
 FOR #i := 0 TO $#i < 23 STEP #i := EVAL $#i + 1
   #s := '$#s$#s'
 END
@@ -85,7 +60,7 @@ TEST(IpItemEvents, ConnectToTheSameEndpointsKeepsALinkMadeLaterAndItsQueue) {
 // the item holds 64 MiB, a SEND with W turns its events off, a RECEIVE
 // reads "m1", and a SEND without W turns them on again. The blocks held
 // (NBUF) after each.
-const char kDeafMacro[] = "[MACRO deaf #port]\n" ZEQ_CONNECTED("1000") R"(WRITELOG 'ready'
+const char kDeafMacro[] = "[MACRO deaf #port]\n" ZEQ_CONNECT_AND_SEND_FIRST("1000") R"(WRITELOG 'ready'
 #got := 0
 WHILE $#got < 67108864
   MSG LOOP

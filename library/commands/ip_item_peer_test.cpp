@@ -18,67 +18,12 @@
 #include "library/interpreter/interpreter_test_support.h"
 #include "platform/memory/allocation_count.h"
 #include "platform/memory/allocation_probe.h"
-#include "platform/net/loopback_listener_test_support.h"
+#include "library/commands/ip_item_peer_test_support.h"
 #include "shell/core/shell_env.h"
 
 namespace ip_item_peer_test {
 
-// Writes until all is sent or the link breaks (no SIGPIPE when it does).
-void WriteAll(int fd, std::string_view bytes) {
-  for (size_t at = 0; at < bytes.size();) {
-    const ssize_t n = send(fd, bytes.data() + at, bytes.size() - at, MSG_NOSIGNAL);
-    if (n <= 0) return;
-    at += static_cast<size_t>(n);
-  }
-}
-
-// Reads until the link closes, pausing after each read (a slow reader).
-std::string ReadToEnd(int fd, std::chrono::milliseconds pause = {}) {
-  std::string received;
-  char buffer[65536];
-  for (ssize_t n; (n = read(fd, buffer, sizeof buffer)) > 0;) {
-    received.append(buffer, static_cast<size_t>(n));
-    std::this_thread::sleep_for(pause);
-  }
-  return received;
-}
-
-// A peer in a thread of its own: accepts one client and serves it.
-class Peer {
- public:
-  template <class Serve>
-  explicit Peer(Serve serve)
-      : m_thread([this, serve] {
-          const int client = m_listener.Accept();
-          if (client < 0) return;
-          serve(client);
-          close(client);
-        }) {}
-  ~Peer() {
-    m_listener.Stop();
-    if (m_thread.joinable()) m_thread.join();
-  }
-  // Waits until the client is served.
-  void Join() { m_thread.join(); }
-  std::wstring Port() const { return std::to_wstring(m_listener.Port()); }
-
- private:
-  platform::LoopbackListener m_listener;
-  std::thread m_thread;
-};
-
-// i connects to the peer at #port with the time-out given and sends
-// "first" once its socket may send.
-#define ZEQ_CONNECT_AND_SEND_FIRST(timeout)                   \
-  "NEW IP i 127.0.0.1 0 127.0.0.1 $#port " timeout "\n"       \
-  "NEW VALUE v on 10\n"                                       \
-  "#rc := 7\n"                                                \
-  "WHILE $#rc != 0\n"                                         \
-  "  MSG LOOP\n"                                              \
-  "  i SEND first * * *\n"                                    \
-  "  #rc := $RC\n"                                            \
-  "END\n"                                                     \
-  "DELETE v\n"
+using namespace ip_item_peers;
 
 // #s becomes 8 MiB of "x"; then ZEQ_CONNECT_AND_SEND_FIRST.
 #define ZEQ_FIRST_SEND(timeout)                       \
