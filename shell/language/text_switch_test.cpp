@@ -265,6 +265,27 @@ bool AppendByTheRule(ESwitchStep step) {
 }
 bool AppendByTheRuleThenKill(ESwitchStep step) { return AppendByTheRule(step) && KillAt(step); }
 
+// A switch in a child process of its own, killed at the first `killAt`,
+// while another program appends `row` by the reading rule at `appendAt`.
+void KillASwitchWithARowByTheRule(const fs::path& path, const std::string& row, ESwitchStep appendAt,
+                                  ESwitchStep killAt) {
+  g_path = path;
+  g_ruleStep = appendAt;
+  g_strRuleRow = row;
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    g_kill = {killAt, 1};
+    g_nReached = 0;
+    SetSwitchStepHook(AppendByTheRuleThenKill);
+    CTextFile file;
+    ::_exit(file.Open(path.wstring(), false) && WriteEncodedText(file, kNewRow + L"\r\n") ? 0 : 1);
+  }
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFSIGNALED(status)) << status;
+}
+
 TEST_F(TextSwitchTest, RowsAppendedByTheReadingRuleReadAsWritten) {
   struct SCase {
     ESwitchStep step;
@@ -286,18 +307,7 @@ TEST_F(TextSwitchTest, RowsAppendedByTheReadingRuleReadAsWritten) {
       g_strRuleRow = c.row;
       SLogged logged;
       if (bKilled) {
-        const pid_t child = ::fork();
-        ASSERT_GE(child, 0);
-        if (child == 0) {
-          g_kill = {ESwitchStep::kRewriting, 1};
-          g_nReached = 0;
-          SetSwitchStepHook(AppendByTheRuleThenKill);
-          CTextFile file;
-          ::_exit(file.Open(m_path.wstring(), false) && AppendNewRow(file) ? 0 : 1);
-        }
-        int status = 0;
-        ASSERT_EQ(::waitpid(child, &status, 0), child);
-        ASSERT_TRUE(WIFSIGNALED(status)) << status;
+        ASSERT_NO_FATAL_FAILURE(KillASwitchWithARowByTheRule(m_path, c.row, c.step, ESwitchStep::kRewriting));
         std::string bytes;
         ASSERT_EQ(ReadWholeFile(m_path.wstring(), bytes, logged.Log()), EReadResult::kOk);
         CTextFile file;
@@ -801,21 +811,7 @@ TEST_F(TextSwitchFailureTest, CopiesBesideAFileThatHoldsTheirRowsByTheRuleGo) {
   for (const bool bWriter : {false, true}) {
     SCOPED_TRACE(testing::Message() << "writer " << bWriter);
     CreateOldRows();
-    g_path = m_path;
-    g_ruleStep = ESwitchStep::kMarked;
-    g_strRuleRow = row;
-    g_kill = {ESwitchStep::kRewriting, 1};
-    g_nReached = 0;
-    const pid_t child = ::fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-      SetSwitchStepHook(AppendByTheRuleThenKill);
-      CTextFile file;
-      ::_exit(file.Open(m_path.wstring(), false) && AppendNewRow(file) ? 0 : 1);
-    }
-    int status = 0;
-    ASSERT_EQ(::waitpid(child, &status, 0), child);
-    ASSERT_TRUE(WIFSIGNALED(status)) << status;
+    ASSERT_NO_FATAL_FAILURE(KillASwitchWithARowByTheRule(m_path, row, ESwitchStep::kMarked, ESwitchStep::kRewriting));
     const std::string replaced = OldContent() + row;
     std::ofstream(m_path, std::ios::binary | std::ios::trunc) << replaced;
     SLogged logged;
@@ -1023,21 +1019,7 @@ TEST_F(TextSwitchChangedTest, ASwitchThatAnOlderBuildLeftHalfRewrittenIsKeptAsFo
   const std::string row = "py;\xCE\xA9 during switch\r\n";
   const std::string converted = "py;\xC3\x8E\xC2\xA9 during switch\r\n";
   CreateOldRows();
-  g_path = m_path;
-  g_ruleStep = ESwitchStep::kMarked;
-  g_strRuleRow = row;
-  g_kill = {ESwitchStep::kRewritten, 1};
-  g_nReached = 0;
-  const pid_t child = ::fork();
-  ASSERT_GE(child, 0);
-  if (child == 0) {
-    SetSwitchStepHook(AppendByTheRuleThenKill);
-    CTextFile file;
-    ::_exit(file.Open(m_path.wstring(), false) && AppendNewRow(file) ? 0 : 1);
-  }
-  int status = 0;
-  ASSERT_EQ(::waitpid(child, &status, 0), child);
-  ASSERT_TRUE(WIFSIGNALED(status)) << status;
+  ASSERT_NO_FATAL_FAILURE(KillASwitchWithARowByTheRule(m_path, row, ESwitchStep::kMarked, ESwitchStep::kRewritten));
   // The older build's region: the row converted, without the line of
   // blanks that this build pads it with.
   std::string older = Content();
