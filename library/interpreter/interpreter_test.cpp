@@ -2,6 +2,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <thread>
 
 #include "audio/wave/shell_wave.h"
@@ -10,6 +11,7 @@
 #include "items/value/shell_value.h"
 #include "library/interpreter/interpreter.h"
 #include "library/interpreter/interpreter_test_support.h"
+#include "platform/files/error_text.h"
 #include "platform/messages/message_box.h"
 #include "shell/items/instance_command.h"
 #include "shell/items/numeric_temp.h"
@@ -381,6 +383,29 @@ EXIT 0
   std::string content((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   EXPECT_NE(content.find("x=42\r\n\r\nplain words"), std::string::npos) << content;
   std::filesystem::remove(path);
+}
+
+// A row the system refuses keeps WRITE's 7 and names the file, the step and
+// the system's reason, as SAVE does. /proc/version opens for writing to
+// root only, and then refuses every write.
+TEST(Interpreter, ARowTheSystemRefusesNamesTheFileTheStepAndTheReason) {
+  CInterpreterFixture fixture;
+  ASSERT_TRUE(fixture.Load(R"([MACRO test]
+WRITE f one
+WRITELOG '$RC <$EMSG>'
+EXIT 0
+)"));
+  CShell* shell = fixture.Start();
+  int rc = 0;
+  auto* file = new CShellFile(shell, CShellFile::kText | CShellFile::kAppend, L"/proc/version", rc);
+  if (rc != 0) {
+    delete file;
+    GTEST_SKIP() << "/proc/version does not open for writing here (rc " << rc << ")";
+  }
+  shell->AddItem(L"f", file, CShell::kFile);
+  EXPECT_EQ(fixture.Run(L"test"),
+            (Lines{L"7 <command error - not/partially executed: '/proc/version': the row cannot be appended: " +
+                   platform::ErrorText(EIO) + L">"}));
 }
 
 }  // namespace
