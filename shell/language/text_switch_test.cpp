@@ -149,6 +149,17 @@ struct SLogged {
   }
 };
 
+// The next run at a file a switch left: a writer that opens it, or a
+// loader that reads it (the bytes it read).
+void OpenOrRead(const fs::path& path, bool bWriter, SLogged& logged, std::string& read) {
+  if (bWriter) {
+    CTextFile file;
+    ASSERT_TRUE(file.Open(path.wstring(), false, logged.Log()));
+  } else {
+    ASSERT_EQ(ReadWholeFile(path.wstring(), read, logged.Log()), EReadResult::kOk);
+  }
+}
+
 // A program killed at any step of the switch leaves what the next writer
 // finishes: every old row once, the new row at most once, the next row
 // once, all of it UTF-8. The next writer opens the file afterwards, or
@@ -815,13 +826,10 @@ TEST_F(TextSwitchFailureTest, CopiesBesideAFileThatHoldsTheirRowsByTheRuleGo) {
     const std::string replaced = OldContent() + row;
     std::ofstream(m_path, std::ios::binary | std::ios::trunc) << replaced;
     SLogged logged;
-    if (bWriter) {
-      CTextFile file;
-      ASSERT_TRUE(file.Open(m_path.wstring(), false, logged.Log()));
-    } else {
-      std::string bytes;
-      ASSERT_EQ(ReadWholeFile(m_path.wstring(), bytes, logged.Log()), EReadResult::kOk);
-      EXPECT_TRUE(Same(bytes, replaced));
+    std::string read;
+    ASSERT_NO_FATAL_FAILURE(OpenOrRead(m_path, bWriter, logged, read));
+    if (!bWriter) {
+      EXPECT_TRUE(Same(read, replaced));
     }
     EXPECT_TRUE(Same(Content(), replaced));
     EXPECT_EQ(FilesInFolder(), 1);
@@ -1219,13 +1227,10 @@ TEST_F(TextSwitchFailureTest, AKilledSwitchOfAFileOnlyAppendedToIsFinished) {
       ASSERT_NO_FATAL_FAILURE(KillSwitchAt(point));
       std::ofstream(m_path, std::ios::binary | std::ios::app) << "appended \xE9\r\n";
       SLogged logged;
-      if (bWriter) {
-        CTextFile file;
-        ASSERT_TRUE(file.Open(m_path.wstring(), false, logged.Log()));
-      } else {
-        std::string bytes;
-        ASSERT_EQ(ReadWholeFile(m_path.wstring(), bytes, logged.Log()), EReadResult::kOk);
-        EXPECT_TRUE(Same(bytes, Content()));
+      std::string read;
+      ASSERT_NO_FATAL_FAILURE(OpenOrRead(m_path, bWriter, logged, read));
+      if (!bWriter) {
+        EXPECT_TRUE(Same(read, Content()));
       }
       EXPECT_EQ(CheckOldRows(), (std::map<std::string, int>{{"appended \xC3\xA9", 1}}));
       EXPECT_EQ(logged.m_lines, std::vector<std::wstring>{PendingLine()});
