@@ -1653,6 +1653,10 @@ class CSchedule {
   void CheckEmsg(const std::string& step) {
     CStreamModel& m = m_link->model;
     if (m_rc.rfind("@rc 7 ", 0) == 0) m.emsg = m_rc.substr(6);
+    // The count of bytes a closed link left unsent is the item's error too,
+    // and may come between a step's answer and the read of EMSG.
+    if (m_bEmsgRead && m.emsg == kClosedText && m_emsg.find(" bytes not sent to ") != std::string::npos)
+      m.emsg = m_emsg;
     if (m_bEmsgRead && m_emsg != m.emsg)
       Fail("EMSG after \"" + step + "\" was \"" + m_emsg + "\", the model \"" + m.emsg + "\"");
   }
