@@ -1,6 +1,7 @@
 #include "library/commands/interpret_command.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "library/commands/builtin_command_table.h"
 #include "library/commands/table_item.h"
@@ -66,7 +67,7 @@ int32_t InterpretCommand(CShell& shell, int32_t argc, std::span<CommandWord> arg
   std::wstring encoded = text;
   EncodeSpecialChars(encoded);
   std::wstring message;
-  bool bParsed = pFrame->ParseInline(encoded, message);
+  bool bParsed = pFrame->ParseInline(std::move(encoded), message);
   result = (bParsed ? L"2;" : L"1;") + message;
   if (!bParsed) return 0;
   std::span<CommandWord> optional = argv.subspan(std::min<size_t>(nOptional, argv.size()));

@@ -1,5 +1,7 @@
 #include "library/interpreter/frame.h"
 
+#include <utility>
+
 #include "shell/items/shell_instance.h"
 #include "shell/language/macro_code.h"
 
@@ -65,14 +67,16 @@ void CFrame::SetInlineCommand(const std::wstring& text, uint32_t nFlags) {
   if (text.empty()) return;
   m_inline.m_nType = nFlags;
   m_inline.m_words.emplace_back(MacroWord::kText, text);
+  m_strInline = text;
   m_bInline = true;
 }
 
-bool CFrame::ParseInline(const std::wstring& text, std::wstring& error) {
+bool CFrame::ParseInline(std::wstring text, std::wstring& error) {
   m_inline = MacroStatement();
   m_bInline = false;
   if (text.empty()) return false;
   m_bInline = ParseCommandLine(m_inline, text, error);
+  m_strInline = std::move(text);
   return m_bInline;
 }
 

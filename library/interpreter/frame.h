@@ -46,6 +46,7 @@ class CFrame {
   bool NextStatement(const MacroStatement*& pStatement) {
     if (m_bInline) {
       m_bInline = false;
+      m_nLine |= kInlineRuns;
       pStatement = &m_inline;
       return true;
     }
@@ -54,13 +55,13 @@ class CFrame {
       m_nIndex = -1;
       return false;
     }
-    m_nLine = pStatement->m_nLine;
+    m_nLine = pStatement->m_nLine;  // also ends the inline command's run
     return true;
   }
   // The text as one segment of an ordinary statement (split at run time).
   void SetInlineCommand(const std::wstring& text, uint32_t nFlags);
-  // Parses a full command line; false with the reason.
-  bool ParseInline(const std::wstring& text, std::wstring& error);
+  // Parses a full command line (in marker form); false with the reason.
+  bool ParseInline(std::wstring text, std::wstring& error);
 
   bool IsInlineStatement(const MacroStatement* pStatement) const { return pStatement == &m_inline; }
   CMacroCode* GetSection() const { return m_pSection; }
@@ -70,11 +71,20 @@ class CFrame {
   // The instance item was deleted: the frame gives its reference back and
   // its "&" variables reach nothing from now on.
   void ForgetInstance();
-  int32_t GetLine() const { return m_nLine; }
+  // The line of the statement that runs, or of the one the inline command
+  // runs after.
+  int32_t GetLine() const { return m_nLine & ~kInlineRuns; }
+  // The inline command's text (in marker form) while it runs, from its
+  // start until the frame's next statement; else none.
+  const std::wstring* GetRunningInline() const { return m_nLine & kInlineRuns ? &m_strInline : nullptr; }
   const std::vector<CommandWord>& GetArguments() const { return m_arguments; }
   void SetArguments(std::span<const CommandWord> words) { m_arguments.assign(words.begin(), words.end()); }
 
  private:
+  // A bit of m_nLine, set while the inline command runs: the next
+  // statement clears it as it sets its line, at no cost of its own.
+  static constexpr int32_t kInlineRuns = 1 << 30;
+
   CMacroCode* m_pSection;
   int32_t m_nIndex = 0;
   int32_t m_nLine = 0;
@@ -85,6 +95,7 @@ class CFrame {
   CShellInstance* m_pInstance = nullptr;
   bool m_bInline = false;
   MacroStatement m_inline;
+  std::wstring m_strInline;  // its text
   std::vector<CommandWord> m_arguments;
 };
 

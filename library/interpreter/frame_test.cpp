@@ -41,6 +41,24 @@ TEST_F(FrameTest, RunsItsStatementsThenEnds) {
   EXPECT_EQ(m_pCode->GetUseCount(), 0u);
 }
 
+// From its start until the frame's next statement the inline command is
+// known as running, on the line of the statement it came after.
+TEST_F(FrameTest, AnInlineCommandRunsUntilTheNextStatement) {
+  auto root = CFrame::CreateRoot(m_pCode);
+  std::wstring error;
+  EXPECT_EQ(NextText(*root), L"a");
+  const int32_t nLine = root->GetLine();
+  ASSERT_TRUE(root->ParseInline(L"x := 1", error));
+  EXPECT_EQ(root->GetRunningInline(), nullptr);
+  NextText(*root);
+  ASSERT_NE(root->GetRunningInline(), nullptr);
+  EXPECT_EQ(*root->GetRunningInline(), L"x := 1");
+  EXPECT_EQ(root->GetLine(), nLine);
+  EXPECT_EQ(NextText(*root), L"b");
+  EXPECT_EQ(root->GetRunningInline(), nullptr);
+  EXPECT_EQ(root->GetLine(), nLine + 1);
+}
+
 TEST_F(FrameTest, SubroutineFramesShareOrOwnLocals) {
   auto root = CFrame::CreateRoot(m_pCode);
   root->GetLocals().Set(L"x", L"1");

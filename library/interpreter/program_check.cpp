@@ -1,11 +1,13 @@
 #include "library/interpreter/program_check.h"
 
 #include <cwchar>
+#include <utility>
 #include <vector>
 
 #include "library/interpreter/frame.h"
 #include "library/interpreter/interpreter.h"
 #include "shell/language/macro_code.h"
+#include "shell/language/macro_markers.h"
 #include "platform/messages/message_box.h"
 #include "shell/core/return_codes.h"
 #include "shell/core/shell.h"
@@ -43,9 +45,21 @@ std::wstring DescribeStatement(const CFrame& frame) {
 
 }  // namespace
 
-std::wstring DescribeRunningStatement(CShell& shell) {
+std::wstring DescribeRunningStatement(CShell& shell, size_t nMaxShown) {
+  const auto cut = [nMaxShown](std::wstring text) {
+    return text.size() > nMaxShown ? text.substr(0, nMaxShown) + L"..." : text;
+  };
   const CFrame* pFrame = GetTopFrame(shell);
-  return pFrame ? DescribeStatement(*pFrame) : std::wstring();
+  if (!pFrame) return {};
+  std::wstring where = cut(DescribeStatement(*pFrame));
+  // The statement is the one INTERPRET stands on: what it runs tells which
+  // text (an execute, say) did not stop.
+  if (const std::wstring* pInline = pFrame->GetRunningInline(); pInline && !where.empty()) {
+    std::wstring text = *pInline;
+    DecodeSpecialChars(text);
+    where += L" (running: " + cut(std::move(text)) + L")";
+  }
+  return where;
 }
 
 void ReportProgramCheck(CShell& shell, int32_t nCode) {
