@@ -64,8 +64,9 @@ void OnEndSignal(int signal) {
 
 void OnCutLimit(int) { ::_exit(g_nCutStatus); }
 
-// Ends the program now, with 128 + the signal: the writes under way
-// finish, none begins, the steps finish what is left.
+// Ends the program now, with 128 + the signal: what runs at the bound is
+// read, the writes under way finish, none begins, the steps finish what is
+// left.
 [[noreturn]] void CutTheEnd(int signal) {
   g_nCutStatus = 128 + signal;
   struct sigaction action {};
@@ -73,8 +74,9 @@ void OnCutLimit(int) { ::_exit(g_nCutStatus); }
   sigemptyset(&action.sa_mask);
   ::sigaction(SIGALRM, &action, nullptr);
   ::alarm(kCutLimitSeconds);
+  platform::RunEndCutSteps(platform::EEndCutPhase::kAtBound);
   platform::BeginEndCut(kUncutWriteLimit);
-  platform::RunEndCutSteps();
+  platform::RunEndCutSteps(platform::EEndCutPhase::kAfterWrites);
   ::_exit(128 + signal);
 }
 

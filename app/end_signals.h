@@ -11,11 +11,12 @@
 // 128 + the signal. Once it runs, the first signal becomes a call on the
 // GUI thread, so that the program ends as its own end does, and the end
 // has a bound, whichever thread is busy: 5 s after the signal (the sends'
-// drain takes 3 s of it) the watching thread cuts it short. The cut waits
-// for the writes that a cut would leave broken (at most 10 s), lets no new
-// one begin, runs the end-cut steps (temporary files removed, headers made
-// true, the log's lines written and one line naming the statement that did
-// not stop and each file whose write it stops) and exits with 128 + the
+// drain takes 3 s of it) the watching thread cuts it short. The cut reads
+// what runs at the bound, waits for the writes that a cut would leave
+// broken (at most 10 s), lets no new one begin, runs the end-cut steps
+// (temporary files removed, headers made true, the log's lines written and
+// one line naming the statement that did not stop, or else what the end
+// waited for, and each file whose write it stops) and exits with 128 + the
 // signal. A second signal ends the
 // program at once by the signal's default action. Without a thread to
 // watch, the handler itself ends the program at once during start-up, and

@@ -14,7 +14,6 @@
 #include <QVBoxLayout>
 #include <cerrno>
 #include <chrono>
-#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -162,6 +161,7 @@ int MasterDialog::DoModal() {
   if (m_nResult == 0) {
     // From now on a signal ends the program in order, within a bound; an
     // end cut short at the bound writes the log and says what did not stop.
+    m_nBoundStep = platform::AddEndCutStep([this] { ReadAtBound(); }, platform::EEndCutPhase::kAtBound);
     m_nEndCutStep = platform::AddEndCutStep([this] { CutShort(); });
     CEndSignals::MasterLoopRuns();
     loop.exec();
@@ -474,6 +474,7 @@ void MasterDialog::OnClose() {
   if (CShell* first = m_pEnv && !m_strFirstShell.empty() ? m_pEnv->FindShell(m_strFirstShell) : nullptr)
     m_strFirstResult = first->GetVariable(L"RESULT");
   if (m_pEnv && !m_pEnv->DeleteShell(nullptr)) return;
+  m_pszEndWaitsFor = "the files, devices and DDE server to close";
   // Every shell has ended, but a close posted when one of them ended may
   // come before the lines another wrote just before it ended: those are
   // shown (and logged) before the window goes.
@@ -492,6 +493,7 @@ void MasterDialog::OnClose() {
     }
   }
   // Known before the status is: a log cut short is no success.
+  m_pszEndWaitsFor = "the log to be written";
   EndLog();
   // The rest is the program's own end: an end cut short now leaves the
   // environment to it.
@@ -506,6 +508,7 @@ void MasterDialog::OnClose() {
 void MasterDialog::EndBySignal(int signal) {
   if (m_bClosing || m_nEndSignal) return;
   m_nEndSignal = signal;
+  m_pszEndWaitsFor = "the shells to end";
   // A start-up that has not made the environment yet has nothing to close.
   if (!m_pEnv) {
     m_nExitStatus = 128 + signal;
@@ -603,7 +606,30 @@ void MasterDialog::EndDialog(int result) {
 bool MasterDialog::Echoes() const { return platform::IsHeadless() || !m_strCommandLine.empty(); }
 
 void MasterDialog::LeaveEndCut() {
+  if (m_nBoundStep >= 0) platform::RemoveEndCutStep(std::exchange(m_nBoundStep, -1));
   if (m_nEndCutStep >= 0) platform::RemoveEndCutStep(std::exchange(m_nEndCutStep, -1));
+}
+
+// In the thread that cuts the end short, as the bound passes: the writes
+// it then waits for may let the statement that did not stop end, and its
+// shell with it.
+void MasterDialog::ReadAtBound() {
+  m_atBound.pszWaitedFor = m_pszEndWaitsFor.load();
+  if (!m_pEnv) {
+    m_atBound.bRead = true;
+    return;
+  }
+  platform::CriticalSection& lock = m_pEnv->GetLock();
+  if (!platform::TryLockWithin(lock, std::chrono::milliseconds(500))) return;
+  m_atBound.bRead = true;
+  for (CShell* shell = m_pEnv->GetNextShell(nullptr); shell; shell = m_pEnv->GetNextShell(shell)) {
+    if (shell->IsEnded()) continue;
+    constexpr size_t kMaxShown = 240;
+    const std::wstring where = DescribeRunningStatement(*shell, kMaxShown);
+    if (where.empty()) continue;
+    m_atBound.statements += (m_atBound.statements.empty() ? L"" : L"; ") + where;
+  }
+  lock.Unlock();
 }
 
 // In the thread that cuts the end short, once no log write is under way
@@ -614,29 +640,10 @@ void MasterDialog::CutShort() {
   // their threads run on.
   if (m_pLogFile) std::fflush(m_pLogFile);
   m_logEcho.Flush();
-  std::wstring statements;
-  if (m_pEnv) {
-    platform::CriticalSection& lock = m_pEnv->GetLock();
-    if (platform::TryLockWithin(lock, std::chrono::milliseconds(500))) {
-      for (CShell* shell = m_pEnv->GetNextShell(nullptr); shell; shell = m_pEnv->GetNextShell(shell)) {
-        if (shell->IsEnded()) continue;
-        std::wstring where = DescribeRunningStatement(*shell);
-        if (where.empty()) continue;
-        constexpr size_t kMaxShown = 240;
-        if (where.size() > kMaxShown) where = where.substr(0, kMaxShown) + L"...";
-        statements += (statements.empty() ? L"" : L"; ") + where;
-      }
-      lock.Unlock();
-    }
-  }
-  const int signal = CEndSignals::Received();
-  const char* pszSignal = signal == SIGINT ? "SIGINT" : signal == SIGHUP ? "SIGHUP" : "SIGTERM";
-  std::string line = std::string(pszSignal) + ": the end did not wait any longer for ";
-  line += statements.empty() ? std::string("what was left of it") : "a statement that did not stop: " +
-                                                                          platform::ToUtf8(statements);
   // The files whose writes it stops: the orderly end that would name what
   // was left unwritten does not come.
-  for (const std::string& write : platform::CWriteNote::DescribeWritesUnderWay()) line += "; " + write;
+  const std::string line =
+      ComposeEndCutLine(CEndSignals::Received(), m_atBound, platform::CWriteNote::DescribeWritesUnderWay());
   const std::string error = "zeq: " + line + "\n";
   [[maybe_unused]] const ssize_t written = ::write(STDERR_FILENO, error.data(), error.size());
   if (m_pLogFile) {

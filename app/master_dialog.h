@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <cstdio>
 #include <functional>
@@ -7,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "app/end_cut_line.h"
 #include "app/log_echo.h"
 #include "items/dde/zeq_dde_server.h"
 #include "platform/dde/dde_server_endpoint.h"
@@ -151,9 +153,12 @@ class MasterDialog : public platform::Window {
   MasterWidget& Widget();
   void EndDialog(int result);
   bool Echoes() const;
-  // The end-cut step: the statements that did not stop and the files whose
-  // writes it stops named on standard error and in the log, whose buffered
-  // lines it writes.
+  // The end-cut step at the bound: the statements under way read, and
+  // what the program's own end waited for.
+  void ReadAtBound();
+  // The end-cut step: the statements that did not stop (or what the end
+  // waited for) and the files whose writes it stops named on standard
+  // error and in the log, whose buffered lines it writes.
   void CutShort();
   void LeaveEndCut();
   CShell* FindMasterShell() const;
@@ -188,5 +193,9 @@ class MasterDialog : public platform::Window {
   std::unique_ptr<MasterWidget> m_pWidget;  // none until needed, without a list
   LogListView* m_pLogList = nullptr;  // none without a list
   QEventLoop* m_pLoop = nullptr;
-  int m_nEndCutStep = -1;  // while the master loop runs, until the end is the program's own
+  int m_nBoundStep = -1;   // the end-cut steps, while the master loop runs, until the end is
+  int m_nEndCutStep = -1;  // the program's own
+  // What the program's own end waits for, as it goes; the end cut reads it.
+  std::atomic<const char*> m_pszEndWaitsFor{"the window's thread to take the signal"};
+  SEndCutReading m_atBound;  // the end cut's thread only
 };

@@ -25,9 +25,15 @@ thread_local int t_nDepth = 0;
   for (;;) ::pause();
 }
 
+struct SStep {
+  int nId;
+  EEndCutPhase ePhase;
+  std::function<void()> step;
+};
+
 struct SSteps {
   std::mutex lock;
-  std::vector<std::pair<int, std::function<void()>>> steps;
+  std::vector<SStep> steps;
   int nNextId = 0;
 };
 
@@ -81,25 +87,27 @@ bool BeginEndCut(std::chrono::milliseconds limit) {
 
 bool IsEndCut() { return (g_state.load(std::memory_order_acquire) & kCut) != 0; }
 
-int AddEndCutStep(std::function<void()> step) {
+int AddEndCutStep(std::function<void()> step, EEndCutPhase phase) {
   SSteps& steps = Steps();
   std::lock_guard lock(steps.lock);
-  steps.steps.emplace_back(steps.nNextId, std::move(step));
+  steps.steps.push_back({steps.nNextId, phase, std::move(step)});
   return steps.nNextId++;
 }
 
 void RemoveEndCutStep(int id) {
   SSteps& steps = Steps();
   std::lock_guard lock(steps.lock);
-  std::erase_if(steps.steps, [id](const auto& step) { return step.first == id; });
+  std::erase_if(steps.steps, [id](const SStep& step) { return step.nId == id; });
 }
 
-void RunEndCutSteps() {
+void RunEndCutSteps(EEndCutPhase phase) {
   SSteps& steps = Steps();
   // Held to the process's end: a step's owner that would remove it now
   // waits instead of taking away what the step finishes.
-  if (!TryLockWithin(steps.lock, kStepsLockLimit)) return;
-  for (auto& [id, step] : steps.steps) step();
+  static const bool s_bHeld = TryLockWithin(steps.lock, kStepsLockLimit);
+  if (!s_bHeld) return;
+  for (SStep& step : steps.steps)
+    if (step.ePhase == phase) step.step();
 }
 
 }  // namespace platform

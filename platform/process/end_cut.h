@@ -41,13 +41,17 @@ bool IsEndCut();
 
 // What the end cut does before the process ends, after the writes under
 // way are done: temporary files removed, headers made true, buffered log
-// lines written. Each step is added by what owns the state it finishes and
-// removed before that state goes; steps run in the order they were added,
-// in the thread that cuts, and must take no lock a stopped thread may hold
-// for good (try-locks with a limit).
-int AddEndCutStep(std::function<void()> step);
+// lines written. Or, at the bound, before it waits for those writes (whose
+// end may let what was stuck go on): what was under way then read. Each
+// step is added by what owns the state it finishes and removed before that
+// state goes; steps run in the order they were added, in the thread that
+// cuts, and must take no lock a stopped thread may hold for good
+// (try-locks with a limit).
+enum class EEndCutPhase { kAtBound, kAfterWrites };
+int AddEndCutStep(std::function<void()> step, EEndCutPhase phase = EEndCutPhase::kAfterWrites);
 void RemoveEndCutStep(int id);
-void RunEndCutSteps();
+// The steps of the phase; the first call takes the steps' list for good.
+void RunEndCutSteps(EEndCutPhase phase = EEndCutPhase::kAfterWrites);
 
 // For the steps: takes the lock unless another holds it for `limit`.
 template <class Lockable>

@@ -70,18 +70,23 @@ TEST_F(EndCut, GivesUpOnAWriteThatDoesNotEnd) {
       ::testing::ExitedWithCode(0), "");
 }
 
-// The steps run in the order they were added, without those removed.
-TEST_F(EndCut, RunsTheStepsLeft) {
+// The steps of each phase run in the order they were added, without those
+// removed; the list, taken at the bound, stays taken after the writes.
+TEST_F(EndCut, RunsTheStepsLeftOfEachPhase) {
   EXPECT_EXIT(
       {
+        using enum platform::EEndCutPhase;
         std::string ran;
         platform::AddEndCutStep([&] { ran += 'a'; });
         const int b = platform::AddEndCutStep([&] { ran += 'b'; });
+        platform::AddEndCutStep([&] { ran += 'B'; }, kAtBound);
         platform::AddEndCutStep([&] { ran += 'c'; });
+        platform::AddEndCutStep([&] { ran += 'C'; }, kAtBound);
         platform::RemoveEndCutStep(b);
+        platform::RunEndCutSteps(kAtBound);
         platform::BeginEndCut(1s);
-        platform::RunEndCutSteps();
-        std::_Exit(ran == "ac" ? 0 : 1);
+        platform::RunEndCutSteps(kAfterWrites);
+        std::_Exit(ran == "BCac" ? 0 : 1);
       },
       ::testing::ExitedWithCode(0), "");
 }
