@@ -7,8 +7,9 @@
 # and ends with it. Both ways of waiting: a shell whose macro has ended, and
 # a loop over MSG LOOP. Then executes that reach a master shell whose macro
 # is busy, and ends: they run before the program ends, and one that comes
-# once the shell is ending is answered false. Runs on a session bus of its
-# own.
+# once the shell is ending is answered false. Last, SIGTERM while an
+# execute's statement does not stop: the end's line gives that execute's
+# text. Runs on a session bus of its own.
 # Usage: dde_round_trip_test.sh ZEQ
 set -euo pipefail
 command -v gdbus >/dev/null && command -v dbus-run-session >/dev/null || exit 77
@@ -160,6 +161,36 @@ if [ "$(cat busy_master.mac.out)" != "$expected" ] || [ "$status" -ne 3 ] || [ -
   echo "busy_master.mac: exit status $status; stdout:"; cat busy_master.mac.out
   echo "stderr:"; cat busy_master.mac.err
   echo "late:"; cat late
+  failures=1
+fi
+
+# An execute whose statement does not stop, then SIGTERM: the end's line
+# names the library's line that runs executes and the text this one runs,
+# cut as the line's other texts are.
+start idle_shell.mac
+execute 'NEW TABLE d 1'
+execute 'd := EVAL Fill(20001, 0, 0)'
+execute 'NEW TABLE x 1'
+execute 'x := EVAL Sin(Fill(2000000, 0, 0.1))'
+execute 'WRITELOG computing'
+stuck="#y := EVAL FIR2(Fill(20001, 0, 0.00001), d, x)$(printf ' + 0%.0s' $(seq 60))"
+execute "$stuck"
+execute 'WRITELOG went on'
+for _ in $(seq 300); do
+  grep -q '^computing$' idle_shell.mac.out && break
+  sleep 0.1
+done
+sleep 1
+kill -TERM "$pid"
+status=0
+wait "$pid" || status=$?
+pid=
+said=$(grep 'did not stop' idle_shell.mac.err || true)
+shown="INTERPRET #command (running: ${stuck:0:240}...)"
+if [ "$status" -ne 143 ] || [ "$(grep -c 'did not stop' idle_shell.mac.err)" -ne 1 ] ||
+  [[ "$said" != *"zeq.lib', line "[0-9]*": $shown" ]] || grep -q 'went on' idle_shell.mac.out; then
+  echo "an execute that does not stop: exit status $status; stdout:"; cat idle_shell.mac.out
+  echo "stderr:"; cat idle_shell.mac.err
   failures=1
 fi
 exit "$failures"
