@@ -15,6 +15,8 @@ temporary file or in place, whose source's reads it holds after two pieces,
 and a SAVE) is waited for 10 s more, then cut: the temporary file is
 removed, a WAVE file being recorded beside it states every frame it holds,
 and the line names the file written in place only in part, or not written.
+One written in place that the test lets go on 3 s past the bound is waited
+for and stands whole: the line names its statement and no file.
 Usage: signal_bound_test.py ZEQ"""
 import ctypes
 import os
@@ -335,7 +337,9 @@ class Gate:
                 os.close(fd)
 
     def close(self):
-        """What is held goes on: the system lets it pass."""
+        """What is held goes on: the system lets it pass. Once."""
+        if self.closing:
+            return
         self.closing = True
         self.thread.join()
         os.close(self.fd)
@@ -366,12 +370,17 @@ def say_go(path, limit=120):
 PIECE = 16384  # what FILE COPY reads and writes at a time
 
 
+LET_GO = 8  # seconds after the signal: past the bound, well within the 10 s more
+
+
 def held_write(zeq, env, folder, case):
     """A write held past the bound: the end waits 10 s more for it, then
     cuts it and does what it would have: the temporary file beside the
     target removed, the WAVE header true, the file cut in part (written in
     place as far as the test let it, or a SAVE not begun) named on standard
-    error and in the log."""
+    error and in the log. A write in place let go before that ("let go")
+    is waited for: the file is whole, and the line names no file."""
+    in_place = case in ("in place", "let go")
     place = os.path.join(folder, "held-" + case)
     work = os.path.join(place, "w")  # the program's own files
     os.makedirs(work)
@@ -387,7 +396,7 @@ def held_write(zeq, env, folder, case):
     os.mkfifo(os.path.join(work, "go"))
     os.chmod(os.path.join(work, "go"), 0o666)
     user = None
-    if case == "in place":
+    if in_place:
         # A folder that takes no new file, for a user whom permissions bind.
         os.chmod(target, 0o666)
         os.chmod(place, 0o555)
@@ -396,6 +405,7 @@ def held_write(zeq, env, folder, case):
     run = Run(zeq, work, "held", [os.path.join(folder, "ends.mac"), "held", work, what, source, target], env,
               user=user)
     gate = None
+    letting_go = None
     try:
         if not run.wait_for("ready 0"):
             return fail("held, %s: not ready: %s %s" % (case, run.text(), run.text("err")))
@@ -406,20 +416,27 @@ def held_write(zeq, env, folder, case):
             gate = Gate(source, FAN_ACCESS_PERM, run.process.pid, 2)
         if not say_go(os.path.join(work, "go")) or not gate.held.wait(120):
             return fail("held, %s: the write never came: %s %s" % (case, run.text(), run.text("err")))
+        if case == "let go":
+            letting_go = threading.Timer(LET_GO, gate.close)
+            letting_go.start()
         status, took = run.end_by(signal.SIGTERM)
-        if status != 143 or took > 25:
+        if status != 143 or took > 25 or (letting_go and took < LET_GO):
             return fail("held, %s: status %s after %.1f s: %s" % (case, status, took, run.text("err")))
     finally:
         run.kill()
+        if letting_go:
+            letting_go.cancel()
+            letting_go.join()
         if gate:
             gate.close()
     said = [l for l in run.text("err").splitlines() if "did not stop" in l]
     statement = "SET x SAVE" if case == "save" else "SET f COPY"
     target = os.path.realpath(target)
-    named = {"rename": None,
+    named = {"rename": None, "let go": None,
              "in place": "; '%s' written in place only in part: %d of %d bytes" % (target, 2 * PIECE, len(new)),
              "save": "; '%s' not written: the SAVE was under way" % target}[case]
-    if len(said) != 1 or statement not in said[0] or (named and not said[0].endswith(named)):
+    if len(said) != 1 or statement not in said[0] or (named and not said[0].endswith(named)) or \
+            (case == "let go" and target in said[0]):
         fail("held, %s: standard error: %s" % (case, run.text("err")))
     with open(os.path.join(work, "run.log"), errors="replace") as f:
         logged = f.read().splitlines()
@@ -429,7 +446,8 @@ def held_write(zeq, env, folder, case):
         fail("held, %s: the macro went on" % case)
     with open(target, "rb") as f:
         content = f.read()
-    if content != (new[:2 * PIECE] if case == "in place" else old):
+    wanted = {"in place": new[:2 * PIECE], "let go": new}.get(case, old)
+    if content != wanted:
         fail("held, %s: the file holds %d bytes, not what the line says" % (case, len(content)))
     left = sorted(set(os.listdir(place)) - {"w", "source.bin", os.path.basename(target)})
     if left:
@@ -440,12 +458,12 @@ def held_write(zeq, env, folder, case):
 
 
 def held_writes(zeq, folder, env):
-    """The three at once: each waits for the end's bound."""
+    """The four at once: each waits for the end's bound."""
     if not can_hold_files():
         print("the writes held past the bound are not tried: no fanotify permission events here")
         return
     threads = [threading.Thread(target=held_write, args=(zeq, env, folder, case))
-               for case in ("rename", "in place", "save")]
+               for case in ("rename", "in place", "save", "let go")]
     for thread in threads:
         thread.start()
     for thread in threads:
