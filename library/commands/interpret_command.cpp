@@ -64,13 +64,14 @@ int32_t InterpretCommand(CShell& shell, int32_t argc, std::span<CommandWord> arg
   }
   CFrame* pFrame = GetTopFrame(shell);
   if (!pFrame) return rc::kUnknownMacro;
-  std::wstring encoded = text;
+  std::span<CommandWord> optional = argv.subspan(std::min<size_t>(nOptional, argv.size()));
+  // The text as given is kept for a history only.
+  std::wstring encoded = optional.size() > 1 ? text : std::move(text);
   EncodeSpecialChars(encoded);
   std::wstring message;
   bool bParsed = pFrame->ParseInline(std::move(encoded), message);
   result = (bParsed ? L"2;" : L"1;") + message;
   if (!bParsed) return 0;
-  std::span<CommandWord> optional = argv.subspan(std::min<size_t>(nOptional, argv.size()));
   shell.SetPendingResult(optional.empty() ? std::wstring(L"IRES") : optional[0].m_strText);
   if (optional.size() > 1)
     if (CShellTable* pHistory = FindTableItem(shell, optional[1].m_strText)) AddToHistory(shell, *pHistory, text);

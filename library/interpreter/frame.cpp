@@ -1,7 +1,5 @@
 #include "library/interpreter/frame.h"
 
-#include <utility>
-
 #include "shell/items/shell_instance.h"
 #include "shell/language/macro_code.h"
 
@@ -71,12 +69,12 @@ void CFrame::SetInlineCommand(const std::wstring& text, uint32_t nFlags) {
   m_bInline = true;
 }
 
-bool CFrame::ParseInline(std::wstring text, std::wstring& error) {
+bool CFrame::ParseInline(std::wstring&& text, std::wstring& error) {
   m_inline = MacroStatement();
   m_bInline = false;
   if (text.empty()) return false;
   m_bInline = ParseCommandLine(m_inline, text, error);
-  m_strInline = std::move(text);
+  m_strInline.swap(text);  // the caller frees the last one's, as it would its own
   return m_bInline;
 }
 

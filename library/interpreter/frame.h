@@ -61,7 +61,7 @@ class CFrame {
   // The text as one segment of an ordinary statement (split at run time).
   void SetInlineCommand(const std::wstring& text, uint32_t nFlags);
   // Parses a full command line (in marker form); false with the reason.
-  bool ParseInline(std::wstring text, std::wstring& error);
+  bool ParseInline(std::wstring&& text, std::wstring& error);
 
   bool IsInlineStatement(const MacroStatement* pStatement) const { return pStatement == &m_inline; }
   CMacroCode* GetSection() const { return m_pSection; }
