@@ -636,8 +636,7 @@ void MasterDialog::ReadAtBound() {
 // and none can begin: nothing here waits for the GUI thread, which may be
 // the one that did not stop.
 void MasterDialog::CutShort() {
-  // The lines logged so far first: the shells' statements are read while
-  // their threads run on.
+  // The lines logged so far first, then the line that ends the log.
   if (m_pLogFile) std::fflush(m_pLogFile);
   m_logEcho.Flush();
   // The files whose writes it stops: the orderly end that would name what

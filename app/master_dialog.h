@@ -193,8 +193,10 @@ class MasterDialog : public platform::Window {
   std::unique_ptr<MasterWidget> m_pWidget;  // none until needed, without a list
   LogListView* m_pLogList = nullptr;  // none without a list
   QEventLoop* m_pLoop = nullptr;
-  int m_nBoundStep = -1;   // the end-cut steps, while the master loop runs, until the end is
-  int m_nEndCutStep = -1;  // the program's own
+  // The end-cut steps, while the master loop runs, until the end is the
+  // program's own.
+  int m_nBoundStep = -1;
+  int m_nEndCutStep = -1;
   // What the program's own end waits for, as it goes; the end cut reads it.
   std::atomic<const char*> m_pszEndWaitsFor{"the window's thread to take the signal"};
   SEndCutReading m_atBound;  // the end cut's thread only
