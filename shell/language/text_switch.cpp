@@ -264,6 +264,30 @@ bool RowReadsAsUtf8(std::string_view row) {
   return !std::ranges::all_of(row, IsAscii) && platform::IsUtf8(row);
 }
 
+void CRowByTheRule::Feed(std::string_view bytes) {
+  for (size_t end; !m_bFound && (end = bytes.find_first_of(std::string_view("\r\n\0", 3))) != std::string_view::npos;
+       bytes.remove_prefix(end + 1)) {
+    m_strRow += bytes.substr(0, end);
+    m_bFound = RowReadsAsUtf8(m_strRow);
+    m_strRow.clear();
+  }
+  if (!m_bFound) m_strRow += bytes;
+}
+
+bool CRowByTheRule::Found() const {
+  return m_bFound || RowReadsAsUtf8(m_strRow) || OpenRowReadsAsUtf8(m_strRow);
+}
+
+std::optional<bool> RowByTheRuleFrom(int fd, int64_t from) {
+  CRowByTheRule rows;
+  const bool ok = ForEachBlock(fd, from, [&rows](std::string_view block) {
+    rows.Feed(block);
+    return !rows.Found();
+  });
+  if (!ok && !rows.Found()) return std::nullopt;
+  return rows.Found();
+}
+
 // Hands out the region's new content in blocks: the mark, the text of the
 // copy and of the appended bytes as UTF-8, and, where that is shorter than
 // the region, a line of blanks up to its end. In a text converted from

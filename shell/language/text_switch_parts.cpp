@@ -344,9 +344,10 @@ bool CDurableFile::Commit() {
   return m_bDone && Reach(ESwitchStep::kSaved);
 }
 
-// Copies in blocks, each one a step a test may stop at.
-bool CopyRange(int from, int64_t size, int to) {
-  loff_t in = 0;
+// Copies the bytes from start up to size in blocks, each one a step a test
+// may stop at.
+bool CopyRange(int from, int64_t size, int to, int64_t start) {
+  loff_t in = start;
   while (in < size) {
     const ssize_t n =
         FileCalls().CopyRange(from, &in, to, static_cast<size_t>(std::min<int64_t>(g_nBlockSize, size - in)));

@@ -139,7 +139,7 @@ struct SBlanksLeft {
   std::wstring Text() const;
 };
 bool ReadBlock(int fd, int64_t offset, size_t n, std::string& bytes);
-bool CopyRange(int from, int64_t size, int to);
+bool CopyRange(int from, int64_t size, int to, int64_t start = 0);
 bool ForEachBlock(int fd, int64_t offset, const BlockSink& use);
 BlockSink AppendTo(std::string& text);
 BlockSource BlocksOfFile(int fd);
@@ -242,6 +242,22 @@ std::optional<EBeside> FoundBeside(int fd, const SSavedText& saved, const CDescr
 int64_t SettleRegion(int fd, int64_t oldSize, CTextMeasure& measure, const BlockSink& appended, bool bGrow);
 bool SettleHere(CTextFile& file, const SSavedText& saved, CTextMeasure& measure);
 bool RowReadsAsUtf8(std::string_view row);
+// Finds, in bytes fed block by block, a row that reads as UTF-8 on its own
+// by the reading rule: whole, or last and not ended, reading so up to a
+// character its end cuts short. A reservation's zeros divide rows as line
+// ends do.
+class CRowByTheRule {
+ public:
+  void Feed(std::string_view bytes);
+  bool Found() const;
+
+ private:
+  std::string m_strRow;
+  bool m_bFound = false;
+};
+// Whether the file holds such a row from the offset on; nullopt (errno
+// set) when it cannot be read.
+std::optional<bool> RowByTheRuleFrom(int fd, int64_t from);
 bool ProduceRegion(const SSavedText& saved, const BlockSource& appended, EKind kind, int64_t regionEnd,
                    const BlockSink& put, SConversionNotes* pNotes = nullptr, bool bRowsFollow = true);
 ERewrite RewriteRegion(CTextFile& file, const SSavedText& saved, const BlockSource& appended, EKind kind,
@@ -301,6 +317,11 @@ struct SKeepPlan {
 // Defined in text_switch_plan.cpp.
 bool FinishSwitch(CTextFile& file, ECheck check);
 bool ReadPendingText(int fd, const std::string& path, std::string& bytes, const SwitchLog& log);
+
+// Defined in text_switch_again.cpp.
+bool NoRoomForGrowth(CTextFile& file, const SSavedText& saved);
+bool SwitchUndoneFile(CTextFile& file, const SSavedText& saved, int64_t from, bool bMarked, std::wstring_view blanks);
+bool SwitchedAgainText(std::string& bytes, int64_t from);
 
 // Defined in text_switch_recovery.cpp.
 int64_t FirstRowEnd(const SSavedText& saved);

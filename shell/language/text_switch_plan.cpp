@@ -182,19 +182,7 @@ bool CarryOut(CTextFile& file, SFinishPlan& plan) {
     case EAction::kKeep:
       return KeepAndFinish(file, saved, plan.m_appended.Get(), plan.Kind(), plan.m_nRegionEnd, plan.m_keep);
     case EAction::kSettle:
-      if (!SettleHere(file, saved, *plan.m_measure)) {
-        // No room for the growth: the file reads as before, and one line
-        // names the reason and the blanks the zeros of the growth became.
-        const int error = errno;
-        SBlanksLeft blanksLeft;
-        const SReservation reservation{saved.m_nOldSize, -1, 0, saved.m_bUtf16, saved.m_bBigEndian};
-        if (UndoSwitch(file, saved, 0, reservation, blanksLeft)) {
-          errno = error;
-          DropLeftovers(path, EBeside::kNoRoom, file.GetSwitchLog(), blanksLeft.Text());
-        }
-        errno = error;
-        return false;
-      }
+      if (!SettleHere(file, saved, *plan.m_measure)) return NoRoomForGrowth(file, saved);
       plan.m_appended.Reset(FileCalls().Open(AppendedCopyPath(path).c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW, 0));
       if (plan.m_appended.Get() < 0) return false;
       plan.m_nRegionEnd = plan.MeasuredEnd();
@@ -237,7 +225,8 @@ bool ReadUndone(int fd, const SFinishPlan& plan, std::string& bytes) {
     moved.m_nDelta += static_cast<int64_t>(row.size()) - rowEnd;
   }
   const std::optional<SReservation> reservation = ReservationOf(fd, saved, moved, plan.m_nRegionEnd);
-  return reservation && UndoneText(saved, moved.m_nMarkAt, *reservation, bytes);
+  return reservation && UndoneText(saved, moved.m_nMarkAt, *reservation, bytes) &&
+         (saved.m_bUtf16 || SwitchedAgainText(bytes, reservation->m_nFrom));
 }
 
 // What carrying the plan out gives the file at fd; nothing is written. A

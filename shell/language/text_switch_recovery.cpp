@@ -742,8 +742,17 @@ bool UndoChangedFile(CTextFile& file, const SSavedText& saved, SShift shift, int
     shift.m_nDelta += *grown;
   }
   const std::optional<SReservation> reservation = ReservationOf(file.GetDescriptor(), saved, shift, regionEnd);
+  if (!reservation) return false;
+  // Others' rows begin where the old content, moved by the change, ends.
+  const std::optional<bool> bAgain =
+      saved.m_bUtf16 ? std::optional<bool>(false) : RowByTheRuleFrom(file.GetDescriptor(), reservation->m_nFrom);
+  if (!bAgain) return false;
+  // Where the file is switched again, a mark at its start stays, so that
+  // others go on writing UTF-8 behind it.
+  const bool bKeepMark = *bAgain && shift.m_nMarkAt == 0;
   SBlanksLeft blanksLeft;
-  if (!reservation || !UndoSwitch(file, saved, shift.m_nMarkAt, *reservation, blanksLeft)) return false;
+  if (!UndoSwitch(file, saved, bKeepMark ? -1 : shift.m_nMarkAt, *reservation, blanksLeft)) return false;
+  if (*bAgain) return SwitchUndoneFile(file, saved, reservation->m_nFrom, bKeepMark, blanksLeft.Text());
   DropLeftovers(file.GetNativePath(), EBeside::kUndone, file.GetSwitchLog(), blanksLeft.Text());
   return true;
 }
