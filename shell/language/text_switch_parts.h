@@ -107,7 +107,9 @@ std::string MendKeptPath(const std::string& path);
 std::string KeptAgainPath(const std::string& path);
 std::string CarriedPath(const std::string& keptPath);
 std::string SwitchedTextPath(const std::string& path);
-inline constexpr std::string_view kKeptSuffix = "as-found", kSwitchedSuffix = "switched-to-utf8";
+std::string BeforeUtf8Path(const std::string& path);
+inline constexpr std::string_view kKeptSuffix = "as-found", kSwitchedSuffix = "switched-to-utf8",
+                                  kBeforeSuffix = "before-utf8";
 std::string FreeNameBeside(const std::string& path, std::string_view suffix, const std::vector<std::string>& taken);
 std::string PlaceKeptFile(const std::string& path, const std::string& passing, const std::string& name = {});
 std::string PlaceSwitchedText(const std::string& path, const std::string& name = {});
@@ -116,12 +118,15 @@ std::wstring KeptNames(const std::vector<std::string>& placed);
 // take once a log line names it.
 struct SNamedFile {
   std::string m_strPassing, m_strName;
-  bool m_bSwitchedText = false;
+  std::string_view m_suffix = kKeptSuffix;  // what the file is
 };
 std::vector<SNamedFile> FilesToName(const std::string& path);
 std::wstring KeptNames(const std::vector<SNamedFile>& files);
 void LogAndName(const std::string& path, const std::vector<SNamedFile>& files, const SwitchLog& log,
                 std::wstring_view line);
+// What a log line tells of the old bytes kept among the files; empty where
+// none are.
+std::wstring BeforeUtf8Text(const std::vector<SNamedFile>& files);
 bool Exists(const std::string& path);
 void DropLeftovers(const std::string& path, EBeside found, const SwitchLog& log, std::wstring_view more = {});
 int64_t SizeOf(int fd);
@@ -263,6 +268,7 @@ bool ProduceRegion(const SSavedText& saved, const BlockSource& appended, EKind k
 ERewrite RewriteRegion(CTextFile& file, const SSavedText& saved, const BlockSource& appended, EKind kind,
                        int64_t regionEnd, SConversionNotes& notes, int64_t checkUntil = 0, bool bRowsFollow = true);
 int64_t SettledFrom(int fd, const SSavedText& saved, int appendedFd, int64_t copyFrom, int64_t regionEnd);
+bool KeepOldBytes(const std::string& path, const SSavedText& saved, const CUtf8SequenceCount& sequences);
 void LogRewrittenSequences(const std::string& path, const SConversionNotes& notes, const SwitchLog& log);
 
 // Where the switch's state stands in a file another program changed: the

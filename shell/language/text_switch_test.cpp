@@ -494,6 +494,9 @@ class TextSwitchFailureTest : public TextSwitchTest {
   }
   int FilesInFolder() const {
     return static_cast<int>(std::distance(fs::directory_iterator(m_folder), fs::directory_iterator()));
+  }  std::string ContentOf(const std::string& path) const {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), {}};
   }
 };
 
@@ -1059,10 +1062,6 @@ class TextSwitchChangedTest : public TextSwitchFailureTest {
                                 fs::perms::others_read);
   }
   std::string KeptPath(int n) const { return m_path.string() + ".as-found" + (n == 1 ? "" : "-" + std::to_string(n)); }
-  std::string ContentOf(const std::string& path) const {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), {}};
-  }
   std::wstring UndoneLine() const {
     return L"'" + platform::FromUtf8(m_path.string()) +
            L"': the copies of a switch to UTF-8 undone on a file another program changed since are removed";
@@ -1336,32 +1335,48 @@ TEST_F(TextSwitchFailureTest, AKilledSwitchOfATwoByteFileIsFinished) {
 // sequences that read as UTF-8 (another program's é, a euro sign): the
 // switch reads them as windows-1252 letters, so their bytes change, and it
 // says so in one line: how many, and where the first stood. The writer's
-// own switch says it, and so does the finish of one a kill left.
+// own switch says it, and so does the finish of one a kill left. Where
+// those sequences outnumber the bytes beyond ASCII that are none (a UTF-8
+// file that a cut character turned), the old bytes are kept beside the
+// file under the name the line gives (the next free one where it is taken).
 TEST_F(TextSwitchFailureTest, ASwitchThatRewritesUtf8SequencesSaysSo) {
   struct SCase {
     std::string old;
     std::vector<std::wstring> lines;
+    bool bKept;
   } cases[] = {
       {"caf\xE9\npy caf\xC3\xA9 \xE2\x82\xAC\n",
        {L"the switch to UTF-8 read the file as windows-1252 (it stops being UTF-8 at byte 3), and 2 byte sequences "
         L"that read as UTF-8 became the windows-1252 letters they stand for; that is right where a windows-1252 "
-        L"writer wrote them, and wrong only where a program wrote them as UTF-8"}},
+        L"writer wrote them, and wrong only where a program wrote them as UTF-8"},
+       true},
       {"\xC3\xA9 caf\xE9\n",
        {L"the switch to UTF-8 read the file as windows-1252 (it stops being UTF-8 at byte 6), and 1 byte sequence "
         L"that reads as UTF-8 became the windows-1252 letters it stands for; that is right where a windows-1252 "
-        L"writer wrote it, and wrong only where a program wrote it as UTF-8"}},
+        L"writer wrote it, and wrong only where a program wrote it as UTF-8"},
+       false},
       // A UTF-8 file that a character cut short turned to windows-1252:
       // the line names where that character stands.
       {"py caf\xC3\xA9\ncut \xF0\x9D\nnext \xE2\x82\xAC\n",
        {L"the switch to UTF-8 read the file as windows-1252 (it stops being UTF-8 at byte 13), and 2 byte sequences "
         L"that read as UTF-8 became the windows-1252 letters they stand for; that is right where a windows-1252 "
-        L"writer wrote them, and wrong only where a program wrote them as UTF-8"}},
-      {"caf\xE9 \xC3\n", {}},
+        L"writer wrote them, and wrong only where a program wrote them as UTF-8"},
+       false},
+      {"py caf\xC3\xA9 \xC3\xBC\ncut \xF0\x9D\nnext \xE2\x82\xAC\n",
+       {L"the switch to UTF-8 read the file as windows-1252 (it stops being UTF-8 at byte 16), and 3 byte sequences "
+        L"that read as UTF-8 became the windows-1252 letters they stand for; that is right where a windows-1252 "
+        L"writer wrote them, and wrong only where a program wrote them as UTF-8"},
+       true},
+      {"caf\xE9 \xC3\n", {}, false},
   };
+  const std::string before = m_path.string() + ".before-utf8";
   for (const SCase& c : cases) {
     for (const bool bKilled : {false, true}) {
       SCOPED_TRACE(testing::Message() << c.old << " killed " << bKilled);
       std::ofstream(m_path, std::ios::binary) << c.old;
+      // The killed switch finds the first name taken.
+      if (bKilled) std::ofstream(before) << "taken";
+      const std::string keptAs = bKilled ? before + "-2" : before;
       SLogged logged;
       if (bKilled) {
         ASSERT_NO_FATAL_FAILURE(KillSwitchAt({ESwitchStep::kGrowing, 1}));
@@ -1374,10 +1389,22 @@ TEST_F(TextSwitchFailureTest, ASwitchThatRewritesUtf8SequencesSaysSo) {
       }
       EXPECT_TRUE(Content().starts_with("\xEF\xBB\xBF" + platform::ToUtf8(DecodeWindows1252(c.old))));
       std::vector<std::wstring> expected;
-      for (const std::wstring& line : c.lines) expected.push_back(L"'" + platform::FromUtf8(m_path.string()) + L"': " + line);
+      for (const std::wstring& line : c.lines)
+        expected.push_back(L"'" + platform::FromUtf8(m_path.string()) + L"': " + line +
+                           (c.bKept ? L"; the file's bytes before the switch to UTF-8 are kept as '" +
+                                          platform::FromUtf8(keptAs) + L"'"
+                                    : L""));
       if (bKilled) expected.push_back(PendingLine());
       EXPECT_EQ(logged.m_lines, expected);
-      EXPECT_EQ(FilesInFolder(), 1);
+      if (c.bKept) {
+        EXPECT_EQ(ContentOf(keptAs), c.old);
+      }
+      if (bKilled) {
+        EXPECT_EQ(ContentOf(before), "taken");
+      }
+      EXPECT_EQ(FilesInFolder(), 1 + (c.bKept ? 1 : 0) + (bKilled ? 1 : 0));
+      fs::remove(before);
+      fs::remove(before + "-2");
     }
   }
 }
