@@ -5,6 +5,8 @@
 // is switched again.
 #include <sys/mman.h>
 
+#include <algorithm>
+
 #include "platform/files/error_text.h"
 #include "platform/files/file_calls.h"
 #include "platform/files/file_io.h"
@@ -104,11 +106,12 @@ bool SwitchedAgainText(std::string& bytes, int64_t from) {
   copy.m_nOldSize = from;
   if (copy.m_copy.Get() < 0 || !platform::WriteAll(copy.m_copy.Get(), text.substr(0, static_cast<size_t>(from))))
     return false;
+  // The region that the switch reserves, its padding included.
   CTextMeasure measure(false, false);
   measure.Feed(text);
   std::string switched;
-  if (!ProduceRegion(copy, [others](const BlockSink& put) { return put(others); }, measure.Kind(), 0,
-                     AppendTo(switched)))
+  if (!ProduceRegion(copy, [others](const BlockSink& put) { return put(others); }, measure.Kind(),
+                     std::max(from, measure.Needed()), AppendTo(switched)))
     return false;
   bytes = std::move(switched);
   return true;
