@@ -337,6 +337,7 @@ int BegunBeforeShift(int fd, const SSavedText& saved, int appendedFd, EKind kind
 std::optional<EChanged> ChangedRegion(int fd, const SSavedText& saved, int appendedFd, EKind kind, int64_t regionEnd,
                                       int64_t copyFrom, EBeside found, bool& bFailed);
 std::optional<SReservation> ReservationOf(int fd, const SSavedText& saved, const SShift& shift, int64_t regionEnd);
+int64_t OthersFrom(int fd, const SSavedText& saved, const SShift& shift, const SReservation& reservation);
 bool UndoneText(const SSavedText& saved, int64_t markAt, const SReservation& reservation, std::string& bytes);
 bool UndoSwitch(CTextFile& file, const SSavedText& saved, int64_t markAt, const SReservation& reservation,
                 SBlanksLeft& blanksLeft);

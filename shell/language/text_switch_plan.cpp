@@ -226,7 +226,7 @@ bool ReadUndone(int fd, const SFinishPlan& plan, std::string& bytes) {
   }
   const std::optional<SReservation> reservation = ReservationOf(fd, saved, moved, plan.m_nRegionEnd);
   return reservation && UndoneText(saved, moved.m_nMarkAt, *reservation, bytes) &&
-         (saved.m_bUtf16 || SwitchedAgainText(bytes, reservation->m_nFrom));
+         (saved.m_bUtf16 || SwitchedAgainText(bytes, OthersFrom(fd, saved, moved, *reservation)));
 }
 
 // What carrying the plan out gives the file at fd; nothing is written. A

@@ -603,6 +603,22 @@ std::optional<SReservation> ReservationOf(int fd, const SSavedText& saved, const
   return reservation;
 }
 
+// Where the rows that others appended begin in a file another program
+// changed: the old length moved by the shift, where something the switch
+// left shows the shift; else no later than the start of the row in which
+// the file stops holding the copy's bytes, as the change may have cut the
+// old content's end, and others' rows stand right behind what it left.
+int64_t OthersFrom(int fd, const SSavedText& saved, const SShift& shift, const SReservation& reservation) {
+  if (shift.m_bKnown) return reservation.m_nFrom;
+  const int64_t afterMark = shift.m_nMarkAt < 0 ? 0 : shift.m_nMarkAt + static_cast<int64_t>(kSwitchSignature.size());
+  CBackwardReader file(fd, afterMark + SameRun(fd, saved.m_copy.Get(), afterMark));
+  char c = 0;
+  while (file.Position() > afterMark && file.Previous(c)) {
+    if (IsLineEnd(c)) return std::min(reservation.m_nFrom, file.Position() + 1);
+  }
+  return std::min(reservation.m_nFrom, file.Position());
+}
+
 // What undoing the switch on a file another program changed makes of the
 // whole file's bytes: the copy's first bytes where the mark stands, the
 // reservation cleared.
@@ -743,16 +759,16 @@ bool UndoChangedFile(CTextFile& file, const SSavedText& saved, SShift shift, int
   }
   const std::optional<SReservation> reservation = ReservationOf(file.GetDescriptor(), saved, shift, regionEnd);
   if (!reservation) return false;
-  // Others' rows begin where the old content, moved by the change, ends.
+  const int64_t othersFrom = OthersFrom(file.GetDescriptor(), saved, shift, *reservation);
   const std::optional<bool> bAgain =
-      saved.m_bUtf16 ? std::optional<bool>(false) : RowByTheRuleFrom(file.GetDescriptor(), reservation->m_nFrom);
+      saved.m_bUtf16 ? std::optional<bool>(false) : RowByTheRuleFrom(file.GetDescriptor(), othersFrom);
   if (!bAgain) return false;
   // Where the file is switched again, a mark at its start stays, so that
   // others go on writing UTF-8 behind it.
   const bool bKeepMark = *bAgain && shift.m_nMarkAt == 0;
   SBlanksLeft blanksLeft;
   if (!UndoSwitch(file, saved, bKeepMark ? -1 : shift.m_nMarkAt, *reservation, blanksLeft)) return false;
-  if (*bAgain) return SwitchUndoneFile(file, saved, reservation->m_nFrom, bKeepMark, blanksLeft.Text());
+  if (*bAgain) return SwitchUndoneFile(file, saved, othersFrom, bKeepMark, blanksLeft.Text());
   DropLeftovers(file.GetNativePath(), EBeside::kUndone, file.GetSwitchLog(), blanksLeft.Text());
   return true;
 }
