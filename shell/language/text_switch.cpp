@@ -20,6 +20,7 @@
 #include "shell/language/text_file.h"
 #include "shell/language/text_measure.h"
 #include "shell/language/text_switch_parts.h"
+#include "shell/language/text_switch_states.h"
 #include "shell/language/utf8_sequence_count.h"
 
 using platform::FileCalls;
@@ -63,6 +64,15 @@ bool AppendZeros(int fd, int64_t count) {
     count -= bytes;
   }
   return true;
+}
+
+// The state of a file without the switch's copy beside it: nothing of a
+// switch beside it, a copy being made, or, between the two removals at a
+// switch's end, the saved appended bytes.
+ESwitchState StateWithoutCopy(const std::string& path) {
+  return Exists(AppendedCopyPath(path)) ? ESwitchState::kEnded
+         : SwitchLeftBeside(path)       ? ESwitchState::kCopying
+                                        : ESwitchState::kUntouched;
 }
 
 namespace {
@@ -524,11 +534,11 @@ void LogRewrittenSequences(const std::string& path, const SConversionNotes& note
 
 namespace {
 
-// What a kill left beside the file without the copy: a copy being made,
-// or, between the two removals at a switch's end, the saved appended bytes.
+// What a kill left beside the file without the copy goes.
 void DropLeftoversWithoutCopy(const std::string& path, const SwitchLog& log) {
-  if (SwitchLeftBeside(path))
-    DropLeftovers(path, Exists(AppendedCopyPath(path)) ? EBeside::kEnded : EBeside::kUnbegun, log);
+  const ESwitchState state = StateWithoutCopy(path);
+  if (state != ESwitchState::kUntouched)
+    DropLeftovers(path, state == ESwitchState::kEnded ? EBeside::kEnded : EBeside::kUnbegun, log);
 }
 
 // The bytes from the descriptor's position to the end; also of a pipe.

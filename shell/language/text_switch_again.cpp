@@ -14,6 +14,7 @@
 #include "shell/language/text_file.h"
 #include "shell/language/text_measure.h"
 #include "shell/language/text_switch_parts.h"
+#include "shell/language/text_switch_states.h"
 
 using platform::FileCalls;
 
@@ -31,7 +32,8 @@ bool NoRoomForGrowth(CTextFile& file, const SSavedText& saved) {
   const std::string& path = file.GetNativePath();
   std::string start;
   const bool bMarked = ReadBlock(fd, 0, kSwitchSignature.size(), start) && start == kSwitchSignature;
-  if (bMarked && !saved.m_bUtf16 && RowByTheRuleFrom(fd, saved.m_nOldSize).value_or(true)) {
+  const bool bRowByTheRule = bMarked && !saved.m_bUtf16 && RowByTheRuleFrom(fd, saved.m_nOldSize).value_or(true);
+  if (ActionFor(ESwitchState::kNoRoom, bRowByTheRule) == ESwitchAction::kStayPending) {
     file.GetSwitchLog()(L"'" + platform::FromUtf8(path) + L"': the switch to UTF-8 found no room for its growth (" +
                         platform::ErrorText(error) +
                         L") and stays pending, as rows that other programs appended behind its mark read as UTF-8 "

@@ -237,6 +237,8 @@ enum class ECheck { kFileAsLeft, kNone };
 
 // Defined in text_switch.cpp.
 extern size_t g_nBlockSize;
+enum class ESwitchState;
+ESwitchState StateWithoutCopy(const std::string& path);
 bool Reach(ESwitchStep step);
 bool AppendZeros(int fd, int64_t count);
 bool OpenSavedText(const std::string& path, SSavedText& saved);

@@ -2,6 +2,7 @@
 // changed the file meanwhile: where the switch's state stands in it, and
 // the undo or the finish that keeps that program's change.
 #include "shell/language/text_switch_parts.h"
+#include "shell/language/text_switch_states.h"
 
 #include <fcntl.h>
 #include <sys/mman.h>
@@ -760,15 +761,17 @@ bool UndoChangedFile(CTextFile& file, const SSavedText& saved, SShift shift, int
   const std::optional<SReservation> reservation = ReservationOf(file.GetDescriptor(), saved, shift, regionEnd);
   if (!reservation) return false;
   const int64_t othersFrom = OthersFrom(file.GetDescriptor(), saved, shift, *reservation);
-  const std::optional<bool> bAgain =
+  const std::optional<bool> bRowByTheRule =
       saved.m_bUtf16 ? std::optional<bool>(false) : RowByTheRuleFrom(file.GetDescriptor(), othersFrom);
-  if (!bAgain) return false;
+  if (!bRowByTheRule) return false;
+  const bool bSwitchAgain =
+      ActionFor(ESwitchState::kChangedUnbegun, *bRowByTheRule) == ESwitchAction::kUndoAndSwitchAgain;
   // Where the file is switched again, a mark at its start stays, so that
   // others go on writing UTF-8 behind it.
-  const bool bKeepMark = *bAgain && shift.m_nMarkAt == 0;
+  const bool bKeepMark = bSwitchAgain && shift.m_nMarkAt == 0;
   SBlanksLeft blanksLeft;
   if (!UndoSwitch(file, saved, bKeepMark ? -1 : shift.m_nMarkAt, *reservation, blanksLeft)) return false;
-  if (*bAgain) return SwitchUndoneFile(file, saved, othersFrom, bKeepMark, blanksLeft.Text());
+  if (bSwitchAgain) return SwitchUndoneFile(file, saved, othersFrom, bKeepMark, blanksLeft.Text());
   DropLeftovers(file.GetNativePath(), EBeside::kUndone, file.GetSwitchLog(), blanksLeft.Text());
   return true;
 }
