@@ -15,11 +15,9 @@ ESwitchAction ActionFor(ESwitchState state, bool bRowByTheRule) {
       return ESwitchAction::kSettle;
     case ESwitchState::kSettled:
     case ESwitchState::kRewriting:
-    case ESwitchState::kRewritten:
       return ESwitchAction::kRewrite;
     case ESwitchState::kChangedUnbegun:
     case ESwitchState::kMended:
-    case ESwitchState::kUndoing:
       return bRowByTheRule ? ESwitchAction::kUndoAndSwitchAgain : ESwitchAction::kUndo;
     case ESwitchState::kChangedBegun:
     case ESwitchState::kKeptKilled:
@@ -33,9 +31,9 @@ ESwitchAction ActionFor(ESwitchState state, bool bRowByTheRule) {
 
 std::string_view StateName(ESwitchState state) {
   constexpr std::string_view kNames[] = {"untouched", "copying",          "copied",         "marked",
-                                         "reserving", "settled",          "rewriting",      "rewritten",
-                                         "ended",     "changed, unbegun", "changed, begun", "kept, killed",
-                                         "mended",    "undoing",          "replaced",       "no room"};
+                                         "reserving", "settled",          "rewriting",      "ended",
+                                         "changed, unbegun", "changed, begun", "kept, killed", "mended",
+                                         "replaced",  "no room"};
   return kNames[static_cast<size_t>(state)];
 }
 

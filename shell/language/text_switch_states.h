@@ -10,7 +10,8 @@
 
 namespace text_switch_internal {
 
-// The rows of the table, in its order.
+// The rows of the table, in its order, but those told as another (a
+// rewritten region as rewriting, an undo cut short as the state it undoes).
 enum class ESwitchState {
   kUntouched,
   kCopying,
@@ -19,13 +20,11 @@ enum class ESwitchState {
   kReserving,
   kSettled,
   kRewriting,
-  kRewritten,
   kEnded,
   kChangedUnbegun,
   kChangedBegun,
   kKeptKilled,
   kMended,
-  kUndoing,
   kReplaced,
   kNoRoom,
 };

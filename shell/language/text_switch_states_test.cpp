@@ -130,10 +130,11 @@ TEST_F(TextSwitchStatesTest, EachStateOfTheTableIsToldAndLeftWhole) {
       {S::kReserving, E::kGrowing, 2, 1, EChange::kNone, {}},
       {S::kSettled, E::kSaved, 2, 0, EChange::kNone, {}},
       {S::kRewriting, E::kRewriting, 1, 0, EChange::kNone, {}},
-      {S::kRewriting, E::kRewritten, 1, 0, EChange::kNone, {}},
+      {S::kRewriting, E::kRewritten, 1, 0, EChange::kNone, {}},  // rewritten
       {S::kEnded, E::kRemoved, 1, 0, EChange::kNone, {}},
       {S::kChangedUnbegun, E::kMarked, 1, 0, EChange::kRowDeleted, {}},
       {S::kChangedUnbegun, E::kGrowing, 2, 1, EChange::kRowDeleted, {}},
+      {S::kChangedUnbegun, E::kGrowing, 2, 1, EChange::kRowDeleted, E::kClearing},  // undoing
       {S::kChangedBegun, E::kRewriting, 1, 0, EChange::kRowDeleted, {}},
       {S::kKeptKilled, E::kRewriting, 1, 0, EChange::kRowDeleted, E::kKept},
       {S::kReplaced, E::kRewriting, 1, 0, EChange::kReplaced, {}},
