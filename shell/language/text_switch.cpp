@@ -67,12 +67,13 @@ bool AppendZeros(int fd, int64_t count) {
 }
 
 // The state of a file without the switch's copy beside it: nothing of a
-// switch beside it, a copy being made, or, between the two removals at a
-// switch's end, the saved appended bytes.
+// switch beside it, a copy being made, or what a switch that ended left
+// (between the two removals at its end the saved appended bytes, or the
+// old bytes it kept where its line could not be waited for).
 ESwitchState StateWithoutCopy(const std::string& path) {
-  return Exists(AppendedCopyPath(path)) ? ESwitchState::kEnded
-         : SwitchLeftBeside(path)       ? ESwitchState::kCopying
-                                        : ESwitchState::kUntouched;
+  return Exists(SwitchCopyPath(path) + ".part") && !Exists(AppendedCopyPath(path)) ? ESwitchState::kCopying
+         : SwitchLeftBeside(path)                                                  ? ESwitchState::kEnded
+                                                                                   : ESwitchState::kUntouched;
 }
 
 namespace {

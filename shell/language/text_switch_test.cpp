@@ -1409,6 +1409,44 @@ TEST_F(TextSwitchFailureTest, ASwitchThatRewritesUtf8SequencesSaysSo) {
   }
 }
 
+// The old bytes take their name only once the line that names them is
+// written; where it cannot be waited for they keep their passing name, and
+// the next load names them in one line.
+TEST_F(TextSwitchFailureTest, TheOldBytesTakeTheirNameOnlyOnceTheirLineIsWritten) {
+  const std::string old = "py caf\xC3\xA9 \xC3\xBC \xE2\x82\xAC\ncut \xF0\x9D\n";
+  const std::string before = m_path.string() + ".before-utf8";
+  for (const bool bWaited : {true, false}) {
+    SCOPED_TRACE(testing::Message() << "waited " << bWaited);
+    std::ofstream(m_path, std::ios::binary) << old;
+    std::vector<std::wstring> written;
+    bool bNamedBeforeItsLine = false;
+    const SwitchLog log([](std::wstring_view) {},
+                        [&](std::wstring_view line) {
+                          written.emplace_back(line);
+                          bNamedBeforeItsLine = bNamedBeforeItsLine || fs::exists(before);
+                          return bWaited;
+                        });
+    {
+      CTextFile file;
+      ASSERT_TRUE(file.Open(m_path.wstring(), false, log));
+      EXPECT_TRUE(AppendNewRow(file));
+    }
+    EXPECT_FALSE(bNamedBeforeItsLine);
+    // Where the wait failed, the removal of the copies tries again.
+    ASSERT_EQ(written.size(), bWaited ? 1u : 2u);
+    for (const std::wstring& line : written)
+      EXPECT_TRUE(line.ends_with(L"are kept as '" + platform::FromUtf8(before) + L"'")) << line;
+    EXPECT_EQ(fs::exists(before), bWaited);
+    SLogged next;
+    std::string bytes;
+    ASSERT_EQ(ReadWholeFile(m_path.wstring(), bytes, next.Log()), EReadResult::kOk);
+    EXPECT_EQ(ContentOf(before), old);
+    EXPECT_EQ(next.m_lines.size(), bWaited ? 0u : 1u);
+    EXPECT_EQ(FilesInFolder(), 2);
+    fs::remove(before);
+  }
+}
+
 // A load or a writer's open that must first finish a switch a kill left,
 // while another program holds the file's lock (fcntl), says that it waits
 // once the wait has lasted a second, as every load does, and finishes the
