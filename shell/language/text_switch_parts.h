@@ -6,8 +6,10 @@
 // or read), text_switch_parts.cpp (the files a switch keeps beside the text
 // file, and the reading and writing of blocks), text_switch_recovery.cpp
 // (what a switch left on a file that another program changed meanwhile
-// needs) and text_switch_move.cpp (the move of a kept file's rows into the
-// file, safe against kills). Each function's contract stands where it is
+// needs), text_switch_move.cpp (the move of a kept file's rows into the
+// file, safe against kills) and text_switch_again.cpp (a switch that cannot
+// end as it began where rows by the reading rule stand behind its mark).
+// What the next run does in each state is text_switch_states.h's. Each function's contract stands where it is
 // defined.
 
 #include <sys/types.h>
