@@ -951,72 +951,6 @@ TEST_F(TextSwitchFailureTest, AChangeBeforeTheRewriteBeganIsKeptInTheFile) {
   }
 }
 
-// Rows that another program appended by the reading rule behind the mark
-// are UTF-8; where the switch cannot end as it began they read as written
-// all the same. A switch killed once the mark stands, then an edit of
-// earlier rows (`sed -i 2000,2100d`): the undo keeps the edit and the file
-// is switched again, the other program's row read on its own. A growth
-// the disk has no room for: the write fails, the switch stays pending
-// behind its mark, and the next write with room finishes it. Where no such
-// row stands there the undo stays as it was (the tests above).
-bool AppendByTheRuleThenFail(ESwitchStep step) { return AppendByTheRule(step) && FailAt(step); }
-
-TEST_F(TextSwitchFailureTest, AnUndoneSwitchKeepsTheRowsWrittenByTheRuleAsWritten) {
-  const std::string row = "X-1;caf\xC3\xA9 \xCE\xA9 \xE6\xBC\xA2\xE5\xAD\x97;1\r\n";
-  const std::wstring name = L"'" + platform::FromUtf8(m_path.string()) + L"': ";
-  const std::wstring keptLine =
-      name + L"1 row that another program appended while the switch to UTF-8 ran reads as UTF-8 and was kept as written";
-  for (const bool bKilled : {true, false}) {
-    SCOPED_TRACE(bKilled ? "killed, then an edit" : "no room");
-    CreateOldRows();
-    SLogged logged;
-    std::vector<std::wstring> lines;
-    if (bKilled) {
-      ASSERT_NO_FATAL_FAILURE(KillASwitchWithARowByTheRule(m_path, row, ESwitchStep::kMarked, ESwitchStep::kMarked));
-      std::string found = Content();
-      const size_t from = found.find("\r\n" + OldRow(2000) + "\r\n") + 2;
-      found.erase(from, found.find("\r\n" + OldRow(2101) + "\r\n") + 2 - from);
-      std::ofstream(m_path, std::ios::binary) << found;
-      std::string bytes;
-      ASSERT_EQ(ReadWholeFile(m_path.wstring(), bytes, logged.Log()), EReadResult::kOk);
-      EXPECT_EQ(bytes, Content());
-      CTextFile file;
-      ASSERT_TRUE(file.Open(m_path.wstring(), false));
-      EXPECT_TRUE(AppendNewRow(file));
-      lines = {name + L"a switch to UTF-8 left on a file another program changed since is undone, so that the change "
-                      L"stays, and the file is switched again, as rows that other programs appended behind its mark "
-                      L"read as UTF-8 only in a switched file",
-               keptLine};
-    } else {
-      g_path = m_path;
-      g_ruleStep = ESwitchStep::kGrowing;
-      g_strRuleRow = row;
-      CTextFile file;
-      ASSERT_TRUE(file.Open(m_path.wstring(), false, logged.Log()));
-      Fail({ESwitchStep::kGrowing, 2, {}});
-      SetSwitchStepHook(AppendByTheRuleThenFail);
-      errno = 0;
-      EXPECT_FALSE(AppendNewRow(file));
-      EXPECT_EQ(errno, ENOSPC);
-      SetSwitchStepHook(nullptr);
-      EXPECT_TRUE(Content().starts_with(kSwitchSignature));
-      EXPECT_TRUE(AppendNewRow(file));
-      lines = {name + L"the switch to UTF-8 found no room for its growth (" + platform::ErrorText(ENOSPC) +
-                   L") and stays pending, as rows that other programs appended behind its mark read as UTF-8 only in "
-                   L"the switched file; the next run with room finishes it",
-               keptLine, PendingLine()};
-    }
-    std::map<std::string, int> rows = CountRows();
-    for (int k = 0; k < kOldRows; ++k)
-      EXPECT_EQ(std::exchange(rows["row " + std::to_string(k) + " \xC3\xA9"], 0), bKilled && k >= 2000 && k <= 2100 ? 0 : 1)
-          << k;
-    EXPECT_EQ(std::exchange(rows[row.substr(0, row.size() - 2)], 0), 1);
-    EXPECT_EQ(std::exchange(rows[platform::ToUtf8(kNewRow)], 0), 1);
-    EXPECT_TRUE(std::ranges::all_of(rows, [](const auto& counted) { return counted.second == 0; }));
-    EXPECT_EQ(logged.m_lines, lines);
-  }
-}
-
 // The file as it stood before the finish of the next test: the old rows,
 // with the first ones rewritten.
 class TextSwitchChangedTest : public TextSwitchFailureTest {
@@ -1082,6 +1016,107 @@ class TextSwitchChangedTest : public TextSwitchFailureTest {
                            : L"");
   }
 };
+
+// Rows that another program appended by the reading rule behind the mark
+// are UTF-8; where the switch cannot end as it began they read as written
+// all the same. A switch killed once the mark stands, then an edit of
+// earlier rows (`sed -i 2000,2100d`): the undo keeps the edit and the file
+// is switched again, the other program's row read on its own; a kill of
+// that load at any step of the switch again leaves what the next load
+// finishes so, and where that switch finds no room it stays pending behind
+// the mark. A growth the disk has no room for: the write fails, the switch
+// stays pending behind its mark, and the next write with room finishes
+// it. Where no such row stands there the undo stays as it was
+// (the tests above).
+bool AppendByTheRuleThenFail(ESwitchStep step) { return AppendByTheRule(step) && FailAt(step); }
+
+TEST_F(TextSwitchChangedTest, AnUndoneSwitchKeepsTheRowsWrittenByTheRuleAsWritten) {
+  const std::string row = "X-1;caf\xC3\xA9 \xCE\xA9 \xE6\xBC\xA2\xE5\xAD\x97;1\r\n";
+  const std::wstring name = L"'" + platform::FromUtf8(m_path.string()) + L"': ";
+  const std::wstring keptLine =
+      name + L"1 row that another program appended while the switch to UTF-8 ran reads as UTF-8 and was kept as written";
+  const std::wstring pendingLine =
+      name + L"the switch to UTF-8 found no room for its growth (" + platform::ErrorText(ENOSPC) +
+      L") and stays pending, as rows that other programs appended behind its mark read as UTF-8 only in the "
+      L"switched file; the next run with room finishes it";
+  struct SCase {
+    bool bKilled;
+    std::optional<SKillPoint> loadKilledAt;
+    bool bNoRoomAgain = false;
+  } cases[] = {
+      {false, {}},
+      {true, {}},
+      {true, {}, true},
+      {true, SKillPoint{ESwitchStep::kCopying, 2}},    // the copy of the undone file
+      {true, SKillPoint{ESwitchStep::kSaved, 1}},      // it stands
+      {true, SKillPoint{ESwitchStep::kMarked, 1}},     // the file marked again
+      {true, SKillPoint{ESwitchStep::kSaved, 2}},      // settled
+      {true, SKillPoint{ESwitchStep::kRewriting, 1}},  // rewriting
+      {true, SKillPoint{ESwitchStep::kRemoved, 1}},    // ended
+  };
+  for (const SCase& c : cases) {
+    SCOPED_TRACE(testing::Message() << (c.bKilled ? "killed, then an edit" : "no room") << ", load killed at "
+                                    << (c.loadKilledAt ? static_cast<int>(c.loadKilledAt->step) : -1));
+    CreateOldRows();
+    SLogged logged;
+    std::vector<std::wstring> lines;
+    if (c.bKilled) {
+      ASSERT_NO_FATAL_FAILURE(KillASwitchWithARowByTheRule(m_path, row, ESwitchStep::kMarked, ESwitchStep::kMarked));
+      std::string found = Content();
+      const size_t from = found.find("\r\n" + OldRow(2000) + "\r\n") + 2;
+      found.erase(from, found.find("\r\n" + OldRow(2101) + "\r\n") + 2 - from);
+      std::ofstream(m_path, std::ios::binary) << found;
+      if (c.loadKilledAt) {
+        ASSERT_NO_FATAL_FAILURE(KillLoadAt(*c.loadKilledAt));
+      }
+      std::string bytes;
+      if (c.bNoRoomAgain) Fail({ESwitchStep::kGrowing, 1, {}});
+      ASSERT_EQ(ReadWholeFile(m_path.wstring(), bytes, logged.Log()), EReadResult::kOk);
+      SetSwitchStepHook(nullptr);
+      // Pending, a load reads the text the finish will give.
+      if (c.bNoRoomAgain) {
+        EXPECT_TRUE(Content().starts_with(kSwitchSignature));
+        EXPECT_NE(bytes.find(row), std::string::npos);
+      } else {
+        EXPECT_EQ(bytes, Content());
+      }
+      CTextFile file;
+      ASSERT_TRUE(file.Open(m_path.wstring(), false));
+      EXPECT_TRUE(AppendNewRow(file));
+      if (!c.loadKilledAt)
+        lines = {name + L"a switch to UTF-8 left on a file another program changed since is undone, so that the "
+                        L"change stays, and the file is switched again, as rows that other programs appended behind "
+                        L"its mark read as UTF-8 only in a switched file",
+                 c.bNoRoomAgain ? pendingLine : keptLine};
+    } else {
+      g_path = m_path;
+      g_ruleStep = ESwitchStep::kGrowing;
+      g_strRuleRow = row;
+      CTextFile file;
+      ASSERT_TRUE(file.Open(m_path.wstring(), false, logged.Log()));
+      Fail({ESwitchStep::kGrowing, 2, {}});
+      SetSwitchStepHook(AppendByTheRuleThenFail);
+      errno = 0;
+      EXPECT_FALSE(AppendNewRow(file));
+      EXPECT_EQ(errno, ENOSPC);
+      SetSwitchStepHook(nullptr);
+      EXPECT_TRUE(Content().starts_with(kSwitchSignature));
+      EXPECT_TRUE(AppendNewRow(file));
+      lines = {pendingLine, keptLine, PendingLine()};
+    }
+    std::map<std::string, int> rows = CountRows();
+    for (int k = 0; k < kOldRows; ++k)
+      EXPECT_EQ(std::exchange(rows["row " + std::to_string(k) + " \xC3\xA9"], 0),
+                c.bKilled && k >= 2000 && k <= 2100 ? 0 : 1)
+          << k;
+    EXPECT_EQ(std::exchange(rows[row.substr(0, row.size() - 2)], 0), 1);
+    EXPECT_EQ(std::exchange(rows[platform::ToUtf8(kNewRow)], 0), 1);
+    EXPECT_TRUE(std::ranges::all_of(rows, [](const auto& counted) { return counted.second == 0; }));
+    if (!c.loadKilledAt) {
+      EXPECT_EQ(logged.m_lines, lines);
+    }
+  }
+}
 
 // A switch that an older build left half rewritten: it converted the rows
 // others appended as windows-1252, where this build keeps one that reads
