@@ -30,10 +30,9 @@ ESwitchAction ActionFor(ESwitchState state, bool bRowByTheRule) {
 }
 
 std::string_view StateName(ESwitchState state) {
-  constexpr std::string_view kNames[] = {"untouched", "copying",          "copied",         "marked",
-                                         "reserving", "settled",          "rewriting",      "ended",
-                                         "changed, unbegun", "changed, begun", "kept, killed", "mended",
-                                         "replaced",  "no room"};
+  constexpr std::string_view kNames[] = {"untouched", "copying", "copied", "marked", "reserving",
+                                         "settled", "rewriting", "ended", "changed, unbegun", "changed, begun",
+                                         "kept, killed", "mended", "replaced", "no room"};
   return kNames[static_cast<size_t>(state)];
 }
 
