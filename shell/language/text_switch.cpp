@@ -20,6 +20,7 @@
 #include "shell/language/text_file.h"
 #include "shell/language/text_measure.h"
 #include "shell/language/text_switch_parts.h"
+#include "shell/language/text_switch_states.h"
 #include "shell/language/utf8_sequence_count.h"
 
 using platform::FileCalls;
@@ -63,6 +64,16 @@ bool AppendZeros(int fd, int64_t count) {
     count -= bytes;
   }
   return true;
+}
+
+// The state of a file without the switch's copy beside it: nothing of a
+// switch beside it, a copy being made, or what a switch that ended left
+// (between the two removals at its end the saved appended bytes, or the
+// old bytes it kept where its line could not be waited for).
+ESwitchState StateWithoutCopy(const std::string& path) {
+  return Exists(SwitchCopyPath(path) + ".part") && !Exists(AppendedCopyPath(path)) ? ESwitchState::kCopying
+         : SwitchLeftBeside(path)                                                  ? ESwitchState::kEnded
+                                                                                   : ESwitchState::kUntouched;
 }
 
 namespace {
@@ -264,6 +275,30 @@ bool RowReadsAsUtf8(std::string_view row) {
   return !std::ranges::all_of(row, IsAscii) && platform::IsUtf8(row);
 }
 
+void CRowByTheRule::Feed(std::string_view bytes) {
+  for (size_t end; !m_bFound && (end = bytes.find_first_of(std::string_view("\r\n\0", 3))) != std::string_view::npos;
+       bytes.remove_prefix(end + 1)) {
+    m_strRow += bytes.substr(0, end);
+    m_bFound = RowReadsAsUtf8(m_strRow);
+    m_strRow.clear();
+  }
+  if (!m_bFound) m_strRow += bytes;
+}
+
+bool CRowByTheRule::Found() const {
+  return m_bFound || RowReadsAsUtf8(m_strRow) || OpenRowReadsAsUtf8(m_strRow);
+}
+
+std::optional<bool> RowByTheRuleFrom(int fd, int64_t from) {
+  CRowByTheRule rows;
+  const bool ok = ForEachBlock(fd, from, [&rows](std::string_view block) {
+    rows.Feed(block);
+    return !rows.Found();
+  });
+  if (!ok && !rows.Found()) return std::nullopt;
+  return rows.Found();
+}
+
 // Hands out the region's new content in blocks: the mark, the text of the
 // copy and of the appended bytes as UTF-8, and, where that is shorter than
 // the region, a line of blanks up to its end. In a text converted from
@@ -423,6 +458,7 @@ ERewrite RewriteRegion(CTextFile& file, const SSavedText& saved, const BlockSour
   if (!ProduceRegion(saved, appended, kind, regionEnd, put, &notes, bRowsFollow) ||
       FileCalls().Sync(file.GetDescriptor(), true) != 0 || !Reach(ESwitchStep::kRewritten))
     return bDiffers ? ERewrite::kDiffers : ERewrite::kFailed;
+  if (!KeepOldBytes(file.GetNativePath(), saved, notes.m_sequences)) return ERewrite::kFailed;
   return file.WriteAt(0, head) && FileCalls().Sync(file.GetDescriptor(), true) == 0 ? ERewrite::kDone
                                                                                    : ERewrite::kFailed;
 }
@@ -447,18 +483,38 @@ int64_t SettledFrom(int fd, const SSavedText& saved, int appendedFd, int64_t cop
   return appended.Position() == 0 ? std::max<int64_t>(copyFrom, kSwitchSignature.size()) : saved.m_nOldSize;
 }
 
+// Where the switch read a text that is mostly UTF-8 as windows-1252 (the
+// sequences that read as UTF-8 outnumber the bytes beyond ASCII that do
+// not: a UTF-8 file that a cut character turned), keeps the copy of the
+// old bytes beside the file, as the switched text cannot give them back:
+// linked (else copied) under a passing name before the first bytes end the
+// switch, so that a kill leaves it for the next run to name. false (errno
+// set) where it cannot be kept.
+bool KeepOldBytes(const std::string& path, const SSavedText& saved, const CUtf8SequenceCount& sequences) {
+  const std::string before = BeforeUtf8Path(path);
+  if (sequences.GetCount() <= sequences.GetStray() ||
+      FileCalls().Link(SwitchCopyPath(path).c_str(), before.c_str()) == 0 || errno == EEXIST)
+    return true;
+  CDurableFile copy(before, PermissionsOf(saved.m_copy.Get()));
+  return copy.Get() >= 0 && CopyRange(saved.m_copy.Get(), saved.m_nOldSize, copy.Get()) && copy.Commit();
+}
+
 // The line of a switch that read bytes that read as UTF-8 as windows-1252
 // letters, since the rest of the file reads so, and so changed them: it
 // names where the file stops being UTF-8, so that a cut character there
-// can be found. And the line of the rows others appended that it kept as
-// written, since they read as UTF-8.
+// can be found, and the old bytes where they are kept (KeepOldBytes), which
+// take their name once it is written. And the line of the rows others
+// appended that it kept as written, since they read as UTF-8.
 void LogRewrittenSequences(const std::string& path, const SConversionNotes& notes, const SwitchLog& log) {
   if (!log) return;
   const std::wstring name = L"'" + platform::FromUtf8(path) + L"': ";
   if (const int64_t count = notes.m_sequences.GetCount(); count > 0) {
     const bool bOne = count == 1;
     const int64_t broken = notes.m_sequences.GetBroken();
-    log(name + L"the switch to UTF-8 read the file as windows-1252" +
+    std::vector<SNamedFile> before;
+    if (Exists(BeforeUtf8Path(path)))
+      before.push_back({BeforeUtf8Path(path), FreeNameBeside(path, kBeforeSuffix, {}), kBeforeSuffix});
+    LogAndName(path, before, log, name + L"the switch to UTF-8 read the file as windows-1252" +
         (broken >= 0 ? L" (it stops being UTF-8 at byte " + std::to_wstring(broken) + L")" : L"") + L", and " +
         std::to_wstring(count) +
         (bOne ? L" byte sequence that reads as UTF-8 became the windows-1252 letters it stands for"
@@ -466,7 +522,8 @@ void LogRewrittenSequences(const std::string& path, const SConversionNotes& note
         (bOne ? L"; that is right where a windows-1252 writer wrote it, and wrong only where a program wrote it as "
                 L"UTF-8"
               : L"; that is right where a windows-1252 writer wrote them, and wrong only where a program wrote them "
-                L"as UTF-8"));
+                L"as UTF-8") +
+        BeforeUtf8Text(before));
   }
   if (const int64_t kept = notes.m_nKeptRows; kept > 0)
     log(name + std::to_wstring(kept) +
@@ -478,11 +535,11 @@ void LogRewrittenSequences(const std::string& path, const SConversionNotes& note
 
 namespace {
 
-// What a kill left beside the file without the copy: a copy being made,
-// or, between the two removals at a switch's end, the saved appended bytes.
+// What a kill left beside the file without the copy goes.
 void DropLeftoversWithoutCopy(const std::string& path, const SwitchLog& log) {
-  if (SwitchLeftBeside(path))
-    DropLeftovers(path, Exists(AppendedCopyPath(path)) ? EBeside::kEnded : EBeside::kUnbegun, log);
+  const ESwitchState state = StateWithoutCopy(path);
+  if (state != ESwitchState::kUntouched)
+    DropLeftovers(path, state == ESwitchState::kEnded ? EBeside::kEnded : EBeside::kUnbegun, log);
 }
 
 // The bytes from the descriptor's position to the end; also of a pipe.

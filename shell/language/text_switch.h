@@ -85,7 +85,14 @@ class CTextFile;
 // become lines of blanks of at most 65,535 characters (never cut, since a
 // cut would lose rows others append meanwhile; in a UTF-16 file blanks of
 // its own units), and the saved files go. A failure during the rewrite
-// leaves it pending.
+// leaves it pending. Rows that others appended behind the mark by the
+// reading rule are UTF-8, which reads as written only in a switched file:
+// where one stands, a growth without room leaves the switch pending, and
+// an undo of a changed file switches the undone file again, its text up
+// to the old content's end the new copy, the rows behind read by the rule.
+// Where the switch read a text that is mostly UTF-8 as windows-1252 (a
+// UTF-8 file a cut character turned), the old bytes are kept beside the
+// file (NAME.before-utf8), named by the line that counts the sequences.
 
 inline constexpr std::string_view kSwitchSignature = "\xEF\xBB\xBF\xFF";
 

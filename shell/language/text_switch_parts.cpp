@@ -31,10 +31,18 @@ std::array<std::string, 3> KeptFilesOf(const std::string& path) {
   return {KeptCopyPath(path), MendKeptPath(path), KeptAgainPath(path)};
 }
 
+// What is kept beside the file under a passing name, never removed with
+// the copies.
+bool KeptBeside(const std::string& path, const std::string& name) {
+  const std::array<std::string, 3> kept = KeptFilesOf(path);
+  return std::ranges::find(kept, name) != kept.end() || name == SwitchedTextPath(path) || name == BeforeUtf8Path(path);
+}
+
 // Everything a switch may leave beside the file; the copy first, since
 // without it the other files mean nothing.
 std::vector<std::string> SwitchFilesOf(const std::string& path) {
-  std::vector<std::string> files = {SwitchCopyPath(path), AppendedCopyPath(path), SwitchedTextPath(path)};
+  std::vector<std::string> files = {SwitchCopyPath(path), AppendedCopyPath(path), SwitchedTextPath(path),
+                                    BeforeUtf8Path(path)};
   for (const std::string& kept : KeptFilesOf(path)) {
     files.push_back(kept);
     files.push_back(CarriedPath(kept));
@@ -94,10 +102,9 @@ namespace {
 // (the switch's text, files kept as found); false (errno set) when some of
 // it stays.
 bool RemoveCopies(const std::string& path) {
-  const std::array<std::string, 3> kept = KeptFilesOf(path);
   int error = 0;
   for (const std::string& name : SwitchFilesOf(path)) {
-    if (std::ranges::find(kept, name) != kept.end() || name == SwitchedTextPath(path)) continue;
+    if (KeptBeside(path, name)) continue;
     if (FileCalls().Unlink(name.c_str()) == 0)
       Reach(ESwitchStep::kRemoved);
     else if (errno != ENOENT)
@@ -111,14 +118,16 @@ bool RemoveCopies(const std::string& path) {
 
 // The files kept beside the file under passing names (the switch's text,
 // then the files kept as found, the first as another program left the
-// file), each with the name it is to take.
+// file, then the old bytes), each with the name it is to take.
 std::vector<SNamedFile> FilesToName(const std::string& path) {
   std::vector<SNamedFile> files;
   std::vector<std::string> taken;
   if (Exists(SwitchedTextPath(path)))
-    files.push_back({SwitchedTextPath(path), FreeNameBeside(path, kSwitchedSuffix, {}), true});
+    files.push_back({SwitchedTextPath(path), FreeNameBeside(path, kSwitchedSuffix, {}), kSwitchedSuffix});
   for (const std::string& passing : KeptFilesOf(path))
     if (Exists(passing)) files.push_back({passing, taken.emplace_back(FreeNameBeside(path, kKeptSuffix, taken))});
+  if (Exists(BeforeUtf8Path(path)))
+    files.push_back({BeforeUtf8Path(path), FreeNameBeside(path, kBeforeSuffix, {}), kBeforeSuffix});
   return files;
 }
 
@@ -126,8 +135,15 @@ std::vector<SNamedFile> FilesToName(const std::string& path) {
 std::wstring KeptNames(const std::vector<SNamedFile>& files) {
   std::vector<std::string> names;
   for (const SNamedFile& file : files)
-    if (!file.m_bSwitchedText) names.push_back(file.m_strName);
+    if (file.m_suffix == kKeptSuffix) names.push_back(file.m_strName);
   return KeptNames(names);
+}
+
+std::wstring BeforeUtf8Text(const std::vector<SNamedFile>& files) {
+  const auto before = std::ranges::find(files, kBeforeSuffix, &SNamedFile::m_suffix);
+  return before == files.end() ? L""
+                               : L"; the file's bytes before the switch to UTF-8 are kept as '" +
+                                     platform::FromUtf8(before->m_strName) + L"'";
 }
 
 // Logs the line, which names the files; they take those names only once
@@ -138,7 +154,7 @@ void LogAndName(const std::string& path, const std::vector<SNamedFile>& files, c
   if (files.empty()) return log(line);
   if (!log.Written(line)) return;
   for (const SNamedFile& file : files)
-    PlaceBeside(path, file.m_strPassing, file.m_bSwitchedText ? kSwitchedSuffix : kKeptSuffix, file.m_strName);
+    PlaceBeside(path, file.m_strPassing, file.m_suffix, file.m_strName);
 }
 
 std::string AppendedCopyPath(const std::string& path) { return Beside(path, ".utf8-appended"); }
@@ -156,6 +172,9 @@ std::string CarriedPath(const std::string& keptPath) { return keptPath + "-carri
 // The switch's whole text, kept before copies whose rows the file lacks
 // go; under this name only until it is given its own.
 std::string SwitchedTextPath(const std::string& path) { return Beside(path, ".utf8-switched"); }
+// The copy of the old bytes, kept where the switch read mostly UTF-8 as
+// windows-1252; under this name only until it is given its own.
+std::string BeforeUtf8Path(const std::string& path) { return Beside(path, ".utf8-before"); }
 
 // A file kept as found (under the passing name), as NAME.as-found (or
 // the name given).
@@ -237,12 +256,12 @@ void DropLeftovers(const std::string& path, EBeside found, const SwitchLog& log,
       if (Exists(name)) names += (names.empty() ? L"'" : L", '") + platform::FromUtf8(name) + L"'";
     line += L" cannot be removed (" + names + L"): " + platform::ErrorText(error);
   }
-  if (std::ranges::any_of(toName, [](const SNamedFile& file) { return !file.m_bSwitchedText; }))
+  if (std::ranges::any_of(toName, [](const SNamedFile& file) { return file.m_suffix == kKeptSuffix; }))
     line += L"; the file as another program left it is kept as " + KeptNames(toName);
-  if (!toName.empty() && toName.front().m_bSwitchedText)
+  if (!toName.empty() && toName.front().m_suffix == kSwitchedSuffix)
     line += L"; the file lacks rows they hold, so the switch's whole text is kept first as '" +
             platform::FromUtf8(toName.front().m_strName) + L"'";
-  LogAndName(path, toName, log, line + std::wstring(more));
+  LogAndName(path, toName, log, line + BeforeUtf8Text(toName) + std::wstring(more));
 }
 
 int64_t SizeOf(int fd) {
@@ -344,9 +363,10 @@ bool CDurableFile::Commit() {
   return m_bDone && Reach(ESwitchStep::kSaved);
 }
 
-// Copies in blocks, each one a step a test may stop at.
-bool CopyRange(int from, int64_t size, int to) {
-  loff_t in = 0;
+// Copies the bytes from start up to size in blocks, each one a step a test
+// may stop at.
+bool CopyRange(int from, int64_t size, int to, int64_t start) {
+  loff_t in = start;
   while (in < size) {
     const ssize_t n =
         FileCalls().CopyRange(from, &in, to, static_cast<size_t>(std::min<int64_t>(g_nBlockSize, size - in)));
@@ -420,13 +440,13 @@ void DropPendingSwitch(const std::string& nativePath, const SwitchLog& log) {
   const std::vector<SNamedFile> toName = FilesToName(nativePath);
   RemoveCopies(nativePath);
   if (toName.empty() || !log) return;
-  std::wstring line = L"'" + platform::FromUtf8(nativePath) + L"': ";
-  if (toName.front().m_bSwitchedText)
-    line += L"the switch's whole text is kept as '" + platform::FromUtf8(toName.front().m_strName) + L"'" +
-            (toName.size() > 1 ? L"; " : L"");
-  if (toName.size() > 1 || !toName.front().m_bSwitchedText)
-    line += L"the file as another program left it is kept as " + KeptNames(toName);
-  LogAndName(nativePath, toName, log, line);
+  std::wstring line;
+  if (toName.front().m_suffix == kSwitchedSuffix)
+    line += L"; the switch's whole text is kept as '" + platform::FromUtf8(toName.front().m_strName) + L"'";
+  if (std::ranges::any_of(toName, [](const SNamedFile& file) { return file.m_suffix == kKeptSuffix; }))
+    line += L"; the file as another program left it is kept as " + KeptNames(toName);
+  line += BeforeUtf8Text(toName);
+  LogAndName(nativePath, toName, log, L"'" + platform::FromUtf8(nativePath) + L"': " + line.substr(2));
 }
 
 bool SwitchLeftBeside(const std::string& nativePath) {

@@ -6,8 +6,10 @@
 // or read), text_switch_parts.cpp (the files a switch keeps beside the text
 // file, and the reading and writing of blocks), text_switch_recovery.cpp
 // (what a switch left on a file that another program changed meanwhile
-// needs) and text_switch_move.cpp (the move of a kept file's rows into the
-// file, safe against kills). Each function's contract stands where it is
+// needs), text_switch_move.cpp (the move of a kept file's rows into the
+// file, safe against kills) and text_switch_again.cpp (a switch that cannot
+// end as it began where rows by the reading rule stand behind its mark).
+// What the next run does in each state is text_switch_states.h's. Each function's contract stands where it is
 // defined.
 
 #include <sys/types.h>
@@ -107,7 +109,9 @@ std::string MendKeptPath(const std::string& path);
 std::string KeptAgainPath(const std::string& path);
 std::string CarriedPath(const std::string& keptPath);
 std::string SwitchedTextPath(const std::string& path);
-inline constexpr std::string_view kKeptSuffix = "as-found", kSwitchedSuffix = "switched-to-utf8";
+std::string BeforeUtf8Path(const std::string& path);
+inline constexpr std::string_view kKeptSuffix = "as-found", kSwitchedSuffix = "switched-to-utf8",
+                                  kBeforeSuffix = "before-utf8";
 std::string FreeNameBeside(const std::string& path, std::string_view suffix, const std::vector<std::string>& taken);
 std::string PlaceKeptFile(const std::string& path, const std::string& passing, const std::string& name = {});
 std::string PlaceSwitchedText(const std::string& path, const std::string& name = {});
@@ -116,12 +120,15 @@ std::wstring KeptNames(const std::vector<std::string>& placed);
 // take once a log line names it.
 struct SNamedFile {
   std::string m_strPassing, m_strName;
-  bool m_bSwitchedText = false;
+  std::string_view m_suffix = kKeptSuffix;  // what the file is
 };
 std::vector<SNamedFile> FilesToName(const std::string& path);
 std::wstring KeptNames(const std::vector<SNamedFile>& files);
 void LogAndName(const std::string& path, const std::vector<SNamedFile>& files, const SwitchLog& log,
                 std::wstring_view line);
+// What a log line tells of the old bytes kept among the files; empty where
+// none are.
+std::wstring BeforeUtf8Text(const std::vector<SNamedFile>& files);
 bool Exists(const std::string& path);
 void DropLeftovers(const std::string& path, EBeside found, const SwitchLog& log, std::wstring_view more = {});
 int64_t SizeOf(int fd);
@@ -139,7 +146,7 @@ struct SBlanksLeft {
   std::wstring Text() const;
 };
 bool ReadBlock(int fd, int64_t offset, size_t n, std::string& bytes);
-bool CopyRange(int from, int64_t size, int to);
+bool CopyRange(int from, int64_t size, int to, int64_t start = 0);
 bool ForEachBlock(int fd, int64_t offset, const BlockSink& use);
 BlockSink AppendTo(std::string& text);
 BlockSource BlocksOfFile(int fd);
@@ -232,6 +239,8 @@ enum class ECheck { kFileAsLeft, kNone };
 
 // Defined in text_switch.cpp.
 extern size_t g_nBlockSize;
+enum class ESwitchState;
+ESwitchState StateWithoutCopy(const std::string& path);
 bool Reach(ESwitchStep step);
 bool AppendZeros(int fd, int64_t count);
 bool OpenSavedText(const std::string& path, SSavedText& saved);
@@ -242,11 +251,28 @@ std::optional<EBeside> FoundBeside(int fd, const SSavedText& saved, const CDescr
 int64_t SettleRegion(int fd, int64_t oldSize, CTextMeasure& measure, const BlockSink& appended, bool bGrow);
 bool SettleHere(CTextFile& file, const SSavedText& saved, CTextMeasure& measure);
 bool RowReadsAsUtf8(std::string_view row);
+// Finds, in bytes fed block by block, a row that reads as UTF-8 on its own
+// by the reading rule: whole, or last and not ended, reading so up to a
+// character its end cuts short. A reservation's zeros divide rows as line
+// ends do.
+class CRowByTheRule {
+ public:
+  void Feed(std::string_view bytes);
+  bool Found() const;
+
+ private:
+  std::string m_strRow;
+  bool m_bFound = false;
+};
+// Whether the file holds such a row from the offset on; nullopt (errno
+// set) when it cannot be read.
+std::optional<bool> RowByTheRuleFrom(int fd, int64_t from);
 bool ProduceRegion(const SSavedText& saved, const BlockSource& appended, EKind kind, int64_t regionEnd,
                    const BlockSink& put, SConversionNotes* pNotes = nullptr, bool bRowsFollow = true);
 ERewrite RewriteRegion(CTextFile& file, const SSavedText& saved, const BlockSource& appended, EKind kind,
                        int64_t regionEnd, SConversionNotes& notes, int64_t checkUntil = 0, bool bRowsFollow = true);
 int64_t SettledFrom(int fd, const SSavedText& saved, int appendedFd, int64_t copyFrom, int64_t regionEnd);
+bool KeepOldBytes(const std::string& path, const SSavedText& saved, const CUtf8SequenceCount& sequences);
 void LogRewrittenSequences(const std::string& path, const SConversionNotes& notes, const SwitchLog& log);
 
 // Where the switch's state stands in a file another program changed: the
@@ -302,6 +328,11 @@ struct SKeepPlan {
 bool FinishSwitch(CTextFile& file, ECheck check);
 bool ReadPendingText(int fd, const std::string& path, std::string& bytes, const SwitchLog& log);
 
+// Defined in text_switch_again.cpp.
+bool NoRoomForGrowth(CTextFile& file, const SSavedText& saved);
+bool SwitchUndoneFile(CTextFile& file, const SSavedText& saved, int64_t from, bool bMarked, std::wstring_view blanks);
+bool SwitchedAgainText(std::string& bytes, int64_t from);
+
 // Defined in text_switch_recovery.cpp.
 int64_t FirstRowEnd(const SSavedText& saved);
 std::optional<SShift> StateOfChangedFile(int fd, const SSavedText& saved, int appendedFd, EKind kind,
@@ -310,6 +341,7 @@ int BegunBeforeShift(int fd, const SSavedText& saved, int appendedFd, EKind kind
 std::optional<EChanged> ChangedRegion(int fd, const SSavedText& saved, int appendedFd, EKind kind, int64_t regionEnd,
                                       int64_t copyFrom, EBeside found, bool& bFailed);
 std::optional<SReservation> ReservationOf(int fd, const SSavedText& saved, const SShift& shift, int64_t regionEnd);
+int64_t OthersFrom(int fd, const SSavedText& saved, const SShift& shift, const SReservation& reservation);
 bool UndoneText(const SSavedText& saved, int64_t markAt, const SReservation& reservation, std::string& bytes);
 bool UndoSwitch(CTextFile& file, const SSavedText& saved, int64_t markAt, const SReservation& reservation,
                 SBlanksLeft& blanksLeft);

@@ -12,6 +12,7 @@
 #include "shell/language/text_file.h"
 #include "shell/language/text_measure.h"
 #include "shell/language/text_switch_parts.h"
+#include "shell/language/text_switch_states.h"
 #include "shell/language/utf8_sequence_count.h"
 
 using platform::FileCalls;
@@ -23,14 +24,10 @@ namespace {
 // once from the file, the saved files and a kept file, so that the
 // finisher carries out what a reader who may not write the file reads.
 struct SFinishPlan {
-  enum class EAction {
-    kTakeAsIs,  // the file holds none of the switch's state: used as it is
-    kSettle,    // pending, its region not settled: settled, then rewritten
-    kRewrite,   // pending, its region settled: rewritten (m_bAsk: asked first whether it is still the switch's)
-    kUndo,      // changed by another program before the rewrite began
-    kKeep,      // changed after it began: finished, the file as found kept
-  };
-  EAction m_eAction = EAction::kTakeAsIs;
+  // The state found, and what the table makes of it (kRewrite with m_bAsk:
+  // the region asked first whether it is still the switch's).
+  ESwitchState m_eState = ESwitchState::kEnded;
+  ESwitchAction m_eAction = ESwitchAction::kTakeAsIs;
   bool m_bOwn = false;  // a switch of this run, never asked about
   SSavedText m_saved;
   std::optional<CTextMeasure> m_measure;
@@ -39,12 +36,17 @@ struct SFinishPlan {
   int64_t m_nLeastSize = 0, m_nCopyFrom = 0;
   int64_t m_nRegionEnd = -1;  // -1: not settled
   bool m_bAsk = false;
+  int64_t m_nSettledFrom = 0;  // with m_bAsk: where what the rewrite has not reached begins (SettledFrom)
   std::optional<SShift> m_shift;
   SKeepPlan m_keep;
 
   EKind Kind() const { return m_measure->Kind(); }
   // The region's end once the measure knows the whole text.
   int64_t MeasuredEnd() const { return std::max(m_saved.m_nOldSize, m_measure->Needed()); }
+  void Decide(ESwitchState state) {
+    m_eState = state;
+    m_eAction = ActionFor(state);
+  }
 };
 
 // The saved text and its measure (with ECheck::kFileAsLeft, compared with
@@ -58,7 +60,7 @@ bool OpenPlan(int fd, const std::string& path, ECheck check, SFinishPlan& plan) 
 
 // A finish that keeps the file at fd as found first.
 void PlanKeep(int fd, SFinishPlan& plan) {
-  plan.m_eAction = SFinishPlan::EAction::kKeep;
+  plan.Decide(ESwitchState::kChangedBegun);
   plan.m_keep = {false, RowsBehindFrom(fd, plan.m_saved, plan.m_appended.Get(), plan.Kind(), plan.m_nRegionEnd), {}};
 }
 
@@ -73,7 +75,7 @@ bool PlanByRegion(int fd, SFinishPlan& plan) {
   plan.m_bAsk = false;
   if (!changed) {
     // Its blocks reached the disk out of order.
-    plan.m_eAction = SFinishPlan::EAction::kRewrite;
+    plan.Decide(ESwitchState::kRewriting);
   } else if (*changed == EChanged::kKeep) {
     PlanKeep(fd, plan);
   } else {
@@ -81,7 +83,7 @@ bool PlanByRegion(int fd, SFinishPlan& plan) {
       plan.m_shift =
           StateOfChangedFile(fd, plan.m_saved, plan.m_appended.Get(), plan.Kind(), plan.m_nRegionEnd, bFailed);
     if (bFailed || !plan.m_shift) return false;
-    plan.m_eAction = SFinishPlan::EAction::kUndo;
+    plan.Decide(ESwitchState::kChangedUnbegun);
   }
   return true;
 }
@@ -92,7 +94,6 @@ bool PlanByRegion(int fd, SFinishPlan& plan) {
 // wherever another program's change of its first rows moved it. false
 // (errno set) when the files cannot be read.
 bool MakePlan(int fd, const std::string& path, SFinishPlan& plan) {
-  using EAction = SFinishPlan::EAction;
   if (!OpenPlan(fd, path, ECheck::kFileAsLeft, plan)) return false;
   const SSavedText& saved = plan.m_saved;
   const bool bSettled = plan.m_appended.Get() >= 0;
@@ -105,7 +106,7 @@ bool MakePlan(int fd, const std::string& path, SFinishPlan& plan) {
     plan.m_shift = StateOfChangedFile(fd, saved, plan.m_appended.Get(), plan.Kind(), plan.m_nLeastSize, bFailed);
     if (bFailed) return false;
     if (!plan.m_shift) plan.m_shift = SShift{};
-    plan.m_eAction = EAction::kUndo;
+    plan.Decide(ESwitchState::kMended);
     return true;
   }
   // A finish on a changed file that a kill cut short goes on from the file
@@ -113,7 +114,7 @@ bool MakePlan(int fd, const std::string& path, SFinishPlan& plan) {
   if (bSettled && bMarkable && Exists(KeptCopyPath(path))) {
     CKeptBytes kept;
     if (!kept.Open(KeptCopyPath(path), false)) return false;
-    plan.m_eAction = EAction::kKeep;
+    plan.Decide(ESwitchState::kKeptKilled);
     plan.m_keep.m_bKeptBefore = true;
     plan.m_keep.m_behindFrom =
         RowsBehindFrom(kept.Kept(), saved, plan.m_appended.Get(), plan.Kind(), plan.m_nRegionEnd);
@@ -135,11 +136,16 @@ bool MakePlan(int fd, const std::string& path, SFinishPlan& plan) {
   }
   if (!plan.m_shift && (*found == EBeside::kEnded || *found == EBeside::kStale)) {
     // Another program made the file what it is: its owner wanted it so.
-    plan.m_eAction = EAction::kTakeAsIs;
+    plan.Decide(*found == EBeside::kEnded ? ESwitchState::kEnded : ESwitchState::kReplaced);
     return true;
   }
   if (!bSettled) {
-    plan.m_eAction = plan.m_shift ? EAction::kUndo : EAction::kSettle;
+    std::string start;
+    if (!plan.m_shift && !ReadBlock(fd, 0, kSwitchSignature.size(), start)) return false;
+    plan.Decide(plan.m_shift                   ? ESwitchState::kChangedUnbegun
+                : start != kSwitchSignature    ? ESwitchState::kCopied
+                : SizeOf(fd) > saved.m_nOldSize ? ESwitchState::kReserving
+                                                : ESwitchState::kMarked);
     return true;
   }
   // The measure knows the whole text, and so its encoding.
@@ -152,12 +158,17 @@ bool MakePlan(int fd, const std::string& path, SFinishPlan& plan) {
     if (begun == 1)
       PlanKeep(fd, plan);
     else
-      plan.m_eAction = EAction::kUndo;
+      plan.Decide(ESwitchState::kChangedUnbegun);
     return true;
   }
   if (*found != EBeside::kPending) return PlanByRegion(fd, plan);
-  plan.m_eAction = EAction::kRewrite;
   plan.m_bAsk = bMarkable;
+  plan.m_nSettledFrom =
+      plan.m_bAsk ? SettledFrom(fd, saved, plan.m_appended.Get(), plan.m_nCopyFrom, plan.m_nRegionEnd) : 0;
+  if (plan.m_nSettledFrom < 0) return false;
+  // Up to there the region holds the new content.
+  plan.Decide(plan.m_nSettledFrom > static_cast<int64_t>(kSwitchSignature.size()) ? ESwitchState::kRewriting
+                                                                                   : ESwitchState::kSettled);
   return true;
 }
 
@@ -169,7 +180,7 @@ void DropLeftoversOf(int fd, const std::string& path, const SFinishPlan& plan, c
 
 // Carries the plan out on the file, under its lock.
 bool CarryOut(CTextFile& file, SFinishPlan& plan) {
-  using EAction = SFinishPlan::EAction;
+  using EAction = ESwitchAction;
   const std::string& path = file.GetNativePath();
   const int fd = file.GetDescriptor();
   const SSavedText& saved = plan.m_saved;
@@ -178,37 +189,25 @@ bool CarryOut(CTextFile& file, SFinishPlan& plan) {
       DropLeftoversOf(fd, path, plan, file.GetSwitchLog());
       return true;
     case EAction::kUndo:
+    case EAction::kUndoAndSwitchAgain:
       return UndoChangedFile(file, saved, *plan.m_shift, plan.m_nRegionEnd);
+    case EAction::kStayPending:
+      return false;
     case EAction::kKeep:
       return KeepAndFinish(file, saved, plan.m_appended.Get(), plan.Kind(), plan.m_nRegionEnd, plan.m_keep);
     case EAction::kSettle:
-      if (!SettleHere(file, saved, *plan.m_measure)) {
-        // No room for the growth: the file reads as before, and one line
-        // names the reason and the blanks the zeros of the growth became.
-        const int error = errno;
-        SBlanksLeft blanksLeft;
-        const SReservation reservation{saved.m_nOldSize, -1, 0, saved.m_bUtf16, saved.m_bBigEndian};
-        if (UndoSwitch(file, saved, 0, reservation, blanksLeft)) {
-          errno = error;
-          DropLeftovers(path, EBeside::kNoRoom, file.GetSwitchLog(), blanksLeft.Text());
-        }
-        errno = error;
-        return false;
-      }
+      if (!SettleHere(file, saved, *plan.m_measure)) return NoRoomForGrowth(file, saved);
       plan.m_appended.Reset(FileCalls().Open(AppendedCopyPath(path).c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW, 0));
       if (plan.m_appended.Get() < 0) return false;
       plan.m_nRegionEnd = plan.MeasuredEnd();
-      plan.m_eAction = EAction::kRewrite;
+      plan.Decide(ESwitchState::kSettled);
       return CarryOut(file, plan);
     case EAction::kRewrite:
       break;
   }
-  const int64_t settledFrom =
-      plan.m_bAsk ? SettledFrom(fd, saved, plan.m_appended.Get(), plan.m_nCopyFrom, plan.m_nRegionEnd) : 0;
-  if (settledFrom < 0) return false;
   SConversionNotes notes;
   switch (RewriteRegion(file, saved, BlocksOfFile(plan.m_appended.Get()), plan.Kind(), plan.m_nRegionEnd, notes,
-                        settledFrom)) {
+                        plan.m_bAsk ? plan.m_nSettledFrom : 0)) {
     case ERewrite::kFailed:
       return false;
     case ERewrite::kDiffers:
@@ -237,14 +236,15 @@ bool ReadUndone(int fd, const SFinishPlan& plan, std::string& bytes) {
     moved.m_nDelta += static_cast<int64_t>(row.size()) - rowEnd;
   }
   const std::optional<SReservation> reservation = ReservationOf(fd, saved, moved, plan.m_nRegionEnd);
-  return reservation && UndoneText(saved, moved.m_nMarkAt, *reservation, bytes);
+  return reservation && UndoneText(saved, moved.m_nMarkAt, *reservation, bytes) &&
+         (saved.m_bUtf16 || SwitchedAgainText(bytes, OthersFrom(fd, saved, moved, *reservation)));
 }
 
 // What carrying the plan out gives the file at fd; nothing is written. A
 // file that is no longer the switch's is read as it is, and what stands
 // beside it goes where it can; other copies stay for a writer.
 bool ReadPlanned(int fd, const std::string& path, SFinishPlan& plan, std::string& bytes, const SwitchLog& log) {
-  using EAction = SFinishPlan::EAction;
+  using EAction = ESwitchAction;
   const SSavedText& saved = plan.m_saved;
   bytes.clear();
   std::string scanned;  // what others appended to a region not yet settled
@@ -259,7 +259,10 @@ bool ReadPlanned(int fd, const std::string& path, SFinishPlan& plan, std::string
       DropLeftoversOf(fd, path, plan, log);
       return ForEachBlock(fd, 0, AppendTo(bytes));
     case EAction::kUndo:
+    case EAction::kUndoAndSwitchAgain:
       return ReadUndone(fd, plan, bytes);
+    case EAction::kStayPending:
+      return false;
     case EAction::kKeep: {
       const SKeptMove move = FinishMove(0, saved, plan.m_appended.Get(), plan.Kind(), plan.m_nRegionEnd,
                                         plan.m_keep.m_behindFrom.has_value());
@@ -313,7 +316,7 @@ bool FinishSwitch(CTextFile& file, ECheck check) {
   if (check == ECheck::kNone) {
     if (!OpenPlan(file.GetDescriptor(), path, check, plan)) return false;
     plan.m_bOwn = true;
-    plan.m_eAction = SFinishPlan::EAction::kSettle;
+    plan.Decide(ESwitchState::kCopied);
     return CarryOut(file, plan);
   }
   // The mend of a first row that a kill cut short goes on first.
@@ -322,6 +325,13 @@ bool FinishSwitch(CTextFile& file, ECheck check) {
     if (!OpenSavedText(path, saved) || !MendFirstRow(file, saved)) return false;
   }
   return MakePlan(file.GetDescriptor(), path, plan) && CarryOut(file, plan);
+}
+
+std::optional<ESwitchState> TellSwitchState(int fd, const std::string& nativePath) {
+  if (!Exists(SwitchCopyPath(nativePath))) return StateWithoutCopy(nativePath);
+  SFinishPlan plan;
+  if (!MakePlan(fd, nativePath, plan)) return std::nullopt;
+  return plan.m_eState;
 }
 
 // The content that finishing the switch would give the file at fd, or
@@ -338,7 +348,7 @@ bool ReadPendingText(int fd, const std::string& path, std::string& bytes, const 
   }
   SFinishPlan plan;
   if (!MakePlan(fd, path, plan) || !ReadPlanned(fd, path, plan, bytes, log)) return false;
-  if (plan.m_eAction != SFinishPlan::EAction::kTakeAsIs && log)
+  if (plan.m_eAction != ESwitchAction::kTakeAsIs && log)
     log(L"'" + platform::FromUtf8(path) +
         L"': a switch to UTF-8 that another run left pending is read from its copies, which stay for a program that "
         L"may write the file");

@@ -2,6 +2,7 @@
 // changed the file meanwhile: where the switch's state stands in it, and
 // the undo or the finish that keeps that program's change.
 #include "shell/language/text_switch_parts.h"
+#include "shell/language/text_switch_states.h"
 
 #include <fcntl.h>
 #include <sys/mman.h>
@@ -603,6 +604,22 @@ std::optional<SReservation> ReservationOf(int fd, const SSavedText& saved, const
   return reservation;
 }
 
+// Where the rows that others appended begin in a file another program
+// changed: the old length moved by the shift, where something the switch
+// left shows the shift; else no later than the start of the row in which
+// the file stops holding the copy's bytes, as the change may have cut the
+// old content's end, and others' rows stand right behind what it left.
+int64_t OthersFrom(int fd, const SSavedText& saved, const SShift& shift, const SReservation& reservation) {
+  if (shift.m_bKnown) return reservation.m_nFrom;
+  const int64_t afterMark = shift.m_nMarkAt < 0 ? 0 : shift.m_nMarkAt + static_cast<int64_t>(kSwitchSignature.size());
+  CBackwardReader file(fd, afterMark + SameRun(fd, saved.m_copy.Get(), afterMark));
+  char c = 0;
+  while (file.Position() > afterMark && file.Previous(c)) {
+    if (IsLineEnd(c)) return std::min(reservation.m_nFrom, file.Position() + 1);
+  }
+  return std::min(reservation.m_nFrom, file.Position());
+}
+
 // What undoing the switch on a file another program changed makes of the
 // whole file's bytes: the copy's first bytes where the mark stands, the
 // reservation cleared.
@@ -742,8 +759,19 @@ bool UndoChangedFile(CTextFile& file, const SSavedText& saved, SShift shift, int
     shift.m_nDelta += *grown;
   }
   const std::optional<SReservation> reservation = ReservationOf(file.GetDescriptor(), saved, shift, regionEnd);
+  if (!reservation) return false;
+  const int64_t othersFrom = OthersFrom(file.GetDescriptor(), saved, shift, *reservation);
+  const std::optional<bool> bRowByTheRule =
+      saved.m_bUtf16 ? std::optional<bool>(false) : RowByTheRuleFrom(file.GetDescriptor(), othersFrom);
+  if (!bRowByTheRule) return false;
+  const bool bSwitchAgain =
+      ActionFor(ESwitchState::kChangedUnbegun, *bRowByTheRule) == ESwitchAction::kUndoAndSwitchAgain;
+  // Where the file is switched again, a mark at its start stays, so that
+  // others go on writing UTF-8 behind it.
+  const bool bKeepMark = bSwitchAgain && shift.m_nMarkAt == 0;
   SBlanksLeft blanksLeft;
-  if (!reservation || !UndoSwitch(file, saved, shift.m_nMarkAt, *reservation, blanksLeft)) return false;
+  if (!UndoSwitch(file, saved, bKeepMark ? -1 : shift.m_nMarkAt, *reservation, blanksLeft)) return false;
+  if (bSwitchAgain) return SwitchUndoneFile(file, saved, othersFrom, bKeepMark, blanksLeft.Text());
   DropLeftovers(file.GetNativePath(), EBeside::kUndone, file.GetSwitchLog(), blanksLeft.Text());
   return true;
 }

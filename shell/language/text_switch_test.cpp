@@ -494,6 +494,9 @@ class TextSwitchFailureTest : public TextSwitchTest {
   }
   int FilesInFolder() const {
     return static_cast<int>(std::distance(fs::directory_iterator(m_folder), fs::directory_iterator()));
+  }  std::string ContentOf(const std::string& path) const {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), {}};
   }
 };
 
@@ -993,10 +996,6 @@ class TextSwitchChangedTest : public TextSwitchFailureTest {
                                 fs::perms::others_read);
   }
   std::string KeptPath(int n) const { return m_path.string() + ".as-found" + (n == 1 ? "" : "-" + std::to_string(n)); }
-  std::string ContentOf(const std::string& path) const {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), {}};
-  }
   std::wstring UndoneLine() const {
     return L"'" + platform::FromUtf8(m_path.string()) +
            L"': the copies of a switch to UTF-8 undone on a file another program changed since are removed";
@@ -1017,6 +1016,107 @@ class TextSwitchChangedTest : public TextSwitchFailureTest {
                            : L"");
   }
 };
+
+// Rows that another program appended by the reading rule behind the mark
+// are UTF-8; where the switch cannot end as it began they read as written
+// all the same. A switch killed once the mark stands, then an edit of
+// earlier rows (`sed -i 2000,2100d`): the undo keeps the edit and the file
+// is switched again, the other program's row read on its own; a kill of
+// that load at any step of the switch again leaves what the next load
+// finishes so, and where that switch finds no room it stays pending behind
+// the mark. A growth the disk has no room for: the write fails, the switch
+// stays pending behind its mark, and the next write with room finishes
+// it. Where no such row stands there the undo stays as it was
+// (the tests above).
+bool AppendByTheRuleThenFail(ESwitchStep step) { return AppendByTheRule(step) && FailAt(step); }
+
+TEST_F(TextSwitchChangedTest, AnUndoneSwitchKeepsTheRowsWrittenByTheRuleAsWritten) {
+  const std::string row = "X-1;caf\xC3\xA9 \xCE\xA9 \xE6\xBC\xA2\xE5\xAD\x97;1\r\n";
+  const std::wstring name = L"'" + platform::FromUtf8(m_path.string()) + L"': ";
+  const std::wstring keptLine =
+      name + L"1 row that another program appended while the switch to UTF-8 ran reads as UTF-8 and was kept as written";
+  const std::wstring pendingLine =
+      name + L"the switch to UTF-8 found no room for its growth (" + platform::ErrorText(ENOSPC) +
+      L") and stays pending, as rows that other programs appended behind its mark read as UTF-8 only in the "
+      L"switched file; the next run with room finishes it";
+  struct SCase {
+    bool bKilled;
+    std::optional<SKillPoint> loadKilledAt;
+    bool bNoRoomAgain = false;
+  } cases[] = {
+      {false, {}},
+      {true, {}},
+      {true, {}, true},
+      {true, SKillPoint{ESwitchStep::kCopying, 2}},    // the copy of the undone file
+      {true, SKillPoint{ESwitchStep::kSaved, 1}},      // it stands
+      {true, SKillPoint{ESwitchStep::kMarked, 1}},     // the file marked again
+      {true, SKillPoint{ESwitchStep::kSaved, 2}},      // settled
+      {true, SKillPoint{ESwitchStep::kRewriting, 1}},  // rewriting
+      {true, SKillPoint{ESwitchStep::kRemoved, 1}},    // ended
+  };
+  for (const SCase& c : cases) {
+    SCOPED_TRACE(testing::Message() << (c.bKilled ? "killed, then an edit" : "no room") << ", load killed at "
+                                    << (c.loadKilledAt ? static_cast<int>(c.loadKilledAt->step) : -1));
+    CreateOldRows();
+    SLogged logged;
+    std::vector<std::wstring> lines;
+    if (c.bKilled) {
+      ASSERT_NO_FATAL_FAILURE(KillASwitchWithARowByTheRule(m_path, row, ESwitchStep::kMarked, ESwitchStep::kMarked));
+      std::string found = Content();
+      const size_t from = found.find("\r\n" + OldRow(2000) + "\r\n") + 2;
+      found.erase(from, found.find("\r\n" + OldRow(2101) + "\r\n") + 2 - from);
+      std::ofstream(m_path, std::ios::binary) << found;
+      if (c.loadKilledAt) {
+        ASSERT_NO_FATAL_FAILURE(KillLoadAt(*c.loadKilledAt));
+      }
+      std::string bytes;
+      if (c.bNoRoomAgain) Fail({ESwitchStep::kGrowing, 1, {}});
+      ASSERT_EQ(ReadWholeFile(m_path.wstring(), bytes, logged.Log()), EReadResult::kOk);
+      SetSwitchStepHook(nullptr);
+      // Pending, a load reads the text the finish will give.
+      if (c.bNoRoomAgain) {
+        EXPECT_TRUE(Content().starts_with(kSwitchSignature));
+        EXPECT_NE(bytes.find(row), std::string::npos);
+      } else {
+        EXPECT_EQ(bytes, Content());
+      }
+      CTextFile file;
+      ASSERT_TRUE(file.Open(m_path.wstring(), false));
+      EXPECT_TRUE(AppendNewRow(file));
+      if (!c.loadKilledAt)
+        lines = {name + L"a switch to UTF-8 left on a file another program changed since is undone, so that the "
+                        L"change stays, and the file is switched again, as rows that other programs appended behind "
+                        L"its mark read as UTF-8 only in a switched file",
+                 c.bNoRoomAgain ? pendingLine : keptLine};
+    } else {
+      g_path = m_path;
+      g_ruleStep = ESwitchStep::kGrowing;
+      g_strRuleRow = row;
+      CTextFile file;
+      ASSERT_TRUE(file.Open(m_path.wstring(), false, logged.Log()));
+      Fail({ESwitchStep::kGrowing, 2, {}});
+      SetSwitchStepHook(AppendByTheRuleThenFail);
+      errno = 0;
+      EXPECT_FALSE(AppendNewRow(file));
+      EXPECT_EQ(errno, ENOSPC);
+      SetSwitchStepHook(nullptr);
+      EXPECT_TRUE(Content().starts_with(kSwitchSignature));
+      EXPECT_TRUE(AppendNewRow(file));
+      lines = {pendingLine, keptLine, PendingLine()};
+    }
+    std::map<std::string, int> rows = CountRows();
+    for (int k = 0; k < kOldRows; ++k)
+      EXPECT_EQ(std::exchange(rows["row " + std::to_string(k) + " \xC3\xA9"], 0),
+                c.bKilled && k >= 2000 && k <= 2100 ? 0 : 1)
+          << k;
+    EXPECT_EQ(std::exchange(rows[row.substr(0, row.size() - 2)], 0), 1);
+    EXPECT_EQ(std::exchange(rows[platform::ToUtf8(kNewRow)], 0), 1);
+    EXPECT_TRUE(std::ranges::all_of(rows, [](const auto& counted) { return counted.second == 0; }));
+    if (!c.loadKilledAt) {
+      EXPECT_EQ(logged.m_lines, lines);
+    }
+  }
+}
 
 // A switch that an older build left half rewritten: it converted the rows
 // others appended as windows-1252, where this build keeps one that reads
@@ -1270,32 +1370,48 @@ TEST_F(TextSwitchFailureTest, AKilledSwitchOfATwoByteFileIsFinished) {
 // sequences that read as UTF-8 (another program's é, a euro sign): the
 // switch reads them as windows-1252 letters, so their bytes change, and it
 // says so in one line: how many, and where the first stood. The writer's
-// own switch says it, and so does the finish of one a kill left.
+// own switch says it, and so does the finish of one a kill left. Where
+// those sequences outnumber the bytes beyond ASCII that are none (a UTF-8
+// file that a cut character turned), the old bytes are kept beside the
+// file under the name the line gives (the next free one where it is taken).
 TEST_F(TextSwitchFailureTest, ASwitchThatRewritesUtf8SequencesSaysSo) {
   struct SCase {
     std::string old;
     std::vector<std::wstring> lines;
+    bool bKept;
   } cases[] = {
       {"caf\xE9\npy caf\xC3\xA9 \xE2\x82\xAC\n",
        {L"the switch to UTF-8 read the file as windows-1252 (it stops being UTF-8 at byte 3), and 2 byte sequences "
         L"that read as UTF-8 became the windows-1252 letters they stand for; that is right where a windows-1252 "
-        L"writer wrote them, and wrong only where a program wrote them as UTF-8"}},
+        L"writer wrote them, and wrong only where a program wrote them as UTF-8"},
+       true},
       {"\xC3\xA9 caf\xE9\n",
        {L"the switch to UTF-8 read the file as windows-1252 (it stops being UTF-8 at byte 6), and 1 byte sequence "
         L"that reads as UTF-8 became the windows-1252 letters it stands for; that is right where a windows-1252 "
-        L"writer wrote it, and wrong only where a program wrote it as UTF-8"}},
+        L"writer wrote it, and wrong only where a program wrote it as UTF-8"},
+       false},
       // A UTF-8 file that a character cut short turned to windows-1252:
       // the line names where that character stands.
       {"py caf\xC3\xA9\ncut \xF0\x9D\nnext \xE2\x82\xAC\n",
        {L"the switch to UTF-8 read the file as windows-1252 (it stops being UTF-8 at byte 13), and 2 byte sequences "
         L"that read as UTF-8 became the windows-1252 letters they stand for; that is right where a windows-1252 "
-        L"writer wrote them, and wrong only where a program wrote them as UTF-8"}},
-      {"caf\xE9 \xC3\n", {}},
+        L"writer wrote them, and wrong only where a program wrote them as UTF-8"},
+       false},
+      {"py caf\xC3\xA9 \xC3\xBC\ncut \xF0\x9D\nnext \xE2\x82\xAC\n",
+       {L"the switch to UTF-8 read the file as windows-1252 (it stops being UTF-8 at byte 16), and 3 byte sequences "
+        L"that read as UTF-8 became the windows-1252 letters they stand for; that is right where a windows-1252 "
+        L"writer wrote them, and wrong only where a program wrote them as UTF-8"},
+       true},
+      {"caf\xE9 \xC3\n", {}, false},
   };
+  const std::string before = m_path.string() + ".before-utf8";
   for (const SCase& c : cases) {
     for (const bool bKilled : {false, true}) {
       SCOPED_TRACE(testing::Message() << c.old << " killed " << bKilled);
       std::ofstream(m_path, std::ios::binary) << c.old;
+      // The killed switch finds the first name taken.
+      if (bKilled) std::ofstream(before) << "taken";
+      const std::string keptAs = bKilled ? before + "-2" : before;
       SLogged logged;
       if (bKilled) {
         ASSERT_NO_FATAL_FAILURE(KillSwitchAt({ESwitchStep::kGrowing, 1}));
@@ -1308,11 +1424,61 @@ TEST_F(TextSwitchFailureTest, ASwitchThatRewritesUtf8SequencesSaysSo) {
       }
       EXPECT_TRUE(Content().starts_with("\xEF\xBB\xBF" + platform::ToUtf8(DecodeWindows1252(c.old))));
       std::vector<std::wstring> expected;
-      for (const std::wstring& line : c.lines) expected.push_back(L"'" + platform::FromUtf8(m_path.string()) + L"': " + line);
+      for (const std::wstring& line : c.lines)
+        expected.push_back(L"'" + platform::FromUtf8(m_path.string()) + L"': " + line +
+                           (c.bKept ? L"; the file's bytes before the switch to UTF-8 are kept as '" +
+                                          platform::FromUtf8(keptAs) + L"'"
+                                    : L""));
       if (bKilled) expected.push_back(PendingLine());
       EXPECT_EQ(logged.m_lines, expected);
-      EXPECT_EQ(FilesInFolder(), 1);
+      if (c.bKept) {
+        EXPECT_EQ(ContentOf(keptAs), c.old);
+      }
+      if (bKilled) {
+        EXPECT_EQ(ContentOf(before), "taken");
+      }
+      EXPECT_EQ(FilesInFolder(), 1 + (c.bKept ? 1 : 0) + (bKilled ? 1 : 0));
+      fs::remove(before);
+      fs::remove(before + "-2");
     }
+  }
+}
+
+// The old bytes take their name only once the line that names them is
+// written; where it cannot be waited for they keep their passing name, and
+// the next load names them in one line.
+TEST_F(TextSwitchFailureTest, TheOldBytesTakeTheirNameOnlyOnceTheirLineIsWritten) {
+  const std::string old = "py caf\xC3\xA9 \xC3\xBC \xE2\x82\xAC\ncut \xF0\x9D\n";
+  const std::string before = m_path.string() + ".before-utf8";
+  for (const bool bWaited : {true, false}) {
+    SCOPED_TRACE(testing::Message() << "waited " << bWaited);
+    std::ofstream(m_path, std::ios::binary) << old;
+    std::vector<std::wstring> written;
+    bool bNamedBeforeItsLine = false;
+    const SwitchLog log([](std::wstring_view) {},
+                        [&](std::wstring_view line) {
+                          written.emplace_back(line);
+                          bNamedBeforeItsLine = bNamedBeforeItsLine || fs::exists(before);
+                          return bWaited;
+                        });
+    {
+      CTextFile file;
+      ASSERT_TRUE(file.Open(m_path.wstring(), false, log));
+      EXPECT_TRUE(AppendNewRow(file));
+    }
+    EXPECT_FALSE(bNamedBeforeItsLine);
+    // Where the wait failed, the removal of the copies tries again.
+    ASSERT_EQ(written.size(), bWaited ? 1u : 2u);
+    for (const std::wstring& line : written)
+      EXPECT_TRUE(line.ends_with(L"are kept as '" + platform::FromUtf8(before) + L"'")) << line;
+    EXPECT_EQ(fs::exists(before), bWaited);
+    SLogged next;
+    std::string bytes;
+    ASSERT_EQ(ReadWholeFile(m_path.wstring(), bytes, next.Log()), EReadResult::kOk);
+    EXPECT_EQ(ContentOf(before), old);
+    EXPECT_EQ(next.m_lines.size(), bWaited ? 0u : 1u);
+    EXPECT_EQ(FilesInFolder(), 2);
+    fs::remove(before);
   }
 }
 

@@ -37,6 +37,7 @@ void CUtf8SequenceCount::Feed(std::string_view bytes) {
       i = taken.size();
     } else {
       Break(m_nFed - static_cast<int64_t>(m_strCut.size()));
+      m_nStray += static_cast<int64_t>(m_strCut.size());
     }
     m_strCut.clear();
   }
@@ -47,7 +48,10 @@ void CUtf8SequenceCount::Feed(std::string_view bytes) {
     const size_t length = platform::Utf8SequenceLength(bytes[i]);
     // A windows-1252 letter is mostly followed by no continuation byte.
     if (length <= 1 || (i + 1 < bytes.size() && !IsContinuation(bytes[i + 1]))) {
-      if (static_cast<unsigned char>(bytes[i]) >= 0x80) Break(m_nFed + static_cast<int64_t>(i));
+      if (static_cast<unsigned char>(bytes[i]) >= 0x80) {
+        Break(m_nFed + static_cast<int64_t>(i));
+        ++m_nStray;
+      }
       ++i;
     } else if (i + length > bytes.size() && AllContinuations(bytes.substr(i + 1))) {
       m_strCut.assign(bytes.substr(i));
@@ -57,6 +61,7 @@ void CUtf8SequenceCount::Feed(std::string_view bytes) {
       i += length;
     } else {
       Break(m_nFed + static_cast<int64_t>(i));
+      ++m_nStray;
       ++i;
     }
   }
@@ -65,6 +70,7 @@ void CUtf8SequenceCount::Feed(std::string_view bytes) {
 
 void CUtf8SequenceCount::Skip(size_t n) {
   if (!m_strCut.empty()) Break(m_nFed - static_cast<int64_t>(m_strCut.size()));
+  m_nStray += static_cast<int64_t>(m_strCut.size());
   m_strCut.clear();
   m_nFed += static_cast<int64_t>(n);
 }

@@ -6,7 +6,8 @@
 
 // Counts, in bytes fed piece by piece, the sequences of two to four bytes
 // that are valid UTF-8 (a text read as windows-1252 turns each into two to
-// four letters), and notes where the bytes stop being UTF-8. A sequence
+// four letters) and the bytes beyond ASCII that are part of none, and
+// notes where the bytes stop being UTF-8. A sequence
 // that the end of a piece cuts short is judged with the next piece.
 class CUtf8SequenceCount {
  public:
@@ -14,6 +15,7 @@ class CUtf8SequenceCount {
   // Passes over n bytes that are not counted (whole rows of their own).
   void Skip(size_t n);
   int64_t GetCount() const { return m_nCount; }
+  int64_t GetStray() const { return m_nStray; }
   // The offset of the first byte fed that is no part of a valid sequence
   // (one that the end of the bytes cuts short aside); -1 without one.
   int64_t GetBroken() const { return m_nBroken; }
@@ -24,5 +26,5 @@ class CUtf8SequenceCount {
   }
 
   std::string m_strCut;  // the start of a sequence that the last piece cut short
-  int64_t m_nFed = 0, m_nCount = 0, m_nBroken = -1;
+  int64_t m_nFed = 0, m_nCount = 0, m_nStray = 0, m_nBroken = -1;
 };

@@ -1,0 +1,122 @@
+// What a switch to UTF-8 that cannot end as it began does where other
+// programs appended rows by the reading rule behind its mark: they wrote
+// UTF-8, which reads as written only in a switched file, so the switch
+// stays pending where the disk has no room, and a file an undo gives back
+// is switched again.
+#include <sys/mman.h>
+
+#include <algorithm>
+
+#include "platform/files/error_text.h"
+#include "platform/files/file_calls.h"
+#include "platform/files/file_io.h"
+#include "platform/text/utf8.h"
+#include "shell/language/text_file.h"
+#include "shell/language/text_measure.h"
+#include "shell/language/text_switch_parts.h"
+#include "shell/language/text_switch_states.h"
+
+using platform::FileCalls;
+
+namespace text_switch_internal {
+
+// A growth the disk has no room for. Where the mark stands and a row by
+// the reading rule behind the old content, the switch stays pending for a
+// run with room, the mark telling others to go on in UTF-8; else it is
+// undone, so that the file reads as before. One line names the reason
+// (and, for the undo, the blanks the zeros of the growth became). false,
+// errno the growth's.
+bool NoRoomForGrowth(CTextFile& file, const SSavedText& saved) {
+  const int error = errno;
+  const int fd = file.GetDescriptor();
+  const std::string& path = file.GetNativePath();
+  std::string start;
+  const bool bMarked = ReadBlock(fd, 0, kSwitchSignature.size(), start) && start == kSwitchSignature;
+  const bool bRowByTheRule = bMarked && !saved.m_bUtf16 && RowByTheRuleFrom(fd, saved.m_nOldSize).value_or(true);
+  if (ActionFor(ESwitchState::kNoRoom, bRowByTheRule) == ESwitchAction::kStayPending) {
+    file.GetSwitchLog()(L"'" + platform::FromUtf8(path) + L"': the switch to UTF-8 found no room for its growth (" +
+                        platform::ErrorText(error) +
+                        L") and stays pending, as rows that other programs appended behind its mark read as UTF-8 "
+                        L"only in the switched file; the next run with room finishes it");
+  } else {
+    SBlanksLeft blanksLeft;
+    const SReservation reservation{saved.m_nOldSize, -1, 0, saved.m_bUtf16, saved.m_bBigEndian};
+    if (UndoSwitch(file, saved, 0, reservation, blanksLeft)) {
+      errno = error;
+      DropLeftovers(path, EBeside::kNoRoom, file.GetSwitchLog(), blanksLeft.Text());
+    }
+  }
+  errno = error;
+  return false;
+}
+
+// Switches the file an undo gave back again, where a row by the reading
+// rule stands behind `from`, where the old content, as the other program's
+// change left it, ends. The file up to there becomes the new switch's copy
+// (its first bytes the old copy's where the mark still stands: bMarked),
+// the rows behind are read by the rule as a finish reads them; the copy
+// tells where they begin should a kill cut the new switch short. What the
+// undo kept beside the file is named first, in the undo's line (blanks:
+// how it goes on). Where the copy cannot be made, the old copies stay, and
+// the next run undoes and switches again. false (errno set) on failure.
+bool SwitchUndoneFile(CTextFile& file, const SSavedText& saved, int64_t from, bool bMarked,
+                      std::wstring_view blanks) {
+  const std::string& path = file.GetNativePath();
+  const int fd = file.GetDescriptor();
+  const SwitchLog& log = file.GetSwitchLog();
+  const std::wstring name = L"'" + platform::FromUtf8(path) + L"': ";
+  const std::vector<SNamedFile> toName = FilesToName(path);
+  LogAndName(path, toName, log,
+             name + L"a switch to UTF-8 left on a file another program changed since is undone, so that the change "
+                    L"stays, and the file is switched again, as rows that other programs appended behind its mark "
+                    L"read as UTF-8 only in a switched file" +
+                 (toName.empty() ? L"" : L"; the file as another program left it is kept as " + KeptNames(toName)) +
+                 std::wstring(blanks));
+  // A file left under its passing name would be taken for what another
+  // switch kept.
+  if (std::ranges::any_of(toName, [](const SNamedFile& kept) { return Exists(kept.m_strPassing); })) {
+    DropLeftovers(path, EBeside::kUndone, log);
+    return true;
+  }
+  const size_t headSize = bMarked ? kSwitchSignature.size() : 0;
+  std::string head;
+  {
+    CDurableFile copy(SwitchCopyPath(path), PermissionsOf(fd));
+    if (copy.Get() < 0 || !ReadBlock(saved.m_copy.Get(), 0, headSize, head) || !copy.Append(head) ||
+        !CopyRange(fd, from, copy.Get(), static_cast<int64_t>(headSize)) ||
+        (FileCalls().Unlink(AppendedCopyPath(path).c_str()) != 0 && errno != ENOENT) || !copy.Commit()) {
+      SKeepErrno keep;
+      log(name + L"the undone file cannot be switched again (" + platform::ErrorText(errno) +
+          L"); the copies stay, and the next run that may write the file switches it");
+      return false;
+    }
+  }
+  return FinishSwitch(file, ECheck::kNone);
+}
+
+// What switching an undone file again gives (bytes: the undone file,
+// `from` as for SwitchUndoneFile), where a row by the reading rule stands
+// behind `from`; else bytes stay. false (errno set) on failure.
+bool SwitchedAgainText(std::string& bytes, int64_t from) {
+  if (from >= static_cast<int64_t>(bytes.size())) return true;
+  const std::string_view text = bytes, others = text.substr(static_cast<size_t>(from));
+  CRowByTheRule rows;
+  rows.Feed(others);
+  if (!rows.Found()) return true;
+  SSavedText copy;
+  copy.m_copy.Reset(::memfd_create("switched-again", MFD_CLOEXEC));
+  copy.m_nOldSize = from;
+  if (copy.m_copy.Get() < 0 || !platform::WriteAll(copy.m_copy.Get(), text.substr(0, static_cast<size_t>(from))))
+    return false;
+  // The region that the switch reserves, its padding included.
+  CTextMeasure measure(false, false);
+  measure.Feed(text);
+  std::string switched;
+  if (!ProduceRegion(copy, [others](const BlockSink& put) { return put(others); }, measure.Kind(),
+                     std::max(from, measure.Needed()), AppendTo(switched)))
+    return false;
+  bytes = std::move(switched);
+  return true;
+}
+
+}  // namespace text_switch_internal
