@@ -2,8 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <cmath>
+#include <fstream>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -90,4 +94,40 @@ inline void ExpectStopsPerBlock(CExEval& eval, CFakeEvalResolver& resolver, cons
               L"eval function " + function + L" failed: stopped, as the program or its shell ends");
   }
   resolver.m_nStopFrom = 0;
+}
+
+// The bytes of this process in memory.
+inline long long ResidentBytes() {
+  long long pages = 0, resident = 0;
+  std::ifstream("/proc/self/statm") >> pages >> resident;
+  return resident * sysconf(_SC_PAGESIZE);
+}
+
+// A function of long work takes no large memory between two questions of
+// its stop test (nor before the first or after the last): a result of many
+// megabytes zeroed or filled whole in one go would hold a stop up for
+// seconds on an hour of samples. The expression evaluates to a result of at
+// least 32 MiB while no reading of the memory in use, from one question to
+// the next, finds 16 MiB more than the one before.
+inline void ExpectTakesMemoryBetweenStopQuestions(CExEval& eval, CFakeEvalResolver& resolver,
+                                                  const std::wstring& text) {
+  SCOPED_TRACE(testing::PrintToString(text));
+  constexpr long long kMostTaken = 16LL << 20;
+  std::mutex mutex;
+  long long last = ResidentBytes(), most = 0;
+  const auto read = [&] {
+    const std::lock_guard<std::mutex> lock(mutex);
+    const long long now = ResidentBytes();
+    most = std::max(most, now - last);
+    last = now;
+  };
+  resolver.m_nStopFrom = 0;
+  resolver.m_onStopQuestion = read;
+  eval.SetExpression(text);
+  const bool evaluated = eval.Evaluate();
+  read();
+  resolver.m_onStopQuestion = nullptr;
+  ASSERT_TRUE(evaluated) << "code " << eval.GetError();
+  EXPECT_GE(static_cast<long long>(eval.GetResult()->GetElementCount()) * sizeof(double), 2 * kMostTaken);
+  EXPECT_LT(most, kMostTaken) << "bytes taken between two questions";
 }
