@@ -2,17 +2,15 @@
 
 #include <gtest/gtest.h>
 
-#include <unistd.h>
-
 #include <algorithm>
 #include <cmath>
-#include <fstream>
 #include <mutex>
 #include <string>
 #include <vector>
 
 #include "library/eval/ex_eval.h"
 #include "library/eval/fake_eval_resolver.h"
+#include "platform/memory/resident_memory_test_support.h"
 
 // One expression and what it must give: the code of its failure, or its
 // shape and elements in column order (NaN matches NaN). Elements agree
@@ -94,13 +92,6 @@ inline void ExpectStopsPerBlock(CExEval& eval, CFakeEvalResolver& resolver, cons
               L"eval function " + function + L" failed: stopped, as the program or its shell ends");
   }
   resolver.m_nStopFrom = 0;
-}
-
-// The bytes of this process in memory.
-inline long long ResidentBytes() {
-  long long pages = 0, resident = 0;
-  std::ifstream("/proc/self/statm") >> pages >> resident;
-  return resident * sysconf(_SC_PAGESIZE);
 }
 
 // A function of long work takes no large memory between two questions of
