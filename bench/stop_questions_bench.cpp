@@ -1,7 +1,9 @@
 // What asking for a stop costs the long computations that ask: the FIR
-// design of 16 M taps and the pitch track of 20 s of 16 kHz audio with
-// a step of one sample, each run with the test the shell gives (the end
-// signal, then the shell's state) and without any, in the same run.
+// design of 16 M taps, the pitch track of 20 s of 16 kHz audio with a step
+// of one sample, and fills of 16 M elements (zeros, as the pitch track's
+// and the design's room is filled, and a ramp, as Fill's), each run with
+// the test the shell gives (the end signal, then the shell's state) and
+// without any, in the same run.
 // Counters: ratio (time asking over time not asking; 1.02 is 2 % slower)
 // and longest_gap_ms (the most work between two questions).
 #include <benchmark/benchmark.h>
@@ -15,6 +17,7 @@
 #include <vector>
 
 #include "dsp/filters/fir_filter.h"
+#include "dsp/kit/stop_check.h"
 #include "dsp/tracking/pitch_autocorrelation.h"
 #include "platform/process/end_signal.h"
 
@@ -87,6 +90,33 @@ void BM_F0acAsking(benchmark::State& state) {
   });
 }
 BENCHMARK(BM_F0acAsking)->Iterations(5)->Unit(benchmark::kSecond);
+
+constexpr size_t kFilled = size_t{1} << 24;
+
+void BM_ZeroFillAsking(benchmark::State& state) {
+  std::vector<double> v(kFilled);
+  CompareAsking(state, [&](const std::function<bool()>& stopped) {
+    CStopCheck stop(stopped);
+    if (!stop.Assign(v, kFilled, 0.0)) std::abort();
+    benchmark::DoNotOptimize(v.data());
+  });
+}
+BENCHMARK(BM_ZeroFillAsking)->Iterations(50)->Unit(benchmark::kSecond);
+
+void BM_RampFillAsking(benchmark::State& state) {
+  std::vector<double> v(kFilled);
+  CompareAsking(state, [&](const std::function<bool()>& stopped) {
+    CStopCheck stop(stopped);
+    double value = 0.0;
+    if (!stop.ForEach(0, kFilled, CStopCheck::UnitsPerBlock(1), [&](int64_t i) {
+          v[i] = value;
+          value += 0.5;
+        }))
+      std::abort();
+    benchmark::DoNotOptimize(v.data());
+  });
+}
+BENCHMARK(BM_RampFillAsking)->Iterations(20)->Unit(benchmark::kSecond);
 
 }  // namespace
 

@@ -8,7 +8,6 @@
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <cmath>
 #include <vector>
 
@@ -21,6 +20,7 @@
 #include "shell/core/shell_env.h"
 #include "spu/atom_registry.h"
 #include "platform/memory/allocation_count.h"
+#include "platform/memory/resident_memory_test_support.h"
 #include "spu/atom_test_harness.h"
 #include "spu/wave_test_support.h"
 
@@ -272,13 +272,6 @@ TEST_F(DeviceAtoms, ARingTheMemoryCannotHoldFailsTheStart) {
   EXPECT_TRUE(next.Stop());
 }
 
-// The pages of this process in memory.
-size_t ResidentBytes() {
-  size_t pages = 0, resident = 0;
-  std::ifstream("/proc/self/statm") >> pages >> resident;
-  return resident * static_cast<size_t>(sysconf(_SC_PAGESIZE));
-}
-
 // The ring for an hour of stereo at 48 kHz (1.38 GB of floats) is only
 // reserved when the run starts: memory is taken as the hops fill it, so
 // the first cycle does not wait for the whole ring to be written.
@@ -291,10 +284,10 @@ TEST_F(DeviceAtoms, TheRingOfALongRecordingTakesMemoryAsItFills) {
   in.SetConstant(L"L", 4800);
   in.SetConstant(L"WI", std::wstring(L"rec"));
   ASSERT_TRUE(in.Prepare()) << in.Error();
-  const size_t before = ResidentBytes();
+  const long long before = ResidentBytes();
   ASSERT_TRUE(in.Atom().Start()) << in.Error();
   ASSERT_EQ(in.Run(2), 2) << in.Error();
-  EXPECT_LT(ResidentBytes() - std::min(before, ResidentBytes()), size_t{64} << 20);
+  EXPECT_LT(ResidentBytes() - before, 64LL << 20);
   EXPECT_TRUE(in.Stop());
 }
 

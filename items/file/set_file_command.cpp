@@ -204,13 +204,14 @@ int RenameCommand(SFileCommand& c) {
 
 int CopyFileCommand(SFileCommand& c) {
   const int code = CopyCommand(c.m_args, c.m_options, &c.m_file, c.m_pItems);
-  // A folder named as either file is refused as denied access: the reason
-  // tells it from a file the user may not read or write.
-  if (code == rc::kAccessDenied && c.m_pShell)
-    for (const size_t n : {2, 1})
-      if (const std::wstring why = FolderReason(c.m_args.Get(n)); !why.empty())
-        return c.m_pShell->SetReturnReason(code, why);
-  return code;
+  // A folder named as either file, or a FIFO as the source, is refused as
+  // denied access: the reason tells it from a file the user may not read or
+  // write.
+  if (code != rc::kAccessDenied || !c.m_pShell) return code;
+  std::wstring why = FolderReason(c.m_args.Get(2));
+  if (why.empty()) why = FolderReason(c.m_args.Get(1));
+  if (why.empty()) why = FifoReason(c.m_args.Get(1));
+  return why.empty() ? code : c.m_pShell->SetReturnReason(code, why);
 }
 
 int FindCommand(SFileCommand& c) {

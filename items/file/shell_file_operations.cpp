@@ -93,7 +93,9 @@ bool CShellFile::CopyFile(std::wstring_view source, std::wstring_view destinatio
   }
   std::string from = NativePath(MakePath());
   std::string to = NativePath(destination);
-  int fd = open(from.c_str(), O_RDONLY | O_CLOEXEC);
+  // A FIFO opens without waiting for a writer, to be refused below as every
+  // source that is no regular file is; a regular file reads as without it.
+  int fd = open(from.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
   struct stat status, target;
   if (fd < 0 || fstat(fd, &status) != 0) {
     rc = FileErrorToRC(errno);

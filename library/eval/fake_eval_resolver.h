@@ -1,6 +1,7 @@
 #pragma once
 
 #include <atomic>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -46,6 +47,7 @@ class CFakeEvalResolver : public CEvalResolver {
   std::wstring TempFolder() const override { return m_strTempFolder; }
   // Says stop from the given question on (counted from 1); 0 never.
   bool IsStopping() const override {
+    if (m_onStopQuestion) m_onStopQuestion();
     const int asked = ++m_nStopQuestions;
     return m_nStopFrom > 0 && asked >= m_nStopFrom;
   }
@@ -60,6 +62,7 @@ class CFakeEvalResolver : public CEvalResolver {
   int32_t m_nWriteBackCode = 0;  // what a write-back answers; 0 writes
   int m_nStopFrom = 0;
   mutable std::atomic<int> m_nStopQuestions{0};  // asked from the threads of a function too
+  std::function<void()> m_onStopQuestion;         // called at every question, from the thread asking
 
  private:
   // A table operand stands in the node list as an item of its own.

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdint>
 #include <functional>
+#include <span>
 #include <vector>
 
 #include "dsp/kit/stop_check.h"
@@ -53,14 +54,41 @@ bool JoinColumns(int32_t argCount, const CNumMatrix* args, CNumMatrix& result) {
   return true;
 }
 
-// Writes the rows x columns elements of in (column order) transposed into
-// out, whose columns are stride long: element (r, c) goes to out[c + r
-// stride]. A matrix of the most elements takes seconds to turn. False when
-// stopped, with out partly written.
-bool TransposeInto(const double* in, int rows, int columns, double* out, int stride, CStopCheck& stop) {
-  return stop.ForEach(0, columns, CStopCheck::UnitsPerBlock(rows), [&](int64_t c) {
-    const double* column = in + static_cast<size_t>(c) * rows;
-    for (int r = 0; r < rows; ++r) out[c + static_cast<size_t>(r) * stride] = column[r];
+// Rows firstRow to endRow - 1 of columns first to end - 1 of in (column
+// order, rows long) into out, row r of column c at out[c + r stride]. Not
+// inlined: inside the block's loop the compiler reloads stride from the
+// stack at every element.
+[[gnu::noinline]] void TurnTile(const double* in, int64_t rows, int64_t first, int64_t end, int64_t firstRow,
+                                int64_t endRow, double* out, int64_t stride) {
+  for (int64_t c = first; c < end; ++c) {
+    const double* from = in + c * rows + firstRow;
+    const double* const last = in + c * rows + endRow;
+    for (double* to = out + c + firstRow * stride; from < last; to += stride) *to = *from++;
+  }
+}
+
+// Writes the columns of parts (each of the given rows), side by side,
+// turned into out, whose columns are stride (all the parts' columns) long:
+// row r of column c goes to out[c + r stride]. A matrix of the most
+// elements takes seconds to turn. Each block writes a band of out's columns:
+// whole ones where they are short, else the same stretch of 8 of them. So
+// out's memory, taken as it is first written, is taken a block at a time
+// and not all by the first. False when stopped, with out partly written.
+bool TurnInto(std::span<const CNumMatrix> parts, int rows, int stride, double* out, CStopCheck& stop) {
+  const int64_t band = std::min<int64_t>(rows, std::max<int64_t>(8, CStopCheck::UnitsPerBlock(stride)));
+  const int64_t span = std::min<int64_t>(stride, CStopCheck::UnitsPerBlock(band));
+  const int64_t spans = (stride + span - 1) / span;
+  return stop.ForEach(0, (rows + band - 1) / band * spans, 1, [&](int64_t block) {
+    const int64_t firstRow = block / spans * band, endRow = std::min<int64_t>(rows, firstRow + band);
+    const int64_t first = block % spans * span, end = std::min<int64_t>(stride, first + span);
+    int64_t offset = 0;  // the part's first column among all
+    for (const CNumMatrix& part : parts) {
+      const int64_t columns = part.GetColumns();
+      if (first < offset + columns && offset < end)
+        TurnTile(Elements(part), rows, std::max<int64_t>(first - offset, 0), std::min(end - offset, columns),
+                 firstRow, endRow, out + offset, stride);
+      offset += columns;
+    }
   });
 }
 
@@ -147,7 +175,7 @@ ZEQ_BUILTIN(BuiltinTrn) {
   const std::function<bool()> stopped = eval.StopTest();
   CStopCheck stop(stopped);
   return result.Allocate(m.GetColumns(), m.GetRows()) &&
-         TransposeInto(Elements(m), m.GetRows(), m.GetColumns(), Elements(result), m.GetColumns(), stop);
+         TurnInto(std::span(&m, 1), m.GetRows(), m.GetColumns(), Elements(result), stop);
 }
 
 ZEQ_BUILTIN(BuiltinMul) {
@@ -224,12 +252,7 @@ ZEQ_BUILTIN(BuiltinVMRow) {
   if (columns == 0 || !result.Allocate(columns, rows)) return false;
   const std::function<bool()> stopped = eval.StopTest();
   CStopCheck stop(stopped);
-  double* out = Elements(result);
-  for (int32_t k = 0; k < argCount; ++k) {
-    if (!TransposeInto(Elements(args[k]), rows, args[k].GetColumns(), out, columns, stop)) return false;
-    out += args[k].GetColumns();
-  }
-  return true;
+  return TurnInto(std::span(args, argCount), rows, columns, Elements(result), stop);
 }
 
 // (v, m [, ignored] [, invalid]): v resampled linearly to m points; next to

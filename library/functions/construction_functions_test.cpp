@@ -80,6 +80,39 @@ TEST_F(ConstructionFunctionsTest, LongFillsAndTurnsGiveUpWhenStopped) {
   ExpectStopsPerBlock(m_eval, m_resolver, L"VMRow", L"VMRow(big, big, big)");
 }
 
+TEST_F(ConstructionFunctionsTest, LongFillsAndTurnsTakeTheirResultAsTheyWriteIt) {
+  m_resolver.Set(L"tall", CFakeEvalResolver::EKind::kTable, CNumMatrix(2500, 2000));
+  m_resolver.Set(L"half", CFakeEvalResolver::EKind::kTable, CNumMatrix(2500, 1000));
+  m_resolver.Set(L"stereo", CFakeEvalResolver::EKind::kTable, CNumMatrix(2500000, 2));
+  m_resolver.Set(L"row", CFakeEvalResolver::EKind::kTable, CNumMatrix(2, 2500000));
+  for (const wchar_t* text : {L"Fill(5000000, 0, 1)", L"Trn(tall)", L"Trn(stereo)", L"Trn(row)", L"VMRow(half, half)"})
+    ExpectTakesMemoryBetweenStopQuestions(m_eval, m_resolver, text);
+}
+
+// Turns of more than one block, in bands of rows and spans of columns:
+// every element lands where it belongs, a VMRow of two matrices' columns
+// side by side too.
+TEST_F(ConstructionFunctionsTest, LargeTurnsPutEveryElementInItsPlace) {
+  for (const auto& [rows, columns] : {std::pair{1500, 1000}, {2, 1500000}, {1500000, 2}}) {
+    SCOPED_TRACE(testing::Message() << rows << " x " << columns);
+    CNumMatrix m(rows, columns);
+    for (int k = 0; k < rows * columns; ++k) m.GetElementPtr(0, 0)[k] = k;
+    m_resolver.Set(L"big", CFakeEvalResolver::EKind::kTable, m);
+    for (const int copies : {1, 2}) {
+      m_eval.SetExpression(copies == 1 ? L"Trn(big)" : L"VMRow(big, big)");
+      ASSERT_TRUE(m_eval.Evaluate()) << m_eval.GetError();
+      const CNumMatrix& turned = *m_eval.GetResult();
+      ASSERT_EQ(turned.GetRows(), copies * columns);
+      ASSERT_EQ(turned.GetColumns(), rows);
+      int wrong = 0;
+      for (int r = 0; r < rows; ++r)
+        for (int c = 0; c < copies * columns; ++c)
+          wrong += turned.GetElementPtr(c, r)[0] != static_cast<double>(r + (c % columns) * rows);
+      EXPECT_EQ(wrong, 0) << (copies == 1 ? "Trn" : "VMRow");
+    }
+  }
+}
+
 TEST_F(ConstructionFunctionsTest, ResampleSelectAndCalculus) {
   ExpectCases(m_eval, {
                           Gives(L"Interp(VV(0, 10), 3)", {0, 5, 10}),

@@ -34,9 +34,11 @@ void Decimate(CNumMatrix& result, int factor) {
 
 // Every column of x through one filter in turn, its state running on from
 // one column into the next; false when process says a column was not done.
+// process writes every output of its column, so the result is not zeroed
+// first: an hour of samples would take seconds that no stop test cuts.
 template <typename F>
 bool FilterColumns(const CNumMatrix& x, CNumMatrix& result, F process) {
-  if (x.GetRows() < 2 || !result.Create(x.GetRows(), x.GetColumns())) return false;
+  if (x.GetRows() < 2 || !result.Allocate(x.GetRows(), x.GetColumns())) return false;
   for (int c = 0; c < x.GetColumns(); ++c)
     if (!process(x.GetColumnPtr(c), result.GetColumnPtr(c), x.GetRows())) return false;
   return true;

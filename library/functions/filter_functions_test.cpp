@@ -55,6 +55,12 @@ TEST_F(FilterFunctionsTest, LongFirDesignsAndRunsGiveUpWhenStopped) {
   ExpectStopsPerBlock(m_eval, m_resolver, L"FIR1", L"FIR1(0.1, 0.2, 20001, x)");
 }
 
+// The result of a long run is taken as the filter writes it, not zeroed first.
+TEST_F(FilterFunctionsTest, LongFirRunsTakeTheirResultAsTheyWriteIt) {
+  Set(L"long", CNumMatrix(5000000, 1));
+  ExpectTakesMemoryBetweenStopQuestions(m_eval, m_resolver, L"FIR1(0.1, 0.2, 5, long)");
+}
+
 TEST_F(FilterFunctionsTest, IirDesignPutsTheNumeratorFirst) {
   const CNumMatrix lowPass = Eval(L"IIR1(0, 0.1)");
   ASSERT_EQ(lowPass.GetRows(), 6);

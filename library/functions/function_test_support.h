@@ -4,11 +4,13 @@
 
 #include <algorithm>
 #include <cmath>
+#include <mutex>
 #include <string>
 #include <vector>
 
 #include "library/eval/ex_eval.h"
 #include "library/eval/fake_eval_resolver.h"
+#include "platform/memory/resident_memory_test_support.h"
 
 // One expression and what it must give: the code of its failure, or its
 // shape and elements in column order (NaN matches NaN). Elements agree
@@ -90,4 +92,33 @@ inline void ExpectStopsPerBlock(CExEval& eval, CFakeEvalResolver& resolver, cons
               L"eval function " + function + L" failed: stopped, as the program or its shell ends");
   }
   resolver.m_nStopFrom = 0;
+}
+
+// A function of long work takes no large memory between two questions of
+// its stop test (nor before the first or after the last): a result of many
+// megabytes zeroed or filled whole in one go would hold a stop up for
+// seconds on an hour of samples. The expression evaluates to a result of at
+// least 32 MiB while no reading of the memory in use, from one question to
+// the next, finds 16 MiB more than the one before.
+inline void ExpectTakesMemoryBetweenStopQuestions(CExEval& eval, CFakeEvalResolver& resolver,
+                                                  const std::wstring& text) {
+  SCOPED_TRACE(testing::PrintToString(text));
+  constexpr long long kMostTaken = 16LL << 20;
+  std::mutex mutex;
+  long long last = ResidentBytes(), most = 0;
+  const auto read = [&] {
+    const std::lock_guard<std::mutex> lock(mutex);
+    const long long now = ResidentBytes();
+    most = std::max(most, now - last);
+    last = now;
+  };
+  resolver.m_nStopFrom = 0;
+  resolver.m_onStopQuestion = read;
+  eval.SetExpression(text);
+  const bool evaluated = eval.Evaluate();
+  read();
+  resolver.m_onStopQuestion = nullptr;
+  ASSERT_TRUE(evaluated) << "code " << eval.GetError();
+  EXPECT_GE(static_cast<long long>(eval.GetResult()->GetElementCount()) * sizeof(double), 2 * kMostTaken);
+  EXPECT_LT(most, kMostTaken) << "bytes taken between two questions";
 }

@@ -84,8 +84,11 @@ int CShellEnv::LoadSoundfile(std::span<const std::wstring> words, std::span<cons
     std::wstring problem;
     pFile = m_pHooks->OpenSoundfile(words[0], nMode, nChannels, rate, nOffset, &nCode, problem);
     if (!pFile) {
-      // The code's text cannot tell what is wrong with the file.
-      if (!problem.empty())
+      // The code's text cannot tell what is wrong with the file; a folder
+      // (which opens, but as no sound file) is named as one, as at /C.
+      if (const std::wstring folder = FolderReason(words[0]); !folder.empty())
+        LogSoundfileProblem(folder, pProblem);
+      else if (!problem.empty())
         LogSoundfileProblem(SoundfileLogName(words[0]) + L" is not a sound file: " + problem, pProblem);
       return refuse(nCode, 0);
     }

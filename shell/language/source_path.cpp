@@ -33,13 +33,18 @@ std::string NativeForm(std::wstring_view path) {
   return platform::ToUtf8(native);
 }
 
+// "'path' is " and what, when the path names a file of that kind; else empty.
+std::wstring KindReason(std::wstring_view path, mode_t kind, const wchar_t* what) {
+  struct stat status;
+  if (path.empty() || ::stat(NativeForm(path).c_str(), &status) != 0 || (status.st_mode & S_IFMT) != kind) return {};
+  return L"'" + std::wstring(path) + L"' is " + what;
+}
+
 }  // namespace
 
-std::wstring FolderReason(std::wstring_view path) {
-  struct stat status;
-  if (path.empty() || ::stat(NativeForm(path).c_str(), &status) != 0 || !S_ISDIR(status.st_mode)) return {};
-  return L"'" + std::wstring(path) + L"' is a folder";
-}
+std::wstring FolderReason(std::wstring_view path) { return KindReason(path, S_IFDIR, L"a folder"); }
+
+std::wstring FifoReason(std::wstring_view path) { return KindReason(path, S_IFIFO, L"a FIFO"); }
 
 EReadResult ReadWholeFile(std::wstring_view path, std::string& bytes, const SwitchLog& log,
                           const std::function<void()>& onLongLockWait) {

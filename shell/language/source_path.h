@@ -18,6 +18,8 @@ std::wstring JoinPath(std::wstring_view directory, std::wstring_view name);
 // of a refusal whose code says only that access was denied or that a file
 // could not be made. Backslashes count as separators.
 std::wstring FolderReason(std::wstring_view path);
+// "'path' is a FIFO" when the path names one, else empty, likewise.
+std::wstring FifoReason(std::wstring_view path);
 
 // Reads the file's whole content (errno set on failure), as a switch to
 // UTF-8 that another program left gives it (see ReadTextFileContent, which

@@ -145,7 +145,7 @@ double* CNumMatrix::GetElementPtr(int row, int column) {
 const double* CNumMatrix::GetElementPtr(int row, int column) const {
   if (m_nRows == 1) return &m_dValue;
   if (m_nColumns == 1) return m_data.Data() + row;
-  return m_data.Columns()[column] + row;
+  return m_data.Data() + static_cast<size_t>(column) * m_nRows + row;
 }
 
 double* CNumMatrix::GetColumnPtr(int column) {
@@ -156,7 +156,7 @@ double* CNumMatrix::GetColumnPtr(int column) {
 const double* CNumMatrix::GetColumnPtr(int column) const {
   if (m_nRows == 1) return &m_dValue;
   if (m_nColumns == 1) return m_data.Data();
-  return m_data.Columns()[column];
+  return m_data.Data() + static_cast<size_t>(column) * m_nRows;
 }
 
 double* CNumMatrix::GetRow(int row, double* values) const {

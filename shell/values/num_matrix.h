@@ -87,8 +87,6 @@ class CNumMatrix {
   const double* GetElementPtr(int row, int column) const;
   double* GetColumnPtr(int column);
   const double* GetColumnPtr(int column) const;
-  // The column-pointer array of a matrix (rows and columns >= 2), else null.
-  const double* const* GetColumnArray() const { return m_nColumns >= 2 ? m_data.Columns() : nullptr; }
   // True when both hold the same elements (one is a copy of the other that
   // neither wrote since).
   bool SharesElementsWith(const CNumMatrix& other) const { return m_data.IsSharedWith(other.m_data); }

@@ -80,10 +80,11 @@ bool CNumMatrix::Transpose() {
   if (!IsMatrix()) return IsValid();
   CNumMatrix transposed;
   if (!transposed.Allocate(m_nColumns, m_nRows)) return false;
-  double* const* target = transposed.m_data.Columns();
-  const double* const* source = m_data.Columns();
+  double* target = transposed.m_data.Data();
+  const double* source = m_data.Data();
   for (int c = 0; c < m_nColumns; ++c) {
-    for (int r = 0; r < m_nRows; ++r) target[r][c] = source[c][r];
+    for (int r = 0; r < m_nRows; ++r) target[c + static_cast<size_t>(r) * m_nColumns] = source[r];
+    source += m_nRows;
   }
   *this = std::move(transposed);
   return true;

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/memory/resident_memory_test_support.h"
 #include "shell/values/num_matrix_test_support.h"
 
 using V = std::vector<double>;
@@ -83,9 +84,20 @@ TEST(NumMatrix, UncheckedPointersServeEveryShape) {
   EXPECT_EQ(*vector.GetElementPtr(2, 5), 3.0);
   CNumMatrix matrix = MakeMatrix(2, 2, {1, 2, 3, 4});
   EXPECT_EQ(matrix.GetColumnPtr(1)[1], 4.0);
-  ASSERT_NE(matrix.GetColumnArray(), nullptr);
-  EXPECT_EQ(matrix.GetColumnArray()[1][0], 2.0);
-  EXPECT_EQ(vector.GetColumnArray(), nullptr);
+  EXPECT_EQ(*matrix.GetElementPtr(0, 1), 2.0);
+}
+
+// A matrix taken for a result costs memory only as its elements are
+// written, so that a statement may take a large one and give up at its
+// first stop question at once: two rows of an hour of sound as well as two
+// columns of it.
+TEST(NumMatrix, AllocatedElementsTakeMemoryOnlyAsTheyAreWritten) {
+  for (const auto& [rows, columns] : {std::pair{2, 6000000}, {6000000, 2}, {3000, 4000}}) {
+    const long long before = ResidentBytes();
+    CNumMatrix m;
+    ASSERT_TRUE(m.Allocate(rows, columns));
+    EXPECT_LT(ResidentBytes() - before, 1LL << 20) << rows << " x " << columns;
+  }
 }
 
 TEST(NumMatrix, CopyIsDeepAndLeavesTheChangedFlag) {

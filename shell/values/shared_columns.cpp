@@ -13,14 +13,11 @@ bool CSharedColumns::Allocate(size_t rows, size_t columns) {
   Reset();
   std::unique_ptr<Block> block(new (std::nothrow) Block);
   if (!block) return false;
-  // Elements that are about to be written are not zeroed first.
+  // Elements that are about to be written are not zeroed first, and no
+  // column starts are kept: those of two rows of an hour of sound would be
+  // half as large as the elements, written before the first of them.
   block->m_pValues = static_cast<double*>(platform::AllocateLargeBlock(rows * columns * sizeof(double)));
   if (!block->m_pValues) return false;
-  if (columns >= 2) {
-    block->m_ppColumns.reset(new (std::nothrow) double*[columns]);
-    if (!block->m_ppColumns) return false;
-    for (size_t c = 0; c < columns; ++c) block->m_ppColumns[c] = block->m_pValues + c * rows;
-  }
   block->m_nRows = rows;
   block->m_nColumns = columns;
   m_pBlock = block.release();

@@ -6,7 +6,7 @@
 #include <utility>
 
 // The element storage of a numeric matrix: rows x columns doubles, column
-// after column, with the start of each column. Copies share the storage and
+// after column, in one block. Copies share the storage and
 // count themselves as its holders; a writer first makes its copy the only
 // holder (MakeSole), so a value read by many is copied only when one of them
 // writes.
@@ -30,8 +30,6 @@ class CSharedColumns {
   void Swap(CSharedColumns& other) noexcept { std::swap(m_pBlock, other.m_pBlock); }
 
   double* Data() const { return m_pBlock ? m_pBlock->m_pValues : nullptr; }
-  // The column starts; null for a single column.
-  double* const* Columns() const { return m_pBlock ? m_pBlock->m_ppColumns.get() : nullptr; }
   // True when this is the storage's only holder; the acquire pairs with the
   // release of the last other holder, so that its reads are done.
   bool IsSole() const { return !m_pBlock || m_pBlock->m_nHolders.load(std::memory_order_acquire) == 1; }
@@ -51,7 +49,6 @@ class CSharedColumns {
     size_t m_nColumns = 0;
     double* m_pValues = nullptr;             // a large block, unless adopted
     std::unique_ptr<double[]> m_pAdopted;    // an array taken over instead
-    std::unique_ptr<double*[]> m_ppColumns;  // two or more columns only
   };
   void Hold() {
     if (m_pBlock) m_pBlock->m_nHolders.fetch_add(1, std::memory_order_relaxed);

@@ -189,9 +189,11 @@ double* CShellData::GetColumnData(int column) {
 const double* const* CShellData::GetMatrixColumns() const {
   if (m_nType != TypeMatrix) return nullptr;
   const CNumMatrix* matrix = GetNumMatrix();
-  if (matrix->GetColumns() >= 2) return matrix->GetColumnArray();
-  m_pSingleColumn = matrix->GetColumnPtr(0);
-  return &m_pSingleColumn;
+  if (!m_pColumnStarts) m_pColumnStarts = std::make_unique<std::vector<const double*>>();
+  std::vector<const double*>& starts = *m_pColumnStarts;
+  starts.resize(static_cast<size_t>(std::max(matrix->GetColumns(), 1)));
+  for (size_t c = 0; c < starts.size(); ++c) starts[c] = matrix->GetColumnPtr(static_cast<int>(c));
+  return starts.data();
 }
 
 const CNumMatrix* CShellData::GetNumMatrix() const { return HasNumbers() ? m_block->m_pMatrix.get() : nullptr; }

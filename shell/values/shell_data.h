@@ -4,6 +4,7 @@
 #include <memory>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "shell/values/num_matrix.h"
 
@@ -126,5 +127,6 @@ class CShellData {
   int m_nType = TypeEmpty;
   BlockRef m_block;
   BlockRef m_spare;  // the block given up last, taken again once its readers let go
-  mutable const double* m_pSingleColumn = nullptr;  // served by GetMatrixColumns
+  // The column starts GetMatrixColumns serves, made only when asked for.
+  mutable std::unique_ptr<std::vector<const double*>> m_pColumnStarts;
 };
