@@ -123,10 +123,15 @@ TEST(IpItemPeers, ASendWithWCutByItsTimeOutSendsItsRestBeforeTheNextMessage) {
       peer.Join();
       EXPECT_TRUE(received == std::string("first\n\0", 7) + big + std::string("\n\0afterwards\n\0", 14));
     } else {
-      // The rest and "afterwards": 12 bytes.
-      EXPECT_EQ(lines[4], L"delete: 7 command error - not/partially executed: i: " +
-                              std::to_wstring(big.size() + 2 - went + 12) + L" bytes not sent to 127.0.0.1 port " +
-                              peer.Port() + L" within 1000 ms");
+      // The rest and "afterwards" (12 bytes), and what the socket took but
+      // the peer, which reads nothing, never acknowledged.
+      const std::wstring prefix = L"delete: 7 command error - not/partially executed: i: ";
+      ASSERT_TRUE(lines[4].starts_with(prefix) && lines[4].ends_with(L" bytes not sent to 127.0.0.1 port " +
+                                                                      peer.Port() + L" within 1000 ms"))
+          << lines[4];
+      const size_t unsent = std::stoul(lines[4].substr(prefix.size()));
+      EXPECT_GT(unsent, big.size() + 2 - went + 12);
+      EXPECT_LE(unsent, big.size() + 2 + 12);
     }
   }
 }
