@@ -357,19 +357,6 @@ const char kLongMessageMacro[] = "[MACRO longmessage #port #length #all]\n"
                                  "WRITELOG 'next: $RC r[] <r[0]>, buffers i[!NBUF]'\n"
                                  "EXIT 0\n";
 
-// A text message with a header for the default delimiters ("*") or the
-// start delimiter given: LF after each value, no end (one zero byte in the
-// header).
-std::string TextMessage(const std::string& body, const std::string& start = "") {
-  const auto headerLength = static_cast<uint32_t>(15 + start.size()),
-             length = static_cast<uint32_t>(headerLength + start.size() + body.size() + 1);
-  std::string message;
-  for (uint32_t value : {headerLength, length})
-    for (int shift = 0; shift < 32; shift += 8) message += static_cast<char>((value >> shift) & 0xFF);
-  message += std::string("\0\0", 2) + static_cast<char>(start.size()) + start + std::string("\1\n\1\0", 4);
-  return message + start + body + '\0';
-}
-
 // The log of `macro` run as `command` with the port of a peer that sends
 // `message` and a message "ok" behind it, and the length of `message`,
 // while memory gives no block above `largest`.

@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <thread>
@@ -24,6 +25,19 @@ inline void WriteAll(int fd, std::string_view bytes) {
   }
 }
 
+// A text message with a header for the default delimiters ("*") or the
+// start delimiter given: LF after each value, no end (one zero byte in the
+// header).
+inline std::string TextMessage(const std::string& body, const std::string& start = "") {
+  const auto headerLength = static_cast<uint32_t>(15 + start.size()),
+             length = static_cast<uint32_t>(headerLength + start.size() + body.size() + 1);
+  std::string message;
+  for (uint32_t value : {headerLength, length})
+    for (int shift = 0; shift < 32; shift += 8) message += static_cast<char>((value >> shift) & 0xFF);
+  message += std::string("\0\0", 2) + static_cast<char>(start.size()) + start + std::string("\1\n\1\0", 4);
+  return message + start + body + '\0';
+}
+
 // Reads until the link closes, pausing after each read (a slow reader).
 inline std::string ReadToEnd(int fd, std::chrono::milliseconds pause = {}) {
   std::string received;
@@ -35,28 +49,37 @@ inline std::string ReadToEnd(int fd, std::chrono::milliseconds pause = {}) {
   return received;
 }
 
-// A peer in a thread of its own: accepts one client and serves it.
-class Peer {
+// A peer in a thread of its own that accepts `count` clients one after
+// another and serves each (given its number from 0) before the next.
+class SerialPeer {
  public:
   template <class Serve>
-  explicit Peer(Serve serve)
-      : m_thread([this, serve] {
-          const int client = m_listener.Accept();
-          if (client < 0) return;
-          serve(client);
-          close(client);
+  SerialPeer(int count, Serve serve)
+      : m_thread([this, count, serve] {
+          for (int n = 0; n < count; ++n) {
+            const int client = m_listener.Accept();
+            if (client < 0) return;
+            serve(client, n);
+            close(client);
+          }
         }) {}
-  ~Peer() {
+  ~SerialPeer() {
     m_listener.Stop();
     if (m_thread.joinable()) m_thread.join();
   }
-  // Waits until the client is served.
   void Join() { m_thread.join(); }
   std::wstring Port() const { return std::to_wstring(m_listener.Port()); }
 
  private:
   platform::LoopbackListener m_listener;
   std::thread m_thread;
+};
+
+// A peer in a thread of its own: accepts one client and serves it.
+class Peer : public SerialPeer {
+ public:
+  template <class Serve>
+  explicit Peer(Serve serve) : SerialPeer(1, [serve](int client, int) { serve(client); }) {}
 };
 
 // i connects to the peer at #port with the time-out given and sends
