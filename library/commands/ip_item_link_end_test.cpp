@@ -155,7 +155,11 @@ const char kReconnectMacro[] = "[MACRO reconnect #port]\n" ZEQ_CONNECT_AND_SEND_
 i RESET
 WRITELOG 'reset: $RC'
 i CONNECT
-WRITELOG 'connect: $RC i[!EMSG]'
+#rc := $RC
+WRITELOG 'connect: $#rc i[!EMSG]'
+IF $#rc != 0 THEN
+  EXIT 0
+END
 WHILE '$(WORD 1 $#MSG) $(WORD 2 $#MSG)' != 'i RECEIVE'
   MSG LOOP
 END
