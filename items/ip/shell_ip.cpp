@@ -260,9 +260,9 @@ bool CShellIP::ReceiveInto(const CShell& shell, CShellTable& table, int32_t fiel
   try {
     return ReadMessages(shell, table, field, options);
   } catch (...) {
-    // The statement ran out of memory: a message whose length was noted
-    // (its rows may stand in the table) stays for /C to free whole.
-    if (platform::IsOutOfMemory() && !m_received.Empty() && m_received.Front().length != 0) m_bFrontRefused = true;
+    // The statement ran out of memory reading the message at the front
+    // (its rows may stand in the table): it stays, refused, for /C.
+    if (platform::IsOutOfMemory() && !m_received.Empty()) m_bFrontRefused = true;
     throw;
   }
 }
@@ -362,21 +362,24 @@ void CShellIP::NoteDeafness() {
                    L"notifications off; what arrives waits in the socket until a SEND without W turns them on");
 }
 
-void CShellIP::NoteRefusedFront(size_t length, const std::wstring& line) {
+bool CShellIP::NoteRefusedFront(size_t length) {
   CReceivedQueue::SFront& front = m_received.Front();
   front.length = length;
   // A macro that asks again at every message learns it each time; the log
   // names the message once.
-  if (front.named) return;
-  front.named = true;
+  return !std::exchange(front.named, true);
+}
+
+void CShellIP::LogReceive(const std::wstring& line) {
   if (CShell* shell = GetShell()) shell->LogLine(L"IP " + Name() + L" RECEIVE: " + line);
 }
 
 void CShellIP::NoteReadRefusal() {
   const size_t length = m_framing.MessageLength();
   const auto note = [&](const wchar_t* what, const wchar_t* fault) {
-    NoteRefusedFront(length, std::wstring(what) + L" a message of " + std::to_wstring(length) + L" bytes " + fault +
-                                 L"; it stays received");
+    if (NoteRefusedFront(length))
+      LogReceive(std::wstring(what) + L" a message of " + std::to_wstring(length) + L" bytes " + fault +
+                 L"; it stays received");
   };
   switch (m_framing.Refused()) {
     case CIpFraming::Refusal::kValuesCut:
@@ -400,28 +403,29 @@ void CShellIP::NoteReadRefusal() {
 }
 
 void CShellIP::RefuseRows() {
-  NoteRefusedFront(m_framing.MessageLength(), L"no memory for the rows of a message of " +
-                                                  std::to_wstring(m_framing.MessageLength()) +
-                                                  L" bytes; it stays received");
+  if (NoteRefusedFront(m_framing.MessageLength()))
+    LogReceive(L"no memory for the rows of a message of " + std::to_wstring(m_framing.MessageLength()) +
+               L" bytes; it stays received");
   ReportRefusal(kNoMemory);
 }
 
 void CShellIP::RefuseJoin(size_t length) {
   // A header names the message to free; its few bytes need no join.
-  if (length != 0)
-    NoteRefusedFront(length, L"no memory to join the blocks of a message of " + std::to_wstring(length) +
-                                 L" bytes; it stays received");
-  else
-    NoteRefusedFront(0, L"no memory to join the " + std::to_wstring(m_received.FrontSize()) + L" bytes received in " +
-                            std::to_wstring(m_received.FrontBlocks()) + L" blocks; they stay received");
+  if (NoteRefusedFront(length))
+    LogReceive(length != 0 ? L"no memory to join the blocks of a message of " + std::to_wstring(length) +
+                                 L" bytes; it stays received"
+                           : L"no memory to join the " + std::to_wstring(m_received.FrontSize()) +
+                                 L" bytes received in " + std::to_wstring(m_received.FrontBlocks()) +
+                                 L" blocks; they stay received");
   ReportRefusal(kNoMemory);
 }
 
 void CShellIP::RefuseCut(size_t announced) {
   const size_t came = m_received.FrontSize();
-  std::wstring line = L"the end of its connection cut a message";
-  if (announced != 0) line += L" of " + std::to_wstring(announced) + L" bytes";
-  NoteRefusedFront(came, line + L" after " + std::to_wstring(came) + L" bytes; they stay received");
+  if (NoteRefusedFront(came))
+    LogReceive(L"the end of its connection cut a message" +
+               (announced != 0 ? L" of " + std::to_wstring(announced) + L" bytes" : std::wstring()) + L" after " +
+               std::to_wstring(came) + L" bytes; they stay received");
   ReportRefusal(L"Receive: message cut by the end of its connection");
 }
 

@@ -129,8 +129,10 @@ class CShellIP : public CItem, public CShellItem, public CIpView {
   // and a line in the log the first time; /C frees what came of it.
   void RefuseCut(size_t announced);
   // Notes that /C frees the message at the front by `length` (0: one
-  // block) and, the first time for that message, logs `line`.
-  void NoteRefusedFront(size_t length, const std::wstring& line);
+  // block), before anything that memory may refuse; true the first time
+  // for that message, where the log is to say why.
+  bool NoteRefusedFront(size_t length);
+  void LogReceive(const std::wstring& line);
   // The line of a /C that frees a message whose header was refused.
   void NoteFreedWrongHeader();
   // Frees the message at the front by the length RECEIVE /C frees it by;
