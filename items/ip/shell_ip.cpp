@@ -67,6 +67,7 @@ void CShellIP::CloseSocket() {
   m_bConnected = m_bReadyToSend = m_bReceivingPaused = false;
   m_unsent.clear();
   m_nDropLeft = 0;
+  m_bLossNamed = false;
   // No message is made of two connections' bytes.
   m_received.EndConnection();
 }

@@ -184,6 +184,8 @@ class CShellIP : public CItem, public CShellItem, public CIpView {
   std::unique_ptr<platform::TcpSocket> m_pSocket;
   bool m_bConnected = false;
   bool m_bReadyToSend = false;
+  // What the socket took and the peer did not acknowledge was named lost.
+  bool m_bLossNamed = false;
   CReceivedQueue m_received;
   size_t m_nDropLeft = 0;              // bytes of a refused message still to arrive
   // Not 0: the length of a message refused its room, dropped as it arrives,

@@ -124,6 +124,7 @@ void CShellIP::NoteCutSend() {
   shell->LogLine(Name() + L": the link broke during the SEND with W; the peer acknowledged " + std::to_wstring(ofIt) +
                  L" of its " + std::to_wstring(cut.bytes.size()) + L" bytes, and " + std::to_wstring(earlier) +
                  L" bytes of earlier SENDs did not go");
+  m_bLossNamed = true;
 }
 
 size_t CShellIP::UnsentBytes() const {
@@ -231,7 +232,7 @@ bool CShellIP::SendRest(CShell* shell, std::wstring& problem) {
   // What the socket took goes once the peer has acknowledged it, within the
   // same time.
   size_t acknowledgedLeft = 0;
-  if (open) {
+  if (open && !m_bLossNamed) {
     acknowledgedLeft = m_pSocket->FinishSending(
         deadline,
         [&](size_t left) {

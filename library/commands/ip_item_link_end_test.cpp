@@ -2,11 +2,13 @@
 // message the end of its connection cuts, a reconnect after RESET; and the
 // message at the front read while memory cannot join what came behind it.
 #include <gtest/gtest.h>
+#include <sys/ioctl.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
 #include <atomic>
 #include <chrono>
+#include <cwchar>
 #include <future>
 #include <string>
 #include <thread>
@@ -72,6 +74,54 @@ TEST(IpItemLinkEnd, SendsGoWholeWhenTheItemClosesWhileThePeerTalks) {
     EXPECT_TRUE(received == expected) << then;
     EXPECT_TRUE(fixture.Env().End().empty()) << then;
   }
+}
+
+// 8 MiB queued by a SEND without W, then a SEND with W of as much, which
+// the peer's reset cuts.
+const char kCutWaitMacro[] = "[MACRO cutwait #port]\n" ZEQ_CONNECT_AND_SEND_FIRST("10000") R"(#s := x
+FOR #i := 0 TO $#i < 23 STEP #i := EVAL $#i + 1
+  #s := '$#s$#s'
+END
+i SEND '$#s' * * *
+WRITELOG 'queued: $RC'
+x := i SEND '$#s' * * * /W
+WRITELOG 'cut: $x i[!EMSG]'
+EXIT 0
+)";
+
+// The line counts what the peer acknowledged, which it holds unread.
+TEST(IpItemLinkEnd, ASendWithWThePeersResetCutsSaysWhatWentAndWhatEarlierSendsLost) {
+  CInterpreterFixture fixture;
+  int held = 0;
+  Peer peer([&](int client) {
+    fixture.WaitForLines(1);
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    ioctl(client, FIONREAD, &held);
+    const linger reset{1, 0};
+    setsockopt(client, SOL_SOCKET, SO_LINGER, &reset, sizeof reset);
+  });
+  ASSERT_TRUE(fixture.Load(kCutWaitMacro));
+  const std::vector<std::wstring> lines = fixture.Run(L"cutwait " + peer.Port());
+  ASSERT_EQ(lines.size(), 3u);
+  EXPECT_EQ(lines[0], L"queued: 0");
+  const std::wstring message = std::to_wstring((size_t{1} << 23) + 2);
+  unsigned long long ofIt = 0, earlier = 0;
+  ASSERT_EQ(std::swscanf(lines[1].c_str(),
+                         (L"i: the link broke during the SEND with W; the peer acknowledged %llu of its " + message +
+                          L" bytes, and %llu bytes of earlier SENDs did not go")
+                             .c_str(),
+                         &ofIt, &earlier),
+            2)
+      << lines[1];
+  EXPECT_TRUE(lines[2] == L"cut: 7 Connection reset by peer" || lines[2] == L"cut: 7 Broken pipe") << lines[2];
+  // "first" and the queued message went before it.
+  const unsigned long long before = 7 + (size_t{1} << 23) + 2;
+  ASSERT_LE(earlier, before);
+  const unsigned long long acknowledged = before - earlier + ofIt;
+  EXPECT_TRUE(ofIt == 0 || earlier == 0);
+  // The last bytes held may not have been acknowledged yet.
+  EXPECT_LE(acknowledged, static_cast<unsigned long long>(held));
+  EXPECT_GE(acknowledged + (256u << 10), static_cast<unsigned long long>(held));
 }
 
 // The peer's first connection ends within a message; the item connects
