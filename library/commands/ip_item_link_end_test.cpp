@@ -24,11 +24,7 @@ namespace ip_item_link_end_test {
 using namespace ip_item_peers;
 
 // 40 SENDs without W of 64 KiB each, then RESET or the macro's plain end.
-const char kTalkingPeerMacro[] = "[MACRO talking #port #then]\n" ZEQ_CONNECT_AND_SEND_FIRST("0") R"(#s := x
-FOR #i := 0 TO $#i < 16 STEP #i := EVAL $#i + 1
-  #s := '$#s$#s'
-END
-#failed := 0
+const char kTalkingPeerMacro[] = "[MACRO talking #port #then]\n" ZEQ_CONNECT_AND_SEND_FIRST("0") ZEQ_DOUBLED_TEXT(16) R"(#failed := 0
 FOR #i := 0 TO $#i < 40 STEP #i := EVAL $#i + 1
   i SEND '$#s' * * *
   IF $RC != 0 THEN
@@ -78,11 +74,7 @@ TEST(IpItemLinkEnd, SendsGoWholeWhenTheItemClosesWhileThePeerTalks) {
 
 // 8 MiB queued by a SEND without W, then a SEND with W of as much, which
 // the peer's reset cuts.
-const char kCutWaitMacro[] = "[MACRO cutwait #port]\n" ZEQ_CONNECT_AND_SEND_FIRST("10000") R"(#s := x
-FOR #i := 0 TO $#i < 23 STEP #i := EVAL $#i + 1
-  #s := '$#s$#s'
-END
-i SEND '$#s' * * *
+const char kCutWaitMacro[] = "[MACRO cutwait #port]\n" ZEQ_CONNECT_AND_SEND_FIRST("10000") ZEQ_DOUBLED_TEXT(23) R"(i SEND '$#s' * * *
 WRITELOG 'queued: $RC'
 x := i SEND '$#s' * * * /W
 WRITELOG 'cut: $x i[!EMSG]'
@@ -262,16 +254,7 @@ TEST(IpItemLinkEnd, TheFrontMessageIsReadWhereMemoryCannotJoinWhatCameBehindIt) 
     WriteAll(client, stream);
     over.get_future().wait();
   });
-  Peer control([&](int client) {
-    fixture.WaitForLines(1);
-    g_nLargestAllocation = size_t{256} << 10;
-    WriteAll(client, std::string("go\0", 3));
-    char said[8];
-    [[maybe_unused]] const ssize_t n = read(client, said, sizeof said);
-    g_nLargestAllocation = SIZE_MAX;
-    over.set_value();
-    ReadToEnd(client);
-  });
+  ShortMemoryControl control(fixture, size_t{256} << 10, [&] { over.set_value(); });
   ASSERT_TRUE(fixture.Load(kSmallFrontMacro));
   const std::vector<std::wstring> lines =
       fixture.Run(L"smallfront " + sender.Port() + L" " + control.Port() + L" " + std::to_wstring(stream.size()));

@@ -26,11 +26,7 @@ namespace ip_item_peer_test {
 using namespace ip_item_peers;
 
 // #s becomes 8 MiB of "x"; then ZEQ_CONNECT_AND_SEND_FIRST.
-#define ZEQ_FIRST_SEND(timeout)                       \
-  "#s := x\n"                                         \
-  "FOR #i := 0 TO $#i < 23 STEP #i := EVAL $#i + 1\n" \
-  "  #s := '$#s$#s'\n"                                \
-  "END\n" ZEQ_CONNECT_AND_SEND_FIRST(timeout)
+#define ZEQ_FIRST_SEND(timeout) ZEQ_DOUBLED_TEXT(23) ZEQ_CONNECT_AND_SEND_FIRST(timeout)
 
 // An 8 MiB text goes out in one SEND without W to a peer that reads only
 // after two more SENDs: the socket cannot take it at once.
@@ -964,16 +960,7 @@ TEST(IpItemPeers, AMessageArrivingInBlocksMemoryCannotJoinIsFreedWhole) {
     });
     // Memory is short from the first line until the macro says that the
     // refused message is freed: no arrival comes in between.
-    Peer control([&](int client) {
-      fixture.WaitForLines(1);
-      g_nLargestAllocation = kPart / 2;
-      WriteAll(client, std::string("go\0", 3));
-      char said[8];
-      [[maybe_unused]] const ssize_t n = read(client, said, sizeof said);
-      g_nLargestAllocation = SIZE_MAX;
-      over.set_value();
-      ReadToEnd(client);
-    });
+    ShortMemoryControl control(fixture, kPart / 2, [&] { over.set_value(); });
     ASSERT_TRUE(fixture.Load(kJoinPartMacro));
     std::vector<std::wstring> lines = fixture.Run(L"joinpart " + sender.Port() + L" " + control.Port() + L" " +
                                                   std::to_wstring(kPart) + L" " + c.header + L" " + c.clear);
@@ -1077,16 +1064,7 @@ TEST(IpItemPeers, ARefusalStaysTheItemsErrorWhenThePeerClosesMeanwhile) {
   });
   // Memory is short from the first line until the macro says that RECEIVE
   // was refused.
-  Peer control([&](int client) {
-    fixture.WaitForLines(1);
-    g_nLargestAllocation = size_t{1} << 19;
-    WriteAll(client, std::string("go\0", 3));
-    char said[16];
-    [[maybe_unused]] const ssize_t n = read(client, said, sizeof said);
-    g_nLargestAllocation = SIZE_MAX;
-    close.set_value();
-    ReadToEnd(client);
-  });
+  ShortMemoryControl control(fixture, size_t{1} << 19, [&] { close.set_value(); });
   ASSERT_TRUE(fixture.Load(kRefusalThenCloseMacro));
   const std::vector<std::wstring> lines = fixture.Run(L"refusalclose " + sender.Port() + L" " + control.Port() +
                                                       L" " + std::to_wstring(message.size() + next.size()));

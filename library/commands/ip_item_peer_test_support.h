@@ -12,6 +12,8 @@
 #include <string_view>
 #include <thread>
 
+#include "library/interpreter/interpreter_test_support.h"
+#include "platform/memory/allocation_count.h"
 #include "platform/net/loopback_listener_test_support.h"
 
 namespace ip_item_peers {
@@ -82,6 +84,25 @@ class Peer : public SerialPeer {
   explicit Peer(Serve serve) : SerialPeer(1, [serve](int client, int) { serve(client); }) {}
 };
 
+// A control peer: from the macro's first line memory gives no block above
+// `largest`; the peer says "go" and, once the macro answers on its link,
+// memory is whole again and `over` runs.
+class ShortMemoryControl : public Peer {
+ public:
+  template <class Over>
+  ShortMemoryControl(CInterpreterFixture& fixture, size_t largest, Over over)
+      : Peer([&fixture, largest, over](int client) {
+          fixture.WaitForLines(1);
+          g_nLargestAllocation = largest;
+          WriteAll(client, std::string("go\0", 3));
+          char said[16];
+          [[maybe_unused]] const ssize_t n = read(client, said, sizeof said);
+          g_nLargestAllocation = SIZE_MAX;
+          over();
+          ReadToEnd(client);
+        }) {}
+};
+
 // i connects to the peer at #port with the time-out given and sends
 // "first" once its socket may send.
 #define ZEQ_CONNECT_AND_SEND_FIRST(timeout)                   \
@@ -94,5 +115,12 @@ class Peer : public SerialPeer {
   "  #rc := $RC\n"                                            \
   "END\n"                                                     \
   "DELETE v\n"
+
+// #s becomes 2 to the `power` characters "x".
+#define ZEQ_DOUBLED_TEXT(power)                                    \
+  "#s := x\n"                                                      \
+  "FOR #i := 0 TO $#i < " #power " STEP #i := EVAL $#i + 1\n"      \
+  "  #s := '$#s$#s'\n"                                             \
+  "END\n"
 
 }  // namespace ip_item_peers
