@@ -207,11 +207,16 @@ bool TcpSocket::IsReset(int* error) const {
 }
 
 size_t TcpSocket::Abandon() {
-  // The close resets the link, which throws away what the peer has not
-  // acknowledged: what is named as not sent does not arrive later.
+  // The close resets the link, which throws away what the system has not
+  // sent yet: what is named as not sent does not arrive later. What it sent
+  // lies within the peer's window, and the peer reads it as ever: bytes it
+  // has not acknowledged yet are not lost.
   const linger reset{1, 0};
   setsockopt(m_fd, SOL_SOCKET, SO_LINGER, &reset, sizeof reset);
-  return Unacknowledged();
+  tcp_info info{};
+  socklen_t length = sizeof info;
+  if (getsockopt(m_fd, IPPROTO_TCP, TCP_INFO, &info, &length) != 0) return Unacknowledged();
+  return info.tcpi_notsent_bytes - (m_bHalfClosed && info.tcpi_notsent_bytes > 0 ? 1 : 0);
 }
 
 size_t TcpSocket::FinishSending(std::chrono::steady_clock::time_point deadline,

@@ -68,8 +68,9 @@ class TcpSocket {
   // until the peer has acknowledged them all, `deadline` has passed,
   // `giveUp` (told the bytes left) says so, a read fails or the peer
   // resets (*error then holds its errno value). The events stop. The bytes
-  // left unacknowledged, which the close then throws away (resetting the
-  // link where the time ran out); 0 at once where none were.
+  // that do not go: those the peer's reset left unacknowledged, or, where
+  // the time ran out, those not sent yet, which the close (resetting the
+  // link then) throws away; 0 at once where nothing was unacknowledged.
   size_t FinishSending(std::chrono::steady_clock::time_point deadline, const std::function<bool(size_t)>& giveUp,
                        int* error);
   void Close();
@@ -89,7 +90,7 @@ class TcpSocket {
   size_t Unacknowledged() const;
   // The connection was reset (*error holds why); false while it lives.
   bool IsReset(int* error) const;
-  // The close is to reset the link; the bytes it throws away.
+  // The close is to reset the link; the bytes that then never go.
   size_t Abandon();
 
   const ThreadId m_owner;
