@@ -191,8 +191,9 @@ bool TcpSocket::AcknowledgedBytes(uint64_t& acknowledged) const {
 }
 
 size_t TcpSocket::Unacknowledged() const {
+  // A connection that failed counts its handshake: nothing was sent on it.
   int queued = 0;
-  if (m_fd < 0 || ioctl(m_fd, SIOCOUTQ, &queued) != 0 || queued <= 0) return 0;
+  if (m_fd < 0 || m_nSent == 0 || ioctl(m_fd, SIOCOUTQ, &queued) != 0 || queued <= 0) return 0;
   return static_cast<size_t>(queued) - (m_bHalfClosed ? 1 : 0);
 }
 
