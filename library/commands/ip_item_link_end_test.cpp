@@ -190,6 +190,62 @@ TEST(IpItemLinkEnd, NoMessageIsMadeOfTwoConnectionsBytes) {
   }
 }
 
+// A header that agrees with nothing loses the framing of its connection;
+// more of its bytes come after the /C that says so. RESET frees them, and
+// the next connection's message is read.
+const char kLostFramingMacro[] = R"([MACRO lostframing #port #more]
+NEW IP i 127.0.0.1 0 127.0.0.1 $#port 1000
+NEW TABLE r
+WHILE '$(WORD 1 $#MSG) $(WORD 2 $#MSG)' != 'i RECEIVE'
+  MSG LOOP
+END
+x := i RECEIVE r * * * /H
+WRITELOG 'refused: $x'
+i RECEIVE /C
+#total := 0
+WHILE $#total < $#more
+  MSG LOOP
+  IF '$(WORD 1 $#MSG) $(WORD 2 $#MSG)' == 'i RECEIVE' THEN
+    #total := EVAL $#total + $(WORD 3 $#MSG)
+  END
+END
+i RESET
+WRITELOG 'reset: $RC'
+i CONNECT 127.0.0.1 0 127.0.0.1 $#port
+#total := 0
+WHILE $#total == 0
+  MSG LOOP
+  IF '$(WORD 1 $#MSG) $(WORD 2 $#MSG)' == 'i RECEIVE' THEN
+    #total := $(WORD 3 $#MSG)
+  END
+END
+i RECEIVE r * * * /H
+WRITELOG 'next: $RC r[] <r[0]>'
+EXIT 0
+)";
+
+TEST(IpItemLinkEnd, ResetFreesWhatAConnectionWhoseFramingWasLostLeft) {
+  const std::string garbage(20, '\xFF'), more = TextMessage("old\n");
+  CInterpreterFixture fixture;
+  SerialPeer peer(2, [&](int client, int n) {
+    if (n == 0) {
+      WriteAll(client, garbage);
+      fixture.WaitForLines(2);
+    }
+    WriteAll(client, n == 0 ? more : TextMessage("ok\n"));
+    ReadToEnd(client);
+  });
+  ASSERT_TRUE(fixture.Load(kLostFramingMacro));
+  const std::vector<std::wstring> expected = {
+      L"refused: 7",
+      L"IP i RECEIVE /C: freed 20 bytes, the block that a wrong header begins, which tells no length to trust; whole "
+      L"messages with a header the item accepts among them: 0, and the framing of every later message is lost until "
+      L"RESET",
+      L"IP i RESET: freed " + std::to_wstring(more.size()) + L" bytes that the connection whose framing was lost left",
+      L"reset: 0", L"next: 0 1 <ok>"};
+  EXPECT_EQ(fixture.Run(L"lostframing " + peer.Port() + L" " + std::to_wstring(more.size())), expected);
+}
+
 // RESET, then CONNECT without words: the item binds the port it was asked
 // for (any), not the one its last connection had, which the system holds
 // for a while; its local port is then the new connection's.
