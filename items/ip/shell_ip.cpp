@@ -55,6 +55,7 @@ CShellIP::CShellIP(CShell* shell, const std::wstring& localAddress, uint32_t loc
     : CShellItem(shell),
       m_strLocalAddress(localAddress),
       m_nLocalPort(localPort),
+      m_nAskedLocalPort(localPort),
       m_strRemoteAddress(remoteAddress),
       m_nRemotePort(remotePort),
       m_nSendTimeout(sendTimeout) {}
@@ -66,6 +67,9 @@ void CShellIP::CloseSocket() {
   m_bConnected = m_bReadyToSend = m_bReceivingPaused = false;
   m_unsent.clear();
   m_nDropLeft = 0;
+  m_bLossNamed = false;
+  // No message is made of two connections' bytes.
+  m_received.EndConnection();
 }
 
 void CShellIP::Post(uint32_t message, uintptr_t wParam) {
@@ -128,8 +132,10 @@ bool CShellIP::Connect() {
   // Events reach the thread that connects: the shell's own.
   m_pSocket = std::make_unique<platform::TcpSocket>(platform::CurrentThreadId(), shell_msg::kSocketEvent);
   int error = 0;
-  if (m_nLocalPort > 0xFFFF || m_nRemotePort > 0xFFFF ||
-      !m_pSocket->Create(Narrow(m_strLocalAddress), static_cast<uint16_t>(m_nLocalPort), &error)) {
+  // The port the macro asked for: the one the last connection was given
+  // stays the system's a while after its close.
+  if (m_nAskedLocalPort > 0xFFFF || m_nRemotePort > 0xFFFF ||
+      !m_pSocket->Create(Narrow(m_strLocalAddress), static_cast<uint16_t>(m_nAskedLocalPort), &error)) {
     CloseSocket();
     ReportSystemError(error, L"Connect: Unknown error creating socket");
     return false;
@@ -169,13 +175,25 @@ void CShellIP::NoteConnected() {
 bool CShellIP::ConnectTo(const std::wstring& localAddress, uint32_t localPort, const std::wstring& remoteAddress,
                          uint32_t remotePort) {
   m_strLocalAddress = localAddress;
-  m_nLocalPort = localPort;
+  m_nLocalPort = m_nAskedLocalPort = localPort;
   m_strRemoteAddress = remoteAddress;
   m_nRemotePort = remotePort;
   return Connect();
 }
 
-bool CShellIP::Reset() { return CloseAfterSends(); }
+bool CShellIP::Reset() {
+  const bool lost = m_received.FramingLost();
+  const bool sent = CloseAfterSends();
+  if (!lost) return sent;
+  // Nothing a connection whose framing was lost left can be read as
+  // messages.
+  const size_t freed = m_received.FreeLostFraming();
+  if (freed != 0) m_bFrontRefused = m_bRefusalStands = false;
+  if (CShell* shell = GetShell())
+    shell->LogLine(L"IP " + Name() + L" RESET: freed " + std::to_wstring(freed) +
+                   L" bytes that the connection whose framing was lost left");
+  return sent;
+}
 
 bool CShellIP::Send(const CShellTable& table, int32_t field, uint32_t options, bool blocking) {
   return SendBuilt(blocking, [&](std::string& message, std::wstring& error) {
@@ -235,36 +253,58 @@ int32_t CShellIP::Finish(CShell& shell, std::wstring& problem) {
 }
 
 bool CShellIP::ReceiveInto(const CShell& shell, CShellTable& table, int32_t field, uint32_t options) {
-  m_bRefusalStands = m_bFrontRefused = m_bFrontHeaderWrong = false;
+  m_bRefusalStands = m_bFrontRefused = false;
+  if (!m_received.Empty()) m_received.Front().headerWrong = false;
   m_bReadWithoutHeader = !(options & CIpFraming::kHeader);
   m_nDropping = 0;
   NoteDeafness();
+  try {
+    return ReadMessages(shell, table, field, options);
+  } catch (...) {
+    // The statement ran out of memory reading the message at the front
+    // (its rows may stand in the table): it stays, refused, for /C.
+    if (platform::IsOutOfMemory() && !m_received.Empty()) m_bFrontRefused = true;
+    throw;
+  }
+}
+
+bool CShellIP::ReadMessages(const CShell& shell, CShellTable& table, int32_t field, uint32_t options) {
   std::wstring error;
   bool ok = false;
   bool refused = false;
-  // A message still arriving is incomplete by its header alone: a macro
-  // that asks at every arrival joins nothing of what came.
-  size_t arriving = (options & CIpFraming::kHeader) ? ArrivingFront() : 0;
-  if (arriving != 0) error = L"Receive: incomplete message";
-  while (arriving == 0) {
-    // A whole message that had its room made is read where it lies, on its
-    // own; with A those behind it follow.
-    const bool alone = m_nReserved != 0 && m_received.front().size() == m_nReserved;
+  size_t arriving = 0;
+  for (;;) {
     std::string joined;
     std::string_view data;
+    size_t length = 0;
+    CReceivedQueue::EFront front = CReceivedQueue::EFront::kReadable;
     try {
-      data = ReceivedData(joined);
+      front = m_received.FrontMessage(m_framing, options, joined, data, length);
     } catch (...) {
       if (!platform::IsOutOfMemory()) throw;
-      RefuseJoin(options);
+      RefuseJoin(length);
       ResumeReceiving();
       return false;
     }
+    // A message still arriving is incomplete by its header alone: a macro
+    // that asks at every arrival joins nothing of what came.
+    if (front == CReceivedQueue::EFront::kArriving) {
+      arriving = length;
+      ok = false;
+      error = L"Receive: incomplete message";
+      break;
+    }
+    if (front == CReceivedQueue::EFront::kCut) {
+      RefuseCut(length);
+      ResumeReceiving();
+      return false;
+    }
+    // Bytes that end before their segment does end where a message does.
+    const bool segmentGoesOn = data.size() < m_received.FrontSize();
     size_t consumed = 0;
     std::unique_ptr<char[]> room(data.size() >= kRoomFrom ? new (std::nothrow) char[kRefusalRoom] : nullptr);
     try {
-      ok = m_framing.Read(data, table, field, alone ? options & ~CIpFraming::kAll : options, consumed, error,
-                          [&shell] { return shell.IsStopping(); });
+      ok = m_framing.Read(data, table, field, options, consumed, error, [&shell] { return shell.IsStopping(); });
     } catch (...) {
       if (!platform::IsOutOfMemory()) throw;
       room.reset();
@@ -276,23 +316,31 @@ bool CShellIP::ReceiveInto(const CShell& shell, CShellTable& table, int32_t fiel
       return false;
     }
     ConsumeReceived(consumed);
+    // The whole messages of the first block are read; the one it cuts
+    // follows.
+    if (!ok && m_framing.AwaitedBytes() != 0 && segmentGoesOn) continue;
+    // A header the end of its connection cut.
+    if (!ok && m_framing.AwaitedBytes() != 0 && m_received.FrontEnded()) {
+      RefuseCut(0);
+      ResumeReceiving();
+      return false;
+    }
     if (!ok) NoteReadRefusal();
     // Told to end in the midst of a message: it stays, and nobody reads an error.
     if (!ok && error.empty()) return false;
-    if (!ok && m_framing.AwaitedBytes() != 0 && (options & CIpFraming::kHeader)) arriving = ArrivingFront();
     refused = !ok && m_framing.Refused() != CIpFraming::Refusal::kNone;
-    if (!ok || !alone || !(options & CIpFraming::kAll) || m_received.empty()) break;
+    if (!ok || !(options & CIpFraming::kAll) || m_received.Empty()) break;
   }
-  if (arriving != 0) m_nFrontLength = arriving;
+  if (arriving != 0) m_received.Front().length = arriving;
   // A message longer than the limit gets its room now, under the statement,
   // or is refused, never later as it arrives.
-  if (arriving > kMaxPending && m_nReserved == 0 && !ReserveMessage(arriving)) {
+  if (arriving > kMaxPending && m_received.Front().reserved == 0 && !ReserveMessage(arriving)) {
     ResumeReceiving();
     return false;
   }
   if (!ok) {
     // What it did not read is named: a /C frees it.
-    m_bFrontRefused = !m_received.empty();
+    m_bFrontRefused = !m_received.Empty();
     // Several texts (a header's fault, then the receive's) are each reported.
     size_t start = 0;
     for (size_t end; (end = error.find(L'\n', start)) != std::wstring::npos; start = end + 1)
@@ -308,40 +356,31 @@ bool CShellIP::ReceiveInto(const CShell& shell, CShellTable& table, int32_t fiel
 }
 
 void CShellIP::NoteDeafness() {
-  if (!m_pSocket || !m_pSocket->IsBlocking() || !m_received.empty() || m_bDeafNamed) return;
+  if (!m_pSocket || !m_pSocket->IsBlocking() || !m_received.Empty() || m_bDeafNamed) return;
   m_bDeafNamed = true;
   if (CShell* shell = GetShell())
     shell->LogLine(L"IP " + Name() + L" RECEIVE: nothing received since a SEND with W turned the socket's "
                    L"notifications off; what arrives waits in the socket until a SEND without W turns them on");
 }
 
-size_t CShellIP::ArrivingFront() {
-  const size_t length = m_framing.ReadAnnouncedLength(FrontBytes(CIpFraming::kLongestHeader));
-  return length > ReceivedBytes() ? length : 0;
-}
-
-std::string_view CShellIP::ReceivedData(std::string& joined) const {
-  if (m_received.empty()) return {};
-  if (m_nReserved != 0 || m_received.size() == 1) return m_received.front().Bytes();
-  joined.reserve(ReceivedBytes());
-  for (const CReceivedBlock& block : m_received) joined += block.Bytes();
-  return joined;
-}
-
-void CShellIP::NoteRefusedFront(size_t length, const std::wstring& line) {
-  m_nFrontLength = length;
+bool CShellIP::NoteRefusedFront(size_t length) {
+  CReceivedQueue::SFront& front = m_received.Front();
+  front.length = length;
   // A macro that asks again at every message learns it each time; the log
   // names the message once.
-  if (m_bFrontNamed) return;
-  m_bFrontNamed = true;
+  return !std::exchange(front.named, true);
+}
+
+void CShellIP::LogReceive(const std::wstring& line) {
   if (CShell* shell = GetShell()) shell->LogLine(L"IP " + Name() + L" RECEIVE: " + line);
 }
 
 void CShellIP::NoteReadRefusal() {
   const size_t length = m_framing.MessageLength();
   const auto note = [&](const wchar_t* what, const wchar_t* fault) {
-    NoteRefusedFront(length, std::wstring(what) + L" a message of " + std::to_wstring(length) + L" bytes " + fault +
-                                 L"; it stays received");
+    if (NoteRefusedFront(length))
+      LogReceive(std::wstring(what) + L" a message of " + std::to_wstring(length) + L" bytes " + fault +
+                 L"; it stays received");
   };
   switch (m_framing.Refused()) {
     case CIpFraming::Refusal::kValuesCut:
@@ -356,8 +395,8 @@ void CShellIP::NoteReadRefusal() {
     case CIpFraming::Refusal::kWrongHeader:
       // A header that agrees with itself tells the length /C frees; the
       // item's delimiters are what it disagrees with.
-      m_bFrontHeaderWrong = true;
-      m_nFrontLength = CIpFraming::SelfConsistentLength(FrontBytes(CIpFraming::kLongestHeader));
+      m_received.Front().headerWrong = true;
+      m_received.Front().length = CIpFraming::SelfConsistentLength(m_received.FrontBytes(CIpFraming::kLongestHeader));
       break;
     case CIpFraming::Refusal::kNone:
       break;
@@ -365,65 +404,44 @@ void CShellIP::NoteReadRefusal() {
 }
 
 void CShellIP::RefuseRows() {
-  NoteRefusedFront(m_framing.MessageLength(), L"no memory for the rows of a message of " +
-                                                  std::to_wstring(m_framing.MessageLength()) +
-                                                  L" bytes; it stays received");
+  if (NoteRefusedFront(m_framing.MessageLength()))
+    LogReceive(L"no memory for the rows of a message of " + std::to_wstring(m_framing.MessageLength()) +
+               L" bytes; it stays received");
   ReportRefusal(kNoMemory);
 }
 
-void CShellIP::RefuseJoin(uint32_t options) {
+void CShellIP::RefuseJoin(size_t length) {
   // A header names the message to free; its few bytes need no join.
-  const size_t length =
-      (options & CIpFraming::kHeader) ? m_framing.AnnouncedLength(FrontBytes(CIpFraming::kLongestHeader)) : 0;
-  if (length != 0)
-    NoteRefusedFront(length, L"no memory to join the blocks of a message of " + std::to_wstring(length) +
-                                 L" bytes; it stays received");
-  else
-    NoteRefusedFront(0, L"no memory to join the " + std::to_wstring(ReceivedBytes()) + L" bytes received in " +
-                            std::to_wstring(m_received.size()) + L" blocks; they stay received");
+  if (NoteRefusedFront(length))
+    LogReceive(length != 0 ? L"no memory to join the blocks of a message of " + std::to_wstring(length) +
+                                 L" bytes; it stays received"
+                           : L"no memory to join the " + std::to_wstring(m_received.FrontSize()) +
+                                 L" bytes received in " + std::to_wstring(m_received.FrontBlocks()) +
+                                 L" blocks; they stay received");
   ReportRefusal(kNoMemory);
 }
 
-std::string CShellIP::FrontBytes(size_t bytes) const {
-  std::string front;
-  for (auto block = m_received.begin(); block != m_received.end() && front.size() < bytes; ++block)
-    front += block->Bytes().substr(0, bytes - front.size());
-  return front;
+void CShellIP::RefuseCut(size_t announced) {
+  const size_t came = m_received.FrontSize();
+  if (NoteRefusedFront(came))
+    LogReceive(L"the end of its connection cut a message" +
+               (announced != 0 ? L" of " + std::to_wstring(announced) + L" bytes" : std::wstring()) + L" after " +
+               std::to_wstring(came) + L" bytes; they stay received");
+  ReportRefusal(L"Receive: message cut by the end of its connection");
 }
 
-void CShellIP::ForgetFront() {
-  m_nReserved = 0;
-  m_nFrontLength = 0;
-  m_bFrontNamed = false;
-  m_bFrontHeaderWrong = false;
-}
-
-void CShellIP::ConsumeReceived(size_t bytes) {
-  while (bytes > 0 && !m_received.empty()) {
-    CReceivedBlock& front = m_received.front();
-    ForgetFront();
-    if (bytes >= front.size()) {
-      bytes -= front.size();
-      m_received.pop_front();
-    } else {
-      front.Consume(bytes);
-      bytes = 0;
-    }
-  }
-}
+void CShellIP::ConsumeReceived(size_t bytes) { m_received.Consume(bytes); }
 
 bool CShellIP::ReserveMessage(size_t length) {
-  std::optional<CReceivedBlock> message;
   try {
     platform::ProbeAllocation(platform::EAllocationSite::kIpMessageRoom);
-    message.emplace(length);
+    m_received.Reserve(length);
   } catch (...) {
     if (!platform::IsOutOfMemory()) throw;
     // What came of it goes now, the rest as it arrives: the message behind
     // it is read as ever.
-    m_nDropLeft = length - ReceivedBytes();
-    m_received.clear();
-    ForgetFront();
+    m_nDropLeft = length - m_received.FrontSize();
+    ConsumeReceived(m_received.FrontSize());
     m_nDropping = length;
     if (CShell* shell = GetShell())
       shell->LogLine(L"IP " + Name() + L" RECEIVE: no memory for a message of " + std::to_wstring(length) +
@@ -431,21 +449,15 @@ bool CShellIP::ReserveMessage(size_t length) {
     ReportRefusal(kNoMemory);
     return false;
   }
-  while (!m_received.empty()) {
-    message->Append(m_received.front().Bytes());
-    m_received.pop_front();
-  }
-  m_received.push_back(std::move(*message));
-  m_nReserved = length;
   return true;
 }
 
-size_t CShellIP::FrontLength() const { return m_nFrontLength != 0 ? m_nFrontLength : m_nReserved; }
-
 void CShellIP::FreeFrontMessage() {
-  const size_t length = FrontLength(), received = ReceivedBytes();
+  const size_t length = m_received.FrontLength(), received = m_received.FrontSize();
+  // The rest of a message its connection cut never comes.
+  const bool live = !m_received.FrontEnded();
   ConsumeReceived(std::min(length, received));
-  if (length > received) m_nDropLeft = length - received;
+  if (length > received && live) m_nDropLeft = length - received;
 }
 
 void CShellIP::RemoveFirstBuffer() {
@@ -461,37 +473,37 @@ void CShellIP::RemoveFirstBuffer() {
     return;
   }
   const size_t before = ReceivedBytes();
-  if (m_bFrontHeaderWrong) NoteFreedWrongHeader();
+  if (!m_received.Empty() && m_received.Front().headerWrong) NoteFreedWrongHeader();
   // A message of known length leaves whole: what is left of it would be
   // read as a message of its own.
-  if (FrontLength() != 0) {
+  if (m_received.FrontLength() != 0) {
     FreeFrontMessage();
-  } else if (!m_received.empty()) {
+  } else if (!m_received.Empty()) {
     // Where the block holds the end of the message at the front, what came
     // behind it is the next message, for the next RECEIVE.
-    const size_t end = m_bReadWithoutHeader ? m_framing.TextMessageEnd(m_received.front().Bytes())
+    const size_t end = m_bReadWithoutHeader ? m_framing.TextMessageEnd(m_received.FirstBlock())
                                             : std::string_view::npos;
     if (end != std::string_view::npos)
       ConsumeReceived(end);
     else
-      m_received.pop_front();
+      m_received.PopFirstBlock();
   }
   // A macro that frees where no RECEIVE refused (after "no data", or on
   // EMSG alone) frees a message it never saw: the log names it.
   if (const size_t freed = before - ReceivedBytes(); !named && freed != 0 && GetShell())
     GetShell()->LogLine(L"IP " + Name() + L" RECEIVE /C: freed " + std::to_wstring(freed) +
                         L" bytes that no RECEIVE had refused");
-  ForgetFront();
+  if (!m_received.Empty()) m_received.Front() = {};
   ResumeReceiving();
 }
 
 void CShellIP::NoteFreedWrongHeader() {
   CShell* shell = GetShell();
-  if (!shell || m_received.empty()) return;
-  const size_t length = FrontLength(), received = ReceivedBytes();
+  if (!shell) return;
+  const size_t length = m_received.FrontLength(), received = m_received.FrontSize();
   // What /C frees: the message by the length its header gives, or else the
   // first block.
-  const size_t freed = length != 0 ? std::min(length, received) : m_received.front().size();
+  const size_t freed = length != 0 ? std::min(length, received) : m_received.FirstBlock().size();
   std::wstring line = L"IP " + Name() + L" RECEIVE /C: freed " + std::to_wstring(freed) + L" bytes, ";
   if (length == 0)
     line += L"the block that a wrong header begins, which tells no length to trust";
@@ -502,30 +514,28 @@ void CShellIP::NoteFreedWrongHeader() {
   // The messages a lying length, or the block, took with it.
   try {
     line += L"; whole messages with a header the item accepts among them: " +
-            std::to_wstring(m_framing.CountAcceptedMessages(std::string_view(FrontBytes(freed)).substr(1)));
+            std::to_wstring(m_framing.CountAcceptedMessages(std::string_view(m_received.FrontBytes(freed)).substr(1)));
   } catch (const std::bad_alloc&) {
     line += L"; memory did not allow counting the whole messages among them";
   }
-  if (length == 0) line += L", and the framing of every later message is lost until RESET";
+  if (length == 0) {
+    line += L", and the framing of every later message is lost until RESET";
+    m_received.LoseFraming();
+  }
   shell->LogLine(line);
 }
 
 void CShellIP::RemoveAllBuffers() {
   m_bRefusalStands = m_bFrontRefused = false;
   m_nDropping = 0;
-  if (FrontLength() != 0) FreeFrontMessage();
-  m_received.clear();
-  ForgetFront();
+  if (m_received.FrontLength() != 0) FreeFrontMessage();
+  m_received.Clear();
   ResumeReceiving();
 }
 
-size_t CShellIP::ReceivedBytes() const {
-  size_t bytes = 0;
-  for (const CReceivedBlock& block : m_received) bytes += block.size();
-  return bytes;
-}
+size_t CShellIP::ReceivedBytes() const { return m_received.Bytes(); }
 
-size_t CShellIP::ReceiveLimit() const { return std::max(kMaxPending, m_nReserved); }
+size_t CShellIP::ReceiveLimit() const { return std::max(kMaxPending, m_received.Reserved()); }
 
 bool CShellIP::ResumeReceiving() {
   // While a SEND with W has the notifications off, what arrives waits in
@@ -536,7 +546,7 @@ bool CShellIP::ResumeReceiving() {
 }
 
 int32_t CShellIP::GetReceivedBuffer(int32_t n) const {
-  return n >= 1 && n <= GetBufferCount() ? static_cast<int32_t>(m_received[static_cast<size_t>(n - 1)].size()) : 0;
+  return n >= 1 ? static_cast<int32_t>(m_received.BlockSize(static_cast<size_t>(n - 1))) : 0;
 }
 
 // Reads what arrived, one block of up to the receive-buffer size (64 KiB at
@@ -561,8 +571,8 @@ bool CShellIP::OnReceive() {
         m_bReceivingPaused = true;
         return true;
       }
-      CReceivedBlock* room =
-          m_nReserved != 0 && m_received.front().size() < m_nReserved ? &m_received.front() : nullptr;
+      CReceivedBlock* room = m_received.Room();
+      CReceivedBlock* fresh = nullptr;
       size_t wanted = std::min(static_cast<size_t>(size), limit - pending);
       char* into = dropped;
       if (m_nDropLeft != 0) {
@@ -578,11 +588,12 @@ bool CShellIP::OnReceive() {
         // each further MiB only while the room a RECEIVE holds for its rows
         // is also to be had.
         if ((pending + wanted) / kRoomFrom != pending / kRoomFrom) ProbeRefusalRoom();
-        into = m_received.emplace_back(wanted).Room();
+        fresh = &m_received.NewBlock(wanted);
+        into = fresh->Room();
       }
       const ssize_t n = m_pSocket->Receive(into, wanted, &error);
       if (n <= 0) {
-        if (m_nDropLeft == 0 && !room) m_received.pop_back();
+        if (fresh) m_received.DropNewBlock();
         // 0: the peer closed; its event follows.
         if (n < 0 && error != EWOULDBLOCK) ReportLinkError(error, L"OnReceive: unknown socket error");
         return true;
@@ -591,9 +602,9 @@ bool CShellIP::OnReceive() {
       if (m_nDropLeft != 0) {
         m_nDropLeft -= got;
       } else {
-        CReceivedBlock& block = room ? *room : m_received.back();
+        CReceivedBlock& block = room ? *room : *fresh;
         block.Fill(got);
-        if (!room && got < wanted) block.Fit();
+        if (fresh && got < wanted) block.Fit();
         pending += got;
         Post(shell_msg::kIpReceive, got);
       }

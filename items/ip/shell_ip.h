@@ -7,7 +7,7 @@
 #include <string_view>
 
 #include "items/ip/ip_framing.h"
-#include "items/ip/received_block.h"
+#include "items/ip/received_queue.h"
 #include "platform/net/tcp_socket.h"
 #include "shell/items/item.h"
 #include "shell/items/link_item_views.h"
@@ -73,7 +73,7 @@ class CShellIP : public CItem, public CShellItem, public CIpView {
   int32_t GetLocalPort() const override { return static_cast<int32_t>(m_nLocalPort); }
   std::wstring GetRemoteAddress() const override { return m_strRemoteAddress; }
   int32_t GetRemotePort() const override { return static_cast<int32_t>(m_nRemotePort); }
-  int32_t GetBufferCount() const override { return static_cast<int32_t>(m_received.size()); }
+  int32_t GetBufferCount() const override { return static_cast<int32_t>(m_received.BlockCount()); }
   int32_t GetReceivedBuffer(int32_t n) const override;
   bool IsConnected() const override { return m_bConnected; }
   int32_t GetLastCode() const override { return m_nErrorCode; }
@@ -108,13 +108,9 @@ class CShellIP : public CItem, public CShellItem, public CIpView {
   // Memory refused a block for what arrives: the bytes wait in the socket
   // until a RECEIVE asks again.
   void PauseForMemory();
-  // With a header: the length of the message at the front, which its header
-  // announces (and sets the delimiters from), when not all of it is held;
-  // else 0.
-  size_t ArrivingFront();
-  // The data RECEIVE reads: the first block alone when it holds a message
-  // that had room made for it or when it is the only one; else all joined.
-  std::string_view ReceivedData(std::string& joined) const;
+  // RECEIVE's reading of the messages at the front, which ReceiveInto
+  // wraps.
+  bool ReadMessages(const CShell& shell, CShellTable& table, int32_t field, uint32_t options);
   // The bytes read leave the blocks from the front.
   void ConsumeReceived(size_t bytes);
   // After a read that failed: where the message at the front came whole
@@ -124,24 +120,23 @@ class CShellIP : public CItem, public CShellItem, public CIpView {
   // The message at the front came whole, but memory refused its rows: the
   // item's error, and a line in the log the first time.
   void RefuseRows();
-  // Memory refused joining the received blocks: the item's error, and a
-  // line in the log the first time; with a header, /C frees the message.
-  void RefuseJoin(uint32_t options);
+  // Memory refused joining the blocks of the message at the front, of
+  // `length` where its header tells (/C frees it then): the item's error,
+  // and a line in the log the first time.
+  void RefuseJoin(size_t length);
+  // The end of its connection cut the message at the front (its header
+  // announced `announced` bytes, 0: its header was cut): the item's error,
+  // and a line in the log the first time; /C frees what came of it.
+  void RefuseCut(size_t announced);
   // Notes that /C frees the message at the front by `length` (0: one
-  // block) and, the first time for that message, logs `line`.
-  void NoteRefusedFront(size_t length, const std::wstring& line);
+  // block), before anything that memory may refuse; true the first time
+  // for that message, where the log is to say why.
+  bool NoteRefusedFront(size_t length);
+  void LogReceive(const std::wstring& line);
   // The line of a /C that frees a message whose header was refused.
   void NoteFreedWrongHeader();
-  // The first bytes received, up to `bytes`.
-  std::string FrontBytes(size_t bytes) const;
-  // The first block is no longer the message that was noted of it.
-  void ForgetFront();
-  // The length of the message at the front that /C frees whole: one that
-  // was refused, one whose header a RECEIVE read while it was arriving, or
-  // one still arriving into the room made for it; else 0.
-  size_t FrontLength() const;
-  // Frees the message at the front by that length; what has not come of it
-  // is dropped as it arrives.
+  // Frees the message at the front by the length RECEIVE /C frees it by;
+  // what has not come of it is dropped as it arrives.
   void FreeFrontMessage();
   // Makes room for the whole message at the front, whose start has come, in
   // one block that what arrives fills. When memory refuses it, the message
@@ -156,6 +151,9 @@ class CShellIP : public CItem, public CShellItem, public CIpView {
   // gone whole tells the shell. False after reporting a failure.
   bool SendUnsent(bool blocking);
   size_t UnsentBytes() const;
+  // A SEND with W that the link's failure cut logs how much of it the peer
+  // acknowledged and what earlier SENDs lost.
+  void NoteCutSend();
   // "N bytes not sent to" the peer: how what could not go is named.
   std::wstring UnsentProblem(size_t bytes) const;
   // Hands the queued messages to the socket, oldest first, until it takes
@@ -164,8 +162,9 @@ class CShellIP : public CItem, public CShellItem, public CIpView {
   // bytes it took, or -1 with the socket's error (0 for a message cut
   // short); the rest stays.
   ssize_t HandOver(bool blocking, bool tell, int& code);
-  // Sends what sends left within the send time-out (or a limit of its own
-  // where that sets none). Once a signal ends the program it goes on while
+  // Sends what sends left, and waits until the peer has acknowledged what
+  // the socket took, within the send time-out (or a limit of its own where
+  // that sets none). Once a signal ends the program it goes on while
   // the peers of all items take bytes, with the other items of `shell`
   // together; false with what did not go and why.
   bool SendRest(CShell* shell, std::wstring& problem);
@@ -175,7 +174,8 @@ class CShellIP : public CItem, public CShellItem, public CIpView {
   void CloseSocket();
 
   std::wstring m_strLocalAddress;
-  uint32_t m_nLocalPort;
+  uint32_t m_nLocalPort;  // the bound port once connected
+  uint32_t m_nAskedLocalPort;  // the port the macro asked for (0: any)
   std::wstring m_strRemoteAddress;
   uint32_t m_nRemotePort;
   int32_t m_nSendTimeout;
@@ -184,21 +184,14 @@ class CShellIP : public CItem, public CShellItem, public CIpView {
   std::unique_ptr<platform::TcpSocket> m_pSocket;
   bool m_bConnected = false;
   bool m_bReadyToSend = false;
-  std::deque<CReceivedBlock> m_received;  // unconsumed bytes of each arrival, oldest first
-  // While not 0: the first block is a message of this length that has its
-  // room, filled by what arrives until it is whole.
-  size_t m_nReserved = 0;
+  // What the socket took and the peer did not acknowledge was named lost.
+  bool m_bLossNamed = false;
+  CReceivedQueue m_received;
   size_t m_nDropLeft = 0;              // bytes of a refused message still to arrive
   // Not 0: the length of a message refused its room, dropped as it arrives,
   // that no RECEIVE or /C has followed; /C then frees nothing more.
   size_t m_nDropping = 0;
   bool m_bDeafNamed = false;  // the log said that the notifications are off
-  // Not 0: the length of the message at the front that RECEIVE /C frees
-  // whole, which a RECEIVE found refused or read from its header while it
-  // was arriving.
-  size_t m_nFrontLength = 0;
-  bool m_bFrontNamed = false;  // the log has named the refusal of the front
-  bool m_bFrontHeaderWrong = false;  // the first block begins with a wrong header
   bool m_bRefusalStands = false;     // the item's error is a refusal no RECEIVE has followed
   // The last RECEIVE refused the message at the front (or found it
   // incomplete), and no /C has followed.

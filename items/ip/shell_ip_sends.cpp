@@ -99,6 +99,7 @@ bool CShellIP::SendUnsent(bool blocking) {
     return false;
   }
   const size_t unsent = UnsentBytes();
+  if (blocking && !ending && code != 0) NoteCutSend();
   if (!ending) m_unsent.clear();
   if (!blocking)
     // Bytes of earlier SENDs are lost here, long after those answered 0.
@@ -108,6 +109,22 @@ bool CShellIP::SendUnsent(bool blocking) {
   else
     ReportError(L"Send: not all bytes were sent", kOwnError);
   return false;
+}
+
+void CShellIP::NoteCutSend() {
+  CShell* shell = GetShell();
+  uint64_t acknowledged = 0;
+  if (!shell || !m_pSocket->AcknowledgedBytes(acknowledged)) return;
+  // The socket's bytes run from the first SEND on: those before this one's
+  // are earlier SENDs', as are the queued ones it waited behind.
+  const SUnsent& cut = m_unsent.back();
+  const uint64_t before = m_pSocket->SentBytes() - cut.sent;
+  const uint64_t ofIt = acknowledged > before ? std::min<uint64_t>(acknowledged - before, cut.sent) : 0;
+  const uint64_t earlier = before - std::min(acknowledged, before) + UnsentBytes() - (cut.bytes.size() - cut.sent);
+  shell->LogLine(Name() + L": the link broke during the SEND with W; the peer acknowledged " + std::to_wstring(ofIt) +
+                 L" of its " + std::to_wstring(cut.bytes.size()) + L" bytes, and " + std::to_wstring(earlier) +
+                 L" bytes of earlier SENDs did not go");
+  m_bLossNamed = true;
 }
 
 size_t CShellIP::UnsentBytes() const {
@@ -158,7 +175,7 @@ ssize_t CShellIP::HandOver(bool blocking, bool tell, int& code) {
 }
 
 bool CShellIP::SendRest(CShell* shell, std::wstring& problem) {
-  if (!m_pSocket || m_unsent.empty()) return true;
+  if (!m_pSocket) return true;
   const milliseconds limit = m_nSendTimeout > 0 ? milliseconds(m_nSendTimeout) : kRestLimit;
   const RestClock::time_point deadline = RestClock::now() + limit;
   // This item first; after a signal the shell's other items with sends
@@ -210,9 +227,27 @@ bool CShellIP::SendRest(CShell* shell, std::wstring& problem) {
     platform::TcpSocket::WaitUntilWritable(
         sockets, std::min(kSignalLook, std::chrono::ceil<milliseconds>(deadline - now)));
   }
-  if (m_unsent.empty()) return true;
-  problem = UnsentProblem(UnsentBytes());
+  size_t unsent = UnsentBytes();
   m_unsent.clear();
+  // What the socket took goes once the peer has acknowledged it, within the
+  // same time.
+  size_t acknowledgedLeft = 0;
+  if (open && !m_bLossNamed) {
+    acknowledgedLeft = m_pSocket->FinishSending(
+        deadline,
+        [&](size_t left) {
+          if (!signal && (signal = platform::GetEndSignal()) != 0) SignalRestClock().Start(RestClock::now());
+          if (!signal) return false;
+          if (left != acknowledgedLeft) SignalRestClock().Moved(RestClock::now());
+          acknowledgedLeft = left;
+          return stoppedBySignal = SignalRestClock().Over(RestClock::now());
+        },
+        &code);
+    open = code == 0;
+  }
+  unsent += acknowledgedLeft;
+  if (unsent == 0) return true;
+  problem = UnsentProblem(unsent);
   if (!open)
     problem += L": " + platform::SocketErrorText(code);
   else if (stoppedBySignal)

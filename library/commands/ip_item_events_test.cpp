@@ -19,11 +19,7 @@ using namespace ip_item_peers;
 // 8 MiB queued behind "first" while the peer reads nothing, then CONNECT
 // to the endpoints the item has: the peer starts reading once the macro has
 // logged.
-const char kConnectAgainMacro[] = "[MACRO again #port]\n" ZEQ_CONNECT_AND_SEND_FIRST("2000") R"(#s := x
-FOR #i := 0 TO $#i < 23 STEP #i := EVAL $#i + 1
-  #s := '$#s$#s'
-END
-i SEND '$#s' * * *
+const char kConnectAgainMacro[] = "[MACRO again #port]\n" ZEQ_CONNECT_AND_SEND_FIRST("2000") ZEQ_DOUBLED_TEXT(23) R"(i SEND '$#s' * * *
 #queued := $RC
 x := i CONNECT
 WRITELOG 'connect: $#queued $x i[!READY] <i[!EMSG]>'

@@ -26,11 +26,7 @@ namespace ip_item_peer_test {
 using namespace ip_item_peers;
 
 // #s becomes 8 MiB of "x"; then ZEQ_CONNECT_AND_SEND_FIRST.
-#define ZEQ_FIRST_SEND(timeout)                       \
-  "#s := x\n"                                         \
-  "FOR #i := 0 TO $#i < 23 STEP #i := EVAL $#i + 1\n" \
-  "  #s := '$#s$#s'\n"                                \
-  "END\n" ZEQ_CONNECT_AND_SEND_FIRST(timeout)
+#define ZEQ_FIRST_SEND(timeout) ZEQ_DOUBLED_TEXT(23) ZEQ_CONNECT_AND_SEND_FIRST(timeout)
 
 // An 8 MiB text goes out in one SEND without W to a peer that reads only
 // after two more SENDs: the socket cannot take it at once.
@@ -123,10 +119,15 @@ TEST(IpItemPeers, ASendWithWCutByItsTimeOutSendsItsRestBeforeTheNextMessage) {
       peer.Join();
       EXPECT_TRUE(received == std::string("first\n\0", 7) + big + std::string("\n\0afterwards\n\0", 14));
     } else {
-      // The rest and "afterwards": 12 bytes.
-      EXPECT_EQ(lines[4], L"delete: 7 command error - not/partially executed: i: " +
-                              std::to_wstring(big.size() + 2 - went + 12) + L" bytes not sent to 127.0.0.1 port " +
-                              peer.Port() + L" within 1000 ms");
+      // The rest and "afterwards" (12 bytes), and what the socket took but
+      // the peer, which reads nothing, never acknowledged.
+      const std::wstring prefix = L"delete: 7 command error - not/partially executed: i: ";
+      ASSERT_TRUE(lines[4].starts_with(prefix) && lines[4].ends_with(L" bytes not sent to 127.0.0.1 port " +
+                                                                      peer.Port() + L" within 1000 ms"))
+          << lines[4];
+      const size_t unsent = std::stoul(lines[4].substr(prefix.size()));
+      EXPECT_GT(unsent, big.size() + 2 - went + 12);
+      EXPECT_LE(unsent, big.size() + 2 + 12);
     }
   }
 }
@@ -351,19 +352,6 @@ const char kLongMessageMacro[] = "[MACRO longmessage #port #length #all]\n"
                                  "i RECEIVE r * * * /H\n"
                                  "WRITELOG 'next: $RC r[] <r[0]>, buffers i[!NBUF]'\n"
                                  "EXIT 0\n";
-
-// A text message with a header for the default delimiters ("*") or the
-// start delimiter given: LF after each value, no end (one zero byte in the
-// header).
-std::string TextMessage(const std::string& body, const std::string& start = "") {
-  const auto headerLength = static_cast<uint32_t>(15 + start.size()),
-             length = static_cast<uint32_t>(headerLength + start.size() + body.size() + 1);
-  std::string message;
-  for (uint32_t value : {headerLength, length})
-    for (int shift = 0; shift < 32; shift += 8) message += static_cast<char>((value >> shift) & 0xFF);
-  message += std::string("\0\0", 2) + static_cast<char>(start.size()) + start + std::string("\1\n\1\0", 4);
-  return message + start + body + '\0';
-}
 
 // The log of `macro` run as `command` with the port of a peer that sends
 // `message` and a message "ok" behind it, and the length of `message`,
@@ -972,16 +960,7 @@ TEST(IpItemPeers, AMessageArrivingInBlocksMemoryCannotJoinIsFreedWhole) {
     });
     // Memory is short from the first line until the macro says that the
     // refused message is freed: no arrival comes in between.
-    Peer control([&](int client) {
-      fixture.WaitForLines(1);
-      g_nLargestAllocation = kPart / 2;
-      WriteAll(client, std::string("go\0", 3));
-      char said[8];
-      [[maybe_unused]] const ssize_t n = read(client, said, sizeof said);
-      g_nLargestAllocation = SIZE_MAX;
-      over.set_value();
-      ReadToEnd(client);
-    });
+    ShortMemoryControl control(fixture, kPart / 2, [&] { over.set_value(); });
     ASSERT_TRUE(fixture.Load(kJoinPartMacro));
     std::vector<std::wstring> lines = fixture.Run(L"joinpart " + sender.Port() + L" " + control.Port() + L" " +
                                                   std::to_wstring(kPart) + L" " + c.header + L" " + c.clear);
@@ -1085,16 +1064,7 @@ TEST(IpItemPeers, ARefusalStaysTheItemsErrorWhenThePeerClosesMeanwhile) {
   });
   // Memory is short from the first line until the macro says that RECEIVE
   // was refused.
-  Peer control([&](int client) {
-    fixture.WaitForLines(1);
-    g_nLargestAllocation = size_t{1} << 19;
-    WriteAll(client, std::string("go\0", 3));
-    char said[16];
-    [[maybe_unused]] const ssize_t n = read(client, said, sizeof said);
-    g_nLargestAllocation = SIZE_MAX;
-    close.set_value();
-    ReadToEnd(client);
-  });
+  ShortMemoryControl control(fixture, size_t{1} << 19, [&] { close.set_value(); });
   ASSERT_TRUE(fixture.Load(kRefusalThenCloseMacro));
   const std::vector<std::wstring> lines = fixture.Run(L"refusalclose " + sender.Port() + L" " + control.Port() +
                                                       L" " + std::to_wstring(message.size() + next.size()));

@@ -2,9 +2,12 @@
 
 #include <arpa/inet.h>
 #include <fcntl.h>
+#include <linux/sockios.h>
 #include <netdb.h>
 #include <netinet/in.h>
+#include <linux/tcp.h>
 #include <poll.h>
+#include <sys/ioctl.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -21,6 +24,21 @@ namespace platform {
 namespace {
 
 std::atomic<uintptr_t> g_nextSocketId{1};
+
+// How often FinishSending looks whether the peer acknowledged: no event
+// tells that.
+constexpr std::chrono::milliseconds kAcknowledgedLook{5};
+// The kernel's state of a connection that is gone (TCP_CLOSE), which its
+// user headers do not name.
+constexpr uint8_t kTcpClosed = 7;
+
+bool ReadAcknowledged(int fd, uint64_t& acknowledged) {
+  tcp_info info{};
+  socklen_t length = sizeof info;
+  if (getsockopt(fd, IPPROTO_TCP, TCP_INFO, &info, &length) != 0) return false;
+  acknowledged = info.tcpi_bytes_acked;
+  return true;
+}
 
 bool Fail(int* error, int value) {
   if (error) *error = value;
@@ -79,6 +97,8 @@ bool TcpSocket::Create(const std::string& address, uint16_t port, int* error) {
   }
   m_bEventsOn = true;
   m_bBlocking = false;
+  m_nSent = m_nAcknowledgedBefore = 0;
+  m_bHalfClosed = false;
   return true;
 }
 
@@ -149,7 +169,10 @@ ssize_t TcpSocket::Receive(void* buffer, size_t size, int* error) {
 }
 
 ssize_t TcpSocket::Send(const void* data, size_t size, int* error) {
+  // The system counts its handshake among the acknowledged bytes.
+  if (m_nSent == 0) ReadAcknowledged(m_fd, m_nAcknowledgedBefore);
   const ssize_t n = send(m_fd, data, size, MSG_NOSIGNAL);
+  if (n > 0) m_nSent += static_cast<uint64_t>(n);
   if (n < 0) {
     if (error) *error = errno == EAGAIN ? EWOULDBLOCK : errno;
     if (errno == EAGAIN || errno == EWOULDBLOCK) {
@@ -159,6 +182,80 @@ ssize_t TcpSocket::Send(const void* data, size_t size, int* error) {
     Wake();
   }
   return n;
+}
+
+bool TcpSocket::AcknowledgedBytes(uint64_t& acknowledged) const {
+  if (m_fd < 0 || !ReadAcknowledged(m_fd, acknowledged)) return false;
+  acknowledged = std::min(acknowledged - std::min(acknowledged, m_nAcknowledgedBefore), m_nSent);
+  return true;
+}
+
+size_t TcpSocket::Unacknowledged() const {
+  // A connection that failed counts its handshake: nothing was sent on it.
+  int queued = 0;
+  if (m_fd < 0 || m_nSent == 0 || ioctl(m_fd, SIOCOUTQ, &queued) != 0 || queued <= 0) return 0;
+  return static_cast<size_t>(queued) - (m_bHalfClosed ? 1 : 0);
+}
+
+bool TcpSocket::IsReset(int* error) const {
+  tcp_info info{};
+  socklen_t length = sizeof info;
+  if (getsockopt(m_fd, IPPROTO_TCP, TCP_INFO, &info, &length) == 0 && info.tcpi_state != kTcpClosed) return false;
+  int reset = ECONNRESET;
+  length = sizeof reset;
+  if (getsockopt(m_fd, SOL_SOCKET, SO_ERROR, &reset, &length) != 0 || reset == 0) reset = ECONNRESET;
+  return !Fail(error, reset);
+}
+
+size_t TcpSocket::Abandon() {
+  // The close resets the link, which throws away what the system has not
+  // sent yet: what is named as not sent does not arrive later. What it sent
+  // lies within the peer's window, and the peer reads it as ever: bytes it
+  // has not acknowledged yet are not lost.
+  const linger reset{1, 0};
+  setsockopt(m_fd, SOL_SOCKET, SO_LINGER, &reset, sizeof reset);
+  tcp_info info{};
+  socklen_t length = sizeof info;
+  if (getsockopt(m_fd, IPPROTO_TCP, TCP_INFO, &info, &length) != 0) return Unacknowledged();
+  return info.tcpi_notsent_bytes - (m_bHalfClosed && info.tcpi_notsent_bytes > 0 ? 1 : 0);
+}
+
+size_t TcpSocket::FinishSending(std::chrono::steady_clock::time_point deadline,
+                                const std::function<bool(size_t)>& giveUp, int* error) {
+  size_t left = Unacknowledged();
+  if (left == 0) return 0;
+  // After a reset the system still counts what it threw away.
+  if (IsReset(error)) return left;
+  StopWatcher();
+  m_bHalfClosed = shutdown(m_fd, SHUT_WR) == 0;
+  bool peerSends = true;
+  char unread[1 << 16];
+  for (;;) {
+    const auto now = std::chrono::steady_clock::now();
+    if (now >= deadline || giveUp(left)) return Abandon();
+    const auto wait = std::min(kAcknowledgedLook, std::chrono::ceil<std::chrono::milliseconds>(deadline - now));
+    // Once the peer has closed its side only the acknowledgements are
+    // awaited: its hang-up would wake every poll at once.
+    pollfd fd{m_fd, POLLIN, 0};
+    poll(&fd, peerSends ? 1 : 0, static_cast<int>(wait.count()));
+    // A peer that sends as fast as this reads still leaves time to look.
+    for (int reads = 0; peerSends && reads < 64; ++reads) {
+      const ssize_t n = recv(m_fd, unread, sizeof unread, MSG_DONTWAIT);
+      if (n > 0) continue;
+      if (n == 0) {
+        peerSends = false;
+      } else if (errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR) {
+        // A reset throws away what was left: it stays unsent.
+        Fail(error, errno);
+        return left;
+      }
+      break;
+    }
+    const size_t stillLeft = Unacknowledged();
+    if (stillLeft == 0) return 0;
+    if (IsReset(error)) return left;
+    left = stillLeft;
+  }
 }
 
 void TcpSocket::Close() {
@@ -180,7 +277,7 @@ void TcpSocket::Close() {
     fd = -1;
   }
   m_fd = -1;
-  m_bConnecting = m_bReadArmed = m_bWriteArmed = false;
+  m_bConnecting = m_bReadArmed = m_bWriteArmed = m_bHalfClosed = false;
 }
 
 void TcpSocket::WaitUntilWritable(std::span<TcpSocket* const> sockets, std::chrono::milliseconds timeout) {

@@ -5,6 +5,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
+#include <functional>
 #include <mutex>
 #include <span>
 #include <string>
@@ -57,6 +58,21 @@ class TcpSocket {
   ssize_t Receive(void* buffer, size_t size, int* error);
   // Bytes sent, or -1 with *error; never raises SIGPIPE.
   ssize_t Send(const void* data, size_t size, int* error);
+  // All bytes Send handed to the system on this connection, and how many of
+  // them the peer acknowledged (false where the system does not tell).
+  uint64_t SentBytes() const { return m_nSent; }
+  bool AcknowledgedBytes(uint64_t& acknowledged) const;
+  // Where the system still holds bytes the peer has not acknowledged:
+  // half-closes, and reads away (and drops) what arrives, since unread
+  // bytes at the close make the system reset the link and throw those away,
+  // until the peer has acknowledged them all, `deadline` has passed,
+  // `giveUp` (told the bytes left) says so, a read fails or the peer
+  // resets (*error then holds its errno value). The events stop. The bytes
+  // that do not go: those the peer's reset left unacknowledged, or, where
+  // the time ran out, those not sent yet, which the close (resetting the
+  // link then) throws away; 0 at once where nothing was unacknowledged.
+  size_t FinishSending(std::chrono::steady_clock::time_point deadline, const std::function<bool(size_t)>& giveUp,
+                       int* error);
   void Close();
   // Waits until one of the open sockets can take more bytes or has failed,
   // at most `timeout`.
@@ -70,11 +86,21 @@ class TcpSocket {
   // False when the event could not be posted (memory, a gone owner).
   bool Post(uint32_t event, int error);
   void Wake();
+  // Bytes the system holds that the peer has not acknowledged, a FIN aside.
+  size_t Unacknowledged() const;
+  // The connection was reset (*error holds why); false while it lives.
+  bool IsReset(int* error) const;
+  // The close is to reset the link; the bytes that then never go.
+  size_t Abandon();
 
   const ThreadId m_owner;
   const uint32_t m_nMessage;
   const uintptr_t m_nId;
   int m_fd = -1;
+  uint64_t m_nSent = 0;
+  // The system's count of acknowledged bytes before the first byte was sent.
+  uint64_t m_nAcknowledgedBefore = 0;
+  bool m_bHalfClosed = false;
   int m_wake[2] = {-1, -1};
   std::thread m_watcher;
   std::mutex m_mutex;  // guards the armed events and the stop flag
