@@ -19,7 +19,15 @@
 // ahead of bursts over several blocks, drained by a macro that frees as
 // the README says (or as it once said); an idle item whose events are off
 // when its peer resets. Their checks: the peer gets whole messages, every
-// message is received or named by a line, the counts agree.
+// message is received or named by a line, the counts agree. Runs over
+// several connections go on past the end of each: the peer closes or
+// resets at any byte of a message, or in the midst of its own talk, while
+// sends wait for it; the macro RESETs or CONNECTs elsewhere, or ends, while
+// the peer talks; then the macro connects again as the README tells it and
+// the peer streams on. Their checks: every message RECEIVE reads is one the
+// peer sent whole on one connection, one that an end cut is refused and
+// /C frees just it, every byte a SEND answered 0 for reaches the peer or
+// is counted, and CONNECT after RESET connects.
 //
 // ZEQ_IP_MODEL_SEED sets the seed (else seed 1 runs, then a seed drawn anew
 // and printed, ZEQ_IP_MODEL_DRAWN schedules of it and two over several
@@ -811,6 +819,9 @@ class CSchedule {
       else
         m_link->model.Add(true, BadFrame(TextBody(id, DrawSize())));
     }
+    // A message comes behind the long one, which a macro that frees late
+    // must not lose.
+    if (hugeAt == count - 1) m_link->model.Add(true, HeaderFrame(TextBody(count, 40)));
     // A big SEND the peer does not read, then its half-close: it goes on
     // reading.
     m_link->halfCloseAfterBigSend = !m_bHuge && m_random() % 3 == 0;
@@ -947,8 +958,10 @@ class CSchedule {
   void MacroStep() {
     CStreamModel& m = m_link->model;
     if (m_link->clearLate) {
+      // "a SEND without W turns them on": what came behind is read.
+      if (m.deaf) return Send(false, 3);
       const SMessage* behind = m.At(m.dropUntil);
-      if (behind && m.written < behind->end && Writing(*m_link)) return;
+      if (behind && m.taken < behind->end && Writing(*m_link)) return;
       m_link->clearLate = false;
       return Clear();
     }
@@ -1105,7 +1118,7 @@ class CSchedule {
     // A message refused its room is dropped as it arrives: the macro may
     // free it only once the message behind it has come whole ("so the
     // message behind it is read whenever it came").
-    if (refusal == kRoom && m_random() % 2 == 0) {
+    if (refusal == kRoom && m_random() % 3 != 0) {
       m_link->clearLate = true;
       return;
     }
