@@ -1693,7 +1693,9 @@ class CSchedule {
     m_bLateClear = false;
     LinksStep("c", "@rc 0", {});
     if (!m_failure.empty()) return;
-    if (m_frontError != kCutText)
+    // EMSG "names it until the item's next error": the count of what the
+    // link's end left unsent ("N bytes not sent to ...") may come meanwhile.
+    if (m_frontError != kCutText && NotSent(m_frontError) == 0)
       return Fail("EMSG before /C was \"" + m_frontError + "\", the refusal \"" + kCutText + "\"");
     SSegment* seg = FrontSegment();
     if (seg) seg->consumed += m_nCutBytes;
@@ -1736,8 +1738,7 @@ class CSchedule {
     m_bFramingLost = false;
     SSegment& lost = *FrontSegment();
     const size_t left = lost.Held();
-    LinksStep("reset", "@rc 0", left == 0 ? std::vector<std::string>{} : std::vector<std::string>{std::to_string(left)},
-              true, true);
+    LinksStep("reset", "@rc 0", {std::to_string(left)}, true, true);
     if (!m_failure.empty()) return;
     lost.consumed = lost.written;
     m_segments.back().ended = true;
