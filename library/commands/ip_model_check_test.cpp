@@ -1027,6 +1027,7 @@ class CSchedule {
         if (judged.kind == SJudged::kShort) {
           // "A message whose header has not all arrived is an incomplete message"
           expected = "@rc 7 Receive: incomplete message";
+          if (m.closed) RefuseCut(0, expected);
           break;
         }
         if (judged.kind == SJudged::kWrong) {
@@ -1038,6 +1039,10 @@ class CSchedule {
           Refuse(expected);
           m_link->nextErrors = {"@error " + Ip() + " ERROR " + judged.wrong,
                                 "@error " + Ip() + " ERROR Receive: invalid header"};
+          break;
+        }
+        if (length > held.size() && m.closed) {
+          RefuseCut(length, expected);
           break;
         }
         if (length > held.size()) {
@@ -1170,6 +1175,17 @@ class CSchedule {
       rows.push_back(std::to_string(value));
     }
     return true;
+  }
+
+  // The message at the front, or its header, was cut by the end of the
+  // connection: refused, and /C frees what came of it.
+  void RefuseCut(size_t announced, std::string& expected) {
+    const size_t came = m_link->model.Held();
+    expected = "@rc 7 " + kCutText;
+    NameFront(came, "the end of its connection cut a message" +
+                        (announced != 0 ? " of " + std::to_string(announced) + " bytes" : std::string()) + " after " +
+                        std::to_string(came) + " bytes; they stay received",
+              expected);
   }
 
   // Whether the schedule draws memory that refuses the rows of a whole
