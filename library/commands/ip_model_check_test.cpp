@@ -1676,8 +1676,10 @@ class CSchedule {
         wrong = true;
         expected = "@rc 7 Receive: invalid header";
       } else if (judged.kind == SJudged::kShort || length > held.size()) {
-        // A message, or its header, that the end of its connection cut
-        // never joins the next connection's bytes.
+        // "a message, or its header, that the end of its connection ...
+        // cuts is refused (7, "Receive: message cut by the end of its
+        // connection")"; "a RECEIVE before the item has learnt of the close
+        // (its ERROR) still answers "Receive: incomplete message"".
         cut = seg->ended;
         expected = cut ? "@rc 7 " + kCutText : "@rc 7 Receive: incomplete message";
       } else {
@@ -1687,7 +1689,7 @@ class CSchedule {
         expected = rows.empty() ? "@rc 0 0" : "@rc 0 " + std::to_string(rows.size()) + " " + rows[0];
       }
     }
-    // "one log line" counts the bytes of a cut message that came.
+    // "and logs one line saying how many of its bytes came"
     const std::vector<std::string> lines =
         cut ? std::vector<std::string>{std::to_string(seg->Held())} : std::vector<std::string>{};
     LinksStep("h", expected, lines);
@@ -1704,7 +1706,7 @@ class CSchedule {
     }
   }
 
-  // The /C a cut message's refusal asks for frees exactly its bytes.
+  // "and `/C` frees exactly those"
   void ClearLinks() {
     m_bLateClear = false;
     LinksStep("c", "@rc 0", {});
@@ -1745,11 +1747,10 @@ class CSchedule {
     m_bFramingLost = true;
   }
 
-  // "the framing of every later message is lost until RESET": RESET frees
-  // what the connection left, a line counts it, and CONNECT connects; the
-  // next RECEIVE reads the next connection's messages.
-  // Its line is checked after the next RECEIVE, which shows what RESET
-  // left.
+  // "RESET then frees all that connection left (one line in the log
+  // counts the bytes); what later connections brought stays", and CONNECT
+  // connects: the next RECEIVE reads the next connection's messages. The
+  // line is checked after that RECEIVE, which shows what RESET left.
   void ResetAfterFramingLoss() {
     m_bFramingLost = false;
     SSegment& lost = *FrontSegment();
@@ -1831,9 +1832,9 @@ class CSchedule {
     if (!last) Reconnect(how == 'e' || m_random() % 2 == 0);
   }
 
-  // CONNECT (without words: the endpoints the item holds; with words: local
-  // port 0), then the peer accepts the new connection, and what the old one
-  // carried is checked.
+  // CONNECT (without words: the endpoints the item holds, "so RESET then
+  // CONNECT connects again"; with words: local port 0), then the peer
+  // accepts the new connection, and what the old one carried is checked.
   void Reconnect(bool words) {
     LinksStep(words ? "connect\n" + std::to_string(m_pData->Port()) : "connect", "@rc 0", {});
     if (!m_failure.empty()) return;
