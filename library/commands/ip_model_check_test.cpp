@@ -19,12 +19,21 @@
 // ahead of bursts over several blocks, drained by a macro that frees as
 // the README says (or as it once said); an idle item whose events are off
 // when its peer resets. Their checks: the peer gets whole messages, every
-// message is received or named by a line, the counts agree.
+// message is received or named by a line, the counts agree. Runs over
+// several connections go on past the end of each: the peer closes or
+// resets at any byte of a message, or in the midst of its own talk, while
+// sends wait for it; the macro RESETs or CONNECTs elsewhere, or ends, while
+// the peer talks; then the macro connects again as the README tells it and
+// the peer streams on. Their checks: every message RECEIVE reads is one the
+// peer sent whole on one connection, one that an end cut is refused and
+// /C frees just it, every byte a SEND answered 0 for reaches the peer or
+// is counted, and CONNECT after RESET connects.
 //
 // ZEQ_IP_MODEL_SEED sets the seed (else seed 1 runs, then a seed drawn anew
-// and printed, ZEQ_IP_MODEL_DRAWN schedules of it), ZEQ_IP_MODEL_SCHEDULES
-// how many schedules run, ZEQ_IP_MODEL_ONLY runs one; a failing schedule
-// prints the line that replays it.
+// and printed, ZEQ_IP_MODEL_DRAWN schedules of it and two over several
+// connections), ZEQ_IP_MODEL_SCHEDULES how many schedules of one connection
+// run and ZEQ_IP_MODEL_LINKS how many over several, ZEQ_IP_MODEL_ONLY runs
+// one; a failing schedule prints the line that replays it.
 #include <gtest/gtest.h>
 #include <fcntl.h>
 #include <sys/ioctl.h>
@@ -88,6 +97,9 @@ constexpr size_t kBlockLimit = size_t{64} << 10;
 // The item's ERROR texts at the peer's close or reset.
 const std::string kClosedText = "connection closed by the peer";
 const std::string kResetText = "Connection reset by peer";
+// RECEIVE's refusal of a message, or its header, that the end of its
+// connection cut.
+const std::string kCutText = "Receive: message cut by the end of its connection";
 
 // Reads commands from c, one header frame of rows at a time (the item, i
 // or j, then the step and its arguments), runs them and logs what they gave
@@ -294,6 +306,23 @@ std::string HeaderFrame(const std::string& body) {
   return Header(kHeaderSize, static_cast<uint32_t>(kHeaderSize + body.size()), 0, kTextCounts) + body;
 }
 
+// What a peer says while it talks on its own: messages "t0", "t1", ... of
+// one size, each a row of its name and a row of letters.
+constexpr size_t kChatterFrame = 1000;
+
+std::string ChatterFrame(size_t k) {
+  std::string body = "t" + std::to_string(k) + "\n";
+  body += std::string(kChatterFrame - kHeaderSize - body.size() - 2, 'x') + "\n";
+  return HeaderFrame(body + '\0');
+}
+
+// Bytes [from, from + n) of the stream of such messages.
+std::string Chatter(size_t from, size_t n) {
+  std::string bytes;
+  for (size_t k = from / kChatterFrame; k * kChatterFrame < from + n; ++k) bytes += ChatterFrame(k);
+  return bytes.substr(from % kChatterFrame, n);
+}
+
 struct SMessage {
   bool header;        // it begins with a header, sound or not
   size_t start, end;  // in the stream
@@ -426,6 +455,20 @@ class CStreamModel {
   }
 };
 
+// A connection's bytes as the item holds them: what the peer wrote on it,
+// read or freed from the front. Nothing joins them to the next
+// connection's.
+struct SSegment {
+  std::string stream;              // its messages, then what the peer's talk brought
+  std::vector<SMessage> messages;  // of the stream, before the talk
+  size_t writeEnd = 0;             // where the peer's writes stop: its end may cut a message
+  size_t written = 0;              // what the peer wrote, which the item took
+  size_t consumed = 0;             // read or freed
+  bool ended = false;              // the item knows that the connection ended
+  size_t Held() const { return written - consumed; }
+  std::string_view HeldBytes() const { return std::string_view(stream).substr(consumed, Held()); }
+};
+
 // The peer: writes from a thread of its own (a write the item does not take
 // waits there), reads while the schedule lets it.
 class CPeer {
@@ -459,6 +502,26 @@ class CPeer {
   enum class EPace { kStalled, kSlow, kFull };
   void SetPace(EPace pace) { m_pace = pace; }
   void SetReading(bool reading) { m_pace = reading ? EPace::kFull : EPace::kStalled; }
+  // It reads all that comes once `delay` has passed, whatever holds it meanwhile.
+  void ReadAfter(milliseconds delay) {
+    m_readFrom = (Clock::now() + delay).time_since_epoch().count();
+  }
+  // It talks on its own: pieces of a stream of whole messages (Chatter's),
+  // cut anywhere, until it stops, its link breaks or the item's end comes.
+  // The draw of the pieces' sizes.
+  void StartChatter(uint64_t seed) {
+    {
+      std::lock_guard lock(m_mutex);
+      m_chatterSeed = seed;
+      m_bChatter = true;
+    }
+    m_wake.notify_all();
+  }
+  void StopChatter() {
+    std::unique_lock lock(m_mutex);
+    m_bChatter = false;
+    m_wake.wait(lock, [&] { return !m_bWriting; });
+  }
   // What the system holds for it unread stays small, so that a SEND of a
   // few MiB to a peer that stalls outlasts the item's time-out.
   void LimitReceiveBuffer() {
@@ -508,19 +571,39 @@ class CPeer {
  private:
   void Write() {
     std::unique_lock lock(m_mutex);
+    std::mt19937_64 pieces;
+    size_t chattered = 0;
     for (;;) {
-      m_wake.wait(lock, [&] { return m_bStop || !m_pending.empty(); });
+      m_wake.wait(lock, [&] { return m_bStop || !m_pending.empty() || (m_bChatter && !m_bEnded); });
       if (m_bStop) return;
-      std::string bytes = std::move(m_pending.front());
-      m_pending.pop_front();
+      std::string bytes;
+      if (!m_pending.empty()) {
+        bytes = std::move(m_pending.front());
+        m_pending.pop_front();
+      } else {
+        // About a MB a second, like an instrument that streams.
+        if (chattered == 0) pieces.seed(m_chatterSeed);
+        const size_t n = 1 + pieces() % 1500;
+        bytes = Chatter(chattered, n);
+        chattered += n;
+        lock.unlock();
+        std::this_thread::sleep_for(milliseconds(1));
+        lock.lock();
+        if (!m_bChatter || m_bStop) continue;
+      }
       m_bWriting = true;
       lock.unlock();
+      bool broken = false;
       for (size_t at = 0; at < bytes.size();) {
         const ssize_t n = send(m_fd, bytes.data() + at, bytes.size() - at, MSG_NOSIGNAL);
-        if (n <= 0) break;
+        if (n <= 0) {
+          broken = true;
+          break;
+        }
         at += static_cast<size_t>(n);
       }
       lock.lock();
+      if (broken) m_bChatter = false;
       m_bWriting = false;
       m_wake.notify_all();
     }
@@ -528,6 +611,8 @@ class CPeer {
   void Read() {
     char buffer[1 << 16];
     for (;;) {
+      if (m_pace == EPace::kStalled && m_readFrom != 0 && Clock::now().time_since_epoch().count() >= m_readFrom)
+        m_pace = EPace::kFull;
       const EPace pace = m_pace;
       const bool reading = pace != EPace::kStalled;
       const size_t wanted = pace == EPace::kSlow ? 4096 : sizeof buffer;
@@ -553,6 +638,9 @@ class CPeer {
   bool m_bWriting = false;
   bool m_bStop = false;
   bool m_bEnded = false;
+  bool m_bChatter = false;
+  uint64_t m_chatterSeed = 0;
+  std::atomic<Clock::rep> m_readFrom{0};
   std::atomic<EPace> m_pace{EPace::kStalled};
   std::string m_received;
   std::thread m_writer;
@@ -566,7 +654,7 @@ class CPeer {
 // messages over several blocks that a macro drains, freeing as its rule
 // says; an item whose events are off when its peer resets; two items, each
 // with a stream of its own, whose steps interleave.
-enum class EWorld { kStream, kStall, kBurst, kDeafReset, kTwoItems };
+enum class EWorld { kStream, kStall, kBurst, kDeafReset, kTwoItems, kLinks };
 
 // How a stall ends: the peer reads again, RESET, DELETE, the peer's reset
 // or close, the macro's end, a CONNECT to other endpoints.
@@ -636,6 +724,7 @@ struct SLink {
   std::vector<std::string> awaitedErrors, nextErrors;
   size_t awaitedFrom = 0;
   bool endQueued = false;  // the macro ends while its sends wait
+  bool clearLate = false;  // the macro frees a dropped message once the one behind it came
 };
 
 // One schedule: drawn step by step from its seed and the model's state, run
@@ -657,6 +746,7 @@ class CSchedule {
     // The second listener takes j, or the link of a CONNECT to other endpoints.
     platform::LoopbackListener data, other, control;
     m_pOther = &other;
+    m_pData = &data;
     CInterpreterFixture fixture;
     if (!fixture.Load(kDriver)) return "the driver did not load";
     m_pFixture = &fixture;
@@ -679,6 +769,8 @@ class CSchedule {
         PlayBurst();
       else if (m_world == EWorld::kDeafReset)
         PlayDeafReset();
+      else if (m_world == EWorld::kLinks)
+        PlayLinks();
       else if (two)
         PlayTwo();
       else
@@ -727,6 +819,9 @@ class CSchedule {
       else
         m_link->model.Add(true, BadFrame(TextBody(id, DrawSize())));
     }
+    // A message comes behind the long one, which a macro that frees late
+    // must not lose.
+    if (hugeAt == count - 1) m_link->model.Add(true, HeaderFrame(TextBody(count, 40)));
     // A big SEND the peer does not read, then its half-close: it goes on
     // reading.
     m_link->halfCloseAfterBigSend = !m_bHuge && m_random() % 3 == 0;
@@ -862,6 +957,14 @@ class CSchedule {
   // refusal, never after "no data" or "incomplete", never on EMSG alone.
   void MacroStep() {
     CStreamModel& m = m_link->model;
+    if (m_link->clearLate) {
+      // "a SEND without W turns them on": what came behind is read.
+      if (m.deaf) return Send(false, 3);
+      const SMessage* behind = m.At(m.dropUntil);
+      if (behind && m.taken < behind->end && Writing(*m_link)) return;
+      m_link->clearLate = false;
+      return Clear();
+    }
     const unsigned pick = m_random() % 100;
     // Asking while nothing is held is worth a few steps, not most.
     if (m.Held() == 0 && !m.dropping && !m.deaf && pick >= 30) return;
@@ -924,6 +1027,7 @@ class CSchedule {
         if (judged.kind == SJudged::kShort) {
           // "A message whose header has not all arrived is an incomplete message"
           expected = "@rc 7 Receive: incomplete message";
+          if (m.closed) RefuseCut(0, expected);
           break;
         }
         if (judged.kind == SJudged::kWrong) {
@@ -935,6 +1039,10 @@ class CSchedule {
           Refuse(expected);
           m_link->nextErrors = {"@error " + Ip() + " ERROR " + judged.wrong,
                                 "@error " + Ip() + " ERROR Receive: invalid header"};
+          break;
+        }
+        if (length > held.size() && m.closed) {
+          RefuseCut(length, expected);
           break;
         }
         if (length > held.size()) {
@@ -1012,6 +1120,13 @@ class CSchedule {
     m.Take();
     AwaitKept();
     if (!refused || !m_failure.empty()) return;
+    // A message refused its room is dropped as it arrives: the macro may
+    // free it only once the message behind it has come whole ("so the
+    // message behind it is read whenever it came").
+    if (refusal == kRoom && m_random() % 3 != 0) {
+      m_link->clearLate = true;
+      return;
+    }
     // It frees there and then, one message or all.
     if (m_random() % 100 < 15 && ((m.AtBoundary(m.taken) && m.AtBoundary(m.consumed)) || m.frontKnown))
       ClearAll();
@@ -1060,6 +1175,17 @@ class CSchedule {
       rows.push_back(std::to_string(value));
     }
     return true;
+  }
+
+  // The message at the front, or its header, was cut by the end of the
+  // connection: refused, and /C frees what came of it.
+  void RefuseCut(size_t announced, std::string& expected) {
+    const size_t came = m_link->model.Held();
+    expected = "@rc 7 " + kCutText;
+    NameFront(came, "the end of its connection cut a message" +
+                        (announced != 0 ? " of " + std::to_string(announced) + " bytes" : std::string()) + " after " +
+                        std::to_string(came) + " bytes; they stay received",
+              expected);
   }
 
   // Whether the schedule draws memory that refuses the rows of a whole
@@ -1403,6 +1529,374 @@ class CSchedule {
     m_link->model.closed = true;
   }
 
+  // A run over several connections: the peer streams messages, cut into
+  // writes anywhere, while the macro reads and sends; each connection ends
+  // by the peer's close, half-close or reset at any byte of a message
+  // (inside a header, inside a body, between messages, in the midst of its
+  // own talk), by the macro's RESET or a CONNECT to other endpoints while
+  // the peer talks, by the framing loss that a header which does not agree
+  // with itself brings, or by the macro's end while the peer talks; some
+  // end while sends wait for a peer that reads nothing. The macro then
+  // connects again as the README tells it and the peer accepts and streams
+  // on. A message cut by an end is refused; the macro frees it with /C at
+  // once or only once the next connection's first message has come whole.
+  void PlayLinks() {
+    const int connections = 2 + static_cast<int>(m_random() % 3);
+    m_link->peer->SetReading(true);
+    for (int c = 0; c < connections && m_failure.empty(); ++c) PlayConnection(c + 1 == connections);
+    if (m_failure.empty() && !m_deferred.empty()) Fail(m_deferred);
+  }
+
+  // One connection's stream and how it ends ("F" the peer's close, "H" its
+  // half-close, "R" its reset, "r" RESET, "e" a CONNECT to other endpoints,
+  // "q" the macro's end).
+  void PlayConnection(bool last) {
+    SSegment& seg = m_segments.emplace_back();
+    const int count = 1 + static_cast<int>(m_random() % 5);
+    const int wrongAt = m_random() % 5 == 0 ? static_cast<int>(m_random() % count) : -1;
+    for (int id = 0; id < count; ++id) {
+      const std::string body = TextBody(m_nNextId++, DrawSize());
+      const size_t start = seg.stream.size();
+      seg.stream += id == wrongAt ? SelfContradictingFrame(body) : HeaderFrame(body);
+      seg.messages.push_back({true, start, seg.stream.size()});
+    }
+    const char end = last ? "FHRrq"[m_random() % 5] : "FHRre"[m_random() % 5];
+    const bool peerEnds = end == 'F' || end == 'H' || end == 'R';
+    // The peer's end cuts its last message anywhere, or comes between
+    // messages, or in the midst of its own talk.
+    const bool talks = peerEnds ? m_random() % 3 == 0 : m_random() % 3 != 0;
+    seg.writeEnd = seg.stream.size();
+    const SMessage& lastMessage = seg.messages.back();
+    if (peerEnds && !talks && m_random() % 3 != 0) {
+      const size_t length = lastMessage.end - lastMessage.start;
+      seg.writeEnd = lastMessage.start + 1 +
+                     (m_random() % 2 == 0 ? m_random() % (kHeaderSize - 1) : m_random() % (length - 1));
+    }
+    Note("<" + std::string(1, end) + (talks ? "+talk" : "") + ">");
+    while (m_failure.empty() && seg.written < seg.writeEnd && !m_bFramingLost) {
+      const size_t left = seg.writeEnd - seg.written;
+      PeerWriteLinks(1 + m_random() % std::min<size_t>(left, m_random() % 4 == 0 ? 16 : 70000));
+      for (int ops = static_cast<int>(m_random() % 3); ops > 0 && m_failure.empty() && !m_bFramingLost; --ops)
+        MacroStepLinks();
+    }
+    if (m_failure.empty() && !m_bFramingLost && m_random() % 2 == 0)
+      for (int ops = 0; ops < 12 && m_failure.empty() && !m_bFramingLost && FrontHeld() > 0; ++ops) MacroStepLinks();
+    if (!m_failure.empty()) return;
+    if (m_bFramingLost) return ResetAfterFramingLoss();
+    // Sends wait for a peer that reads nothing, for the end to meet.
+    if (m_random() % 2 == 0) QueueSends();
+    if (!m_failure.empty()) return;
+    if (talks) m_link->peer->StartChatter(m_random());
+    if (peerEnds) return PeerEndsLink(end, talks, last);
+    // The peer reads again while the item closes, well within its time-out.
+    m_link->peer->ReadAfter(milliseconds(100 + m_random() % 900));
+    if (end == 'q') {
+      Note("end");
+      m_link->endQueued = true;
+      return;
+    }
+    ItemEndsLink(end, last);
+  }
+
+  // A header that does not agree with itself: it tells no length to trust.
+  std::string SelfContradictingFrame(const std::string& body) {
+    const uint32_t length = static_cast<uint32_t>(kHeaderSize + body.size());
+    if (m_random() % 2 == 0) return Header(kHeaderSize, length, std::array{3u, 5u, 8u}[m_random() % 3], kTextCounts) + body;
+    return Header(std::array{14u, 16u}[m_random() % 2], length, 0, kTextCounts) + body;
+  }
+
+  // The segment a RECEIVE reads: the oldest with bytes held, or the one of
+  // the connection now; those read up to an end the item knows are gone.
+  SSegment* FrontSegment() {
+    while (m_segments.size() > 1 && m_segments.front().ended && m_segments.front().Held() == 0)
+      m_segments.pop_front();
+    return m_segments.empty() ? nullptr : &m_segments.front();
+  }
+  size_t FrontHeld() {
+    const SSegment* seg = FrontSegment();
+    return seg ? seg->Held() : 0;
+  }
+
+  void PeerWriteLinks(size_t n) {
+    SSegment& seg = m_segments.back();
+    Note("W" + std::to_string(n));
+    m_link->peer->Send(seg.stream.substr(seg.written, n));
+    seg.written += n;
+    m_nTakenTotal += n;
+    AwaitTaken();
+    if (m_failure.empty() && !m_link->peer->Flushed(Clock::now() + kStepLimit))
+      Fail("the item did not take the peer's writes within the time-out");
+    ClearLateIfDue();
+  }
+
+  // Waits until the item's RECEIVE messages counted all it was written.
+  void AwaitTaken() {
+    const Clock::time_point deadline = Clock::now() + kStepLimit;
+    while (m_failure.empty() && m_link->got < m_nTakenTotal)
+      if (!Collect(deadline)) Fail("the item took " + std::to_string(m_link->got) + " bytes of " +
+                                   std::to_string(m_nTakenTotal) + " within the time-out");
+    if (m_link->got > m_nTakenTotal)
+      Fail("the item took " + std::to_string(m_link->got) + " bytes, the peer wrote " + std::to_string(m_nTakenTotal));
+  }
+
+  // The bytes the item took of its peer's talk, once the connection ended:
+  // they stand in the segment behind the messages.
+  void TakeChatter(SSegment& seg) {
+    Command("ping");
+    if (!m_failure.empty() || m_link->got <= m_nTakenTotal) return;
+    const size_t talk = m_link->got - m_nTakenTotal;
+    seg.stream = seg.stream.substr(0, seg.written) + Chatter(0, talk);
+    seg.written = seg.writeEnd = seg.stream.size();
+    m_nTakenTotal += talk;
+    Note("talk" + std::to_string(talk));
+  }
+
+  void MacroStepLinks() {
+    if (m_bLateClear) return;
+    const unsigned pick = m_random() % 100;
+    if (pick < 10 && !m_segments.back().ended) return SendLinks(std::array{3, 10, 16}[m_random() % 3]);
+    if (FrontHeld() == 0 && pick >= 30) return;
+    ReceiveLinks();
+  }
+
+  // RECEIVE /H at the front, as the README's rules and the ends of the
+  // connections say; a refusal is freed with /C at once or late.
+  void ReceiveLinks() {
+    SSegment* seg = FrontSegment();
+    std::string expected, line;
+    bool cut = false, wrong = false, whole = false;
+    size_t length = 0;
+    if (!seg || seg->Held() == 0) {
+      expected = "@rc 7 Receive: no data to receive";
+    } else {
+      const std::string_view held = seg->HeldBytes();
+      const SJudged judged = Judge(held);
+      length = judged.length;
+      if (judged.kind == SJudged::kWrong) {
+        wrong = true;
+        expected = "@rc 7 Receive: invalid header";
+      } else if (judged.kind == SJudged::kShort || length > held.size()) {
+        // "a message, or its header, that the end of its connection ...
+        // cuts is refused (7, "Receive: message cut by the end of its
+        // connection")"; "a RECEIVE before the item has learnt of the close
+        // (its ERROR) still answers "Receive: incomplete message"".
+        cut = seg->ended;
+        expected = cut ? "@rc 7 " + kCutText : "@rc 7 Receive: incomplete message";
+      } else {
+        whole = true;
+        const std::vector<std::string> rows =
+            Rows(BodyOf(held.substr(judged.headerLength, length - judged.headerLength), judged.end), judged.separator);
+        expected = rows.empty() ? "@rc 0 0" : "@rc 0 " + std::to_string(rows.size()) + " " + rows[0];
+      }
+    }
+    // "and logs one line saying how many of its bytes came"
+    const std::vector<std::string> lines =
+        cut ? std::vector<std::string>{std::to_string(seg->Held())} : std::vector<std::string>{};
+    LinksStep("h", expected, lines);
+    if (!m_failure.empty()) return;
+    if (!m_deferred.empty()) return Fail(m_deferred);
+    if (expected.rfind("@rc 7 ", 0) == 0 && m_emsg != expected.substr(6))
+      return Fail("EMSG after \"h\" was \"" + m_emsg + "\", the answer \"" + expected.substr(6) + "\"");
+    if (whole) seg->consumed += length;
+    if (wrong) return ClearWrongHeader();
+    if (cut) {
+      m_nCutBytes = seg->Held();
+      m_bLateClear = true;
+      if (m_random() % 2 == 0) ClearLinks();
+    }
+  }
+
+  // "and `/C` frees exactly those"
+  void ClearLinks() {
+    m_bLateClear = false;
+    LinksStep("c", "@rc 0", {});
+    if (!m_failure.empty()) return;
+    // EMSG "names it until the item's next error": the count of what the
+    // link's end left unsent ("N bytes not sent to ...") may come meanwhile.
+    if (m_frontError != kCutText && NotSent(m_frontError) == 0)
+      return Fail("EMSG before /C was \"" + m_frontError + "\", the refusal \"" + kCutText + "\"");
+    SSegment* seg = FrontSegment();
+    if (seg) seg->consumed += m_nCutBytes;
+  }
+
+  // A late /C comes once the message behind the cut one has come whole,
+  // or all that its connection brings.
+  void ClearLateIfDue() {
+    if (!m_bLateClear || !m_failure.empty() || m_segments.size() < 2) return;
+    const SSegment& next = m_segments[1];
+    if (next.written >= std::min(next.messages.front().end, next.writeEnd)) ClearLinks();
+  }
+
+  // /C of a header that does not agree with itself: the log says that the
+  // framing is lost until RESET.
+  void ClearWrongHeader() {
+    SSegment& seg = *FrontSegment();
+    LinksStep("c", "@rc 0", {"the framing of every later message is lost until RESET"});
+    if (!m_failure.empty()) return;
+    const size_t block = std::strtoull(m_first.c_str(), nullptr, 10);
+    if (block == 0 || block > seg.Held() || block > kBlockLimit)
+      return Fail("/C of a wrong header freed a first block of " + m_first + " of the " + std::to_string(seg.Held()) +
+                  " bytes held");
+    const std::string expected = "IP i RECEIVE /C: freed " + std::to_string(block) +
+                                 " bytes, the block that a wrong header begins, which tells no length to trust; "
+                                 "whole messages with a header the item accepts among them: " +
+                                 std::to_string(AcceptedMessages(seg.HeldBytes().substr(0, block))) +
+                                 ", and the framing of every later message is lost until RESET";
+    if (m_link->lines.back() != expected) return Fail("/C logged \"" + m_link->lines.back() + "\", the model \"" + expected + "\"");
+    seg.consumed += block;
+    m_bFramingLost = true;
+  }
+
+  // "RESET then frees all that connection left (one line in the log
+  // counts the bytes); what later connections brought stays", and CONNECT
+  // connects: the next RECEIVE reads the next connection's messages. The
+  // line is checked after that RECEIVE, which shows what RESET left.
+  void ResetAfterFramingLoss() {
+    m_bFramingLost = false;
+    SSegment& lost = *FrontSegment();
+    const size_t left = lost.Held();
+    LinksStep("reset", "@rc 0", {std::to_string(left)}, true, true);
+    if (!m_failure.empty()) return;
+    lost.consumed = lost.written;
+    m_segments.back().ended = true;
+    Reconnect(m_random() % 2 == 0);
+  }
+
+  // Sends without W of a few MiB that a peer that reads nothing leaves queued.
+  void QueueSends() {
+    Note("stall");
+    m_link->peer->LimitReceiveBuffer();
+    m_link->peer->SetReading(false);
+    for (int n = 1 + static_cast<int>(m_random() % 3); n > 0 && m_failure.empty(); --n)
+      SendLinks(18 + static_cast<int>(m_random() % 3));
+  }
+
+  void SendLinks(int doublings) {
+    const char letter = static_cast<char>('a' + m_link->sends++ % 26);
+    const std::string message = std::string(size_t{1} << doublings, letter) + std::string("\n\0", 2);
+    LinksStep("s\n" + std::to_string(doublings) + "\n" + letter, "@rc 0 ", {}, true);
+    if (m_failure.empty()) Sent(message);
+  }
+
+  // The peer closes, half-closes or resets; the item's ERROR says so and it
+  // sends on what waits (a half-closed peer reads it). The macro reads what
+  // is left, or not yet, and connects again.
+  void PeerEndsLink(char how, bool talked, bool last) {
+    SSegment& seg = m_segments.back();
+    if (talked) std::this_thread::sleep_for(milliseconds(m_random() % 40));
+    Note(std::string(1, how));
+    if (how == 'H') {
+      m_link->peer->HalfClose();
+      m_link->peer->SetReading(true);
+    } else if (how == 'R') {
+      m_link->peer->Reset();
+    } else {
+      m_link->peer->Close(false);
+    }
+    m_link->peerGone = how != 'H';
+    const Clock::time_point deadline = Clock::now() + kStepLimit + milliseconds(kSendTimeout);
+    while (m_failure.empty() && !m_link->closeSeen)
+      if (!Collect(deadline)) Fail("no close error within the time-out");
+    if (!m_failure.empty()) return;
+    seg.ended = true;
+    seg.writeEnd = seg.written;
+    // What the last connection carried is checked at the end.
+    if (last) return;
+    if (talked) TakeChatter(seg);
+    else AwaitTaken();
+    // "CONNECT after the peer's close or reset", before the macro reads
+    // what is left, or after.
+    if (m_random() % 2 == 0)
+      for (int ops = 0; ops < 12 && m_failure.empty() && FrontHeld() > 0 && !m_bLateClear && !m_bFramingLost; ++ops)
+        ReceiveLinks();
+    if (!m_failure.empty()) return;
+    if (m_bFramingLost) return ResetAfterFramingLoss();
+    Reconnect(m_random() % 2 == 0);
+  }
+
+  // RESET, or a CONNECT to other endpoints, while the peer talks (and sends
+  // may wait): what waits goes first, within the time-out, or the answer or
+  // an ERROR counts it; RESET's CONNECT connects.
+  void ItemEndsLink(char how, bool last) {
+    SSegment& seg = m_segments.back();
+    Note(how == 'r' ? "reset" : "connect-other");
+    const std::string rc = how == 'r' ? LinksStep("reset", "", {}) : std::string();
+    if (!m_failure.empty()) return;
+    if (how == 'r') {
+      if (rc.rfind("@rc 0", 0) != 0 && (rc.rfind("@rc 7 ", 0) != 0 || NotSent(rc) == 0))
+        return Fail("RESET while the peer talks gave \"" + rc + "\"");
+      m_link->notSent = NotSent(rc);
+      if (m_link->notSent != 0) m_link->notSentText = rc.substr(rc.find(std::to_string(m_link->notSent) + " bytes not sent"));
+    }
+    seg.ended = true;
+    if (!last) Reconnect(how == 'e' || m_random() % 2 == 0);
+  }
+
+  // CONNECT (without words: the endpoints the item holds, "so RESET then
+  // CONNECT connects again"; with words: local port 0), then the peer
+  // accepts the new connection, and what the old one carried is checked.
+  void Reconnect(bool words) {
+    LinksStep(words ? "connect\n" + std::to_string(m_pData->Port()) : "connect", "@rc 0", {});
+    if (!m_failure.empty()) return;
+    CPeer* peer = AddPeer(m_pData->Accept());
+    peer->SetReading(true);
+    Command("connected");
+    if (!m_failure.empty()) return;
+    SSegment& old = m_segments.back();
+    old.ended = true;
+    old.writeEnd = old.written;
+    // Its talk, by now all counted.
+    if (m_link->got > m_nTakenTotal) TakeChatter(old);
+    CheckSent(*m_link->peer);
+    m_link->peer->StopChatter();
+    SLink& link = *m_link;
+    link.peer = peer;
+    link.model.sent.clear();
+    link.sentEnds.clear();
+    link.errors.clear();
+    link.notSent = 0;
+    link.notSentText.clear();
+    link.peerGone = link.closeSeen = false;
+    link.closeLine.clear();
+  }
+
+  // A step of the links' macro: its answer is `expected` (or begins with it
+  // where `prefix`; any where empty), and the item's new lines are those
+  // named, each holding its text; a wrong line fails after the next
+  // RECEIVE where `defer`. Its answer.
+  std::string LinksStep(const std::string& rows, const std::string& expected, const std::vector<std::string>& lines,
+                        bool prefix = false, bool defer = false) {
+    std::string shown = rows;
+    std::replace(shown.begin(), shown.end(), '\n', ' ');
+    Note(shown);
+    const size_t before = m_link->lines.size();
+    const std::string rc = Command(rows);
+    m_log += "(" + rc.substr(std::min<size_t>(4, rc.size()), 40) + ") ";
+    if (!m_failure.empty()) return rc;
+    if (!expected.empty() && (prefix ? rc.rfind(expected, 0) != 0 : rc != expected))
+      Fail("\"" + shown + "\" gave \"" + rc + "\" (EMSG \"" + m_emsg + "\"), the model \"" + expected + "\"");
+    const std::vector<std::string> got(m_link->lines.begin() + static_cast<std::ptrdiff_t>(before), m_link->lines.end());
+    bool match = got.size() == lines.size();
+    for (size_t k = 0; match && k < got.size(); ++k) match = Names(got[k], lines[k]);
+    if (!match) {
+      std::string text = "\"" + shown + "\" (" + rc + ") logged " + std::to_string(got.size()) + " lines, the model " +
+                         std::to_string(lines.size()) + ":";
+      for (const std::string& line : got) text += "\n    got:   " + line;
+      for (const std::string& line : lines) text += "\n    model: a line with \"" + line + "\"";
+      if (defer) m_deferred = text;
+      else Fail(text);
+    }
+    return rc;
+  }
+
+  // Whether `line` holds `text`, not as a part of a longer number.
+  static bool Names(const std::string& line, const std::string& text) {
+    const auto digit = [&](size_t at) { return at < line.size() && std::isdigit(static_cast<unsigned char>(line[at])); };
+    for (size_t at = line.find(text); at != std::string::npos; at = line.find(text, at + 1))
+      if ((at == 0 || !digit(at - 1)) && !digit(at + text.size())) return true;
+    return false;
+  }
+
   // Messages that a drain reads one by one: a wrong header (one that agrees
   // with itself, or not) among them with a burst behind it over several
   // blocks, or first a message whose rows memory refuses with small ones
@@ -1577,7 +2071,10 @@ class CSchedule {
   // What every SEND that answered 0 sent came to the peer, or a line
   // counted what did not.
   void CheckSent(CPeer& peer) {
-    if (m_link->peerGone) return;  // a closed peer's system threw away what it held unread
+    // "a peer that ends its sending may still read: the item sends on
+    // before it closes": one that closed or reset reads nothing, and its
+    // system throws away what it held unread.
+    if (m_link->peerGone) return;
     peer.AwaitEnd(Clock::now() + kStepLimit);
     const std::string received = peer.Received();
     size_t counted = m_link->notSent;  // RESET's or DELETE's
@@ -1799,6 +2296,17 @@ class CSchedule {
   size_t m_nSeen = 0;
   std::vector<std::unique_ptr<CPeer>> m_peers;
   platform::LoopbackListener* m_pOther = nullptr;
+  platform::LoopbackListener* m_pData = nullptr;
+  // The links' run: the item's segments, oldest first; the bytes it took
+  // of all; the ids of its messages; a cut message's refusal that the macro
+  // frees late, and its bytes; a framing loss RESET is to follow; a line
+  // RESET was to log, checked after the next RECEIVE.
+  std::deque<SSegment> m_segments;
+  size_t m_nTakenTotal = 0;
+  int m_nNextId = 0;
+  bool m_bLateClear = false, m_bFramingLost = false;
+  size_t m_nCutBytes = 0;
+  std::string m_deferred;
   // What the last step answered: its "@rc" line, the first block and EMSG
   // before a /C, EMSG after it.
   std::string m_rc, m_first, m_frontError, m_emsg;
@@ -1816,8 +2324,12 @@ uint64_t Setting(const char* name, uint64_t fallback) {
 // the second have a peer that stalls, every fourth from the fourth a burst,
 // every eighth from the seventh two items; the eighth an item whose events
 // are off when its peer resets. A 72 MB message comes in every eighth from
-// the eleventh (stream schedules), in either order with the others.
+// the eleventh (stream schedules), in either order with the others. From
+// the twenty-fifth on each runs over several connections.
+constexpr uint64_t kFirstLinks = 24;
+
 EWorld WorldOf(uint64_t k) {
+  if (k >= kFirstLinks) return EWorld::kLinks;
   if (k == 7) return EWorld::kDeafReset;
   if (k == 0 || k % 4 == 1) return EWorld::kStall;
   if (k % 4 == 3) return EWorld::kBurst;
@@ -1829,16 +2341,16 @@ EStallEnd StallEndOf(uint64_t seed, uint64_t k) {
   return static_cast<EStallEnd>(((k + 3) / 4 + seed) % kStallEnds);
 }
 
-// Runs the schedules of one seed; a failing one prints the line that replays it.
-void RunSeed(uint64_t seed, uint64_t count, uint64_t only, std::map<std::string, int>& met) {
-  for (uint64_t k = 0; k < count; ++k) {
+// Runs schedules k of one seed; a failing one prints the line that replays it.
+void RunSeed(uint64_t seed, const std::vector<uint64_t>& schedules, uint64_t only, std::map<std::string, int>& met) {
+  for (const uint64_t k : schedules) {
     if (only != UINT64_MAX && k != only) continue;
     const EWorld world = WorldOf(k);
     CSchedule schedule(seed * 1000003 + k, world == EWorld::kStream && k % 8 == 2 && k > 2, world,
                        StallEndOf(seed, k));
     const std::string failure = schedule.Run();
-    EXPECT_EQ(failure, "") << "replay: ZEQ_IP_MODEL_SEED=" << seed << " ZEQ_IP_MODEL_SCHEDULES=" << count
-                           << " ZEQ_IP_MODEL_ONLY=" << k << " zeq_ip_model_check";
+    EXPECT_EQ(failure, "") << "replay: ZEQ_IP_MODEL_SEED=" << seed << " ZEQ_IP_MODEL_ONLY=" << k
+                           << " zeq_ip_model_check";
     for (const std::string& kind : schedule.Kinds()) ++met[kind];
   }
 }
@@ -1850,11 +2362,21 @@ TEST(IpModelCheck, EverySchedulesStepIsTheModels) {
   const uint64_t only = Setting("ZEQ_IP_MODEL_ONLY", UINT64_MAX);
   // How often the run met each kind of step, for the record.
   std::map<std::string, int> met;
-  RunSeed(Setting("ZEQ_IP_MODEL_SEED", 1), Setting("ZEQ_IP_MODEL_SCHEDULES", 24), only, met);
+  // The first schedules, and as many over several connections.
+  const auto first = [](uint64_t count, uint64_t links) {
+    std::vector<uint64_t> schedules;
+    for (uint64_t k = 0; k < std::min(count, kFirstLinks); ++k) schedules.push_back(k);
+    for (uint64_t k = kFirstLinks; k < kFirstLinks + links; ++k) schedules.push_back(k);
+    return schedules;
+  };
+  RunSeed(Setting("ZEQ_IP_MODEL_SEED", 1),
+          only != UINT64_MAX ? std::vector<uint64_t>{only}
+                             : first(Setting("ZEQ_IP_MODEL_SCHEDULES", 24), Setting("ZEQ_IP_MODEL_LINKS", 8)),
+          only, met);
   if (!seedGiven) {
     const uint64_t drawn = std::random_device{}();
     std::printf("drawn seed: %llu\n", static_cast<unsigned long long>(drawn));
-    RunSeed(drawn, Setting("ZEQ_IP_MODEL_DRAWN", 4), UINT64_MAX, met);
+    RunSeed(drawn, first(Setting("ZEQ_IP_MODEL_DRAWN", 4), 2), UINT64_MAX, met);
   }
   std::string record;
   for (const auto& [step, times] : met) record += step + "=" + std::to_string(times) + " ";
