@@ -96,12 +96,14 @@ struct SSchedule {
   }
 };
 
-std::optional<SStop> StopNamed(const std::string& text) {
+std::optional<SStop> StopNamed(std::string text) {
+  const bool bFull = text.starts_with("full:");
+  if (bFull) text.erase(0, 5);
   const size_t hash = text.find('#');
   if (hash == std::string::npos) return std::nullopt;
   const std::optional<ESwitchStep> step = StepNamed(text.substr(0, hash));
   if (!step) return std::nullopt;
-  return SStop{*step, std::atoi(text.c_str() + hash + 1)};
+  return SStop{*step, std::atoi(text.c_str() + hash + 1), bFull};
 }
 
 // The schedule a developer replays: ZEQ_SWITCH_SCHEDULE="blocks=... first=... change=... second=...".
@@ -170,13 +172,13 @@ class CScheduleWalk {
     const CScheduleWorld::SState start = Start();
     m_world.RunWriter(std::nullopt, m_size.AppendsInSwitch());
     // A replayed stop at a system call runs whether or not the seed picks it.
-    const std::vector<SStop> firsts = replayed ? std::vector<SStop>{replayed->m_first}
-                                               : StopsOf(m_world.Calls(), kChangeNames[static_cast<size_t>(change)]);
+    const std::vector<SStop> firsts = replayed ? std::vector<SStop>{replayed->m_first} : FirstStops(change);
     for (size_t k = static_cast<size_t>(part); k < firsts.size(); k += static_cast<size_t>(parts)) {
       const SStop& first = firsts[k];
       if (replayed && replayed->m_first.Text() != first.Text()) continue;
       m_world.PutBack(start);
-      if (!m_world.RunWriter(first, m_size.AppendsInSwitch()).m_bStopped) {
+      const bool bStopped = m_world.RunWriter(first, m_size.AppendsInSwitch()).m_bStopped;
+      if (first.m_bFull ? m_world.Calls()[static_cast<size_t>(first.m_eStep)] < first.m_nNth : !bStopped) {
         m_result.m_failures.push_back("the switch did not reach " + first.Text());
         continue;
       }
@@ -196,7 +198,10 @@ class CScheduleWalk {
       // rewritten shows in part only.
       if (after.size() < before.size() && before.starts_with(after))
         for (int n = 0; n < m_world.Shared().m_nNextRow; ++n) beforeCensus.m_rows.emplace("a" + std::to_string(n), "");
-      const SChange changed = ChangeOf(beforeCensus, CensusOf(after));
+      SChange changed = ChangeOf(beforeCensus, CensusOf(after));
+      const bool bRewriteBegun = firstState == "rewriting" || firstState == "ended";
+      changed.m_bMarkTaken =
+          bRewriteBegun && before.starts_with("\xEF\xBB\xBF") && !after.starts_with("\xEF\xBB\xBF");
       const CScheduleWorld::SState changedState = m_world.Keep();
       // The recovery's steps, counted in this process.
       std::string ignoredBytes;
@@ -225,6 +230,17 @@ class CScheduleWalk {
     m_world.PutBack({{{"k.csv", {m_strOld, 0644}}}, SShared{}});
     while (m_size.m_bRowOpenAtStart && m_world.Shared().m_nCutRow < 0) m_world.AppendAsOther();
     return m_world.Keep();
+  }
+
+  // The first run's kill points (of a run that the counting run before
+  // went as), and the growths where the disk is full: its first and its
+  // last, the other program having appended behind the mark before each.
+  std::vector<SStop> FirstStops(EChange change) const {
+    std::vector<SStop> stops = StopsOf(m_world.Calls(), kChangeNames[static_cast<size_t>(change)]);
+    const int growths = m_world.Calls()[static_cast<size_t>(ESwitchStep::kGrowing)];
+    for (const int nth : std::set<int>{1, growths})
+      if (nth > 0) stops.push_back({ESwitchStep::kGrowing, nth, true});
+    return stops;
   }
 
   // firstState: the state the first kill left, which a failure tells.
@@ -259,11 +275,12 @@ class CScheduleWalk {
     m_world.FinishCutRow();
     const std::string content = ContentOf(m_world.Path());
     std::vector<std::string> unnamed;
-    const std::map<std::string, SCensus> named = NamedFiles(m_world.Folder(), m_world.Path(), lines, unnamed);
+    std::map<std::string, SCensus> named = NamedFiles(m_world.Folder(), m_world.Path(), lines, unnamed);
     for (std::string& f : Check(content, m_kept, m_world.Shared(), m_world.Shared().m_nNextRow, change,
                                      MovesRowsBehind(schedule.m_eChange), named, unnamed))
       faults.push_back(std::move(f));
-    for (std::string& f : CheckByReadingRule(content, m_world.Shared(), m_world.Shared().m_nNextRow))
+    const bool bReadAsFound = UsedAsItIs(change) && ReadingOf(content) == EReading::kWindows1252;
+    for (std::string& f : CheckByReadingRule(content, m_world.Shared(), m_world.Shared().m_nNextRow, bReadAsFound))
       faults.push_back(std::move(f));
     if (!m_size.AppendsInSwitch())
       for (std::string& f : CheckAppendedAfterRecovery(content, bKeptWhenKilled, firstAfterRecovery,
@@ -281,10 +298,33 @@ class CScheduleWalk {
     for (std::string& f : CheckNextLoad(content, namesBefore, nextRow, ContentOf(m_world.Path()),
                                         NamesIn(m_world.Folder()), nextLines))
       faults.push_back(std::move(f));
+    // The file's next ordinary use: this program writes a row that
+    // windows-1252 lacks and loads the file, the other program appending
+    // all along. What an undo left shows only there.
+    std::vector<std::string> usedLines;
+    if (!m_world.Write(kWriterRows[1], usedLines)) faults.push_back("the next write failed");
+    std::string usedBytes;
+    if (!m_world.Load(true, usedBytes, usedLines)) faults.push_back("the load after the next write failed");
+    m_world.FinishCutRow();
+    const std::string used = RowOfUseApart(ContentOf(m_world.Path()));
+    lines.insert(lines.end(), usedLines.begin(), usedLines.end());
+    unnamed.clear();
+    named = NamedFiles(m_world.Folder(), m_world.Path(), lines, unnamed);
+    // The next switch keeps such a file reading as it did, its rows in
+    // UTF-8 as mojibake: what the census would take for rows not whole.
+    std::vector<std::string> usedFaults;
+    if (!bReadAsFound)
+      usedFaults = Check(used, m_kept, m_world.Shared(), m_world.Shared().m_nNextRow, change,
+                         MovesRowsBehind(schedule.m_eChange), named, unnamed);
+    for (std::string& f : CheckByReadingRule(used, m_world.Shared(), m_world.Shared().m_nNextRow, bReadAsFound))
+      usedFaults.push_back(std::move(f));
+    if (CensusOf(used).Count("w1") != 1) usedFaults.emplace_back("this program's row w1 is not once in the file");
+    for (const std::string& f : usedFaults) faults.push_back("at the next use: " + f);
     if (!faults.empty() && Replayed()) {
       // A replayed schedule shows what it left.
       for (const std::string& line : lines) faults.push_back("log: " + line);
       faults.push_back("file: " + testing::PrintToString(content));
+      faults.push_back("file at the next use: " + testing::PrintToString(used));
       for (const auto& [name, census] : named) {
         std::string keys;
         for (const auto& row : census.m_rows) keys += row.first + " ";
