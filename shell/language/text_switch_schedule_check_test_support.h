@@ -78,11 +78,9 @@ inline SChange ChangeOf(const SCensus& before, const SCensus& after) {
 // for a walk.
 class CKeptRows {
  public:
-  CKeptRows(int rows, int wide, const SShared& shared) : m_shared(shared) {
-    for (int k = 0; k < rows; ++k) {
-      const std::string row = OldRow(k, wide);
-      m_old.push_back(RowText(row.substr(0, row.size() - 1)));
-    }
+  CKeptRows(std::string_view old, const SShared& shared) : m_shared(shared) {
+    for (size_t start = 0, end; (end = old.find('\n', start)) != std::string_view::npos; start = end + 1)
+      m_old.push_back(RowText(old.substr(start, end - start)));
   }
 
   // The keys of the rows that must stand once.
@@ -100,6 +98,17 @@ class CKeptRows {
   // Whether the change or the other program wrote the row so.
   bool Wrote(const std::string& key, const std::string& text, int appended, const SChange& change) {
     return AnyText(key, appended, change, false, [&text](const std::string& t) { return t == text; });
+  }
+  // Whether an old row reads as a switch that read its UTF-8 as
+  // windows-1252 leaves it, its old bytes standing as written in the copy
+  // that the log names. The README: "the switch keeps the copy of the old
+  // bytes beside the file as `NAME.before-utf8`".
+  bool MisreadKept(const std::string& key, const std::string& text, const std::map<std::string, SCensus>& named) const {
+    size_t k = 0;
+    if (!Numbered(key, 'o', k) || k >= m_old.size() || text != Misread(m_old[k])) return false;
+    return std::ranges::any_of(named, [&](const auto& kept) {
+      return kept.first.find(".before-utf8") != std::string::npos && kept.second.Holds(key, m_old[k]);
+    });
   }
   // Whether the text begins one a row of the key may read as.
   bool Begins(const std::string& key, const std::string& text, int appended, const SChange& change) {
@@ -289,7 +298,8 @@ inline std::vector<std::string> Check(const std::string& bytes, CKeptRows& rows,
       if (std::ranges::find(kWriterRows, text) == kWriterRows.end())
         fault("this program's row " + key + " not whole: '" + text.substr(0, 60) + "'");
     } else if (!rows.Allows(key, text, appended, change) && !cameBackInPart(key, text) &&
-               !(bRowsBehindMoved && FirstPartApart(key, text, shared, appended, named)))
+               !(bRowsBehindMoved && FirstPartApart(key, text, shared, appended, named)) &&
+               !rows.MisreadKept(key, text, named))
       fault("row " + key + " not whole: '" + text.substr(0, 60) + "'");
   }
   for (const std::string_view row : kWriterRows)

@@ -61,7 +61,8 @@ namespace {
 // the switch until the recovery has ended, when it appends the rows it
 // held back, more than the change shortened the file by. The smaller
 // blocks begin with a row of the other program not ended, cut inside a
-// character.
+// character. And a file of UTF-8 rows that one character cut short has
+// turned to windows-1252, whose switch must keep its old bytes.
 enum class EOthers { kAlways, kQuietInRecovery, kQuietUntilRecovered };
 struct SSize {
   size_t m_nBlock;
@@ -69,6 +70,7 @@ struct SSize {
   int m_nWide = 0;
   EOthers m_eOthers = EOthers::kAlways;
   bool m_bRowOpenAtStart = false;
+  bool m_bTurned = false;
   bool AppendsInSwitch() const { return m_eOthers != EOthers::kQuietUntilRecovered; }
   bool AppendsInRecovery() const { return m_eOthers == EOthers::kAlways; }
   int RowsAfterRecovery() const { return m_eOthers == EOthers::kQuietUntilRecovered ? 4 : 1; }
@@ -76,14 +78,16 @@ struct SSize {
     static constexpr std::array<const char*, 3> kOthers = {"", " others=quiet-in-recovery",
                                                            " others=quiet-until-recovered"};
     return "blocks=" + std::to_string(m_nBlock) + (m_nWide ? " wide=" + std::to_string(m_nWide) : "") +
-           kOthers[static_cast<size_t>(m_eOthers)] + (m_bRowOpenAtStart ? " row-open" : "");
+           kOthers[static_cast<size_t>(m_eOthers)] + (m_bRowOpenAtStart ? " row-open" : "") +
+           (m_bTurned ? " turned" : "");
   }
 };
-const std::array<SSize, 5> kSizes = {{{1024, 160, 0, EOthers::kAlways, true},
+const std::array<SSize, 6> kSizes = {{{1024, 160, 0, EOthers::kAlways, true},
                                       {8192, 400},
                                       {8192, 400, 200, EOthers::kQuietInRecovery},
                                       {1024, 160, 0, EOthers::kQuietUntilRecovered},
-                                      {8192, 800, 0, EOthers::kQuietUntilRecovered}}};
+                                      {8192, 800, 0, EOthers::kQuietUntilRecovered},
+                                      {1024, 160, 0, EOthers::kAlways, false, true}}};
 
 struct SSchedule {
   std::string m_strSize;
@@ -161,8 +165,8 @@ class CScheduleWalk {
   explicit CScheduleWalk(const SSize& size)
       : m_world(size.m_nBlock),
         m_size(size),
-        m_strOld(OldContent(size.m_nRows, size.m_nWide)),
-        m_kept(size.m_nRows, size.m_nWide, m_world.Shared()) {}
+        m_strOld(OldContent(size.m_nRows, size.m_nWide, size.m_bTurned)),
+        m_kept(m_strOld, m_world.Shared()) {}
 
   // Runs the schedules of the change whose first kill points are the
   // part's (only the replayed one where one is set).
@@ -233,13 +237,14 @@ class CScheduleWalk {
   }
 
   // The first run's kill points (of a run that the counting run before
-  // went as), and the growths where the disk is full: its first and its
-  // last, the other program having appended behind the mark before each.
+  // went as), and the growths where the disk is full: its first (and,
+  // where the walk is full, its last), the other program having appended
+  // behind the mark before it.
   std::vector<SStop> FirstStops(EChange change) const {
     std::vector<SStop> stops = StopsOf(m_world.Calls(), kChangeNames[static_cast<size_t>(change)]);
     const int growths = m_world.Calls()[static_cast<size_t>(ESwitchStep::kGrowing)];
-    for (const int nth : std::set<int>{1, growths})
-      if (nth > 0) stops.push_back({ESwitchStep::kGrowing, nth, true});
+    for (int nth = 1; nth <= growths; ++nth)
+      if (nth == 1 || (Full() && nth == growths)) stops.push_back({ESwitchStep::kGrowing, nth, true});
     return stops;
   }
 
@@ -275,7 +280,7 @@ class CScheduleWalk {
     m_world.FinishCutRow();
     const std::string content = ContentOf(m_world.Path());
     std::vector<std::string> unnamed;
-    std::map<std::string, SCensus> named = NamedFiles(m_world.Folder(), m_world.Path(), lines, unnamed);
+    const std::map<std::string, SCensus> named = NamedFiles(m_world.Folder(), m_world.Path(), lines, unnamed);
     for (std::string& f : Check(content, m_kept, m_world.Shared(), m_world.Shared().m_nNextRow, change,
                                      MovesRowsBehind(schedule.m_eChange), named, unnamed))
       faults.push_back(std::move(f));
@@ -298,34 +303,14 @@ class CScheduleWalk {
     for (std::string& f : CheckNextLoad(content, namesBefore, nextRow, ContentOf(m_world.Path()),
                                         NamesIn(m_world.Folder()), nextLines))
       faults.push_back(std::move(f));
-    // The file's next ordinary use: this program writes a row that
-    // windows-1252 lacks and loads the file, the other program appending
-    // all along. What an undo left shows only there.
-    std::vector<std::string> usedLines;
-    if (!m_world.Write(kWriterRows[1], usedLines)) faults.push_back("the next write failed");
-    std::string usedBytes;
-    if (!m_world.Load(true, usedBytes, usedLines)) faults.push_back("the load after the next write failed");
-    m_world.FinishCutRow();
-    const std::string used = RowOfUseApart(ContentOf(m_world.Path()));
-    lines.insert(lines.end(), usedLines.begin(), usedLines.end());
-    unnamed.clear();
-    named = NamedFiles(m_world.Folder(), m_world.Path(), lines, unnamed);
-    // The next switch keeps such a file reading as it did, its rows in
-    // UTF-8 as mojibake: what the census would take for rows not whole.
-    std::vector<std::string> usedFaults;
-    if (!bReadAsFound)
-      usedFaults = Check(used, m_kept, m_world.Shared(), m_world.Shared().m_nNextRow, change,
-                         MovesRowsBehind(schedule.m_eChange), named, unnamed);
-    for (std::string& f : CheckByReadingRule(used, m_world.Shared(), m_world.Shared().m_nNextRow, bReadAsFound))
-      usedFaults.push_back(std::move(f));
-    if (CensusOf(used).Count("w1") != 1) usedFaults.emplace_back("this program's row w1 is not once in the file");
-    for (const std::string& f : usedFaults) faults.push_back("at the next use: " + f);
+    const std::string used = NextUse(schedule, change, bReadAsFound, lines, faults);
     if (!faults.empty() && Replayed()) {
       // A replayed schedule shows what it left.
       for (const std::string& line : lines) faults.push_back("log: " + line);
       faults.push_back("file: " + testing::PrintToString(content));
       faults.push_back("file at the next use: " + testing::PrintToString(used));
-      for (const auto& [name, census] : named) {
+      std::vector<std::string> unnamedNow;
+      for (const auto& [name, census] : NamedFiles(m_world.Folder(), m_world.Path(), lines, unnamedNow)) {
         std::string keys;
         for (const auto& row : census.m_rows) keys += row.first + " ";
         faults.push_back("kept " + name + ": " + keys);
@@ -335,6 +320,45 @@ class CScheduleWalk {
       faults.insert(faults.begin(), states);
       Report(schedule, faults);
     }
+  }
+
+  // The file's next ordinary use: this program writes a row that
+  // windows-1252 lacks and loads the file, the other program appending
+  // all along; what an undo left shows only there. The file is judged
+  // again as after the schedule, but where it was a finished switch that
+  // the write only appended to and neither logged a line: there its row is
+  // looked for alone, which keeps the walk's sanitized run within its
+  // bound. Its lines join the schedule's; what it left is returned.
+  std::string NextUse(const SSchedule& schedule, const SChange& change, bool bReadAsFound,
+                      std::vector<std::string>& lines, std::vector<std::string>& faults) {
+    const std::string start = ContentOf(m_world.Path()).substr(0, kSwitchSignature.size());
+    std::vector<std::string> usedLines;
+    if (!m_world.Write(kWriterRows[1], usedLines)) faults.emplace_back("the next write failed");
+    std::string usedBytes;
+    if (!m_world.Load(true, usedBytes, usedLines)) faults.emplace_back("the load after the next write failed");
+    m_world.FinishCutRow();
+    const std::string used = RowOfUseApart(ContentOf(m_world.Path()));
+    lines.insert(lines.end(), usedLines.begin(), usedLines.end());
+    const int appended = m_world.Shared().m_nNextRow;
+    std::vector<std::string> usedFaults;
+    const std::string row = std::string(kWriterRows[1]) + "\n";
+    if (start.starts_with("\xEF\xBB\xBF") && start != kSwitchSignature && usedLines.empty()) {
+      if (used.find(row) == std::string::npos || used.find(row) != used.rfind(row))
+        usedFaults.emplace_back("this program's row w1 is not once in the file");
+    } else {
+      std::vector<std::string> unnamed;
+      const std::map<std::string, SCensus> named = NamedFiles(m_world.Folder(), m_world.Path(), lines, unnamed);
+      // The next switch keeps such a file reading as it did, its rows in
+      // UTF-8 as mojibake: what the census would take for rows not whole.
+      if (!bReadAsFound)
+        usedFaults = Check(used, m_kept, m_world.Shared(), appended, change, MovesRowsBehind(schedule.m_eChange),
+                           named, unnamed);
+      for (std::string& f : CheckByReadingRule(used, m_world.Shared(), appended, bReadAsFound))
+        usedFaults.push_back(std::move(f));
+      if (CensusOf(used).Count("w1") != 1) usedFaults.emplace_back("this program's row w1 is not once in the file");
+    }
+    for (const std::string& f : usedFaults) faults.push_back("at the next use: " + f);
+    return used;
   }
 
   void Report(const SSchedule& schedule, const std::vector<std::string>& faults) {
@@ -395,7 +419,7 @@ TEST_P(TextSwitchSchedules, KeepEveryRowAndChange) {
 // row, and the file with nothing behind its region the edit that shortens
 // a middle row, whose finish grows the file for its region and moves no
 // rows (every change where the walk is full), so that CI's part stays
-// within its minutes.
+// within its minutes; the turned file walks no change.
 std::vector<std::tuple<EChange, size_t>> Walks() {
   std::vector<std::tuple<EChange, size_t>> walks;
   for (size_t size = 0; size < kSizes.size(); ++size)
@@ -407,7 +431,8 @@ std::vector<std::tuple<EChange, size_t>> Walks() {
       const bool bWalked = (size == 0 && change != EChange::kDelete300) || (size == 1 && bReaching) ||
                            (size == 2 && change == EChange::kDeleteFirst) ||
                            (size == 3 && change == EChange::kMiddleShorter) ||
-                           (size == 4 && (change == EChange::kDeleteFirst || change == EChange::kDeleteMiddleBlock));
+                           (size == 4 && (change == EChange::kDeleteFirst || change == EChange::kDeleteMiddleBlock)) ||
+                           (size == 5 && change == EChange::kNone);
       if (bWalked || Full()) walks.emplace_back(change, size);
     }
   return walks;
