@@ -181,8 +181,8 @@ class CScheduleWalk {
       const SStop& first = firsts[k];
       if (replayed && replayed->m_first.Text() != first.Text()) continue;
       m_world.PutBack(start);
-      const bool bStopped = m_world.RunWriter(first, m_size.AppendsInSwitch()).m_bStopped;
-      if (first.m_bFull ? m_world.Calls()[static_cast<size_t>(first.m_eStep)] < first.m_nNth : !bStopped) {
+      const SRunResult firstRun = m_world.RunWriter(first, m_size.AppendsInSwitch());
+      if (first.m_bFull ? m_world.Calls()[static_cast<size_t>(first.m_eStep)] < first.m_nNth : !firstRun.m_bStopped) {
         m_result.m_failures.push_back("the switch did not reach " + first.Text());
         continue;
       }
@@ -220,7 +220,7 @@ class CScheduleWalk {
         const SSchedule schedule{m_size.Text(), first, change, second};
         if (replayed && replayed->Text() != schedule.Text()) continue;
         m_world.PutBack(changedState);
-        RunOne(schedule, changed, firstState);
+        RunOne(schedule, changed, firstState, firstRun.m_lines);
       }
     }
   }
@@ -248,14 +248,16 @@ class CScheduleWalk {
     return stops;
   }
 
-  // firstState: the state the first kill left, which a failure tells.
-  void RunOne(const SSchedule& schedule, const SChange& change, const std::string& firstState) {
+  // firstState: the state the first kill left, which a failure tells;
+  // firstLines: what the first run's log holds after it.
+  void RunOne(const SSchedule& schedule, const SChange& change, const std::string& firstState,
+              const std::vector<std::string>& firstLines) {
     ++m_result.m_nRan;
-    std::vector<std::string> lines;
+    std::vector<std::string> lines = firstLines;
     std::string states = "the first kill left the file " + firstState;
     if (schedule.m_second) {
       const SRunResult run = m_world.RunLoad(schedule.m_second, m_size.AppendsInRecovery());
-      lines = run.m_lines;
+      lines.insert(lines.end(), run.m_lines.begin(), run.m_lines.end());
       if (!run.m_bStopped) return Report(schedule, {"the recovery did not reach its kill point"});
       states += ", the second " + StateOf(m_world.Path());
       m_world.FinishCutRow();
