@@ -336,7 +336,8 @@ inline EReading ReadingOf(std::string_view data) {
 inline std::string ReadByRule(std::string_view data) {
   switch (ReadingOf(data)) {
     case EReading::kUtf8Marked:
-      return platform::ToUtf8(platform::FromUtf8(data.substr(3)));
+      data.remove_prefix(3);
+      return platform::IsUtf8(data) ? std::string(data) : platform::ToUtf8(platform::FromUtf8(data));
     case EReading::kUtf16:
       return platform::ToUtf8(platform::FromUtf16(data.substr(2), data[0] == '\xFE'));
     case EReading::kUtf8:
