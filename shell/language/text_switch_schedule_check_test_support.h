@@ -9,9 +9,9 @@
 // A row the other program wrote in two parts may stand apart only where a
 // change moved the rows behind the switched text: its first part in a kept
 // file, its rest alone in the file. And the file read as the README's
-// reading rule reads it: each row as its writer wrote it, no mojibake but
-// where the README allows it, U+FFFD only where a cut character was
-// written.
+// reading rule reads it, marked or not: each row as its writer wrote it,
+// this program's too, no mojibake but where a sentence of the README
+// allows it, U+FFFD only where a cut character was written.
 
 #include <algorithm>
 #include <charconv>

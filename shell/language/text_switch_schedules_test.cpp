@@ -1,5 +1,6 @@
 // The walk over schedules of kill, change and append around the switch to
-// UTF-8: a first kill at one step of the switch, a change as people make
+// UTF-8: a first kill at one step of the switch (or a growth that finds
+// the disk full, the run going on to its end), a change as people make
 // it, a second kill at one step of the recovery (or none), rows appended
 // by a program that takes no lock before, at every step of each run and
 // after, a load, and a read by a user who may not write. Each schedule is
@@ -9,7 +10,10 @@
 // 65,535 bytes that no change or append wrote. Then the other program
 // appends one more row and a second load must find nothing of the switch:
 // no log line, nothing new beside the file, the file as it stood with the
-// row whole behind it. The runs log as the program does, through a thread
+// row whole behind it. Then the file's next ordinary use: this program
+// writes a row that windows-1252 lacks and loads the file, the other
+// program appending throughout, and the file is judged again, since what
+// an undo left shows only where the next switch stores it for good. The runs log as the program does, through a thread
 // of their own into buffered output, which a kill cuts: a file beside the
 // file is named only by a line the log holds after the kill, read from
 // where it was written. A failure tells the states the kills left (as
@@ -28,8 +32,9 @@
 // rows in chunks of 8 KB, as a buffered writer flushes them, each cutting
 // a row wherever it ends, so that the switch's writes and kills land
 // inside rows and characters too, a row left open across any of its calls.
-// The file is also read as the README's reading rule reads it: each row as
-// its writer wrote it. With ZEQ_SWITCH_SCHEDULES=full every
+// The file is also read as the README's reading rule reads it, whatever
+// state the schedule left it in, marked or not: each row as its writer
+// wrote it, but where a sentence of the README grants otherwise. With ZEQ_SWITCH_SCHEDULES=full every
 // call of each step and every system call is a kill point;
 // ZEQ_SWITCH_SEED (a number) picks other calls; with ZEQ_SWITCH_SCHEDULE
 // set to the line a failing schedule prints (and the seed it ran with),
