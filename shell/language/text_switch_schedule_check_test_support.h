@@ -366,7 +366,8 @@ inline bool MayConvertFirstPart(const SShared& shared, int n, const SCutRow& cut
 // Whether a line read by the rule holds U+FFFD where a row written in
 // parts was cut inside a character: it begins with the row's first part,
 // with its rest, or with the two where a switch may have read the first
-// part as windows-1252, up to the first U+FFFD.
+// part as windows-1252, up to the first U+FFFD. The README: "In a file
+// with the UTF-8 mark, this program reads the cut bytes as U+FFFD".
 inline bool ReplacedAtACut(const std::string& line, const SShared& shared, int appended) {
   const std::string replacement = "\xEF\xBF\xBD";
   const auto read = [](const std::string& bytes) { return platform::ToUtf8(platform::FromUtf8(bytes)); };
@@ -468,8 +469,13 @@ inline std::vector<std::string> CheckByReadingRule(const std::string& bytes, con
       if (!ReplacedAtACut(line, shared, appended))
         fault("U+FFFD where no character was written cut: '" + line.substr(0, 60) + "'");
     }
-    // The old rows are their census's to judge: a change may leave them in
-    // two encodings in a file that keeps no state of the switch.
+    // An old row in UTF-8 reads as mojibake once its file is turned, and
+    // the switch keeps it so (the census looks for its old bytes): "A file
+    // that reads as windows-1252 but holds bytes that read as UTF-8 keeps
+    // reading as it did".
+    const bool bOld = line.starts_with('o') && line.find(';') < 6;
+    if (bOld && !shared.m_bOldInUtf8 && !bReadAsFound && IsMisread(line))
+      fault("mojibake of an old row written in windows-1252: '" + line.substr(0, 60) + "'");
     if (!bAppended || !IsMisread(line) || bReadAsFound || MayReadMisread(shared, n, reading)) continue;
     const std::optional<SCutRow> cut = CutRowOf(shared, n);
     if (cut && MayConvertFirstPart(shared, n, *cut) && line == RowText(cut->FirstMisread())) continue;

@@ -81,6 +81,8 @@ struct SShared {
   std::array<uint16_t, kMostRows> m_cutAt{};
   // kWholeAtASwitch, kOpenAtASwitch: what each row was at the switches so far.
   std::array<uint8_t, kMostRows> m_atSwitch{};
+  // The old rows were written in UTF-8, not in windows-1252.
+  bool m_bOldInUtf8 = false;
   std::array<int, kStopKinds> m_calls{};
   // Which system calls of a run the other program appends before: those
   // the seed picks, so many at most.

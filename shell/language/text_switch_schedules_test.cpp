@@ -236,7 +236,9 @@ class CScheduleWalk {
   // has not ended when the switch begins: rows of its own before it, the
   // last cut inside a character.
   CScheduleWorld::SState Start() {
-    m_world.PutBack({{{"k.csv", {m_strOld, 0644}}}, SShared{}});
+    SShared shared;
+    shared.m_bOldInUtf8 = m_size.m_bTurned;
+    m_world.PutBack({{{"k.csv", {m_strOld, 0644}}}, shared});
     while (m_size.m_bRowOpenAtStart && m_world.Shared().m_nCutRow < 0) m_world.AppendAsOther();
     return m_world.Keep();
   }
