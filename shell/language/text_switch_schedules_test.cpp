@@ -143,17 +143,29 @@ bool Full() {
   return full && std::string(full) == "full";
 }
 
+// The sanitizers make each schedule many times as costly: under them a
+// recovery is killed at the first call of each step only (and at the
+// seed's call). The normal build, which CI runs too, walks the last calls
+// as well; the sanitizers watch the same code either way.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+constexpr bool kSanitized = false;
+#elif defined(__has_feature)
+constexpr bool kSanitized = __has_feature(address_sanitizer) || __has_feature(thread_sanitizer);
+#else
+constexpr bool kSanitized = false;
+#endif
+
 // The kill points of a run whose steps and system calls were made so
-// often: the first and last call of each step and kSeededCalls system
-// calls that the seed picks (with the run's stop, `after`), or, where the
-// walk is full, every one.
+// often: the first and (with bLast) the last call of each step and
+// kSeededCalls system calls that the seed picks (with the run's stop,
+// `after`), or, where the walk is full, every one.
 constexpr int kSeededCalls = 1;
-std::vector<SStop> StopsOf(const std::array<int, kStopKinds>& calls, const std::string& after) {
+std::vector<SStop> StopsOf(const std::array<int, kStopKinds>& calls, const std::string& after, bool bLast = true) {
   std::vector<SStop> stops;
   for (int k = 0; k < kStepCount; ++k) {
     const int n = calls[static_cast<size_t>(k)];
     for (int nth = 1; nth <= n; ++nth)
-      if (Full() || nth == 1 || nth == n) stops.push_back({static_cast<ESwitchStep>(k), nth});
+      if (Full() || nth == 1 || (bLast && nth == n)) stops.push_back({static_cast<ESwitchStep>(k), nth});
   }
   const int n = calls[kCallStop];
   std::set<int> picked;
@@ -220,7 +232,7 @@ class CScheduleWalk {
       if (replayed)
         seconds = {replayed->m_second};
       else
-        for (const SStop& stop : StopsOf(m_world.Calls(), first.Text())) seconds.emplace_back(stop);
+        for (const SStop& stop : StopsOf(m_world.Calls(), first.Text(), !kSanitized)) seconds.emplace_back(stop);
       for (const std::optional<SStop>& second : seconds) {
         const SSchedule schedule{m_size.Text(), first, change, second};
         if (replayed && replayed->Text() != schedule.Text()) continue;
