@@ -144,9 +144,9 @@ bool Full() {
 }
 
 // The sanitizers make each schedule many times as costly: under them a
-// recovery is killed at the first call of each step only (and at the
-// seed's call). The normal build, which CI runs too, walks the last calls
-// as well; the sanitizers watch the same code either way.
+// recovery is killed at the first call of each step only. The normal
+// build, which CI runs too, walks the last calls and the seed's system
+// call as well; the sanitizers watch the same code either way.
 #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
 constexpr bool kSanitized = false;
 #elif defined(__has_feature)
@@ -156,17 +156,18 @@ constexpr bool kSanitized = false;
 #endif
 
 // The kill points of a run whose steps and system calls were made so
-// often: the first and (with bLast) the last call of each step and
+// often: the first and (with bAll) the last call of each step and
 // kSeededCalls system calls that the seed picks (with the run's stop,
 // `after`), or, where the walk is full, every one.
 constexpr int kSeededCalls = 1;
-std::vector<SStop> StopsOf(const std::array<int, kStopKinds>& calls, const std::string& after, bool bLast = true) {
+std::vector<SStop> StopsOf(const std::array<int, kStopKinds>& calls, const std::string& after, bool bAll = true) {
   std::vector<SStop> stops;
   for (int k = 0; k < kStepCount; ++k) {
     const int n = calls[static_cast<size_t>(k)];
     for (int nth = 1; nth <= n; ++nth)
-      if (Full() || nth == 1 || (bLast && nth == n)) stops.push_back({static_cast<ESwitchStep>(k), nth});
+      if (Full() || nth == 1 || (bAll && nth == n)) stops.push_back({static_cast<ESwitchStep>(k), nth});
   }
+  if (!bAll && !Full()) return stops;
   const int n = calls[kCallStop];
   std::set<int> picked;
   if (Full())
