@@ -9,9 +9,9 @@
 // A row the other program wrote in two parts may stand apart only where a
 // change moved the rows behind the switched text: its first part in a kept
 // file, its rest alone in the file. And the file read as the README's
-// reading rule reads it: each row as its writer wrote it, no mojibake but
-// where the README allows it, U+FFFD only where a cut character was
-// written.
+// reading rule reads it, marked or not: each row as its writer wrote it,
+// this program's too, no mojibake but where a sentence of the README
+// allows it, U+FFFD only where a cut character was written.
 
 #include <algorithm>
 #include <charconv>
@@ -60,11 +60,13 @@ struct SChange {
   };
   std::set<std::string> m_removed;
   std::vector<SRow> m_written;
+  // It took the mark from the start of a file whose rewrite had begun.
+  bool m_bMarkTaken = false;
 };
 inline SChange ChangeOf(const SCensus& before, const SCensus& after) {
   SChange change;
   for (const auto& [key, text] : before.m_rows)
-    if (!key.empty() && key != "w0" && after.Count(key) == 0) change.m_removed.insert(key);
+    if (!key.empty() && !key.starts_with('w') && after.Count(key) == 0) change.m_removed.insert(key);
   for (const auto& [key, text] : after.m_rows)
     if (!before.Holds(key, text)) change.m_written.push_back({key, text, Misread(text)});
   return change;
@@ -76,11 +78,9 @@ inline SChange ChangeOf(const SCensus& before, const SCensus& after) {
 // for a walk.
 class CKeptRows {
  public:
-  CKeptRows(int rows, int wide, const SShared& shared) : m_shared(shared) {
-    for (int k = 0; k < rows; ++k) {
-      const std::string row = OldRow(k, wide);
-      m_old.push_back(RowText(row.substr(0, row.size() - 1)));
-    }
+  CKeptRows(std::string_view old, const SShared& shared) : m_shared(shared) {
+    for (size_t start = 0, end; (end = old.find('\n', start)) != std::string_view::npos; start = end + 1)
+      m_old.push_back(RowText(old.substr(start, end - start)));
   }
 
   // The keys of the rows that must stand once.
@@ -98,6 +98,17 @@ class CKeptRows {
   // Whether the change or the other program wrote the row so.
   bool Wrote(const std::string& key, const std::string& text, int appended, const SChange& change) {
     return AnyText(key, appended, change, false, [&text](const std::string& t) { return t == text; });
+  }
+  // Whether an old row reads as a switch that read its UTF-8 as
+  // windows-1252 leaves it, its old bytes standing as written in the copy
+  // that the log names. The README: "the switch keeps the copy of the old
+  // bytes beside the file as `NAME.before-utf8`".
+  bool MisreadKept(const std::string& key, const std::string& text, const std::map<std::string, SCensus>& named) const {
+    size_t k = 0;
+    if (!Numbered(key, 'o', k) || k >= m_old.size() || text != Misread(m_old[k])) return false;
+    return std::ranges::any_of(named, [&](const auto& kept) {
+      return kept.first.find(".before-utf8") != std::string::npos && kept.second.Holds(key, m_old[k]);
+    });
   }
   // Whether the text begins one a row of the key may read as.
   bool Begins(const std::string& key, const std::string& text, int appended, const SChange& change) {
@@ -283,11 +294,16 @@ inline std::vector<std::string> Check(const std::string& bytes, CKeptRows& rows,
       if (!rows.Wrote(key, text, appended, change) &&
           !(bRowsBehindMoved && RestOfRowKeptInPart(text, shared, appended, file, named)))
         fault("a line of no row: '" + text.substr(0, 60) + "'");
-    } else if (key != "w0" && !rows.Allows(key, text, appended, change) && !cameBackInPart(key, text) &&
-               !(bRowsBehindMoved && FirstPartApart(key, text, shared, appended, named)))
+    } else if (key.starts_with('w')) {
+      if (std::ranges::find(kWriterRows, text) == kWriterRows.end())
+        fault("this program's row " + key + " not whole: '" + text.substr(0, 60) + "'");
+    } else if (!rows.Allows(key, text, appended, change) && !cameBackInPart(key, text) &&
+               !(bRowsBehindMoved && FirstPartApart(key, text, shared, appended, named)) &&
+               !rows.MisreadKept(key, text, named))
       fault("row " + key + " not whole: '" + text.substr(0, 60) + "'");
   }
-  if (file.Count("w0") > 1) fault("the writer's row twice");
+  for (const std::string_view row : kWriterRows)
+    if (const std::string key(row.substr(0, row.find(';'))); file.Count(key) > 1) fault("this program's row " + key + " twice");
   for (const std::string& key : rows.Keys(appended, change)) {
     const size_t count = file.Count(key);
     if (count > 1) fault("row " + key + " " + std::to_string(count) + " times in the file");
@@ -298,34 +314,69 @@ inline std::vector<std::string> Check(const std::string& bytes, CKeptRows& rows,
   return faults;
 }
 
+// How the README's Python recipe reads a whole file: behind a UTF-8 or a
+// UTF-16 mark; without one as UTF-8, as UTF-8 up to a cut character that
+// ends it, or as windows-1252.
+enum class EReading { kUtf8Marked, kUtf16, kUtf8, kUtf8EndCut, kWindows1252 };
+inline EReading ReadingOf(std::string_view data) {
+  if (data.starts_with("\xEF\xBB\xBF")) return EReading::kUtf8Marked;
+  if (data.starts_with("\xFF\xFE") || data.starts_with("\xFE\xFF")) return EReading::kUtf16;
+  const size_t at = platform::FindNonUtf8(data);
+  if (at == std::string_view::npos) return EReading::kUtf8;
+  const std::string_view head = data.substr(0, at), rest = data.substr(at);
+  const bool bEndCut = rest.size() < platform::Utf8SequenceLength(rest[0]) &&
+                       std::ranges::all_of(rest.substr(1), [](char c) { return (c & 0xC0) == 0x80; });
+  return bEndCut && !std::ranges::all_of(head, [](char c) { return (c & 0x80) == 0; }) ? EReading::kUtf8EndCut
+                                                                                       : EReading::kWindows1252;
+}
+
 // A whole file's text as the README's Python recipe reads it (behind a
 // UTF-8 mark one U+FFFD for each byte of a cut character, as this program
 // reads it), as UTF-8.
 inline std::string ReadByRule(std::string_view data) {
-  if (data.starts_with("\xEF\xBB\xBF")) return platform::ToUtf8(platform::FromUtf8(data.substr(3)));
-  if (data.starts_with("\xFF\xFE") || data.starts_with("\xFE\xFF"))
-    return platform::ToUtf8(platform::FromUtf16(data.substr(2), data[0] == '\xFE'));
-  const size_t at = platform::FindNonUtf8(data);
-  if (at == std::string_view::npos) return std::string(data);
-  const std::string_view head = data.substr(0, at), rest = data.substr(at);
-  const bool bEndCut = rest.size() < platform::Utf8SequenceLength(rest[0]) &&
-                       std::ranges::all_of(rest.substr(1), [](char c) { return (c & 0xC0) == 0x80; });
-  if (bEndCut && !std::ranges::all_of(head, [](char c) { return (c & 0x80) == 0; }))
-    return std::string(head) + platform::ToUtf8(std::wstring(rest.size(), L'\xFFFD'));
+  switch (ReadingOf(data)) {
+    case EReading::kUtf8Marked:
+      data.remove_prefix(3);
+      return platform::IsUtf8(data) ? std::string(data) : platform::ToUtf8(platform::FromUtf8(data));
+    case EReading::kUtf16:
+      return platform::ToUtf8(platform::FromUtf16(data.substr(2), data[0] == '\xFE'));
+    case EReading::kUtf8:
+      return std::string(data);
+    case EReading::kUtf8EndCut: {
+      const size_t at = platform::FindNonUtf8(data);
+      return std::string(data.substr(0, at)) + platform::ToUtf8(std::wstring(data.size() - at, L'\xFFFD'));
+    }
+    case EReading::kWindows1252:
+      break;
+  }
   return Misread(std::string(data));
+}
+
+// Whether a switch may convert the first part of a row cut in two, which
+// another program had begun and not ended when the switch read the file,
+// as the old content is. The README: "where it reads as UTF-8 up to a
+// character cut at its end, a letter beyond ASCII before that character
+// (...), it stays as written at the end of the switched text, so that its
+// rest joins it; else it is converted as the old content is."
+inline bool MayConvertFirstPart(const SShared& shared, int n, const SCutRow& cut) {
+  return (shared.m_atSwitch[static_cast<size_t>(n)] & kOpenAtASwitch) == 0 ||
+         ReadingOf(cut.m_strFirst) != EReading::kUtf8EndCut;
 }
 
 // Whether a line read by the rule holds U+FFFD where a row written in
 // parts was cut inside a character: it begins with the row's first part,
-// with its rest, or with the two where the first part was read as
-// windows-1252, up to the first U+FFFD.
+// with its rest, or with the two where a switch may have read the first
+// part as windows-1252, up to the first U+FFFD. The README: "In a file
+// with the UTF-8 mark, this program reads the cut bytes as U+FFFD".
 inline bool ReplacedAtACut(const std::string& line, const SShared& shared, int appended) {
   const std::string replacement = "\xEF\xBF\xBD";
   const auto read = [](const std::string& bytes) { return platform::ToUtf8(platform::FromUtf8(bytes)); };
   for (int n = 0; n < appended; ++n) {
     const std::optional<SCutRow> cut = CutRowOf(shared, n);
     if (!cut) continue;
-    for (const std::string& form : {read(cut->m_strFirst), read(cut->m_strRest), read(cut->FirstMisread())}) {
+    std::vector<std::string> forms = {read(cut->m_strFirst), read(cut->m_strRest)};
+    if (MayConvertFirstPart(shared, n, *cut)) forms.push_back(read(cut->FirstMisread()));
+    for (const std::string& form : forms) {
       const size_t at = form.find(replacement);
       if (at != std::string::npos && line.starts_with(std::string_view(form).substr(0, at + replacement.size())))
         return true;
@@ -351,22 +402,57 @@ inline bool IsMisread(const std::string& text) {
   return !std::ranges::all_of(single, [](char c) { return (c & 0x80) == 0; }) && platform::IsUtf8(single);
 }
 
+// Whether the README lets a row of the other program read as mojibake in
+// a file read so: only one it wrote in UTF-8 into a file without a mark.
+// Such a row reads so wherever the whole file reads as windows-1252: "without
+// a mark `'utf-8'` when the bytes decode as UTF-8, else windows-1252". And
+// where a switch converted it whole with the old content: "That is right
+// where a windows-1252 writer wrote them (...), and wrong only where a
+// program wrote them as UTF-8 (another program's `é` as `C3 A9` becomes
+// `Ã©`)." Not where it came behind the old content ("each whole row
+// appended behind the old content is read on its own by the rule above:
+// one that reads as UTF-8 stays as written"), nor where it was the old
+// content's last row, not ended (MayConvertFirstPart).
+inline bool MayReadMisread(const SShared& shared, int n, EReading reading) {
+  return shared.m_written[static_cast<size_t>(n)] == EWritten::kUtf8Unmarked &&
+         (reading == EReading::kWindows1252 || (shared.m_atSwitch[static_cast<size_t>(n)] & kWholeAtASwitch) != 0);
+}
+
+// Whether the change took the mark from the start of a file whose rewrite
+// had begun, which then holds none of the switch's state or is kept as
+// found: the README: "A file that holds none of the switch's state
+// (rewritten, replaced or cut since) is used as it is", the rows the
+// rewrite had turned to UTF-8 reading as the change left them; a file that
+// then reads as windows-1252 "keeps reading as it did" through the next
+// switch.
+inline bool UsedAsItIs(const SChange& change) { return change.m_bMarkTaken; }
+
+// The file with this program's row of the next use taken out of a row
+// that the other program had not ended, which then stands whole, the row
+// standing apart: the README has a program that writes blocks let "other
+// programs' rows land inside a character it has begun", and of this
+// program's row, "behind one still cut it goes on, logs the file and the
+// byte where its row begins".
+inline std::string RowOfUseApart(std::string bytes) {
+  const std::string row = std::string(kWriterRows[1]) + "\n";
+  const size_t at = bytes.find(row);
+  if (at == std::string::npos || at == 0 || bytes[at - 1] == '\n') return bytes;
+  return bytes.erase(at, row.size()) + row;
+}
+
 // The file read by the README's rule against how the other program wrote
-// its rows (the first so many), which are its to keep as written. In a
-// file the switch left UTF-8 behind its mark, a row reads as mojibake only
-// where it went out in UTF-8 while the file read as windows-1252 (before
-// the mark); a file left without a mark (an undone switch, or one whose
-// mark a change removed, taken as it is with the switch's text kept
-// beside it) reads as windows-1252 as a whole. U+FFFD stands only at a
-// character written cut: in the first part of a row written in two, or at
-// the start of its rest.
-inline std::vector<std::string> CheckByReadingRule(const std::string& bytes, const SShared& shared, int appended) {
+// its rows (the first so many), which are its to keep as written, in
+// whatever state the file was left, marked or not (bReadAsFound: but for
+// one used as it is that read as windows-1252, UsedAsItIs), and this
+// program's own rows, as it wrote them. U+FFFD stands only at a character written cut:
+// in the first part of a row written in two, or at the start of its rest.
+inline std::vector<std::string> CheckByReadingRule(const std::string& bytes, const SShared& shared, int appended,
+                                                   bool bReadAsFound) {
   std::vector<std::string> faults;
   const auto fault = [&faults](std::string text) {
     if (faults.size() < 8) faults.push_back(std::move(text));
   };
-  const bool bMarked = bytes.starts_with("\xEF\xBB\xBF") || bytes.starts_with("\xFF\xFE") ||
-                       bytes.starts_with("\xFE\xFF");
+  const EReading reading = ReadingOf(bytes);
   const std::string text = ReadByRule(bytes), replacement = "\xEF\xBF\xBD";
   for (size_t start = 0; start < text.size();) {
     size_t end = text.find_first_of(std::string_view("\n\0", 2), start);
@@ -374,20 +460,29 @@ inline std::vector<std::string> CheckByReadingRule(const std::string& bytes, con
     std::string line = text.substr(start, end - start);
     start = end + 1;
     if (line.ends_with('\r')) line.pop_back();
+    if (line.starts_with('w') && line.find(';') < 4 && std::ranges::find(kWriterRows, line) == kWriterRows.end())
+      fault("this program's row reads otherwise than written: '" + line.substr(0, 60) + "'");
     int n = -1;
     if (line.starts_with('a')) std::from_chars(line.data() + 1, line.data() + line.size(), n);
     const bool bAppended = n >= 0 && n < appended && line.starts_with("a" + std::to_string(n) + ";");
-    const EWritten written = bAppended ? shared.m_written[static_cast<size_t>(n)] : EWritten::kNot;
     if (line.find(replacement) != std::string::npos) {
       if (!ReplacedAtACut(line, shared, appended))
         fault("U+FFFD where no character was written cut: '" + line.substr(0, 60) + "'");
     }
-    // The old rows are their census's to judge: a change may leave them in
-    // two encodings in a file that keeps no state of the switch.
-    if (bMarked && bAppended && written != EWritten::kUtf8Unmarked && IsMisread(line))
-      fault(std::string(written == EWritten::kUtf8 ? "mojibake of a row written in UTF-8 behind the mark: '"
-                                                   : "mojibake of a row written in windows-1252: '") +
-            line.substr(0, 60) + "'");
+    // An old row in UTF-8 reads as mojibake once its file is turned, and
+    // the switch keeps it so (the census looks for its old bytes): "A file
+    // that reads as windows-1252 but holds bytes that read as UTF-8 keeps
+    // reading as it did".
+    const bool bOld = line.starts_with('o') && line.find(';') < 6;
+    if (bOld && !shared.m_bOldInUtf8 && !bReadAsFound && IsMisread(line))
+      fault("mojibake of an old row written in windows-1252: '" + line.substr(0, 60) + "'");
+    if (!bAppended || !IsMisread(line) || bReadAsFound || MayReadMisread(shared, n, reading)) continue;
+    const std::optional<SCutRow> cut = CutRowOf(shared, n);
+    if (cut && MayConvertFirstPart(shared, n, *cut) && line == RowText(cut->FirstMisread())) continue;
+    static constexpr std::array<const char*, 6> kHow = {
+        "", "in windows-1252", "in UTF-8 without a mark", "in UTF-8 behind the mark", "in UTF-16", "in UTF-16"};
+    fault(std::string("mojibake of a row written ") + kHow[static_cast<size_t>(shared.m_written[static_cast<size_t>(n)])] +
+          (reading == EReading::kUtf8Marked ? "" : ", in a file without a mark") + ": '" + line.substr(0, 60) + "'");
   }
   return faults;
 }

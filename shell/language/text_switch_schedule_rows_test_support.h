@@ -31,9 +31,17 @@ inline std::string OldRow(int k, int wide) {
   return "o" + std::to_string(k) + ";caf\xE9 old row " + std::string(static_cast<size_t>(wide), '\xE9') +
          std::to_string(k) + "\n";
 }
-inline std::string OldContent(int rows, int wide) {
+// The old rows; or (bTurned) the same in UTF-8, a file that one character
+// cut short, in its middle row, has turned to windows-1252, as another
+// program's block cut leaves it.
+inline std::string OldContent(int rows, int wide, bool bTurned = false) {
   std::string bytes;
-  for (int k = 0; k < rows; ++k) bytes += OldRow(k, wide);
+  for (int k = 0; k < rows; ++k) {
+    std::string row = OldRow(k, wide);
+    if (bTurned) row = platform::ToUtf8(DecodeWindows1252(row));
+    if (bTurned && k == rows / 2) row.erase(row.find('\xA9'), 1);
+    bytes += row;
+  }
   return bytes;
 }
 

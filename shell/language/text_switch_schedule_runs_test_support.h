@@ -138,9 +138,7 @@ class CRunServer {
   SRunResult Run(bool bWriter, const std::string& path, size_t blockSize, const std::optional<SStop>& stop,
                  bool bAppend) {
     const std::string logPath = RunLogPath(path);
-    SRequest request{
-        bWriter,   bAppend, stop.has_value(), stop ? stop->m_eStep : ESwitchStep{}, stop ? stop->m_nNth : 0,
-        blockSize, {}};
+    SRequest request{bWriter, bAppend, stop, blockSize, {}};
     SRunResult result;
     if (!m_server.Running() || logPath.size() >= sizeof request.m_path) return result;
     std::memcpy(request.m_path, path.c_str(), path.size() + 1);
@@ -165,9 +163,7 @@ class CRunServer {
   struct SRequest {
     bool m_bWriter;
     bool m_bAppend;
-    bool m_bStop;
-    ESwitchStep m_eStep;
-    int m_nNth;
+    std::optional<SStop> m_stop;
     size_t m_nBlockSize;
     char m_path[4096];
   };
@@ -199,8 +195,7 @@ class CRunServer {
     s_nAnswers = answers;
     const std::string path = request.m_path;
     SetSwitchBlockSize(request.m_nBlockSize);
-    Arm(path, *m_pShared, request.m_bStop ? std::optional<SStop>(SStop{request.m_eStep, request.m_nNth}) : std::nullopt,
-        request.m_bAppend, [] {
+    Arm(path, *m_pShared, request.m_stop, request.m_bAppend, [] {
           const COwnCalls own;
           // A kill releases the file's lock as the process dies, which may
           // come after the walk goes on: the next run would find it held and
@@ -218,7 +213,8 @@ class CRunServer {
         // The other program ends no row while the run waits: a wait spent
         // in vain would make the run's calls as many as its time allows.
         file.SetCutCharacterWait({});
-        if (file.Open(platform::FromUtf8(path), false, log.Log())) WriteEncodedText(file, L"w0;writer \u03A9\n");
+        if (file.Open(platform::FromUtf8(path), false, log.Log()))
+          WriteEncodedText(file, platform::FromUtf8(kWriterRows[0]) + L"\n");
       } else {
         std::string bytes;
         ReadWholeFile(platform::FromUtf8(path), bytes, log.Log());

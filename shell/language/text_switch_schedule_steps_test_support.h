@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cerrno>
 #include <cstdint>
 #include <cstdlib>
 #include <optional>
@@ -41,12 +42,16 @@ inline std::optional<ESwitchStep> StepNamed(std::string_view name) {
   return std::nullopt;
 }
 
-// A point where a run ends as a kill ends it: the nth call of a step.
+// A point where a run ends as a kill ends it: the nth call of a step; or,
+// with bFull, where that step fails as a full disk fails it and the run
+// goes on to its end.
 struct SStop {
   ESwitchStep m_eStep{};
   int m_nNth = 0;
+  bool m_bFull = false;
   std::string Text() const {
-    return std::string(kStepNames[static_cast<size_t>(m_eStep)]) + "#" + std::to_string(m_nNth);
+    return (m_bFull ? "full:" : "") + std::string(kStepNames[static_cast<size_t>(m_eStep)]) + "#" +
+           std::to_string(m_nNth);
   }
 };
 
@@ -56,6 +61,13 @@ struct SStop {
 // its mark), as the README tells users to.
 enum class EWritten : unsigned char { kNot, kWindows1252, kUtf8Unmarked, kUtf8, kUtf16Le, kUtf16Be };
 inline constexpr int kMostRows = 1 << 14;
+
+// What a row was when a switch read the file's size: whole in the old
+// content it converts, or the last row of it, cut (its rest to come).
+inline constexpr uint8_t kWholeAtASwitch = 1, kOpenAtASwitch = 2;
+
+// The rows this program writes: the first run's, then the next use's.
+inline constexpr std::array<std::string_view, 2> kWriterRows = {"w0;writer \xCE\xA9", "w1;writer \xCE\xA9 again"};
 
 // What the walk and its runs share: the rows the other program has
 // appended and how, and the hook calls of the run going on (its system
@@ -67,6 +79,10 @@ struct SShared {
   std::array<EWritten, kMostRows> m_written{};
   // Where each row was cut, in its bytes as written: 0 where it went whole.
   std::array<uint16_t, kMostRows> m_cutAt{};
+  // kWholeAtASwitch, kOpenAtASwitch: what each row was at the switches so far.
+  std::array<uint8_t, kMostRows> m_atSwitch{};
+  // The old rows were written in UTF-8, not in windows-1252.
+  bool m_bOldInUtf8 = false;
   std::array<int, kStopKinds> m_calls{};
   // Which system calls of a run the other program appends before: those
   // the seed picks, so many at most.
@@ -222,13 +238,23 @@ inline SArmed g_armed;
 // reservation asks for one growth more, and the settling would never end.
 inline constexpr int kMostGrowthAppends = 24;
 
+// A switch reaches kSizeRead just after it read the size: the rows
+// written so far are its old content.
+inline void NoteSwitchStart(SShared& shared) {
+  for (int n = 0; n < shared.m_nNextRow; ++n)
+    shared.m_atSwitch[static_cast<size_t>(n)] |= n == shared.m_nCutRow ? kOpenAtASwitch : kWholeAtASwitch;
+}
+
 inline bool StepHook(ESwitchStep step) {
   SShared& shared = *g_armed.m_pShared;
   const int nth = ++shared.m_calls[static_cast<size_t>(step)];
+  if (step == ESwitchStep::kSizeRead) NoteSwitchStart(shared);
   if (g_armed.m_bAppend && (step != ESwitchStep::kGrowing || shared.m_nGrowthAppends++ < kMostGrowthAppends))
     AppendAsOther(g_armed.m_strPath, shared);
-  if (g_armed.m_stop && g_armed.m_stop->m_eStep == step && g_armed.m_stop->m_nNth == nth) g_armed.m_pStop();
-  return true;
+  if (!g_armed.m_stop || g_armed.m_stop->m_eStep != step || g_armed.m_stop->m_nNth != nth) return true;
+  if (!g_armed.m_stop->m_bFull) g_armed.m_pStop();
+  errno = ENOSPC;
+  return false;
 }
 
 // The seed of the calls the other program appends before: ZEQ_SWITCH_SEED's

@@ -19,6 +19,8 @@
 #include "platform/files/file_io.h"
 #include "platform/text/utf8.h"
 #include "shell/language/source_path.h"
+#include "shell/language/text_encoding.h"
+#include "shell/language/text_file.h"
 #include "shell/language/text_switch.h"
 #include "shell/language/text_switch_schedule_rows_test_support.h"
 #include "shell/language/text_switch_schedule_runs_test_support.h"
@@ -88,6 +90,20 @@ class CScheduleWorld {
     const bool ok = ReadWholeFile(m_path.wstring(), bytes, [&lines](std::wstring_view l) {
                       lines.push_back(platform::ToUtf8(l));
                     }) == EReadResult::kOk;
+    Disarm();
+    return ok;
+  }
+  // A write of this program's row in this process, the other program
+  // appending at each step: the file's next ordinary use.
+  bool Write(std::string_view row, std::vector<std::string>& lines) {
+    Arm(m_path.string(), *m_pShared, std::nullopt, true);
+    bool ok = false;
+    {
+      CTextFile file;
+      file.SetCutCharacterWait({});
+      const SwitchLog log([&lines](std::wstring_view l) { lines.push_back(platform::ToUtf8(l)); });
+      ok = file.Open(m_path.wstring(), false, log) && WriteEncodedText(file, platform::FromUtf8(row) + L"\n");
+    }
     Disarm();
     return ok;
   }
