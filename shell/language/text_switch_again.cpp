@@ -6,6 +6,7 @@
 #include <sys/mman.h>
 
 #include <algorithm>
+#include <cstdlib>
 
 #include "platform/files/error_text.h"
 #include "platform/files/file_calls.h"
@@ -55,10 +56,11 @@ bool NoRoomForGrowth(CTextFile& file, const SSavedText& saved) {
 // change left it, ends. The file up to there becomes the new switch's copy
 // (its first bytes the old copy's where the mark still stands: bMarked),
 // the rows behind are read by the rule as a finish reads them; the copy
-// tells where they begin should a kill cut the new switch short. What the
-// undo kept beside the file is named first, in the undo's line (blanks:
-// how it goes on). Where the copy cannot be made, the old copies stay, and
-// the next run undoes and switches again. false (errno set) on failure.
+// tells where they begin should a kill cut the new switch short, and the
+// undone copy (UndoAndSwitchAgain) goes once it does. What the undo kept
+// beside the file is named first, in the undo's line (blanks: how it goes
+// on). Where the copy cannot be made, the old copies stay, and the next
+// run undoes and switches again. false (errno set) on failure.
 bool SwitchUndoneFile(CTextFile& file, const SSavedText& saved, int64_t from, bool bMarked,
                       std::wstring_view blanks) {
   const std::string& path = file.GetNativePath();
@@ -84,7 +86,8 @@ bool SwitchUndoneFile(CTextFile& file, const SSavedText& saved, int64_t from, bo
     CDurableFile copy(SwitchCopyPath(path), PermissionsOf(fd));
     if (copy.Get() < 0 || !ReadBlock(saved.m_copy.Get(), 0, headSize, head) || !copy.Append(head) ||
         !CopyRange(fd, from, copy.Get(), static_cast<int64_t>(headSize)) ||
-        (FileCalls().Unlink(AppendedCopyPath(path).c_str()) != 0 && errno != ENOENT) || !copy.Commit()) {
+        (FileCalls().Unlink(AppendedCopyPath(path).c_str()) != 0 && errno != ENOENT) || !copy.Commit() ||
+        (FileCalls().Unlink(UndoneCopyPath(path).c_str()) != 0 && errno != ENOENT)) {
       SKeepErrno keep;
       log(name + L"the undone file cannot be switched again (" + platform::ErrorText(errno) +
           L"); the copies stay, and the next run that may write the file switches it");
@@ -92,6 +95,93 @@ bool SwitchUndoneFile(CTextFile& file, const SSavedText& saved, int64_t from, bo
     }
   }
   return FinishSwitch(file, ECheck::kNone);
+}
+
+// Undoes the switch on a file another program changed, whose mark moved
+// or went, and switches the undone file again (`from`: as for
+// SwitchUndoneFile). Once the undo has taken the mark and the zeros away,
+// nothing in the file tells where others' rows begin; so what the undo
+// gives the file is made whole beside it first (UndoneCopyPath: a line
+// with `from`, then the undone bytes), until the new switch's copy is.
+// A kill at any point leaves the old copies, or the undone copy, to tell
+// the next run. false (errno set) on failure.
+bool UndoAndSwitchAgain(CTextFile& file, const SSavedText& saved, int64_t markAt, const SReservation& reservation,
+                        int64_t from) {
+  const int fd = file.GetDescriptor();
+  std::string bytes;
+  if (!ForEachBlock(fd, 0, AppendTo(bytes)) || !UndoneText(saved, markAt, reservation, bytes)) return false;
+  {
+    CDurableFile undone(UndoneCopyPath(file.GetNativePath()), PermissionsOf(fd));
+    if (undone.Get() < 0 || !undone.Append(std::to_string(from) + "\n") || !undone.Append(bytes) ||
+        !undone.Commit())
+      return false;
+  }
+  SBlanksLeft blanksLeft;
+  return UndoSwitch(file, saved, markAt, reservation, blanksLeft) &&
+         SwitchUndoneFile(file, saved, from, false, blanksLeft.Text());
+}
+
+namespace {
+
+// The undone copy beside a file: where others' rows begin, and what the
+// undo gives the file's first bytes.
+struct SUndoneCopy {
+  int64_t m_nFrom = 0;
+  std::string m_bytes;
+};
+
+// The undone copy beside the file at fd, where the file still holds it but
+// where the undo had yet to write (the reservation's zeros, the mark's
+// bytes); nullopt where none stands, or another program changed the file
+// since (the old copies then tell). A writer (bWriter) removes what tells
+// nothing. false (errno set) on failure.
+std::optional<bool> ReadUndoneCopy(int fd, const std::string& path, bool bWriter, SUndoneCopy& undone) {
+  // A copy a kill cut short tells nothing: the old copies still stand.
+  if (bWriter && FileCalls().Unlink((UndoneCopyPath(path) + ".part").c_str()) != 0 && errno != ENOENT) return false;
+  CDescriptor copy(FileCalls().Open(UndoneCopyPath(path).c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW, 0));
+  if (copy.Get() < 0) return errno == ENOENT ? std::nullopt : std::optional<bool>(false);
+  std::string bytes, inFile;
+  if (!ForEachBlock(copy.Get(), 0, AppendTo(bytes))) return false;
+  const size_t lineEnd = bytes.find('\n');
+  if (lineEnd != std::string::npos) {
+    undone.m_nFrom = std::strtoll(bytes.c_str(), nullptr, 10);
+    undone.m_bytes = bytes.substr(lineEnd + 1);
+  }
+  if (!ReadBlock(fd, 0, undone.m_bytes.size(), inFile)) return false;
+  const auto undoneOrLeft = [](char found, char wanted) {
+    return found == wanted || found == '\0' || kSwitchSignature.find(found) != std::string_view::npos;
+  };
+  if (lineEnd != std::string::npos && inFile.size() == undone.m_bytes.size() &&
+      std::ranges::equal(inFile, undone.m_bytes, undoneOrLeft))
+    return true;
+  if (bWriter && FileCalls().Unlink(UndoneCopyPath(path).c_str()) != 0) return false;
+  return std::nullopt;
+}
+
+}  // namespace
+
+// Goes on with an undo and switch again that a kill cut short, where the
+// undone copy stands: the undo is written again from it, and the file is
+// switched. nullopt where no undone copy stands. false (errno set) on
+// failure.
+std::optional<bool> GoOnFromUndoneCopy(CTextFile& file) {
+  SUndoneCopy undone;
+  const std::optional<bool> found = ReadUndoneCopy(file.GetDescriptor(), file.GetNativePath(), true, undone);
+  if (!found || !*found) return found;
+  const SSavedText unread;  // only a marked file's switch reads the old copy
+  return file.WriteAt(0, undone.m_bytes) && FileCalls().Sync(file.GetDescriptor(), true) == 0 &&
+         SwitchUndoneFile(file, unread, undone.m_nFrom, false, {});
+}
+
+// What GoOnFromUndoneCopy gives the file at fd, in bytes, nothing
+// written; nullopt where it would not go on. false (errno set) on failure.
+std::optional<bool> ReadFromUndoneCopy(int fd, const std::string& path, std::string& bytes) {
+  SUndoneCopy undone;
+  const std::optional<bool> found = ReadUndoneCopy(fd, path, false, undone);
+  if (!found || !*found) return found;
+  bytes = std::move(undone.m_bytes);
+  return ForEachBlock(fd, static_cast<int64_t>(bytes.size()), AppendTo(bytes)) &&
+         SwitchedAgainText(bytes, undone.m_nFrom);
 }
 
 // What switching an undone file again gives (bytes: the undone file,

@@ -42,7 +42,7 @@ bool KeptBeside(const std::string& path, const std::string& name) {
 // without it the other files mean nothing.
 std::vector<std::string> SwitchFilesOf(const std::string& path) {
   std::vector<std::string> files = {SwitchCopyPath(path), AppendedCopyPath(path), SwitchedTextPath(path),
-                                    BeforeUtf8Path(path)};
+                                    BeforeUtf8Path(path), UndoneCopyPath(path)};
   for (const std::string& kept : KeptFilesOf(path)) {
     files.push_back(kept);
     files.push_back(CarriedPath(kept));
@@ -65,6 +65,10 @@ std::string NameBeside(const std::string& path, std::string_view suffix, int n) 
 }
 
 }  // namespace
+
+bool RenameDurably(const std::string& from, const std::string& to) {
+  return FileCalls().Rename(from.c_str(), to.c_str(), 0) == 0 && SyncFolderOf(to);
+}
 
 // The name a file kept beside the file takes: the first free one of
 // NAME.SUFFIX, NAME.SUFFIX-2, ..., other than those taken.
@@ -158,6 +162,9 @@ void LogAndName(const std::string& path, const std::vector<SNamedFile>& files, c
 }
 
 std::string AppendedCopyPath(const std::string& path) { return Beside(path, ".utf8-appended"); }
+// What undoing a switch gives the file up to where others' rows begin,
+// made before the undo writes, for switching the undone file again.
+std::string UndoneCopyPath(const std::string& path) { return Beside(path, ".utf8-undone"); }
 // The file as another program left it, kept before a finish writes over
 // it; under this name only until it is given its own.
 std::string KeptCopyPath(const std::string& path) { return Beside(path, ".utf8-kept"); }

@@ -105,6 +105,7 @@ using BlockSource = std::function<bool(const BlockSink&)>;
 // Defined in text_switch_parts.cpp.
 std::string AppendedCopyPath(const std::string& path);
 std::string KeptCopyPath(const std::string& path);
+std::string UndoneCopyPath(const std::string& path);
 std::string MendKeptPath(const std::string& path);
 std::string KeptAgainPath(const std::string& path);
 std::string CarriedPath(const std::string& keptPath);
@@ -133,6 +134,8 @@ bool Exists(const std::string& path);
 void DropLeftovers(const std::string& path, EBeside found, const SwitchLog& log, std::wstring_view more = {});
 int64_t SizeOf(int fd);
 mode_t PermissionsOf(int fd);
+// Renames from to to, the rename on disk.
+bool RenameDurably(const std::string& from, const std::string& to);
 bool IsLineEnd(char c);
 inline constexpr size_t kLongestBlankLine = 65535;
 std::string BlankLine(size_t n, bool bAfterLineEnd);
@@ -331,6 +334,10 @@ bool ReadPendingText(int fd, const std::string& path, std::string& bytes, const 
 // Defined in text_switch_again.cpp.
 bool NoRoomForGrowth(CTextFile& file, const SSavedText& saved);
 bool SwitchUndoneFile(CTextFile& file, const SSavedText& saved, int64_t from, bool bMarked, std::wstring_view blanks);
+bool UndoAndSwitchAgain(CTextFile& file, const SSavedText& saved, int64_t markAt, const SReservation& reservation,
+                        int64_t from);
+std::optional<bool> GoOnFromUndoneCopy(CTextFile& file);
+std::optional<bool> ReadFromUndoneCopy(int fd, const std::string& path, std::string& bytes);
 bool SwitchedAgainText(std::string& bytes, int64_t from);
 
 // Defined in text_switch_recovery.cpp.

@@ -319,6 +319,9 @@ bool FinishSwitch(CTextFile& file, ECheck check) {
     plan.Decide(ESwitchState::kCopied);
     return CarryOut(file, plan);
   }
+  // An undo and switch again that a kill cut short goes on first: the mend
+  // that went before it had ended.
+  if (const std::optional<bool> done = GoOnFromUndoneCopy(file)) return *done;
   // The mend of a first row that a kill cut short goes on first.
   if (Exists(MendKeptPath(path))) {
     SSavedText saved;
@@ -328,6 +331,8 @@ bool FinishSwitch(CTextFile& file, ECheck check) {
 }
 
 std::optional<ESwitchState> TellSwitchState(int fd, const std::string& nativePath) {
+  // An undo and switch again cut short is told as the change it undoes.
+  if (Exists(UndoneCopyPath(nativePath)) && Exists(SwitchCopyPath(nativePath))) return ESwitchState::kChangedUnbegun;
   if (!Exists(SwitchCopyPath(nativePath))) return StateWithoutCopy(nativePath);
   SFinishPlan plan;
   if (!MakePlan(fd, nativePath, plan)) return std::nullopt;
@@ -339,6 +344,8 @@ std::optional<ESwitchState> TellSwitchState(int fd, const std::string& nativePat
 // rewrite began; nothing is written, and a line tells that the copies
 // stay for a writer.
 bool ReadPendingText(int fd, const std::string& path, std::string& bytes, const SwitchLog& log) {
+  // Read as an undo and switch again that a kill cut short goes on.
+  if (const std::optional<bool> read = ReadFromUndoneCopy(fd, path, bytes)) return *read;
   // Read as the mend of a first row that a kill cut short leaves the file.
   CDescriptor mended;
   if (Exists(MendKeptPath(path))) {

@@ -769,9 +769,10 @@ bool UndoChangedFile(CTextFile& file, const SSavedText& saved, SShift shift, int
   // Where the file is switched again, a mark at its start stays, so that
   // others go on writing UTF-8 behind it.
   const bool bKeepMark = bSwitchAgain && shift.m_nMarkAt == 0;
+  if (bSwitchAgain && !bKeepMark) return UndoAndSwitchAgain(file, saved, shift.m_nMarkAt, *reservation, othersFrom);
   SBlanksLeft blanksLeft;
   if (!UndoSwitch(file, saved, bKeepMark ? -1 : shift.m_nMarkAt, *reservation, blanksLeft)) return false;
-  if (bSwitchAgain) return SwitchUndoneFile(file, saved, othersFrom, bKeepMark, blanksLeft.Text());
+  if (bSwitchAgain) return SwitchUndoneFile(file, saved, othersFrom, true, blanksLeft.Text());
   DropLeftovers(file.GetNativePath(), EBeside::kUndone, file.GetSwitchLog(), blanksLeft.Text());
   return true;
 }
