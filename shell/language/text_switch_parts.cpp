@@ -66,10 +66,6 @@ std::string NameBeside(const std::string& path, std::string_view suffix, int n) 
 
 }  // namespace
 
-bool RenameDurably(const std::string& from, const std::string& to) {
-  return FileCalls().Rename(from.c_str(), to.c_str(), 0) == 0 && SyncFolderOf(to);
-}
-
 // The name a file kept beside the file takes: the first free one of
 // NAME.SUFFIX, NAME.SUFFIX-2, ..., other than those taken.
 std::string FreeNameBeside(const std::string& path, std::string_view suffix, const std::vector<std::string>& taken) {
@@ -162,8 +158,8 @@ void LogAndName(const std::string& path, const std::vector<SNamedFile>& files, c
 }
 
 std::string AppendedCopyPath(const std::string& path) { return Beside(path, ".utf8-appended"); }
-// What undoing a switch gives the file up to where others' rows begin,
-// made before the undo writes, for switching the undone file again.
+// What undoing a switch gives the file, behind a line with where others'
+// rows begin, made before the undo writes, for switching it again.
 std::string UndoneCopyPath(const std::string& path) { return Beside(path, ".utf8-undone"); }
 // The file as another program left it, kept before a finish writes over
 // it; under this name only until it is given its own.

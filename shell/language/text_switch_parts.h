@@ -134,8 +134,6 @@ bool Exists(const std::string& path);
 void DropLeftovers(const std::string& path, EBeside found, const SwitchLog& log, std::wstring_view more = {});
 int64_t SizeOf(int fd);
 mode_t PermissionsOf(int fd);
-// Renames from to to, the rename on disk.
-bool RenameDurably(const std::string& from, const std::string& to);
 bool IsLineEnd(char c);
 inline constexpr size_t kLongestBlankLine = 65535;
 std::string BlankLine(size_t n, bool bAfterLineEnd);
