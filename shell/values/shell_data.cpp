@@ -189,8 +189,7 @@ double* CShellData::GetColumnData(int column) {
 const double* const* CShellData::GetMatrixColumns() const {
   if (m_nType != TypeMatrix) return nullptr;
   const CNumMatrix* matrix = GetNumMatrix();
-  if (!m_pColumnStarts) m_pColumnStarts = std::make_unique<std::vector<const double*>>();
-  std::vector<const double*>& starts = *m_pColumnStarts;
+  std::vector<const double*>& starts = m_columnStarts;
   starts.resize(static_cast<size_t>(std::max(matrix->GetColumns(), 1)));
   for (size_t c = 0; c < starts.size(); ++c) starts[c] = matrix->GetColumnPtr(static_cast<int>(c));
   return starts.data();

@@ -128,5 +128,5 @@ class CShellData {
   BlockRef m_block;
   BlockRef m_spare;  // the block given up last, taken again once its readers let go
   // The column starts GetMatrixColumns serves, made only when asked for.
-  mutable std::unique_ptr<std::vector<const double*>> m_pColumnStarts;
+  mutable std::vector<const double*> m_columnStarts;
 };
