@@ -512,8 +512,7 @@ void LogRewrittenSequences(const std::string& path, const SConversionNotes& note
     const bool bOne = count == 1;
     const int64_t broken = notes.m_sequences.GetBroken();
     std::vector<SNamedFile> before;
-    if (Exists(BeforeUtf8Path(path)))
-      before.push_back({BeforeUtf8Path(path), FreeNameBeside(path, kBeforeSuffix, {}), kBeforeSuffix});
+    AddBeforeUtf8File(path, before);
     LogAndName(path, before, log, name + L"the switch to UTF-8 read the file as windows-1252" +
         (broken >= 0 ? L" (it stops being UTF-8 at byte " + std::to_wstring(broken) + L")" : L"") + L", and " +
         std::to_wstring(count) +

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <utility>
 
 #include "platform/files/error_text.h"
 #include "platform/files/file_calls.h"
@@ -145,7 +146,7 @@ std::optional<bool> ReadUndoneCopy(int fd, const std::string& path, bool bWriter
   const size_t lineEnd = bytes.find('\n');
   if (lineEnd != std::string::npos) {
     undone.m_nFrom = std::strtoll(bytes.c_str(), nullptr, 10);
-    undone.m_bytes = bytes.substr(lineEnd + 1);
+    undone.m_bytes = std::move(bytes.erase(0, lineEnd + 1));
   }
   if (!ReadBlock(fd, 0, undone.m_bytes.size(), inFile)) return false;
   const auto undoneOrLeft = [](char found, char wanted) {

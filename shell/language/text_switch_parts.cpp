@@ -126,9 +126,13 @@ std::vector<SNamedFile> FilesToName(const std::string& path) {
     files.push_back({SwitchedTextPath(path), FreeNameBeside(path, kSwitchedSuffix, {}), kSwitchedSuffix});
   for (const std::string& passing : KeptFilesOf(path))
     if (Exists(passing)) files.push_back({passing, taken.emplace_back(FreeNameBeside(path, kKeptSuffix, taken))});
+  AddBeforeUtf8File(path, files);
+  return files;
+}
+
+void AddBeforeUtf8File(const std::string& path, std::vector<SNamedFile>& files) {
   if (Exists(BeforeUtf8Path(path)))
     files.push_back({BeforeUtf8Path(path), FreeNameBeside(path, kBeforeSuffix, {}), kBeforeSuffix});
-  return files;
 }
 
 // The names of the files kept as found among them, for a log line.

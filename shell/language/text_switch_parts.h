@@ -124,6 +124,9 @@ struct SNamedFile {
   std::string_view m_suffix = kKeptSuffix;  // what the file is
 };
 std::vector<SNamedFile> FilesToName(const std::string& path);
+// Adds the old bytes kept beside the file, where they stand, with the
+// name they are to take.
+void AddBeforeUtf8File(const std::string& path, std::vector<SNamedFile>& files);
 std::wstring KeptNames(const std::vector<SNamedFile>& files);
 void LogAndName(const std::string& path, const std::vector<SNamedFile>& files, const SwitchLog& log,
                 std::wstring_view line);

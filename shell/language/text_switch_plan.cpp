@@ -188,11 +188,13 @@ bool CarryOut(CTextFile& file, SFinishPlan& plan) {
     case EAction::kTakeAsIs:
       DropLeftoversOf(fd, path, plan, file.GetSwitchLog());
       return true;
+    // Decide never asks for rows by the rule, so the plan holds neither
+    // the switch again nor the stay pending: the undo asks for them itself,
+    // and the growth's failure (NoRoomForGrowth).
     case EAction::kUndo:
     case EAction::kUndoAndSwitchAgain:
-      return UndoChangedFile(file, saved, *plan.m_shift, plan.m_nRegionEnd);
     case EAction::kStayPending:
-      return false;
+      return UndoChangedFile(file, saved, *plan.m_shift, plan.m_nRegionEnd);
     case EAction::kKeep:
       return KeepAndFinish(file, saved, plan.m_appended.Get(), plan.Kind(), plan.m_nRegionEnd, plan.m_keep);
     case EAction::kSettle:
@@ -258,11 +260,10 @@ bool ReadPlanned(int fd, const std::string& path, SFinishPlan& plan, std::string
     case EAction::kTakeAsIs:
       DropLeftoversOf(fd, path, plan, log);
       return ForEachBlock(fd, 0, AppendTo(bytes));
-    case EAction::kUndo:
+    case EAction::kUndo:  // as in CarryOut
     case EAction::kUndoAndSwitchAgain:
-      return ReadUndone(fd, plan, bytes);
     case EAction::kStayPending:
-      return false;
+      return ReadUndone(fd, plan, bytes);
     case EAction::kKeep: {
       const SKeptMove move = FinishMove(0, saved, plan.m_appended.Get(), plan.Kind(), plan.m_nRegionEnd,
                                         plan.m_keep.m_behindFrom.has_value());
