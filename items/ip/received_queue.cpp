@@ -16,6 +16,11 @@ size_t CReceivedQueue::Bytes() const {
   return bytes;
 }
 
+bool CReceivedQueue::Empty() const {
+  // Blocks hold a byte at least once filled.
+  return std::all_of(m_segments.begin(), m_segments.end(), [](const SSegment& segment) { return segment.blocks.empty(); });
+}
+
 size_t CReceivedQueue::BlockCount() const {
   size_t count = 0;
   for (const SSegment& segment : m_segments) count += segment.blocks.size();
@@ -64,13 +69,17 @@ std::string_view CReceivedQueue::FirstBlock() const {
                                                                   : m_segments.front().blocks.front().Bytes();
 }
 
+void CReceivedQueue::AppendFront(size_t bytes, std::string& into) const {
+  if (m_segments.empty()) return;
+  for (const CReceivedBlock& block : m_segments.front().blocks) {
+    if (into.size() >= bytes) break;
+    into += block.Bytes().substr(0, bytes - into.size());
+  }
+}
+
 std::string CReceivedQueue::FrontBytes(size_t bytes) const {
   std::string front;
-  if (m_segments.empty()) return front;
-  for (const CReceivedBlock& block : m_segments.front().blocks) {
-    if (front.size() >= bytes) break;
-    front += block.Bytes().substr(0, bytes - front.size());
-  }
+  AppendFront(bytes, front);
   return front;
 }
 
@@ -78,10 +87,7 @@ std::string_view CReceivedQueue::Join(size_t bytes, std::string& joined) const {
   const std::string_view first = FirstBlock();
   if (bytes <= first.size()) return first.substr(0, bytes);
   joined.reserve(bytes);
-  for (const CReceivedBlock& block : m_segments.front().blocks) {
-    if (joined.size() >= bytes) break;
-    joined += block.Bytes().substr(0, bytes - joined.size());
-  }
+  AppendFront(bytes, joined);
   return joined;
 }
 

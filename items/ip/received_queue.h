@@ -36,7 +36,7 @@ class CReceivedQueue {
     bool headerWrong = false;  // it begins with a header that was refused
   };
 
-  bool Empty() const { return Bytes() == 0; }
+  bool Empty() const;
   size_t Bytes() const;
   size_t BlockCount() const;
   // The byte count of block n (from 0) of all, oldest first; 0 past them.
@@ -106,6 +106,9 @@ class CReceivedQueue {
   SSegment& Live();
   // The front segment, after an ended one that is used up goes.
   void DropUsedUp();
+  // Appends the first bytes of the front segment to `into` until it holds
+  // `bytes`.
+  void AppendFront(size_t bytes, std::string& into) const;
   std::string_view Join(size_t bytes, std::string& joined) const;
 
   // Never empty of blocks but for the live connection's, at the end.

@@ -32,10 +32,15 @@ constexpr std::chrono::milliseconds kAcknowledgedLook{5};
 // user headers do not name.
 constexpr uint8_t kTcpClosed = 7;
 
-bool ReadAcknowledged(int fd, uint64_t& acknowledged) {
-  tcp_info info{};
+bool ReadTcpInfo(int fd, tcp_info& info) {
+  info = {};
   socklen_t length = sizeof info;
-  if (getsockopt(fd, IPPROTO_TCP, TCP_INFO, &info, &length) != 0) return false;
+  return getsockopt(fd, IPPROTO_TCP, TCP_INFO, &info, &length) == 0;
+}
+
+bool ReadAcknowledged(int fd, uint64_t& acknowledged) {
+  tcp_info info;
+  if (!ReadTcpInfo(fd, info)) return false;
   acknowledged = info.tcpi_bytes_acked;
   return true;
 }
@@ -198,11 +203,9 @@ size_t TcpSocket::Unacknowledged() const {
 }
 
 bool TcpSocket::IsReset(int* error) const {
-  tcp_info info{};
-  socklen_t length = sizeof info;
-  if (getsockopt(m_fd, IPPROTO_TCP, TCP_INFO, &info, &length) == 0 && info.tcpi_state != kTcpClosed) return false;
+  if (tcp_info info; ReadTcpInfo(m_fd, info) && info.tcpi_state != kTcpClosed) return false;
   int reset = ECONNRESET;
-  length = sizeof reset;
+  socklen_t length = sizeof reset;
   if (getsockopt(m_fd, SOL_SOCKET, SO_ERROR, &reset, &length) != 0 || reset == 0) reset = ECONNRESET;
   return !Fail(error, reset);
 }
@@ -214,9 +217,8 @@ size_t TcpSocket::Abandon() {
   // has not acknowledged yet are not lost.
   const linger reset{1, 0};
   setsockopt(m_fd, SOL_SOCKET, SO_LINGER, &reset, sizeof reset);
-  tcp_info info{};
-  socklen_t length = sizeof info;
-  if (getsockopt(m_fd, IPPROTO_TCP, TCP_INFO, &info, &length) != 0) return Unacknowledged();
+  tcp_info info;
+  if (!ReadTcpInfo(m_fd, info)) return Unacknowledged();
   return info.tcpi_notsent_bytes - (m_bHalfClosed && info.tcpi_notsent_bytes > 0 ? 1 : 0);
 }
 
