@@ -98,17 +98,19 @@ inline void ExpectStopsPerBlock(CExEval& eval, CFakeEvalResolver& resolver, cons
 // its stop test (nor before the first or after the last): a result of many
 // megabytes zeroed or filled whole in one go would hold a stop up for
 // seconds on an hour of samples. The expression evaluates to a result of at
-// least 32 MiB while no reading of the memory in use, from one question to
-// the next, finds 16 MiB more than the one before.
+// least 32 MiB while the process first touches less than 16 MiB from one
+// question to the next.
 inline void ExpectTakesMemoryBetweenStopQuestions(CExEval& eval, CFakeEvalResolver& resolver,
                                                   const std::wstring& text) {
   SCOPED_TRACE(testing::PrintToString(text));
+  const CSmallPagesOnly smallPages;
+  if (!smallPages.IsOn()) GTEST_SKIP() << "huge pages cannot be turned off: a page fault is no measure";
   constexpr long long kMostTaken = 16LL << 20;
   std::mutex mutex;
-  long long last = ResidentBytes(), most = 0;
+  long long last = TouchedBytes(), most = 0;
   const auto read = [&] {
     const std::lock_guard<std::mutex> lock(mutex);
-    const long long now = ResidentBytes();
+    const long long now = TouchedBytes();
     most = std::max(most, now - last);
     last = now;
   };
