@@ -426,8 +426,7 @@ void PeriodsAtom::MarkStretch(int first, int last) {
 // The low pass at MaxF0 over a copy of the recording, its delay taken out,
 // from a delay line of zeros at every step.
 void PeriodsAtom::FilterSignal() {
-  const std::span<double> delay = m_filter.DelayLine();
-  std::fill(delay.begin(), delay.end(), 0.0);
+  m_filter.ClearDelayLine();
   m_filter.Process(m_original.data(), m_filtered.data(), m_length);
   const int taps = m_filter.GetLength();
   for (int i = 0; i < m_length; ++i)

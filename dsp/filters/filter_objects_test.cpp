@@ -178,6 +178,13 @@ TEST(FirFilterTest, ImpulseResponseCountingAndState) {
   twice.Process(halves.data(), halves.data(), 120);  // in place
   twice.Process(halves.data() + 120, halves.data() + 120, 180);
   EXPECT_EQ(halves, whole);
+  // Each output weighs the last 21 inputs, oldest first, however often the line went round.
+  const std::span<const double> taps = once.Coefficients();
+  for (int i = 0; i < 300; ++i) {
+    double expected = 0;
+    for (int k = std::max(0, 20 - i); k < 21; ++k) expected += taps[k] * signal[i - 20 + k];
+    EXPECT_NEAR(whole[i], expected, 1e-12) << i;
+  }
 }
 
 // A filter of millions of taps, or one run over a long signal, asks its

@@ -39,7 +39,8 @@ bool CFirFilter::Design(double f1, double f2, int length, const std::function<bo
       stop.ForEach(0, taps, tapsPerBlock,
                    [&](int64_t i) { m_coefficients[i] *= 0.54 - 0.46 * std::cos(2 * pi * i / (taps - 1)); });
   if (!designed) return FreeAfterStop();
-  return stop.Assign(m_delay, taps, 0.0) || FreeAfterStop();
+  m_nOldest = 0;
+  return stop.Assign(m_delay, 2 * static_cast<size_t>(taps), 0.0) || FreeAfterStop();
 }
 
 int CFirFilter::Process(const double* in, double* out, int n) {
@@ -49,9 +50,11 @@ int CFirFilter::Process(const double* in, double* out, int n) {
       out[i] = in[i];
       continue;
     }
-    std::copy(m_delay.begin() + 1, m_delay.end(), m_delay.begin());
-    m_delay[taps - 1] = in[i];
-    vec::Dot<double>(m_delay, m_coefficients, out[i]);
+    // The sample takes the oldest's place in both halves; the line then
+    // starts one place on, so nothing moves.
+    m_delay[m_nOldest] = m_delay[m_nOldest + taps] = in[i];
+    m_nOldest = m_nOldest + 1 == taps ? 0 : m_nOldest + 1;
+    vec::Dot<double>(std::span(m_delay).subspan(m_nOldest, taps), m_coefficients, out[i]);
   }
   m_nProcessed += std::max(n, 0);
   return m_nProcessed;
@@ -68,6 +71,11 @@ bool CFirFilter::Process(const double* in, double* out, int n, const std::functi
   });
 }
 
+void CFirFilter::ClearDelayLine() {
+  std::fill(m_delay.begin(), m_delay.end(), 0.0);
+  m_nOldest = 0;
+}
+
 bool CFirFilter::FreeAfterStop() {
   Free();
   return false;
@@ -76,5 +84,6 @@ bool CFirFilter::FreeAfterStop() {
 void CFirFilter::Free() {
   m_coefficients.clear();
   m_delay.clear();
+  m_nOldest = 0;
   m_nProcessed = 0;
 }

@@ -23,13 +23,16 @@ class CFirFilter {
 
   int GetLength() const { return static_cast<int>(m_coefficients.size()); }
   std::span<const double> Coefficients() const { return m_coefficients; }
-  // The last GetLength() inputs, oldest first: the filter's whole state.
-  std::span<double> DelayLine() { return m_delay; }
+  // Zeros in place of the last inputs, as after the design.
+  void ClearDelayLine();
 
  private:
   bool FreeAfterStop();  // always false
 
   int m_nProcessed = 0;
   std::vector<double> m_coefficients;
+  // The last GetLength() inputs twice over, so that those from the oldest
+  // on stand side by side wherever the oldest is: a sample moves no others.
   std::vector<double> m_delay;
+  size_t m_nOldest = 0;
 };
