@@ -55,15 +55,33 @@ bool JoinColumns(int32_t argCount, const CNumMatrix* args, CNumMatrix& result) {
 }
 
 // Rows firstRow to endRow - 1 of columns first to end - 1 of in (column
-// order, rows long) into out, row r of column c at out[c + r stride]. Not
-// inlined: inside the block's loop the compiler reloads stride from the
-// stack at every element.
+// order, rows long) into out, row r of column c at out[c + r stride], along
+// the tile's longer side, so that the inner loop runs long. Not inlined:
+// inside the block's loop the compiler reloads stride from the stack at
+// every element.
 [[gnu::noinline]] void TurnTile(const double* in, int64_t rows, int64_t first, int64_t end, int64_t firstRow,
                                 int64_t endRow, double* out, int64_t stride) {
-  for (int64_t c = first; c < end; ++c) {
-    const double* from = in + c * rows + firstRow;
-    const double* const last = in + c * rows + endRow;
-    for (double* to = out + c + firstRow * stride; from < last; to += stride) *to = *from++;
+  if (endRow - firstRow >= end - first) {
+    for (int64_t c = first; c < end; ++c) {
+      const double* from = in + c * rows + firstRow;
+      const double* const last = in + c * rows + endRow;
+#pragma GCC unroll 4
+      for (double* to = out + c + firstRow * stride; from < last; to += stride) *to = *from++;
+    }
+    return;
+  }
+  // Along rows, a run of columns at a time, which stays in the cache from
+  // its first row to its last.
+  constexpr int64_t kRun = 256;
+  for (int64_t runStart = first; runStart < end; runStart += kRun) {
+    const int64_t runEnd = std::min(end, runStart + kRun);
+    for (int64_t r = firstRow; r < endRow; ++r) {
+      const double* from = in + runStart * rows + r;
+      double* to = out + r * stride + runStart;
+      double* const last = out + r * stride + runEnd;
+#pragma GCC unroll 4
+      for (; to < last; from += rows) *to++ = *from;
+    }
   }
 }
 
