@@ -206,11 +206,13 @@ int CopyFileCommand(SFileCommand& c) {
   const int code = CopyCommand(c.m_args, c.m_options, &c.m_file, c.m_pItems);
   // A folder named as either file, or a FIFO as the source, is refused as
   // denied access: the reason tells it from a file the user may not read or
-  // write.
+  // write. A source given by wildcards is named as the copy found it.
   if (code != rc::kAccessDenied || !c.m_pShell) return code;
   std::wstring why = FolderReason(c.m_args.Get(2));
-  if (why.empty()) why = FolderReason(c.m_args.Get(1));
-  if (why.empty()) why = FifoReason(c.m_args.Get(1));
+  for (const std::wstring& source : {c.m_args.Get(1), c.m_file.MakePath()}) {
+    if (why.empty()) why = FolderReason(source);
+    if (why.empty()) why = FifoReason(source);
+  }
   return why.empty() ? code : c.m_pShell->SetReturnReason(code, why);
 }
 

@@ -2,6 +2,7 @@
 
 #include <cerrno>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -252,6 +253,27 @@ TEST_F(SetFileCommandTest, ARefusedTextSaveNamesTheFileTheStepAndTheSystemsReaso
     ASSERT_EQ(code, 236);
     m_shell.SetReturnCode(code);
     EXPECT_EQ(m_shell.GetVariable(L"EMSG"), L"unspecified error on writing text file: '/proc/version': " + c.reason);
+  }
+}
+
+// A source that is no file is refused with the path it was found at, also
+// where wildcards name it.
+TEST_F(SetFileCommandTest, ACopyFromAFifoOrAFolderNamesIt) {
+  ASSERT_EQ(::mkfifo((m_dir / "p.fifo").c_str(), 0600), 0);
+  fs::create_directory(m_dir / "sub");
+  const struct {
+    std::string source;
+    std::wstring reason;
+  } cases[] = {{"p.fi?o", L"'" + Path("p.fifo") + L"' is a FIFO"},
+               {"su*", L"'" + Path("sub") + L"' is a folder"},
+               {"p.fifo", L"'" + Path("p.fifo") + L"' is a FIFO"}};
+  ItemPtr plain = Make(0, "");
+  for (const auto& c : cases) {
+    const int code = Run(plain.get(), {L"f", L"COPY", Path(c.source), Path("out.txt")});
+    ASSERT_EQ(code, 47) << c.source;
+    m_shell.SetReturnCode(code);
+    const std::wstring message = m_shell.GetVariable(L"EMSG");
+    EXPECT_EQ(message.substr(message.rfind(L": '") + 2), c.reason) << c.source;
   }
 }
 
