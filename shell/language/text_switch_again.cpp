@@ -68,18 +68,26 @@ bool SwitchUndoneFile(CTextFile& file, const SSavedText& saved, int64_t from, bo
   const int fd = file.GetDescriptor();
   const SwitchLog& log = file.GetSwitchLog();
   const std::wstring name = L"'" + platform::FromUtf8(path) + L"': ";
+  const std::wstring undone =
+      name + L"a switch to UTF-8 left on a file another program changed since is undone, so that the change stays";
+  const std::wstring again =
+      L"is switched again, as rows that other programs appended behind its mark read as UTF-8 only in a switched file";
   const std::vector<SNamedFile> toName = FilesToName(path);
-  LogAndName(path, toName, log,
-             name + L"a switch to UTF-8 left on a file another program changed since is undone, so that the change "
-                    L"stays, and the file is switched again, as rows that other programs appended behind its mark "
-                    L"read as UTF-8 only in a switched file" +
-                 (toName.empty() ? L"" : L"; the file as another program left it is kept as " + KeptNames(toName)) +
-                 std::wstring(blanks));
-  // A file left under its passing name would be taken for what another
-  // switch kept.
-  if (std::ranges::any_of(toName, [](const SNamedFile& kept) { return Exists(kept.m_strPassing); })) {
-    DropLeftovers(path, EBeside::kUndone, log);
-    return true;
+  if (toName.empty()) {
+    log(undone + L", and the file " + again + std::wstring(blanks));
+  } else {
+    // A file left under its passing name would be taken for what another
+    // switch kept: the file is switched again only once the line that
+    // names it is written, so the line of the undo cannot say it is.
+    LogAndName(path, toName, log,
+               undone + L"; the file as another program left it is kept as " + KeptNames(toName) +
+                   std::wstring(blanks));
+    if (std::ranges::any_of(toName, [](const SNamedFile& kept) { return Exists(kept.m_strPassing); })) {
+      DropLeftovers(path, EBeside::kUndone, log,
+                    L"; the file is not switched again, as the file kept beside it has no name of its own yet");
+      return true;
+    }
+    log(name + L"the undone file " + again);
   }
   const size_t headSize = bMarked ? kSwitchSignature.size() : 0;
   std::string head;

@@ -1823,6 +1823,49 @@ TEST_F(TextSwitchChangedTest, AFirstRowThatHoldsWhatIsLeftOfTheMarkGetsItsRowBac
   }
 }
 
+// The same edit where another program appended a row by the reading rule
+// behind the mark: the file as found is kept and the undone file is
+// switched again, the row read as written, but only once the kept file has
+// its name, since a new switch beside a kept file under its passing name
+// would be taken for that mend cut short. Where the log cannot be waited
+// for, the file stays undone and the kept file keeps its passing name for
+// the next run to name: no line says the file is switched again.
+TEST_F(TextSwitchChangedTest, AMendedFileIsSaidToBeSwitchedAgainOnlyWhereItIs) {
+  const std::string old = "writer;seq;text\ninit;7;caf\xE9\nold;1;caf\xE9\n", row = "py;\xCE\xA9 by the rule\n";
+  for (const bool bWaited : {true, false}) {
+    SCOPED_TRACE(testing::Message() << "waited " << bWaited);
+    LeaveSettled(m_path, old, row);
+    const std::string now = ReplaceUpToTheFF(Content());
+    std::ofstream(m_path, std::ios::binary) << now;
+    std::vector<std::wstring> lines;
+    const SwitchLog log([&lines](std::wstring_view line) { lines.emplace_back(line); },
+                        [&lines, bWaited](std::wstring_view line) {
+                          lines.emplace_back(line);
+                          return bWaited;
+                        });
+    {
+      CTextFile file;
+      ASSERT_TRUE(file.Open(m_path.wstring(), false, log));
+    }
+    const bool bSwitched = Content().starts_with("\xEF\xBB\xBF");
+    EXPECT_EQ(bSwitched, bWaited);
+    if (bSwitched) {
+      EXPECT_NE(Content().find("\n" + row), std::string::npos);
+    }
+    EXPECT_EQ(fs::exists(KeptPath(1)), bWaited);
+    EXPECT_EQ(std::ranges::any_of(lines,
+                                  [](const std::wstring& line) { return line.find(L"is switched again") != line.npos; }),
+              bSwitched);
+    SLogged next;
+    std::string bytes;
+    ASSERT_EQ(ReadWholeFile(m_path.wstring(), bytes, next.Log()), EReadResult::kOk);
+    EXPECT_EQ(ContentOf(KeptPath(1)), now);
+    EXPECT_EQ(next.m_lines.size(), bWaited ? 0u : 1u);
+    EXPECT_EQ(FilesInFolder(), 2);
+    for (const fs::directory_entry& entry : fs::directory_iterator(m_folder)) fs::remove(entry.path());
+  }
+}
+
 // A second kill of the finish of a changed file, once it has kept the file
 // as found and before it made a byte of the file anew, where a row's edit
 // had lengthened the file: the next load finishes it as the first would,
