@@ -436,7 +436,8 @@ inline bool MayReadWholeMisread(const SShared& shared, int n, const std::string&
 // had begun, which then holds none of the switch's state or is kept as
 // found: the README: "A file that holds none of the switch's state
 // (rewritten, replaced or cut since) is used as it is", the rows the
-// rewrite had turned to UTF-8 reading as the change left them; a file that
+// rewrite had turned to UTF-8, and this program's row written behind the
+// mark once it ended, reading as the change left them; a file that
 // then reads as windows-1252 "keeps reading as it did" through the next
 // switch.
 inline bool UsedAsItIs(const SChange& change) { return change.m_bMarkTaken; }
@@ -458,7 +459,8 @@ inline std::string RowOfUseApart(std::string bytes) {
 // its rows (the first so many), which are its to keep as written, in
 // whatever state the file was left, marked or not (bReadAsFound: but for
 // one used as it is that read as windows-1252, UsedAsItIs), and this
-// program's own rows, as it wrote them. U+FFFD stands only at a character written cut:
+// program's own rows, as it wrote them (but for its first row, written
+// behind the mark that the change then took away, in a file used so). U+FFFD stands only at a character written cut:
 // in the first part of a row written in two, or at the start of its rest.
 inline std::vector<std::string> CheckByReadingRule(const std::string& bytes, const SShared& shared, int appended,
                                                    bool bReadAsFound) {
@@ -474,7 +476,8 @@ inline std::vector<std::string> CheckByReadingRule(const std::string& bytes, con
     std::string line = text.substr(start, end - start);
     start = end + 1;
     if (line.ends_with('\r')) line.pop_back();
-    if (line.starts_with('w') && line.find(';') < 4 && std::ranges::find(kWriterRows, line) == kWriterRows.end())
+    if (line.starts_with('w') && line.find(';') < 4 && std::ranges::find(kWriterRows, line) == kWriterRows.end() &&
+        !(bReadAsFound && line == Misread(std::string(kWriterRows[0]))))
       fault("this program's row reads otherwise than written: '" + line.substr(0, 60) + "'");
     int n = -1;
     if (line.starts_with('a')) std::from_chars(line.data() + 1, line.data() + line.size(), n);
