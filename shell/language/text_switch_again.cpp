@@ -83,6 +83,12 @@ bool SwitchUndoneFile(CTextFile& file, const SSavedText& saved, int64_t from, bo
                undone + L"; the file as another program left it is kept as " + KeptNames(toName) +
                    std::wstring(blanks));
     if (std::ranges::any_of(toName, [](const SNamedFile& kept) { return Exists(kept.m_strPassing); })) {
+      // The undo then ends as one that does not switch again: the mark
+      // that stayed for the new switch gives way to the copy's first bytes.
+      std::string head;
+      if (bMarked && (!ReadBlock(saved.m_copy.Get(), 0, kSwitchSignature.size(), head) || !file.WriteAt(0, head) ||
+                      FileCalls().Sync(fd, true) != 0))
+        return false;
       DropLeftovers(path, EBeside::kUndone, log,
                     L"; the file is not switched again, as the file kept beside it has no name of its own yet");
       return true;
