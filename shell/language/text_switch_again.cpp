@@ -60,8 +60,9 @@ bool NoRoomForGrowth(CTextFile& file, const SSavedText& saved) {
 // tells where they begin should a kill cut the new switch short, and the
 // undone copy (UndoAndSwitchAgain) goes once it does. What the undo kept
 // beside the file is named first, in the undo's line (blanks: how it goes
-// on). Where the copy cannot be made, the old copies stay, and the next
-// run undoes and switches again. false (errno set) on failure.
+// on); where it keeps its passing name, the file stays undone. Where the
+// copy cannot be made, the old copies stay, and the next run undoes and
+// switches again. false (errno set) on failure.
 bool SwitchUndoneFile(CTextFile& file, const SSavedText& saved, int64_t from, bool bMarked,
                       std::wstring_view blanks) {
   const std::string& path = file.GetNativePath();

@@ -460,8 +460,9 @@ inline std::string RowOfUseApart(std::string bytes) {
 // whatever state the file was left, marked or not (bReadAsFound: but for
 // one used as it is that read as windows-1252, UsedAsItIs), and this
 // program's own rows, as it wrote them (but for its first row, written
-// behind the mark that the change then took away, in a file used so). U+FFFD stands only at a character written cut:
-// in the first part of a row written in two, or at the start of its rest.
+// behind the mark that the change then took away, in a file used so).
+// U+FFFD stands only at a character written cut: in the first part of a
+// row written in two, or at the start of its rest.
 inline std::vector<std::string> CheckByReadingRule(const std::string& bytes, const SShared& shared, int appended,
                                                    bool bReadAsFound) {
   std::vector<std::string> faults;
