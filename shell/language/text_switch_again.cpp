@@ -60,26 +60,41 @@ bool NoRoomForGrowth(CTextFile& file, const SSavedText& saved) {
 // tells where they begin should a kill cut the new switch short, and the
 // undone copy (UndoAndSwitchAgain) goes once it does. What the undo kept
 // beside the file is named first, in the undo's line (blanks: how it goes
-// on). Where the copy cannot be made, the old copies stay, and the next
-// run undoes and switches again. false (errno set) on failure.
+// on); where it keeps its passing name, the file stays undone. Where the
+// copy cannot be made, the old copies stay, and the next run undoes and
+// switches again. false (errno set) on failure.
 bool SwitchUndoneFile(CTextFile& file, const SSavedText& saved, int64_t from, bool bMarked,
                       std::wstring_view blanks) {
   const std::string& path = file.GetNativePath();
   const int fd = file.GetDescriptor();
   const SwitchLog& log = file.GetSwitchLog();
   const std::wstring name = L"'" + platform::FromUtf8(path) + L"': ";
+  const std::wstring undone =
+      name + L"a switch to UTF-8 left on a file another program changed since is undone, so that the change stays";
+  const std::wstring again =
+      L"is switched again, as rows that other programs appended behind its mark read as UTF-8 only in a switched file";
   const std::vector<SNamedFile> toName = FilesToName(path);
-  LogAndName(path, toName, log,
-             name + L"a switch to UTF-8 left on a file another program changed since is undone, so that the change "
-                    L"stays, and the file is switched again, as rows that other programs appended behind its mark "
-                    L"read as UTF-8 only in a switched file" +
-                 (toName.empty() ? L"" : L"; the file as another program left it is kept as " + KeptNames(toName)) +
-                 std::wstring(blanks));
-  // A file left under its passing name would be taken for what another
-  // switch kept.
-  if (std::ranges::any_of(toName, [](const SNamedFile& kept) { return Exists(kept.m_strPassing); })) {
-    DropLeftovers(path, EBeside::kUndone, log);
-    return true;
+  if (toName.empty()) {
+    log(undone + L", and the file " + again + std::wstring(blanks));
+  } else {
+    // A file left under its passing name would be taken for what another
+    // switch kept: the file is switched again only once the line that
+    // names it is written, so the line of the undo cannot say it is.
+    LogAndName(path, toName, log,
+               undone + L"; the file as another program left it is kept as " + KeptNames(toName) +
+                   std::wstring(blanks));
+    if (std::ranges::any_of(toName, [](const SNamedFile& kept) { return Exists(kept.m_strPassing); })) {
+      // The undo then ends as one that does not switch again: the mark
+      // that stayed for the new switch gives way to the copy's first bytes.
+      std::string head;
+      if (bMarked && (!ReadBlock(saved.m_copy.Get(), 0, kSwitchSignature.size(), head) || !file.WriteAt(0, head) ||
+                      FileCalls().Sync(fd, true) != 0))
+        return false;
+      DropLeftovers(path, EBeside::kUndone, log,
+                    L"; the file is not switched again, as the file kept beside it has no name of its own yet");
+      return true;
+    }
+    log(name + L"the undone file " + again);
   }
   const size_t headSize = bMarked ? kSwitchSignature.size() : 0;
   std::string head;

@@ -36,13 +36,15 @@ namespace fs = std::filesystem;
 inline std::string Misread(const std::string& text) { return platform::ToUtf8(DecodeWindows1252(text)); }
 
 // A row the other program wrote in parts, as bytes written: its first
-// part, its rest (without the line end), and the row a switch leaves of
-// them where it read the first part as windows-1252, the rest coming
-// behind the switched text as written (a last row of the old content
-// not ended, as the other program writes in UTF-8 before the mark).
+// part, its rest (without the line end), and the rows a switch leaves of
+// them where it read the first part as windows-1252 (a last row of the
+// old content not ended, as the other program writes in UTF-8 before the
+// mark): the rest coming behind the switched text as written, or, where
+// it came before the region settled, converted with the row it ends.
 struct SCutRow {
   std::string m_strFirst, m_strRest;
   std::string FirstMisread() const { return Misread(m_strFirst) + m_strRest; }
+  std::string WholeMisread() const { return Misread(m_strFirst + m_strRest); }
 };
 inline std::optional<SCutRow> CutRowOf(const SShared& shared, int n) {
   const size_t cut = shared.m_cutAt[static_cast<size_t>(n)];
@@ -418,11 +420,24 @@ inline bool MayReadMisread(const SShared& shared, int n, EReading reading) {
          (reading == EReading::kWindows1252 || (shared.m_atSwitch[static_cast<size_t>(n)] & kWholeAtASwitch) != 0);
 }
 
+// Whether a row that the other program wrote in UTF-8 into a file without
+// a mark, and had not ended when a switch began, may read as mojibake
+// whole: its first part, not cut inside a character, is converted as the
+// old content is, and so is its rest where it came before the region
+// settled, since it ends that row. The README: "So does a row that another
+// program has begun and not ended when the switch begins (the old
+// content's last bytes): (...) else it is converted as the old content is."
+inline bool MayReadWholeMisread(const SShared& shared, int n, const std::string& line, const SCutRow& cut) {
+  return shared.m_written[static_cast<size_t>(n)] == EWritten::kUtf8Unmarked &&
+         (shared.m_atSwitch[static_cast<size_t>(n)] & kOpenAtASwitch) != 0 && line == RowText(cut.WholeMisread());
+}
+
 // Whether the change took the mark from the start of a file whose rewrite
 // had begun, which then holds none of the switch's state or is kept as
 // found: the README: "A file that holds none of the switch's state
 // (rewritten, replaced or cut since) is used as it is", the rows the
-// rewrite had turned to UTF-8 reading as the change left them; a file that
+// rewrite had turned to UTF-8, and this program's row written behind the
+// mark once it ended, reading as the change left them; a file that
 // then reads as windows-1252 "keeps reading as it did" through the next
 // switch.
 inline bool UsedAsItIs(const SChange& change) { return change.m_bMarkTaken; }
@@ -444,8 +459,10 @@ inline std::string RowOfUseApart(std::string bytes) {
 // its rows (the first so many), which are its to keep as written, in
 // whatever state the file was left, marked or not (bReadAsFound: but for
 // one used as it is that read as windows-1252, UsedAsItIs), and this
-// program's own rows, as it wrote them. U+FFFD stands only at a character written cut:
-// in the first part of a row written in two, or at the start of its rest.
+// program's own rows, as it wrote them (but for its first row, written
+// behind the mark that the change then took away, in a file used so).
+// U+FFFD stands only at a character written cut: in the first part of a
+// row written in two, or at the start of its rest.
 inline std::vector<std::string> CheckByReadingRule(const std::string& bytes, const SShared& shared, int appended,
                                                    bool bReadAsFound) {
   std::vector<std::string> faults;
@@ -460,7 +477,8 @@ inline std::vector<std::string> CheckByReadingRule(const std::string& bytes, con
     std::string line = text.substr(start, end - start);
     start = end + 1;
     if (line.ends_with('\r')) line.pop_back();
-    if (line.starts_with('w') && line.find(';') < 4 && std::ranges::find(kWriterRows, line) == kWriterRows.end())
+    if (line.starts_with('w') && line.find(';') < 4 && std::ranges::find(kWriterRows, line) == kWriterRows.end() &&
+        !(bReadAsFound && line == Misread(std::string(kWriterRows[0]))))
       fault("this program's row reads otherwise than written: '" + line.substr(0, 60) + "'");
     int n = -1;
     if (line.starts_with('a')) std::from_chars(line.data() + 1, line.data() + line.size(), n);
@@ -478,7 +496,9 @@ inline std::vector<std::string> CheckByReadingRule(const std::string& bytes, con
       fault("mojibake of an old row written in windows-1252: '" + line.substr(0, 60) + "'");
     if (!bAppended || !IsMisread(line) || bReadAsFound || MayReadMisread(shared, n, reading)) continue;
     const std::optional<SCutRow> cut = CutRowOf(shared, n);
-    if (cut && MayConvertFirstPart(shared, n, *cut) && line == RowText(cut->FirstMisread())) continue;
+    if (cut && MayConvertFirstPart(shared, n, *cut) &&
+        (line == RowText(cut->FirstMisread()) || MayReadWholeMisread(shared, n, line, *cut)))
+      continue;
     static constexpr std::array<const char*, 6> kHow = {
         "", "in windows-1252", "in UTF-8 without a mark", "in UTF-8 behind the mark", "in UTF-16", "in UTF-16"};
     fault(std::string("mojibake of a row written ") + kHow[static_cast<size_t>(shared.m_written[static_cast<size_t>(n)])] +

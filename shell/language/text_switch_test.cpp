@@ -1823,6 +1823,66 @@ TEST_F(TextSwitchChangedTest, AFirstRowThatHoldsWhatIsLeftOfTheMarkGetsItsRowBac
   }
 }
 
+// Where another program appended a row by the reading rule behind the
+// mark, the undone file is switched again, the row read as written, but
+// only once what is kept beside it under a passing name has its own name,
+// since a new switch beside the file kept for a mend would be taken for
+// that mend cut short: the edit that left what is left of the mark in the
+// first row, and an edit in place beside the switch's text that an earlier
+// run could not name. Where the log cannot be waited for, the file stays
+// undone, its first bytes its own, and no line says it is switched again;
+// the next run names what is kept.
+TEST_F(TextSwitchChangedTest, AnUndoneFileIsSaidToBeSwitchedAgainOnlyWhereItIs) {
+  const std::string old = "writer;seq;text\ninit;7;caf\xE9\nold;1;caf\xE9\n", row = "py;\xCE\xA9 by the rule\n";
+  const std::string switchedText = AppendedPath().substr(0, AppendedPath().size() - 8) + "switched";
+  struct SCase {
+    std::string (*edit)(std::string);
+    bool bTextLeft;  // the switch's text left under its passing name
+    std::string kept;
+  } cases[] = {
+      {ReplaceUpToTheFF, false, KeptPath(1)},
+      {[](std::string text) { return text.replace(text.find("init;7;"), 7, "INIT;7;"); }, true,
+       m_path.string() + ".switched-to-utf8"},
+  };
+  for (const SCase& c : cases) {
+    for (const bool bWaited : {true, false}) {
+      SCOPED_TRACE(testing::Message() << "kept " << c.kept << " waited " << bWaited);
+      LeaveSettled(m_path, old, row);
+      const std::string now = c.edit(Content());
+      std::ofstream(m_path, std::ios::binary) << now;
+      if (c.bTextLeft) std::ofstream(switchedText, std::ios::binary) << "\xEF\xBB\xBF" "earlier;text\n";
+      std::vector<std::wstring> lines;
+      const SwitchLog log([&lines](std::wstring_view line) { lines.emplace_back(line); },
+                          [&lines, bWaited](std::wstring_view line) {
+                            lines.emplace_back(line);
+                            return bWaited;
+                          });
+      {
+        CTextFile file;
+        ASSERT_TRUE(file.Open(m_path.wstring(), false, log));
+      }
+      const bool bSwitched = Content().starts_with("\xEF\xBB\xBF");
+      EXPECT_EQ(bSwitched, bWaited);
+      EXPECT_TRUE(Content().starts_with((bSwitched ? "\xEF\xBB\xBF" : "") + old.substr(0, 4)));
+      EXPECT_NE(Content().find("\n" + row), std::string::npos);
+      EXPECT_EQ(fs::exists(c.kept), bWaited);
+      EXPECT_EQ(std::ranges::any_of(
+                    lines, [](const std::wstring& line) { return line.find(L"is switched again") != line.npos; }),
+                bSwitched);
+      SLogged next;
+      std::string bytes;
+      ASSERT_EQ(ReadWholeFile(m_path.wstring(), bytes, next.Log()), EReadResult::kOk);
+      EXPECT_TRUE(fs::exists(c.kept));
+      if (!c.bTextLeft) {
+        EXPECT_EQ(ContentOf(c.kept), now);
+      }
+      EXPECT_EQ(next.m_lines.size(), bWaited ? 0u : 1u);
+      EXPECT_EQ(FilesInFolder(), 2);
+      for (const fs::directory_entry& entry : fs::directory_iterator(m_folder)) fs::remove(entry.path());
+    }
+  }
+}
+
 // A second kill of the finish of a changed file, once it has kept the file
 // as found and before it made a byte of the file anew, where a row's edit
 // had lengthened the file: the next load finishes it as the first would,
