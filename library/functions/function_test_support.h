@@ -94,23 +94,30 @@ inline void ExpectStopsPerBlock(CExEval& eval, CFakeEvalResolver& resolver, cons
   resolver.m_nStopFrom = 0;
 }
 
+#if defined(__SANITIZE_THREAD__)
+constexpr bool kThreadSanitized = true;
+#elif defined(__has_feature)
+constexpr bool kThreadSanitized = __has_feature(thread_sanitizer);
+#else
+constexpr bool kThreadSanitized = false;
+#endif
+
 // A function of long work takes no large memory between two questions of
 // its stop test (nor before the first or after the last): a result of many
 // megabytes zeroed or filled whole in one go would hold a stop up for
 // seconds on an hour of samples. The expression evaluates to a result of at
-// least 32 MiB while the process first touches less than 16 MiB from one
-// question to the next.
+// least 32 MiB while no reading of the memory in use, from one question to
+// the next, finds 16 MiB more than the one before.
 inline void ExpectTakesMemoryBetweenStopQuestions(CExEval& eval, CFakeEvalResolver& resolver,
                                                   const std::wstring& text) {
   SCOPED_TRACE(testing::PrintToString(text));
-  const CSmallPagesOnly smallPages;
-  if (!smallPages.IsOn()) GTEST_SKIP() << "huge pages cannot be turned off: a page fault is no measure";
+  if (kThreadSanitized) GTEST_SKIP() << "ThreadSanitizer takes shadow memory of several bytes for each byte written";
   constexpr long long kMostTaken = 16LL << 20;
   std::mutex mutex;
-  long long last = TouchedBytes(), most = 0;
+  long long last = ResidentBytes(), most = 0;
   const auto read = [&] {
     const std::lock_guard<std::mutex> lock(mutex);
-    const long long now = TouchedBytes();
+    const long long now = ResidentBytes();
     most = std::max(most, now - last);
     last = now;
   };
