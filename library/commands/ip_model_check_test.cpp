@@ -83,6 +83,9 @@ constexpr int kSendTimeout = 3000;
 // What a step's macro may take on top, on busy cores: the driver builds the
 // text of a big SEND (8 MiB) by doubling it.
 constexpr milliseconds kMacroWork{20000};
+// How long an item may take to read `bytes` more on busy cores under the
+// sanitizers: the step's limit and a second for each MiB.
+Clock::time_point ReadDeadline(size_t bytes) { return Clock::now() + kStepLimit + milliseconds(1000) * (bytes >> 20); }
 // What an item holds unread before it stops reading (README: "the 64 MiB an
 // item holds unread").
 constexpr size_t kHeldLimit = size_t{64} << 20;
@@ -1631,7 +1634,7 @@ class CSchedule {
 
   // Waits until the item's RECEIVE messages counted all it was written.
   void AwaitTaken() {
-    const Clock::time_point deadline = Clock::now() + kStepLimit;
+    const Clock::time_point deadline = ReadDeadline(m_nTakenTotal - std::min(m_link->got, m_nTakenTotal));
     while (m_failure.empty() && m_link->got < m_nTakenTotal)
       if (!Collect(deadline)) Fail("the item took " + std::to_string(m_link->got) + " bytes of " +
                                    std::to_string(m_nTakenTotal) + " within the time-out");
@@ -2194,7 +2197,7 @@ class CSchedule {
     const auto differ = [&] {
       Fail("the item took " + std::to_string(m_link->got) + " bytes, the model " + std::to_string(m_link->model.kept));
     };
-    const Clock::time_point deadline = Clock::now() + kStepLimit;
+    const Clock::time_point deadline = ReadDeadline(m_link->model.kept - std::min(m_link->got, m_link->model.kept));
     while (m_failure.empty() && m_link->got < m_link->model.kept)
       if (!Collect(deadline)) differ();
     if (m_link->got > m_link->model.kept) differ();

@@ -214,12 +214,16 @@ size_t TcpSocket::Abandon() {
   // The close resets the link, which throws away what the system has not
   // sent yet: what is named as not sent does not arrive later. What it sent
   // lies within the peer's window, and the peer reads it as ever: bytes it
-  // has not acknowledged yet are not lost.
+  // has not acknowledged yet are not lost. The close follows the count at
+  // once, since what the system sends meanwhile arrives though counted.
   const linger reset{1, 0};
   setsockopt(m_fd, SOL_SOCKET, SO_LINGER, &reset, sizeof reset);
   tcp_info info;
-  if (!ReadTcpInfo(m_fd, info)) return Unacknowledged();
-  return info.tcpi_notsent_bytes - (m_bHalfClosed && info.tcpi_notsent_bytes > 0 ? 1 : 0);
+  const size_t notSent = !ReadTcpInfo(m_fd, info) ? Unacknowledged()
+                         : info.tcpi_notsent_bytes - (m_bHalfClosed && info.tcpi_notsent_bytes > 0 ? 1 : 0);
+  close(m_fd);
+  m_fd = -1;
+  return notSent;
 }
 
 size_t TcpSocket::FinishSending(std::chrono::steady_clock::time_point deadline,

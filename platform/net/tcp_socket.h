@@ -90,7 +90,7 @@ class TcpSocket {
   size_t Unacknowledged() const;
   // The connection was reset (*error holds why); false while it lives.
   bool IsReset(int* error) const;
-  // The close is to reset the link; the bytes that then never go.
+  // Closes the socket so that the link is reset; the bytes that then never go.
   size_t Abandon();
 
   const ThreadId m_owner;
