@@ -115,7 +115,6 @@ class ScriptEditor : public QObject {
   int currentLine_ = -1;
   bool scrollPending_ = false;
   QTimer scrollTimer_;
-  bool append_ = false;
   int outputStyle_ = 1;
   // Console.
   std::wstring prompt_ = L"> ";
