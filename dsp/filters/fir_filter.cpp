@@ -39,7 +39,6 @@ bool CFirFilter::Design(double f1, double f2, int length, const std::function<bo
       stop.ForEach(0, taps, tapsPerBlock,
                    [&](int64_t i) { m_coefficients[i] *= 0.54 - 0.46 * std::cos(2 * pi * i / (taps - 1)); });
   if (!designed) return FreeAfterStop();
-  m_nOldest = 0;
   return stop.Assign(m_delay, 2 * static_cast<size_t>(taps), 0.0) || FreeAfterStop();
 }
 
