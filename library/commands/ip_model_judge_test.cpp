@@ -36,13 +36,16 @@ SSegment Segment(const std::vector<int>& ids, size_t written, size_t consumed, b
   return seg;
 }
 
-// The check of a RECEIVE /H over several connections, as the model check
-// makes it: the answer, then the lines, against the model of the segment
-// at the front. Empty where the RECEIVE passes.
-std::string JudgedReceive(const SSegment* front, const std::string& rc, const std::vector<std::string>& lines) {
+// The checks of a RECEIVE /H over several connections, as the model check
+// makes them: its answer, and the lines it logged, against the model of the
+// segment at the front. Each empty where it passes.
+struct SJudgedReceive {
+  std::string m_strAnswer, m_strLines;
+  bool Passed() const { return m_strAnswer.empty() && m_strLines.empty(); }
+};
+SJudgedReceive JudgedReceive(const SSegment* front, const std::string& rc, const std::vector<std::string>& lines) {
   const SLinksReceive model = ModelLinksReceive(front);
-  const std::string wrong = AnswerDiffers("h", rc, "", model.expected, false);
-  return wrong.empty() ? LinesDiffer("h", rc, lines, model.lines) : wrong;
+  return {AnswerDiffers("h", rc, "", model.expected, false), LinesDiffer("h", rc, lines, model.lines)};
 }
 
 // The first connection brought m0 and m1, its end cut m1 after 20 bytes,
@@ -56,38 +59,41 @@ class LinksJudgeTest : public testing::Test {
 };
 
 TEST_F(LinksJudgeTest, PassesSoundReceives) {
-  EXPECT_EQ(JudgedReceive(&m_cut, "@rc 7 " + kCutText, {m_cutLine}), "");
-  EXPECT_EQ(JudgedReceive(&m_next, "@rc 0 2 m2", {}), "");
+  EXPECT_TRUE(JudgedReceive(&m_cut, "@rc 7 " + kCutText, {m_cutLine}).Passed());
+  EXPECT_TRUE(JudgedReceive(&m_next, "@rc 0 2 m2", {}).Passed());
   const SSegment unknown = Segment({0, 1}, m_nOne + 20, m_nOne, false);
-  EXPECT_EQ(JudgedReceive(&unknown, "@rc 7 Receive: incomplete message", {}), "");
-  EXPECT_EQ(JudgedReceive(nullptr, "@rc 7 Receive: no data to receive", {}), "");
+  EXPECT_TRUE(JudgedReceive(&unknown, "@rc 7 Receive: incomplete message", {}).Passed());
+  EXPECT_TRUE(JudgedReceive(nullptr, "@rc 7 Receive: no data to receive", {}).Passed());
 }
 
 TEST_F(LinksJudgeTest, FailsEveryWrongReceive) {
   const SSegment secondRead = Segment({2, 3}, 2 * m_nOne, m_nOne, false);
+  // Each caught by its answer, or where the answer is right by its lines.
   struct SCase {
     const char* m_what;
     const SSegment* m_front;
     std::string m_rc;
     std::vector<std::string> m_lines;
+    bool m_bByLines = false;
   };
   const std::vector<SCase> cases = {
       // m1's 20 bytes and the rest of a message from the next connection.
       {"a message glued from two connections", &m_cut, "@rc 0 2 m1", {}},
-      {"a RECEIVE that answered 0 for a cut message", &m_cut, "@rc 0 1 m1", {}},
+      {"a RECEIVE that answered 0 for a cut message", &m_cut, "@rc 0 1 m1", {m_cutLine}},
       {"a cut message taken for one still arriving", &m_cut, "@rc 7 Receive: incomplete message", {}},
-      {"a cut message refused with no line counting its bytes", &m_cut, "@rc 7 " + kCutText, {}},
+      {"a cut message refused with no line counting its bytes", &m_cut, "@rc 7 " + kCutText, {}, true},
       {"a cut message whose line counts bytes of the next connection too", &m_cut, "@rc 7 " + kCutText,
-       {"IP i RECEIVE /H: message cut by the end of its connection, 120 of its bytes came"}},
+       {"IP i RECEIVE /H: message cut by the end of its connection, 120 of its bytes came"}, true},
       // After the /C of m1, the front is the second connection's.
       {"a /C that freed the next connection's first message too", &m_next, "@rc 0 2 m3", {}},
       {"a message read twice", &secondRead, "@rc 0 2 m2", {}},
       {"a message lost", &secondRead, "@rc 7 Receive: no data to receive", {}},
-      {"a whole message with a line nobody asked for", &m_next, "@rc 0 2 m2", {m_cutLine}},
+      {"a whole message with a line nobody asked for", &m_next, "@rc 0 2 m2", {m_cutLine}, true},
   };
   for (const SCase& c : cases) {
     SCOPED_TRACE(c.m_what);
-    EXPECT_NE(JudgedReceive(c.m_front, c.m_rc, c.m_lines), "");
+    const SJudgedReceive judged = JudgedReceive(c.m_front, c.m_rc, c.m_lines);
+    EXPECT_NE(c.m_bByLines ? judged.m_strLines : judged.m_strAnswer, "");
   }
   // "RESET then CONNECT connects again"
   EXPECT_NE(AnswerDiffers("connect", "@rc 7 Transport endpoint is not connected", "", "@rc 0", false), "");
