@@ -123,7 +123,8 @@ TEST(SentJudgeTest, EveryByteArrivesOrIsCountedOnce) {
       {"a byte counted by RESET and by another line", first, 10, counted, {otherError}},
       {"a byte counted by two lines", first, 0, "", {error, otherError}},
       {"bytes lost without a count", first, 0, "", {}},
-      {"a SEND cut and glued to the next", first.substr(0, 3) + second, 0, "", {}},
+      {"a SEND cut and glued to the next, its rest counted", first.substr(0, 3) + second, 0, "",
+       {"@error IP i ERROR 3 bytes not sent to 127.0.0.1:4000"}},
       {"a SEND that came twice", sent + second, 0, "", {}},
   };
   for (const SCase& c : cases) {
