@@ -65,6 +65,7 @@
 #include <utility>
 #include <vector>
 
+#include "library/commands/ip_model_judge_test_support.h"
 #include "library/interpreter/interpreter_test_support.h"
 #include "platform/memory/allocation_probe.h"
 #include "platform/net/loopback_listener_test_support.h"
@@ -93,16 +94,12 @@ constexpr size_t kHeldLimit = size_t{64} << 20;
 constexpr size_t kLargeBody = size_t{1} << 20;
 // A message longer than an item holds unread: RECEIVE makes room for it.
 constexpr size_t kHuge = 72000000;
-constexpr size_t kHeaderSize = 15;
 // "one `/C` per block of up to 64 KiB"
 constexpr size_t kBlockLimit = size_t{64} << 10;
 
 // The item's ERROR texts at the peer's close or reset.
 const std::string kClosedText = "connection closed by the peer";
 const std::string kResetText = "Connection reset by peer";
-// RECEIVE's refusal of a message, or its header, that the end of its
-// connection cut.
-const std::string kCutText = "Receive: message cut by the end of its connection";
 
 // Reads commands from c, one header frame of rows at a time (the item, i
 // or j, then the step and its arguments), runs them and logs what they gave
@@ -280,35 +277,6 @@ END
 EXIT
 )";
 
-void PutLE(std::string& out, uint32_t value, int bytes) {
-  for (int shift = 0; shift < 8 * bytes; shift += 8) out += static_cast<char>((value >> shift) & 0xFF);
-}
-
-uint32_t GetLE(std::string_view in, size_t at, int bytes) {
-  uint32_t value = 0;
-  for (int i = 0; i < bytes; ++i) value |= uint32_t{static_cast<uint8_t>(in[at + i])} << (8 * i);
-  return value;
-}
-
-// A header's fixed fields, then the counted delimiters as they stand.
-std::string Header(uint32_t headerLength, uint32_t length, uint32_t width, const std::string& counted) {
-  std::string header;
-  PutLE(header, headerLength, 4);
-  PutLE(header, length, 4);
-  PutLE(header, width, 2);
-  return header + counted;
-}
-
-// The counted delimiters of the default ones ("*"): no start, LF, no end
-// (one zero byte); an integer message has no separator.
-const std::string kTextCounts("\0\1\n\1\0", 5);
-const std::string kValueCounts("\0\1\0", 3);
-
-// A text frame with a header for the default delimiters.
-std::string HeaderFrame(const std::string& body) {
-  return Header(kHeaderSize, static_cast<uint32_t>(kHeaderSize + body.size()), 0, kTextCounts) + body;
-}
-
 // What a peer says while it talks on its own: messages "t0", "t1", ... of
 // one size, each a row of its name and a row of letters.
 constexpr size_t kChatterFrame = 1000;
@@ -324,64 +292,6 @@ std::string Chatter(size_t from, size_t n) {
   std::string bytes;
   for (size_t k = from / kChatterFrame; k * kChatterFrame < from + n; ++k) bytes += ChatterFrame(k);
   return bytes.substr(from % kChatterFrame, n);
-}
-
-struct SMessage {
-  bool header;        // it begins with a header, sound or not
-  size_t start, end;  // in the stream
-};
-
-// The text rows a RECEIVE makes of a body (up to its zero or end delimiter):
-// "a separator at the very end of the body yields no further piece".
-std::vector<std::string> Rows(std::string_view body, std::string_view separator = "\n") {
-  std::vector<std::string> rows;
-  for (size_t at = 0; at < body.size();) {
-    size_t next = separator.empty() ? std::string_view::npos : body.find(separator, at);
-    if (next == std::string_view::npos) next = body.size();
-    rows.emplace_back(body.substr(at, next - at));
-    at = next + separator.size();
-  }
-  return rows;
-}
-
-// What a RECEIVE /H (delimiters "* * *") makes of the header at the front of
-// what is held.
-struct SJudged {
-  enum { kShort, kWrong, kSound } kind;
-  size_t length = 0;  // its message's, header included
-  uint32_t width = 0;
-  size_t headerLength = 0;
-  std::string wrong{};            // the header's own error
-  std::string separator{}, end{};  // as the header gives them; an empty one travels as one zero byte
-};
-
-SJudged Judge(std::string_view held) {
-  // "A message whose header has not all arrived is an incomplete message"
-  if (held.size() < 10) return {SJudged::kShort};
-  const uint32_t width = GetLE(held, 8, 2);
-  // "A header that is wrong (a width other than 0, 1, 2 and 4, ...)"
-  if (width != 0 && width != 1 && width != 2 && width != 4)
-    return {SJudged::kWrong, 0, 0, 0, "ReadHeader: invalid header format"};
-  // "(... a header length the delimiters do not give)": 12 + L1 + L3 for an
-  // integer message, 13 + L1 + L2 + L3 for a text message
-  const size_t headerLength = width == 0 ? 15 : 13;
-  const SJudged wrongLength{SJudged::kWrong, 0, 0, 0, "ReadHeader: invalid header length"};
-  if (GetLE(held, 0, 4) != headerLength) return wrongLength;
-  if (held.size() < headerLength) return {SJudged::kShort};
-  SJudged judged{SJudged::kSound};
-  judged.length = GetLE(held, 4, 4);
-  judged.width = width;
-  judged.headerLength = headerLength;
-  // "message length in bytes, header included"; the counts are those of the
-  // delimiters' lengths the receiver knows.
-  const std::string_view counts = held.substr(10, headerLength - 10);
-  const bool counted = counts[0] == 0 && counts[1] == 1 && (width != 0 || counts[3] == 1);
-  if (judged.length < headerLength || !counted) return wrongLength;
-  // "An empty separator or end delimiter is written in the header as one zero byte"
-  const auto delimiter = [](char c) { return c == 0 ? std::string() : std::string(1, c); };
-  judged.separator = width == 0 ? delimiter(counts[2]) : std::string();
-  judged.end = delimiter(counts[width == 0 ? 4 : 2]);
-  return judged;
 }
 
 // What the README's rules make of one step, and of the stream as the item
@@ -456,20 +366,6 @@ class CStreamModel {
     reserved = frontKnown = 0;
     frontNamed = frontWrong = false;
   }
-};
-
-// A connection's bytes as the item holds them: what the peer wrote on it,
-// read or freed from the front. Nothing joins them to the next
-// connection's.
-struct SSegment {
-  std::string stream;              // its messages, then what the peer's talk brought
-  std::vector<SMessage> messages;  // of the stream, before the talk
-  size_t writeEnd = 0;             // where the peer's writes stop: its end may cut a message
-  size_t written = 0;              // what the peer wrote, which the item took
-  size_t consumed = 0;             // read or freed
-  bool ended = false;              // the item knows that the connection ended
-  size_t Held() const { return written - consumed; }
-  std::string_view HeldBytes() const { return std::string_view(stream).substr(consumed, Held()); }
 };
 
 // The peer: writes from a thread of its own (a write the item does not take
@@ -1137,14 +1033,6 @@ class CSchedule {
       Clear();
   }
 
-  // "the body ends at the first occurrence of the end delimiter ..., or at
-  // the message's end when the end delimiter is empty or does not occur; the
-  // terminating zero ends the text in any case"
-  static std::string_view BodyOf(std::string_view message, const std::string& end) {
-    std::string_view body = message.substr(0, message.find('\0'));
-    return end.empty() ? body : body.substr(0, body.find(end));
-  }
-
   // "Integer message: the end delimiter must be the last L3 bytes of the
   // message ... The values fill the bytes between the delimiters"; false
   // with the refusal where the message is refused.
@@ -1353,21 +1241,7 @@ class CSchedule {
   // Where what the peer got leaves what the SENDs sent, in their messages;
   // empty where it is a start of it.
   std::string Divergence(const std::string& received) const {
-    const std::string& sent = m_link->model.sent;
-    const size_t common = std::min(received.size(), sent.size());
-    size_t at = 0;
-    while (at < common && received[at] == sent[at]) ++at;
-    if (at == received.size()) return "";
-    const std::vector<size_t>& ends = m_link->sentEnds;
-    const size_t k = static_cast<size_t>(std::upper_bound(ends.begin(), ends.end(), at) - ends.begin());
-    const size_t start = k == 0 ? 0 : ends[k - 1];
-    std::string next;
-    for (const char c : received.substr(at, 16)) next += std::isprint(static_cast<unsigned char>(c)) ? std::string(1, c) : "\\" + std::to_string(static_cast<int>(c));
-    const size_t length = k < ends.size() ? ends[k] - start : 0;
-    return "the peer got " + std::to_string(received.size()) + " bytes: SEND " + std::to_string(k + 1) + " of " +
-           std::to_string(m_link->sentEnds.size()) + " (" + std::to_string(length) + " bytes of '" +
-           (k < m_link->sentEnds.size() ? std::string(1, sent[start]) : std::string("?")) + "') cut after " +
-           std::to_string(at - start) + " bytes and glued to \"" + next + "\"";
+    return DivergenceOf(m_link->model.sent, m_link->sentEnds, received);
   }
 
   // The peer reads again: what the SENDs sent comes whole, in order.
@@ -1666,43 +1540,16 @@ class CSchedule {
   // connections say; a refusal is freed with /C at once or late.
   void ReceiveLinks() {
     SSegment* seg = FrontSegment();
-    std::string expected, line;
-    bool cut = false, wrong = false, whole = false;
-    size_t length = 0;
-    if (!seg || seg->Held() == 0) {
-      expected = "@rc 7 Receive: no data to receive";
-    } else {
-      const std::string_view held = seg->HeldBytes();
-      const SJudged judged = Judge(held);
-      length = judged.length;
-      if (judged.kind == SJudged::kWrong) {
-        wrong = true;
-        expected = "@rc 7 Receive: invalid header";
-      } else if (judged.kind == SJudged::kShort || length > held.size()) {
-        // "a message, or its header, that the end of its connection ...
-        // cuts is refused (7, "Receive: message cut by the end of its
-        // connection")"; "a RECEIVE before the item has learnt of the close
-        // (its ERROR) still answers "Receive: incomplete message"".
-        cut = seg->ended;
-        expected = cut ? "@rc 7 " + kCutText : "@rc 7 Receive: incomplete message";
-      } else {
-        whole = true;
-        const std::vector<std::string> rows =
-            Rows(BodyOf(held.substr(judged.headerLength, length - judged.headerLength), judged.end), judged.separator);
-        expected = rows.empty() ? "@rc 0 0" : "@rc 0 " + std::to_string(rows.size()) + " " + rows[0];
-      }
-    }
-    // "and logs one line saying how many of its bytes came"
-    const std::vector<std::string> lines =
-        cut ? std::vector<std::string>{std::to_string(seg->Held())} : std::vector<std::string>{};
-    LinksStep("h", expected, lines);
+    const SLinksReceive model = ModelLinksReceive(seg);
+    const std::string& expected = model.expected;
+    LinksStep("h", expected, model.lines);
     if (!m_failure.empty()) return;
     if (!m_deferred.empty()) return Fail(m_deferred);
     if (expected.rfind("@rc 7 ", 0) == 0 && m_emsg != expected.substr(6))
       return Fail("EMSG after \"h\" was \"" + m_emsg + "\", the answer \"" + expected.substr(6) + "\"");
-    if (whole) seg->consumed += length;
-    if (wrong) return ClearWrongHeader();
-    if (cut) {
+    if (model.whole) seg->consumed += model.length;
+    if (model.wrong) return ClearWrongHeader();
+    if (model.cut) {
       m_nCutBytes = seg->Held();
       m_bLateClear = true;
       if (m_random() % 2 == 0) ClearLinks();
@@ -1876,28 +1723,13 @@ class CSchedule {
     const std::string rc = Command(rows);
     m_log += "(" + rc.substr(std::min<size_t>(4, rc.size()), 40) + ") ";
     if (!m_failure.empty()) return rc;
-    if (!expected.empty() && (prefix ? rc.rfind(expected, 0) != 0 : rc != expected))
-      Fail("\"" + shown + "\" gave \"" + rc + "\" (EMSG \"" + m_emsg + "\"), the model \"" + expected + "\"");
+    if (const std::string wrong = AnswerDiffers(shown, rc, m_emsg, expected, prefix); !wrong.empty()) Fail(wrong);
     const std::vector<std::string> got(m_link->lines.begin() + static_cast<std::ptrdiff_t>(before), m_link->lines.end());
-    bool match = got.size() == lines.size();
-    for (size_t k = 0; match && k < got.size(); ++k) match = Names(got[k], lines[k]);
-    if (!match) {
-      std::string text = "\"" + shown + "\" (" + rc + ") logged " + std::to_string(got.size()) + " lines, the model " +
-                         std::to_string(lines.size()) + ":";
-      for (const std::string& line : got) text += "\n    got:   " + line;
-      for (const std::string& line : lines) text += "\n    model: a line with \"" + line + "\"";
+    if (const std::string text = LinesDiffer(shown, rc, got, lines); !text.empty()) {
       if (defer) m_deferred = text;
       else Fail(text);
     }
     return rc;
-  }
-
-  // Whether `line` holds `text`, not as a part of a longer number.
-  static bool Names(const std::string& line, const std::string& text) {
-    const auto digit = [&](size_t at) { return at < line.size() && std::isdigit(static_cast<unsigned char>(line[at])); };
-    for (size_t at = line.find(text); at != std::string::npos; at = line.find(text, at + 1))
-      if ((at == 0 || !digit(at - 1)) && !digit(at + text.size())) return true;
-    return false;
   }
 
   // Messages that a drain reads one by one: a wrong header (one that agrees
@@ -1962,68 +1794,8 @@ class CSchedule {
   // from there (and every message that began in them), and its count of
   // the whole messages among them is theirs.
   void CheckDrain() {
-    const std::vector<SMessage>& messages = m_link->model.messages;
-    const size_t total = messages.size();
-    std::vector<bool> received(total, false), named(total, false);
-    size_t count = 0, front = 0;
-    const auto at = [&](size_t offset) {
-      size_t id = 0;
-      while (id < total && messages[id].end <= offset) ++id;
-      return id;
-    };
-    for (const std::string& line : m_drain) {
-      if (line.rfind("@d 0 m", 0) == 0) {
-        const size_t id = std::strtoull(line.c_str() + 6, nullptr, 10);
-        if (id != at(front) || received[id])
-          return Fail("the drain read m" + std::to_string(id) + " where m" + std::to_string(at(front)) +
-                      " was next: " + (id > at(front) ? "what lay between went without a line" : "out of order"));
-        received[id] = true;
-        ++count;
-        front = messages[id].end;
-      } else if (line.find("no memory for the rows of a message") != std::string::npos) {
-        // Its /C frees it by its length.
-        const size_t id = at(front);
-        if (id < total) {
-          named[id] = true;
-          front = messages[id].end;
-        }
-      } else if (const size_t freed = line.find("RECEIVE /C: freed "); freed != std::string::npos) {
-        const size_t bytes = std::strtoull(line.c_str() + freed + 18, nullptr, 10);
-        size_t whole = 0;
-        for (size_t id = at(front); id < total && messages[id].start < front + bytes; ++id) {
-          named[id] = true;
-          if (messages[id].start > front && messages[id].end <= front + bytes) ++whole;
-        }
-        const std::string among = "whole messages with a header the item accepts among them: ";
-        if (const size_t said = line.find(among); said != std::string::npos &&
-                                                  std::strtoull(line.c_str() + said + among.size(), nullptr, 10) != whole)
-          return Fail("\"" + line + "\": the bytes it freed held " + std::to_string(whole) + " whole messages behind the first");
-        front += bytes;
-      }
-    }
-    size_t lost = 0, both = 0, namedCount = 0;
-    std::string first;
-    for (size_t id = 0; id < total; ++id) {
-      namedCount += named[id];
-      both += received[id] && named[id];
-      if (!received[id] && !named[id] && lost++ == 0) first = "m" + std::to_string(id);
-    }
-    static const char* const kWrongKinds[] = {"agreeing with itself", "width 3", "header length 17",
-                                              "message length 15"};
-    std::string drain;
-    for (size_t k = 0; k < m_drain.size() && k < 12; ++k) drain += " | " + m_drain[k];
-    const std::string counts =
-        "received " + std::to_string(count) + " of " + std::to_string(total) + " messages, the lines name " +
-        std::to_string(namedCount) + " more" +
-        (m_nWrongId >= 0 ? " (m" + std::to_string(m_nWrongId) + ": a header of start \"<\" and end \">\", " +
-                               kWrongKinds[m_nWrongKind] + ")"
-                         : std::string(" (m0's rows refused)"));
-    if (lost > 0) return Fail(counts + ": " + std::to_string(lost) + " lost without a line, " + first + " first; drain:" + drain);
-    if (both > 0) return Fail(counts + ": " + std::to_string(both) + " both received and named; drain:" + drain);
-    // A header that agrees with itself: "/C frees exactly the length it
-    // announces ... and the next RECEIVE reads the next message".
-    if (m_nWrongId >= 0 && m_nWrongKind == 0 && namedCount != 1)
-      Fail(counts + ": behind the wrong header, which agrees with itself, only it is lost; drain:" + drain);
+    if (const std::string wrong = DrainDiffers(m_link->model.messages, m_drain, m_nWrongId, m_nWrongKind); !wrong.empty())
+      Fail(wrong);
   }
 
   // The peer's end: a half-close after which it goes on reading, a close, a reset.
@@ -2080,14 +1852,11 @@ class CSchedule {
     if (m_link->peerGone) return;
     peer.AwaitEnd(Clock::now() + kStepLimit);
     const std::string received = peer.Received();
-    size_t counted = m_link->notSent;  // RESET's or DELETE's
-    for (const std::string& line : m_link->errors)
-      if (m_link->notSentText.empty() || !line.ends_with(m_link->notSentText)) counted += NotSent(line);
-    const std::string& sent = m_link->model.sent;
-    if (const std::string wrong = Divergence(received); !wrong.empty()) Fail(wrong);
-    if (received.size() + counted != sent.size())
-      Fail("the peer got " + std::to_string(received.size()) + " of " + std::to_string(sent.size()) +
-           " bytes sent, " + std::to_string(counted) + " counted as not sent");
+    const SLink& link = *m_link;
+    if (const std::string wrong =
+            SentDiffers(link.model.sent, link.sentEnds, received, link.notSent, link.notSentText, link.errors);
+        !wrong.empty())
+      Fail(wrong);
     if (m_link->cutUnnamed) Fail("a SEND with W cut by its time-out logged no count of what went");
   }
 
@@ -2169,12 +1938,6 @@ class CSchedule {
       at = std::find(at, m_link->errors.end(), line);
       if (at == m_link->errors.end()) return Fail("no \"" + line + "\" followed the step before");
     }
-  }
-
-  // "N bytes not sent to ...": N, or 0 where the line counts none.
-  static size_t NotSent(const std::string& line) {
-    const size_t at = line.find(" bytes not sent");
-    return at == std::string::npos ? 0 : std::stoull(line.substr(line.rfind(' ', at - 1) + 1));
   }
 
   bool NotSentNamed() const {
