@@ -433,7 +433,7 @@ def held_write(zeq, env, folder, case):
     statement = "SET x SAVE" if case == "save" else "SET f COPY"
     target = os.path.realpath(target)
     named = {"rename": None, "let go": None,
-             "in place": "; '%s' written in place only in part: %d of %d bytes" % (target, 2 * PIECE, len(new)),
+             "in place": "; '%s' written in place only in part: at least %d of %d bytes" % (target, 2 * PIECE, len(new)),
              "save": "; '%s' not written: the SAVE was under way" % target}[case]
     if len(said) != 1 or statement not in said[0] or (named and not said[0].endswith(named)) or \
             (case == "let go" and target in said[0]):

@@ -5,7 +5,6 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <climits>
 #include <cstdio>
 #include <cwchar>
 #include <filesystem>
@@ -20,6 +19,7 @@
 #include "shell/core/return_codes.h"
 #include "shell/core/shell.h"
 #include "shell/language/text_encoding.h"
+#include "shell/language/text_length_limit.h"
 #include "shell/language/text_switch.h"
 #include "shell/values/number_text.h"
 
@@ -79,7 +79,7 @@ int ReadDecodedText(int fd, const std::string& nativePath, std::wstring& text, C
   struct stat status;
   if (fstat(fd, &status) != 0) return FileErrorToRC(errno);
   if (S_ISDIR(status.st_mode)) return rc::kAccessDenied;  // a folder is no text
-  if (status.st_size > INT_MAX) return rc::kFileTooLarge;
+  if (status.st_size > kLongestReadableText) return rc::kFileTooLarge;
   std::string bytes;
   const ETextRead result = ReadTextFileContent(fd, nativePath, bytes, LogOf(pShell), [&] {
     if (pShell) LogLockWait(*pShell, L"NEW FILE", platform::FromUtf8(nativePath));

@@ -13,7 +13,9 @@
 #include "platform/files/replace_file.h"
 #include "shell/core/key_compare.h"
 #include "shell/core/return_codes.h"
+#include "shell/core/shell.h"
 #include "shell/language/text_encoding.h"
+#include "shell/language/text_length_limit.h"
 
 namespace {
 
@@ -65,8 +67,10 @@ bool CShellFile::WriteSections() {
   // Written back in the encoding it was read in, so that a file an editor
   // saved in UTF-8 stays UTF-8.
   EFileEncoding encoding = m_eSectionEncoding;
-  if (!platform::ReplaceFileContent(NativePath(MakePath()), EncodeFileText(FormatSectionText(lines), encoding)))
-    return false;
+  const std::string content = EncodeFileText(FormatSectionText(lines), encoding);
+  if (!platform::ReplaceFileContent(NativePath(MakePath()), content)) return false;
+  if (content.size() > static_cast<size_t>(kLongestReadableText) && GetShell())
+    GetShell()->LogLine(PastReadableLengthText(MakePath(), static_cast<int64_t>(content.size())));
   m_eSectionEncoding = encoding;
   return true;
 }

@@ -24,6 +24,9 @@ class CEvalResolver {
   // no such item or port exists or its load fails; the name is then read as
   // a function name, and value may hold anything.
   virtual bool LoadOperand(std::wstring_view name, CNumMatrix& value, SItemNode** tableNode) = 0;
+  // Hears of an operand's name that names no function either (error 32),
+  // to say why where the reason is not plain from the name.
+  virtual void TellUnknownName(std::wstring_view /*name*/) {}
 
   // Makes the TABLE item of that node hold a new table built from value (a
   // parameter table of one numeric field per column, fields "X0", "X1", ...,

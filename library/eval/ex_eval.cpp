@@ -178,8 +178,9 @@ bool CExEval::ParseName(CNumMatrix& value, SItemNode** lvalue) {
   const wchar_t* const start = m_pszCursor;
   const wchar_t* end = start + 1;
   while (IsExpressionAlphanumeric(*end) || *end == L'#' || *end == L'.') ++end;
+  const std::wstring_view name(start, end);
   SItemNode* tableNode = nullptr;
-  if (m_Resolver.LoadOperand(std::wstring_view(start, end), value, &tableNode)) {
+  if (m_Resolver.LoadOperand(name, value, &tableNode)) {
     m_pszCursor = end;
     if (lvalue) *lvalue = tableNode;
     return true;
@@ -187,7 +188,10 @@ bool CExEval::ParseName(CNumMatrix& value, SItemNode** lvalue) {
   end = start + 1;
   while (IsExpressionAlphanumeric(*end)) ++end;
   const SBuiltinFunction* function = m_Functions.Find(std::wstring_view(start, end));
-  if (!function) return Fail(rc::kBadFunctionName);
+  if (!function) {
+    m_Resolver.TellUnknownName(name);
+    return Fail(rc::kBadFunctionName);
+  }
   m_pszCursor = end;
   return ParseCall(*function, value);
 }

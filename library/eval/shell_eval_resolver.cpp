@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "library/commands/table_item.h"
+#include "library/eval/fed_port_note.h"
 #include "library/eval/port_value_reader.h"
 #include "platform/process/end_signal.h"
 #include "shell/core/return_codes.h"
@@ -23,6 +24,8 @@ bool CShellEvalResolver::LoadOperand(std::wstring_view name, CNumMatrix& value, 
   return port && port->GetInputCount(false) == 0 &&
          ReadPortValue(*port, [&value](const CShellData& data) { return value.AssignFromValue(&data, -1, -1); });
 }
+
+void CShellEvalResolver::TellUnknownName(std::wstring_view name) { TellPortFeedsAnInput(m_shell, name, L"EVAL"); }
 
 int32_t CShellEvalResolver::WriteBackTable(SItemNode* tableNode, const CNumMatrix& value) {
   CShellTable* old = TableOfNode(tableNode);

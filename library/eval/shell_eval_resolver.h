@@ -10,6 +10,9 @@ class CShellEvalResolver : public CEvalResolver {
   explicit CShellEvalResolver(CShell& shell) : m_shell(shell) {}
 
   bool LoadOperand(std::wstring_view name, CNumMatrix& value, SItemNode** tableNode) override;
+  // Logs, once for each item, that an output port of that name feeds an
+  // input and so is no operand.
+  void TellUnknownName(std::wstring_view name) override;
   int32_t WriteBackTable(SItemNode* tableNode, const CNumMatrix& value) override;
   // The environment's log channel.
   void WriteLog(const std::wstring& text) override;

@@ -1,5 +1,6 @@
 #include <vector>
 
+#include "library/eval/fed_port_note.h"
 #include "library/eval/port_value_reader.h"
 #include "library/interpreter/interpreter.h"
 #include "shell/core/item_name.h"
@@ -44,11 +45,16 @@ bool IsVariableTarget(CShell& shell, const std::wstring& target) {
 
 // An output port named by the value that no input reads is a source as well:
 // its numbers arrive as a numeric temporary. A variable takes only an SPU's
-// port; none when there is no such port or it holds no numbers.
+// port; none when there is no such port or it holds no numbers. One that
+// feeds an input is taken as text, which the log tells once.
 SItemNode* ReadSourcePort(CShell& shell, const std::wstring& value, const std::wstring& target) {
   bool bSpu = false;
   CSPOut* pPort = value.empty() ? nullptr : shell.FindOutPort(value, &bSpu, nullptr);
-  if (!pPort || pPort->GetInputCount(false) != 0 || (!bSpu && IsVariableTarget(shell, target))) return nullptr;
+  if (!pPort || (!bSpu && IsVariableTarget(shell, target))) return nullptr;
+  if (pPort->GetInputCount(false) != 0) {
+    TellPortFeedsAnInput(shell, value, L"an assignment");
+    return nullptr;
+  }
   CNumMatrix matrix;
   if (!ReadPortValue(*pPort, [&matrix](const CShellData& data) { return matrix.AssignFromValue(&data, -1, -1); }))
     return nullptr;

@@ -99,7 +99,10 @@ std::string CWriteNote::Describe() const {
   // The descriptor is open: its note goes before it is closed, and that
   // waits for the cut's reading.
   const int64_t written = m_nFd >= 0 ? ::lseek(m_nFd, 0, SEEK_CUR) : m_nWritten.load(std::memory_order_relaxed);
-  std::string text = file + " written in place only in part: " + std::to_string(std::max<int64_t>(written, 0));
+  // The writer goes on until it sees the stop, after this is read: the
+  // file may hold more by the time the program has ended.
+  std::string text =
+      file + " written in place only in part: at least " + std::to_string(std::max<int64_t>(written, 0));
   if (m_nTotal >= 0) text += " of " + std::to_string(m_nTotal);
   return text + " bytes";
 }

@@ -36,8 +36,8 @@ class CWriteNote {
   void SetWritten(int64_t bytes) { m_nWritten.store(bytes, std::memory_order_relaxed); }
 
   // The writes under way, one text each ("'x' written in place only in
-  // part: N of M bytes", "'y' not written: the SAVE was under way"), the
-  // oldest first, for the end cut. Never waits.
+  // part: at least N of M bytes", "'y' not written: the SAVE was under
+  // way"), the oldest first, for the end cut. Never waits.
   static std::vector<std::string> DescribeWritesUnderWay();
 
  private:

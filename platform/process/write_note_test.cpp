@@ -42,9 +42,9 @@ TEST(WriteNote, DescribesTheWritesUnderWay) {
     std::thread other([&otherSaved] {
       CWriteNote otherSave(Named, &otherSaved);
       EXPECT_EQ(CWriteNote::DescribeWritesUnderWay(),
-                (Texts{"'a.bin' written in place only in part: 5 of 9 bytes",
-                       "'b.bin' written in place only in part: 5 bytes",
-                       "'c.bin' written in place only in part: 64 of 100 bytes",
+                (Texts{"'a.bin' written in place only in part: at least 5 of 9 bytes",
+                       "'b.bin' written in place only in part: at least 5 bytes",
+                       "'c.bin' written in place only in part: at least 64 of 100 bytes",
                        "'d.xml' not written: the SAVE was under way"}));
     });
     other.join();
@@ -72,7 +72,7 @@ TEST(WriteNote, TheCutReadsOnlyWholeNotesWhileOtherThreadsMakeAndDropTheirs) {
     paths.push_back("/tmp/" + std::string(40, static_cast<char>('a' + w)) + ".txt");
     whole.insert("'" + paths.back() + "' not written: the SAVE was under way");
     for (const char* written : {"0", "100"})
-      whole.insert("'" + paths.back() + "' written in place only in part: " + written + " of 200 bytes");
+      whole.insert("'" + paths.back() + "' written in place only in part: at least " + written + " of 200 bytes");
   }
   std::atomic<bool> bDone{false};
   std::atomic<int> nWritersBehind{kWriters};

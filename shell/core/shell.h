@@ -51,6 +51,9 @@ class CShell {
   static constexpr uint32_t kHoldFlag = 1u << 28;
   static constexpr uint32_t kExclusiveFlag = 1u << 29;
   static constexpr uint32_t kProtectedFlag = 1u << 30;
+  // The log has told once that the item's output feeds an input, so that
+  // EVAL and assignments do not read it.
+  static constexpr uint32_t kToldFeedsInputFlag = 1u << 31;
   // The most bracket arguments an item reference takes.
   static constexpr int kMaxReferenceArgs = 9;
 

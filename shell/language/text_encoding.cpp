@@ -9,6 +9,7 @@
 #include "platform/text/utf8.h"
 #include "shell/language/code_pages.h"
 #include "shell/language/text_file.h"
+#include "shell/language/text_length_limit.h"
 #include "shell/language/text_switch.h"
 #include "shell/language/unmarked_text_scan.h"
 
@@ -266,7 +267,10 @@ bool WriteEncodedText(CTextFile& file, std::wstring_view text, const std::functi
     if (file.IsStream()) return AppendToStream(file, text);
     // Under the file's lock the mark read is the one the append goes
     // behind: another writer's switch to UTF-8 is either done or not begun.
-    return file.WhileLocked([&] { return AppendEncodedText(file, text); }, onLongLockWait);
+    const int64_t before = file.Scan().GetEnd();
+    const bool ok = file.WhileLocked([&] { return AppendEncodedText(file, text); }, onLongLockWait);
+    TellPastReadableLength(file, before);
+    return ok;
   } catch (const std::bad_alloc&) {
     return false;
   }

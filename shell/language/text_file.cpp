@@ -7,13 +7,13 @@
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
-#include <limits>
 #include <utility>
 
 #include "platform/files/file_calls.h"
 #include "platform/files/file_io.h"
 #include "platform/process/end_signal.h"
 #include "platform/text/utf8.h"
+#include "shell/language/text_length_limit.h"
 #include "shell/language/text_switch.h"
 
 using platform::FileCalls;
@@ -240,7 +240,7 @@ bool IsStreamDescriptor(int fd) {
 }
 
 bool ReadTextStream(int fd, std::string& bytes) {
-  return platform::ReadStreamToEnd(fd, bytes, static_cast<size_t>(std::numeric_limits<int32_t>::max()));
+  return platform::ReadStreamToEnd(fd, bytes, static_cast<size_t>(kLongestReadableText));
 }
 
 std::wstring LockWaitText(std::wstring_view who, std::wstring_view path) {

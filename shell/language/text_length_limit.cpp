@@ -1,0 +1,22 @@
+#include "shell/language/text_length_limit.h"
+
+#include <cerrno>
+
+#include "platform/text/utf8.h"
+#include "shell/language/text_file.h"
+
+std::wstring PastReadableLengthText(std::wstring_view path, int64_t length) {
+  return L"'" + std::wstring(path) + L"' is " + std::to_wstring(length) + L" bytes long now, more than the " +
+         std::to_wstring(kLongestReadableText) +
+         L" bytes this program reads of a text file (NEW FILE answers 107 for it); the rows went in all the same";
+}
+
+void TellPastReadableLength(CTextFile& file, int64_t lengthBefore) {
+  const int64_t length = file.Scan().GetEnd();
+  if (length <= kLongestReadableText || lengthBefore > kLongestReadableText) return;
+  if (const SwitchLog& log = file.GetSwitchLog()) {
+    const int error = errno;
+    log(PastReadableLengthText(platform::FromUtf8(file.GetNativePath()), length));
+    errno = error;
+  }
+}
