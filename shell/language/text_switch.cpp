@@ -643,6 +643,8 @@ ETextRead ReadTextFileContent(int fd, const std::string& nativePath, std::string
     } else {
       DropLeftoversWithoutCopy(nativePath, readLog);
       result = ReadToEnd(fd, bytes) ? ETextRead::kOk : ETextRead::kFailed;
+      if (result == ETextRead::kOk && bytes.starts_with(kSwitchSignature))
+        log(MarkWithoutSwitchText(platform::FromUtf8(nativePath)));
     }
     return result == ETextRead::kOk;
   }, waitOnce);
@@ -652,4 +654,10 @@ ETextRead ReadTextFileContent(int fd, const std::string& nativePath, std::string
 std::wstring UnreadableSwitchText(std::wstring_view path, int error) {
   return L"'" + std::wstring(path) + L"' is left half switched to UTF-8 by another program, and the copy beside it " +
          L"cannot be read: " + platform::ErrorText(error);
+}
+
+std::wstring MarkWithoutSwitchText(std::wstring_view path) {
+  return L"'" + std::wstring(path) + L"' begins with EF BB BF FF, the mark of a switch to UTF-8 left pending, but no " +
+         L"copy of a switch stands beside it: it is used as it stands, its FF read as U+FFFD; mend its first row by " +
+         L"hand";
 }

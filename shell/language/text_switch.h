@@ -175,6 +175,10 @@ ETextRead ReadTextFileContent(int fd, const std::string& nativePath, std::string
                               const std::function<void()>& onLongLockWait = {});
 // The log line for kSwitchUnreadable.
 std::wstring UnreadableSwitchText(std::wstring_view path, int error);
+// The log line for a file that begins with kSwitchSignature but has no copy
+// of a switch beside it (another program wrote those bytes over its first
+// ones): there is nothing to finish it from, so it is used as it stands.
+std::wstring MarkWithoutSwitchText(std::wstring_view path);
 
 // Steps at which a test may stop or disturb a switch; no hook by default.
 // kCopying comes after each block of the copy; kClearing, in an undo, each

@@ -322,13 +322,18 @@ bool FinishSwitch(CTextFile& file, ECheck check) {
   }
   // An undo and switch again that a kill cut short goes on first: the mend
   // that went before it had ended.
-  if (const std::optional<bool> done = GoOnFromUndoneCopy(file)) return *done;
+  if (const std::optional<bool> done = GoOnFromUndoneCopy(file)) {
+    if (*done) file.NoteFinishedSwitch();
+    return *done;
+  }
   // The mend of a first row that a kill cut short goes on first.
   if (Exists(MendKeptPath(path))) {
     SSavedText saved;
     if (!OpenSavedText(path, saved) || !MendFirstRow(file, saved)) return false;
   }
-  return MakePlan(file.GetDescriptor(), path, plan) && CarryOut(file, plan);
+  if (!MakePlan(file.GetDescriptor(), path, plan) || !CarryOut(file, plan)) return false;
+  if (plan.m_eAction != ESwitchAction::kTakeAsIs) file.NoteFinishedSwitch();
+  return true;
 }
 
 std::optional<ESwitchState> TellSwitchState(int fd, const std::string& nativePath) {
