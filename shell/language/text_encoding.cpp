@@ -192,6 +192,9 @@ bool TellRowBehindUnendedRow(CTextFile& file) {
 // goes on behind a row not ended, unless the file ended with this file's
 // own row when the switch began.
 bool AppendBehindSwitch(CTextFile& file, std::wstring_view text, bool bOwnEnd) {
+  // A finish of another run's switch that undid it is spent: this one ends
+  // here.
+  file.TakeFinishedSwitch();
   std::string start;
   if (!file.ReadStart(4, start) || !UpdateScan(file, start) || !AwaitCutCharacter(file, start)) return false;
   if (!bOwnEnd && !TellRowBehindUnendedRow(file)) return false;
@@ -201,13 +204,12 @@ bool AppendBehindSwitch(CTextFile& file, std::wstring_view text, bool bOwnEnd) {
 bool AppendEncodedText(CTextFile& file, std::wstring_view text) {
   std::string start;
   if (!BringScanUp(file, start)) return FailedAt(file, kReadStep);
-  // Behind a switch that another run left and this file finished, as
-  // behind one it made itself.
-  const bool bBehindSwitch = file.TakeFinishedSwitch();
   if (const SByteOrderMark* pMark = FindMark(start)) {
     // A UTF-32 file is left alone.
     if (pMark->m_eEncoding == EFileEncoding::kUtf32) return false;
-    if (bBehindSwitch && pMark->m_eEncoding == EFileEncoding::kUtf8 && !TellRowBehindUnendedRow(file))
+    // Behind a switch that another run left and this file finished, as
+    // behind one it made itself.
+    if (pMark->m_eEncoding == EFileEncoding::kUtf8 && file.TakeFinishedSwitch() && !TellRowBehindUnendedRow(file))
       return FailedAt(file, kReadStep);
     std::string bytes = EncodeUnicode(text, pMark->m_eEncoding);
     // Behind another program's odd byte the row still begins a UTF-16 unit.
