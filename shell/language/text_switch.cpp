@@ -37,9 +37,10 @@ SwitchStepHook g_pStepHook = nullptr;
 
 }  // namespace
 
-// false when a test's hook makes the step fail.
-// An end cut short stops the switch at its next step, as a failure there
-// would; each step is written whole.
+// Whether the switch goes on past the step: false (the step failing as a
+// failed write there would) where the program's end is cut short, which
+// stops the switch at its next step so that each step is written whole, or
+// where a test's hook makes it fail.
 bool GoOnAtStep(ESwitchStep step) { return !platform::IsEndCut() && (!g_pStepHook || g_pStepHook(step)); }
 
 // Appends count zero bytes in one write where the system allows, so that
@@ -188,7 +189,9 @@ std::optional<ESwitchState> StateByStartAndLength(int fd, const SSavedText& save
   const bool bMarked = saved.m_nOldSize >= static_cast<int64_t>(kSwitchSignature.size()) && start == kSwitchSignature;
   const ESwitchState asLeft = appended.Get() < 0 ? ESwitchState::kCopied : ESwitchState::kSettled;
   if (appended.Get() < 0)
-    return size >= leastSize && copyFrom == 0 ? asLeft : bMarked ? ESwitchState::kChangedUnbegun : ESwitchState::kReplaced;
+    return size >= leastSize && copyFrom == 0 ? asLeft
+           : bMarked                           ? ESwitchState::kChangedUnbegun
+                                               : ESwitchState::kReplaced;
   if (bMarked) return size >= leastSize ? asLeft : ESwitchState::kChangedUnbegun;
   if (size < leastSize) return ESwitchState::kReplaced;
   if (saved.m_nOldSize < static_cast<int64_t>(kSwitchSignature.size()) &&

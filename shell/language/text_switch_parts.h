@@ -2,15 +2,15 @@
 
 // What the sources of the switch to UTF-8 share, and nothing else includes:
 // text_switch.cpp (the switch: its copy, its region, its rewrite),
-// text_switch_plan.cpp (what the finish of a pending one does, carried out
-// or read), text_switch_parts.cpp (the files a switch keeps beside the text
+// text_switch_plan.cpp (CSwitchPlan: what the finish of a pending one
+// does, decided once, carried out or read), text_switch_parts.cpp (the files a switch keeps beside the text
 // file, and the reading and writing of blocks), text_switch_recovery.cpp
 // (what a switch left on a file that another program changed meanwhile
 // needs), text_switch_move.cpp (the move of a kept file's rows into the
 // file, safe against kills) and text_switch_again.cpp (a switch that cannot
 // end as it began where rows by the reading rule stand behind its mark).
-// What the next run does in each state is text_switch_states.h's. Each function's contract stands where it is
-// defined.
+// What the next run does in each state is text_switch_states.h's. Each
+// function's contract stands where it is defined.
 
 #include <sys/types.h>
 
@@ -240,8 +240,8 @@ bool AppendZeros(int fd, int64_t count);
 bool OpenSavedText(const std::string& path, SSavedText& saved);
 int64_t MeasureSaved(const std::string& path, const SSavedText& saved, CTextMeasure& measure, CDescriptor& appended,
                      int fd, EWhose whose, int64_t& copyFrom);
-std::optional<ESwitchState> StateByStartAndLength(int fd, const SSavedText& saved, const CDescriptor& appended, int64_t leastSize,
-                                   int64_t copyFrom);
+std::optional<ESwitchState> StateByStartAndLength(int fd, const SSavedText& saved, const CDescriptor& appended,
+                                                  int64_t leastSize, int64_t copyFrom);
 int64_t SettleRegion(int fd, int64_t oldSize, CTextMeasure& measure, const BlockSink& appended, bool bGrow);
 bool SettleHere(CTextFile& file, const SSavedText& saved, CTextMeasure& measure);
 bool RowReadsAsUtf8(std::string_view row);

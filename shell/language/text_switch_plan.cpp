@@ -24,19 +24,16 @@ void CSwitchPlan::Decide(ESwitchState state, bool bRowByTheRule) {
   m_eAction = ActionFor(state, bRowByTheRule);
 }
 
-bool CSwitchPlan::Open(int fd, const std::string& path, EWhose whose) {
-  m_strPath = path;
-  m_eWhose = whose;
-  if (!OpenSavedText(path, m_saved)) return false;
-  m_measure.emplace(m_saved.m_bUtf16, m_saved.m_bBigEndian);
-  m_nLeastSize = MeasureSaved(path, m_saved, *m_measure, m_appended, fd, whose, m_nCopyFrom);
-  return m_nLeastSize >= 0;
-}
+CSwitchPlan::CSwitchPlan(std::string path, EWhose whose)
+    : m_strPath(std::move(path)),
+      m_eWhose(whose),
+      m_bMendKept(whose == EWhose::kAnotherRun && Exists(MendKeptPath(m_strPath))) {}
 
-bool CSwitchPlan::ReadOwn(int fd, const std::string& path) {
-  if (!Open(fd, path, EWhose::kThisRun)) return false;
-  Decide(ESwitchState::kCopied);
-  return true;
+bool CSwitchPlan::Open(int fd) {
+  if (!OpenSavedText(m_strPath, m_saved)) return false;
+  m_measure.emplace(m_saved.m_bUtf16, m_saved.m_bBigEndian);
+  m_nLeastSize = MeasureSaved(m_strPath, m_saved, *m_measure, m_appended, fd, m_eWhose, m_nCopyFrom);
+  return m_nLeastSize >= 0;
 }
 
 void CSwitchPlan::PlanKeep(int fd) {
@@ -62,14 +59,18 @@ bool CSwitchPlan::PlanByRegion(int fd) {
   return true;
 }
 
-bool CSwitchPlan::Read(int fd, const std::string& path) {
-  if (!Open(fd, path, EWhose::kAnotherRun)) return false;
+bool CSwitchPlan::Read(int fd) {
+  if (!Open(fd)) return false;
+  if (m_eWhose == EWhose::kThisRun) {
+    Decide(ESwitchState::kCopied);
+    return true;
+  }
   const bool bSettled = m_appended.Get() >= 0;
   const bool bMarkable = m_saved.m_nOldSize >= static_cast<int64_t>(kSwitchSignature.size());
   if (bSettled) m_nRegionEnd = m_nLeastSize;
   // A file whose first row a mend gave back (one that a kill cut short
   // ended first) is undone: the mend is the undo's first step.
-  if (Exists(MendKeptPath(path))) {
+  if (m_bMendKept) {
     bool bFailed = false;
     m_shift = StateOfChangedFile(fd, m_saved, m_appended.Get(), Kind(), m_nLeastSize, bFailed);
     if (bFailed) return false;
@@ -79,9 +80,9 @@ bool CSwitchPlan::Read(int fd, const std::string& path) {
   }
   // A finish on a changed file that a kill cut short goes on from the file
   // it kept, and from the rows appended to the file since.
-  if (bSettled && bMarkable && Exists(KeptCopyPath(path))) {
+  if (bSettled && bMarkable && Exists(KeptCopyPath(m_strPath))) {
     CKeptBytes kept;
-    if (!kept.Open(KeptCopyPath(path), false)) return false;
+    if (!kept.Open(KeptCopyPath(m_strPath), false)) return false;
     Decide(ESwitchState::kKeptKilled);
     m_keep.m_bKeptBefore = true;
     m_keep.m_behindFrom = RowsBehindFrom(kept.Kept(), m_saved, m_appended.Get(), Kind(), m_nRegionEnd);
@@ -284,21 +285,23 @@ bool CSwitchPlan::ReadCarriedOut(int fd, std::string& bytes, const SwitchLog& lo
 
 // Takes a switch on from wherever it stands, its copy made.
 bool FinishSwitch(CTextFile& file, EWhose whose) {
-  const std::string& path = file.GetNativePath();
-  CSwitchPlan plan;
-  if (whose == EWhose::kThisRun) return plan.ReadOwn(file.GetDescriptor(), path) && plan.CarryOut(file);
+  if (whose == EWhose::kThisRun) {
+    CSwitchPlan own(file.GetNativePath(), whose);
+    return own.Read(file.GetDescriptor()) && own.CarryOut(file);
+  }
   // An undo and switch again that a kill cut short goes on first: the mend
   // that went before it had ended.
   if (const std::optional<bool> done = GoOnFromUndoneCopy(file)) {
     if (*done) file.NoteFinishedSwitch();
     return *done;
   }
+  CSwitchPlan plan(file.GetNativePath(), whose);
   // The mend of a first row that a kill cut short goes on first.
-  if (Exists(MendKeptPath(path))) {
+  if (plan.HasMendKept()) {
     SSavedText saved;
-    if (!OpenSavedText(path, saved) || !MendFirstRow(file, saved)) return false;
+    if (!OpenSavedText(file.GetNativePath(), saved) || !MendFirstRow(file, saved)) return false;
   }
-  if (!plan.Read(file.GetDescriptor(), path) || !plan.CarryOut(file)) return false;
+  if (!plan.Read(file.GetDescriptor()) || !plan.CarryOut(file)) return false;
   if (plan.Action() != ESwitchAction::kTakeAsIs) file.NoteFinishedSwitch();
   return true;
 }
@@ -307,8 +310,8 @@ std::optional<ESwitchState> TellSwitchState(int fd, const std::string& nativePat
   // An undo and switch again cut short is told as the change it undoes.
   if (Exists(UndoneCopyPath(nativePath)) && Exists(SwitchCopyPath(nativePath))) return ESwitchState::kChangedUnbegun;
   if (!Exists(SwitchCopyPath(nativePath))) return StateWithoutCopy(nativePath);
-  CSwitchPlan plan;
-  if (!plan.Read(fd, nativePath)) return std::nullopt;
+  CSwitchPlan plan(nativePath, EWhose::kAnotherRun);
+  if (!plan.Read(fd)) return std::nullopt;
   return plan.State();
 }
 
@@ -320,14 +323,14 @@ bool ReadPendingText(int fd, const std::string& path, std::string& bytes, const 
   // Read as an undo and switch again that a kill cut short goes on.
   if (const std::optional<bool> read = ReadFromUndoneCopy(fd, path, bytes)) return *read;
   // Read as the mend of a first row that a kill cut short leaves the file.
+  CSwitchPlan plan(path, EWhose::kAnotherRun);
   CDescriptor mended;
-  if (Exists(MendKeptPath(path))) {
+  if (plan.HasMendKept()) {
     SSavedText saved;
     if (!OpenSavedText(path, saved) || !MendedInMemory(fd, path, saved, mended)) return false;
     fd = mended.Get();
   }
-  CSwitchPlan plan;
-  if (!plan.Read(fd, path) || !plan.ReadCarriedOut(fd, bytes, log)) return false;
+  if (!plan.Read(fd) || !plan.ReadCarriedOut(fd, bytes, log)) return false;
   if (plan.Action() != ESwitchAction::kTakeAsIs && log)
     log(L"'" + platform::FromUtf8(path) +
         L"': a switch to UTF-8 that another run left pending is read from its copies, which stay for a program that "

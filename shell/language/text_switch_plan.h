@@ -21,15 +21,18 @@ namespace text_switch_internal {
 
 class CSwitchPlan {
  public:
-  // This run's own switch, its copy just made (copied). false (errno set)
-  // when the copy cannot be read.
-  bool ReadOwn(int fd, const std::string& path);
-  // A switch that another run left beside the file at fd: before a byte of
-  // the file is written, whether it is still the one the switch left, and
-  // where not, whether it still holds the switch's state, wherever another
-  // program's change of its first rows moved it. false (errno set) when the
-  // files cannot be read.
-  bool Read(int fd, const std::string& path);
+  // The switch beside the file at the path: this run's own, its copy just
+  // made, or one another run left, where a mend of its first row that a
+  // kill cut short is looked for once (the file it kept beside the file).
+  CSwitchPlan(std::string path, EWhose whose);
+  bool HasMendKept() const { return m_bMendKept; }
+
+  // Reads the switch: this run's own is copied. Of another run's, before a
+  // byte of the file at fd is written, whether it is still the one the
+  // switch left, and where not, whether it still holds the switch's state,
+  // wherever another program's change of its first rows moved it. false
+  // (errno set) when the files cannot be read.
+  bool Read(int fd);
 
   ESwitchState State() const { return m_eState; }
   ESwitchAction Action() const { return m_eAction; }
@@ -45,7 +48,7 @@ class CSwitchPlan {
  private:
   // The saved text and its measure; the file at fd compared with the copy
   // where another run left the switch.
-  bool Open(int fd, const std::string& path, EWhose whose);
+  bool Open(int fd);
   void Decide(ESwitchState state, bool bRowByTheRule = false);
   // The region's end once the measure knows the whole text.
   int64_t MeasuredEnd() const { return std::max(m_saved.m_nOldSize, m_measure->Needed()); }
@@ -62,9 +65,10 @@ class CSwitchPlan {
   bool ReadUndone(int fd, std::string& bytes) const;
 
   std::string m_strPath;
+  EWhose m_eWhose;
+  bool m_bMendKept;
   ESwitchState m_eState = ESwitchState::kEnded;
   ESwitchAction m_eAction = ESwitchAction::kTakeAsIs;
-  EWhose m_eWhose = EWhose::kAnotherRun;
   // The five values every step of the finish reads, beside the file's
   // descriptor: the saved old bytes, their measure (the text's kind), the
   // saved appended bytes (none before the region settled) and the region's
