@@ -1,11 +1,12 @@
-// What finishing a switch to UTF-8 that another run left does, planned
-// once, carried out by a program that may write the file and read by one
-// that may not.
+// The plan of a switch's finish (text_switch_plan.h), and the three ways in:
+// a finish of this run's switch or of one another run left, the read of
+// what that finish would give, and the tell of the state alone.
 #include <fcntl.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <optional>
+#include <utility>
 
 #include "platform/files/error_text.h"
 #include "platform/files/file_calls.h"
@@ -48,14 +49,14 @@ bool CSwitchPlan::PlanByRegion(int fd) {
   m_bAsk = false;
   if (*state == ESwitchState::kChangedBegun) {
     PlanKeep(fd);
-  } else if (*state == ESwitchState::kChangedUnbegun) {
-    bool bFailed = false;
-    if (!m_shift) m_shift = StateOfChangedFile(fd, m_saved, m_appended.Get(), Kind(), m_nRegionEnd, bFailed);
-    if (bFailed || !m_shift) return false;
-    Decide(*state);
-  } else {
-    Decide(*state);
+    return true;
   }
+  if (*state == ESwitchState::kChangedUnbegun && !m_shift) {
+    bool bFailed = false;
+    m_shift = StateOfChangedFile(fd, m_saved, m_appended.Get(), Kind(), m_nRegionEnd, bFailed);
+    if (bFailed || !m_shift) return false;
+  }
+  Decide(*state);
   return true;
 }
 
