@@ -151,15 +151,18 @@ bool BringScanUp(CTextFile& file, std::string& start) {
   }
   if (!file.ReadStart(4, start)) return false;
   if (start == kSwitchSignature) {
-    // Another program was killed while it switched the file.
+    // Another program was killed while it switched the file, or wrote the
+    // mark over its first bytes.
     const EPendingSwitch pending = FinishPendingSwitch(file);
     if (pending == EPendingSwitch::kFailed || (pending == EPendingSwitch::kFinished && !file.ReadStart(4, start)))
       return false;
+    if (pending == EPendingSwitch::kNone) file.TellMarkWithoutSwitch();
   }
   return UpdateScan(file, start) && AwaitCutCharacter(file, start);
 }
 
 constexpr const wchar_t* kAppendStep = L"the row cannot be appended";
+constexpr const wchar_t* kReadStep = L"the file cannot be read before the row";
 
 // Notes the step that failed, errno kept; false.
 bool FailedAt(CTextFile& file, const wchar_t* step) {
@@ -169,31 +172,46 @@ bool FailedAt(CTextFile& file, const wchar_t* step) {
   return false;
 }
 
-// Appends a row behind the text a switch has just made. That text ends
-// with a row another program has not ended where it had not when the
-// switch began or settled (kept as written where it reads as UTF-8, so
-// that its rest joins it): the row waits for that program's character as
-// behind any, and the log tells where it goes on behind that row, unless
-// the file ended with this file's own row when the switch began.
-bool AppendBehindSwitch(CTextFile& file, std::wstring_view text, bool bOwnEnd) {
-  std::string start, last;
-  if (!file.ReadStart(4, start) || !UpdateScan(file, start) || !AwaitCutCharacter(file, start)) return false;
-  // Still cut, the wait has told it.
+// The text a switch has just made ends with a row another program has not
+// ended where it had not when the switch began or settled (kept as written
+// where it reads as UTF-8, so that its rest joins it): the log tells where
+// the row appended behind it goes on. Behind a character still cut the
+// wait has told it. The scan is up to the file; false where the end cannot
+// be read.
+bool TellRowBehindUnendedRow(CTextFile& file) {
   const int64_t end = file.Scan().GetEnd();
-  if (!bOwnEnd && !file.Scan().EndsInsideAnotherProgramsCharacter() &&
-      end > static_cast<int64_t>(kUtf8ByteOrderMark.size())) {
-    if (!file.ReadAt(end - 1, 1, last)) return false;
-    if (last != "\n" && last != "\r") TellRowGoesOn(file, end, L"a row another program has not ended");
-  }
+  if (file.Scan().EndsInsideAnotherProgramsCharacter() || end <= static_cast<int64_t>(kUtf8ByteOrderMark.size()))
+    return true;
+  std::string last;
+  if (!file.ReadAt(end - 1, 1, last)) return false;
+  if (last != "\n" && last != "\r") TellRowGoesOn(file, end, L"a row another program has not ended");
+  return true;
+}
+
+// Appends a row behind the text a switch has just made: it waits for
+// another program's character as behind any, and the log tells where it
+// goes on behind a row not ended, unless the file ended with this file's
+// own row when the switch began.
+bool AppendBehindSwitch(CTextFile& file, std::wstring_view text, bool bOwnEnd) {
+  // A finish of another run's switch that undid it is spent: this one ends
+  // here.
+  file.TakeFinishedSwitch();
+  std::string start;
+  if (!file.ReadStart(4, start) || !UpdateScan(file, start) || !AwaitCutCharacter(file, start)) return false;
+  if (!bOwnEnd && !TellRowBehindUnendedRow(file)) return false;
   return Append(file, platform::ToUtf8(text), true);
 }
 
 bool AppendEncodedText(CTextFile& file, std::wstring_view text) {
   std::string start;
-  if (!BringScanUp(file, start)) return FailedAt(file, L"the file cannot be read before the row");
+  if (!BringScanUp(file, start)) return FailedAt(file, kReadStep);
   if (const SByteOrderMark* pMark = FindMark(start)) {
     // A UTF-32 file is left alone.
     if (pMark->m_eEncoding == EFileEncoding::kUtf32) return false;
+    // Behind a switch that another run left and this file finished, as
+    // behind one it made itself.
+    if (pMark->m_eEncoding == EFileEncoding::kUtf8 && file.TakeFinishedSwitch() && !TellRowBehindUnendedRow(file))
+      return FailedAt(file, kReadStep);
     std::string bytes = EncodeUnicode(text, pMark->m_eEncoding);
     // Behind another program's odd byte the row still begins a UTF-16 unit.
     bytes.insert(0, static_cast<size_t>(file.Scan().GetAlignmentPadding()), '\0');

@@ -83,7 +83,7 @@ bool CTextFile::Open(const std::wstring& path, bool truncate, SwitchLog log,
   m_scan.Forget();
   m_strPath = platform::ToUtf8(path);
   m_log = std::move(log);
-  m_bToldUtf8Row = false;
+  m_bToldUtf8Row = m_bToldMarkWithoutSwitch = m_bFinishedSwitch = false;
   if (OpenStream()) return m_nFile >= 0;
   m_nFile =
       FileCalls().Open(m_strPath.c_str(), O_RDWR | O_APPEND | O_CLOEXEC | O_CREAT | (truncate ? O_TRUNC : 0), 0666);
@@ -131,6 +131,12 @@ void CTextFile::TellUtf8Row() {
   m_bToldUtf8Row = true;
   m_log(L"'" + platform::FromUtf8(m_strPath) +
         L"' is a stream: rows with a character that windows-1252 lacks go to it in UTF-8 without a mark");
+}
+
+void CTextFile::TellMarkWithoutSwitch() {
+  if (m_bToldMarkWithoutSwitch || !m_log) return;
+  m_bToldMarkWithoutSwitch = true;
+  m_log(MarkWithoutSwitchText(platform::FromUtf8(m_strPath)));
 }
 
 void CTextFile::Close() {

@@ -6,6 +6,7 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "platform/files/file_calls.h"
 #include "shell/language/text_file_scan.h"
@@ -47,6 +48,15 @@ class CTextFile {
   // A row with a character that windows-1252 lacks goes to a stream in
   // UTF-8: log hears of it once while the file is open.
   void TellUtf8Row();
+  // A file that begins with the pending switch's mark but has no copy of a
+  // switch beside it is used as it stands: log hears of it once while the
+  // file is open.
+  void TellMarkWithoutSwitch();
+  // A switch that another run left was finished on the file since the last
+  // append: the next append, behind the switched text, tells where its row
+  // goes on behind a row another program has not ended. Taking it clears it.
+  void NoteFinishedSwitch() { m_bFinishedSwitch = true; }
+  bool TakeFinishedSwitch() { return std::exchange(m_bFinishedSwitch, false); }
   int GetDescriptor() const { return m_nFile; }
   const std::string& GetNativePath() const { return m_strPath; }
   const SwitchLog& GetSwitchLog() const { return m_log; }
@@ -127,7 +137,7 @@ class CTextFile {
 
   int m_nFile = -1;
   bool m_bStream = false;
-  bool m_bToldUtf8Row = false;
+  bool m_bToldUtf8Row = false, m_bToldMarkWithoutSwitch = false, m_bFinishedSwitch = false;
   std::string m_strPath;
   SwitchLog m_log;
   std::wstring_view m_failedStep;

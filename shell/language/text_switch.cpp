@@ -37,10 +37,11 @@ SwitchStepHook g_pStepHook = nullptr;
 
 }  // namespace
 
-// false when a test's hook makes the step fail.
-// An end cut short stops the switch at its next step, as a failure there
-// would; each step is written whole.
-bool Reach(ESwitchStep step) { return !platform::IsEndCut() && (!g_pStepHook || g_pStepHook(step)); }
+// Whether the switch goes on past the step: false (the step failing as a
+// failed write there would) where the program's end is cut short, which
+// stops the switch at its next step so that each step is written whole, or
+// where a test's hook makes it fail.
+bool GoOnAtStep(ESwitchStep step) { return !platform::IsEndCut() && (!g_pStepHook || g_pStepHook(step)); }
 
 // Appends count zero bytes in one write where the system allows, so that
 // nothing of another program lands inside the reservation.
@@ -157,42 +158,46 @@ bool OpenSavedText(const std::string& path, SSavedText& saved) {
 // saved appended bytes where they are (the region is then settled). The
 // least length of the file the switch left: the region's end once it is
 // settled, else the old length; -1 (errno set) on failure. With
-// ECheck::kFileAsLeft, copyFrom tells where the file at fd holds the
+// EWhose::kAnotherRun, copyFrom tells where the file at fd holds the
 // copy's bytes from on (MeasureCopy; before the region is settled only
 // whether it holds all of them); else it is 0.
 int64_t MeasureSaved(const std::string& path, const SSavedText& saved, CTextMeasure& measure, CDescriptor& appended,
-                     int fd, ECheck check, int64_t& copyFrom) {
+                     int fd, EWhose whose, int64_t& copyFrom) {
   appended.Reset(FileCalls().Open(AppendedCopyPath(path).c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW, 0));
   if (appended.Get() < 0 && errno != ENOENT) return -1;
   const bool bSettled = appended.Get() >= 0;
-  if (!MeasureCopy(saved, measure, check == ECheck::kNone ? -1 : fd, bSettled, copyFrom)) return -1;
+  if (!MeasureCopy(saved, measure, whose == EWhose::kThisRun ? -1 : fd, bSettled, copyFrom)) return -1;
   if (!bSettled) return saved.m_nOldSize;
   if (!ForEachBlock(appended.Get(), 0, FeedTo(measure))) return -1;
   return std::max(saved.m_nOldSize, measure.Needed());
 }
 
-// Whether the file at fd may still be the one the switch left, no shorter
-// than leastSize: before its region is settled, holding the copy (copyFrom
-// 0); after, marked (or, with fewer old bytes than the mark, starting as
-// the switch left it), the region itself asked later. A file that another
-// program changed since but that still begins with the pending mark is
-// kChanged. Else what stands beside it is the leftovers of a switch that
-// ended (the file marked UTF-8 and as long) or stale. nullopt (errno set)
-// when the files cannot be read.
-std::optional<EBeside> FoundBeside(int fd, const SSavedText& saved, const CDescriptor& appended, int64_t leastSize,
-                                   int64_t copyFrom) {
+// The state the file at fd shows by its first bytes and its length alone.
+// As the switch left it (no shorter than leastSize: before its region is
+// settled, holding the copy, copyFrom 0; after, marked, or with fewer old
+// bytes than the mark starting as the switch left it; the region itself
+// asked later): kCopied before the region settled, kSettled after. Changed
+// by another program but still beginning with the pending mark:
+// kChangedUnbegun, the region asked later. Else the switch is gone from it:
+// kEnded (marked UTF-8 and as long), or kReplaced. nullopt (errno set) when
+// the files cannot be read.
+std::optional<ESwitchState> StateByStartAndLength(int fd, const SSavedText& saved, const CDescriptor& appended,
+                                                  int64_t leastSize, int64_t copyFrom) {
   std::string start;
   const int64_t size = SizeOf(fd);
   if (size < 0 || !ReadBlock(fd, 0, kSwitchSignature.size(), start)) return std::nullopt;
   const bool bMarked = saved.m_nOldSize >= static_cast<int64_t>(kSwitchSignature.size()) && start == kSwitchSignature;
+  const ESwitchState asLeft = appended.Get() < 0 ? ESwitchState::kCopied : ESwitchState::kSettled;
   if (appended.Get() < 0)
-    return size >= leastSize && copyFrom == 0 ? EBeside::kPending : bMarked ? EBeside::kChanged : EBeside::kStale;
-  if (bMarked) return size >= leastSize ? EBeside::kPending : EBeside::kChanged;
-  if (size < leastSize) return EBeside::kStale;
+    return size >= leastSize && copyFrom == 0 ? asLeft
+           : bMarked                           ? ESwitchState::kChangedUnbegun
+                                               : ESwitchState::kReplaced;
+  if (bMarked) return size >= leastSize ? asLeft : ESwitchState::kChangedUnbegun;
+  if (size < leastSize) return ESwitchState::kReplaced;
   if (saved.m_nOldSize < static_cast<int64_t>(kSwitchSignature.size()) &&
       StartsAsLeftUnmarked(start, saved, leastSize, appended.Get()))
-    return EBeside::kPending;
-  return start.starts_with(kUtf8Mark) ? EBeside::kEnded : EBeside::kStale;
+    return asLeft;
+  return start.starts_with(kUtf8Mark) ? ESwitchState::kEnded : ESwitchState::kReplaced;
 }
 
 // Scans the file on from the old content's end until the region from its
@@ -210,7 +215,7 @@ int64_t SettleRegion(int fd, int64_t oldSize, CTextMeasure& measure, const Block
     if (size < 0) return -1;
     if (scanned >= size) {
       if (!bGrow) return measure.Needed();
-      if (!Reach(ESwitchStep::kGrowing) || !AppendZeros(fd, measure.Needed() - scanned)) return -1;
+      if (!GoOnAtStep(ESwitchStep::kGrowing) || !AppendZeros(fd, measure.Needed() - scanned)) return -1;
       continue;
     }
     if (!ReadBlock(fd, scanned, static_cast<size_t>(std::min<int64_t>(g_nBlockSize, size - scanned)), block)) return -1;
@@ -239,7 +244,7 @@ int64_t SettleRegion(int fd, int64_t oldSize, CTextMeasure& measure, const Block
 bool SettleHere(CTextFile& file, const SSavedText& saved, CTextMeasure& measure) {
   const int fd = file.GetDescriptor();
   if (saved.m_nOldSize >= static_cast<int64_t>(kSwitchSignature.size()) &&
-      (!file.WriteAt(0, kSwitchSignature) || FileCalls().Sync(fd, true) != 0 || !Reach(ESwitchStep::kMarked)))
+      (!file.WriteAt(0, kSwitchSignature) || FileCalls().Sync(fd, true) != 0 || !GoOnAtStep(ESwitchStep::kMarked)))
     return false;
   CDurableFile appended(AppendedCopyPath(file.GetNativePath()), PermissionsOf(fd));
   return appended.Get() >= 0 &&
@@ -453,10 +458,10 @@ ERewrite RewriteRegion(CTextFile& file, const SSavedText& saved, const BlockSour
       bodyAt += static_cast<int64_t>(there);
     }
     if (!body.empty() && !file.WriteAt(bodyAt, body)) return false;
-    return Reach(ESwitchStep::kRewriting);
+    return GoOnAtStep(ESwitchStep::kRewriting);
   };
   if (!ProduceRegion(saved, appended, kind, regionEnd, put, &notes, bRowsFollow) ||
-      FileCalls().Sync(file.GetDescriptor(), true) != 0 || !Reach(ESwitchStep::kRewritten))
+      FileCalls().Sync(file.GetDescriptor(), true) != 0 || !GoOnAtStep(ESwitchStep::kRewritten))
     return bDiffers ? ERewrite::kDiffers : ERewrite::kFailed;
   if (!KeepOldBytes(file.GetNativePath(), saved, notes.m_sequences)) return ERewrite::kFailed;
   return file.WriteAt(0, head) && FileCalls().Sync(file.GetDescriptor(), true) == 0 ? ERewrite::kDone
@@ -534,11 +539,11 @@ void LogRewrittenSequences(const std::string& path, const SConversionNotes& note
 
 namespace {
 
-// What a kill left beside the file without the copy goes.
-void DropLeftoversWithoutCopy(const std::string& path, const SwitchLog& log) {
+// What a kill left beside the file without the copy goes: the part-made
+// copy of a switch that never began, or what one that had ended left.
+void RemovePartCopyOrEndedLeftovers(const std::string& path, const SwitchLog& log) {
   const ESwitchState state = StateWithoutCopy(path);
-  if (state != ESwitchState::kUntouched)
-    DropLeftovers(path, state == ESwitchState::kEnded ? EBeside::kEnded : EBeside::kUnbegun, log);
+  if (state != ESwitchState::kUntouched) RemoveCopiesAndTell(path, state, EWhose::kAnotherRun, log);
 }
 
 // The bytes from the descriptor's position to the end; also of a pipe.
@@ -580,18 +585,18 @@ bool SwitchToUtf8(CTextFile& file) {
   const int fd = file.GetDescriptor();
   const int64_t size = SizeOf(fd);
   file.SetFailedStep(L"the copy beside it that its switch to UTF-8 needs cannot be made");
-  if (size < 0 || !Reach(ESwitchStep::kSizeRead)) return false;
+  if (size < 0 || !GoOnAtStep(ESwitchStep::kSizeRead)) return false;
   {
     // A stale passing copy of an earlier attempt is overwritten.
     CDurableFile copy(SwitchCopyPath(file.GetNativePath()), PermissionsOf(fd));
     if (copy.Get() < 0 || !CopyRange(fd, size, copy.Get()) || !copy.Commit()) return false;
   }
   file.SetFailedStep(L"its switch to UTF-8 cannot go on");
-  if (!Reach(ESwitchStep::kCopied)) {
+  if (!GoOnAtStep(ESwitchStep::kCopied)) {
     DropPendingSwitch(file.GetNativePath(), file.GetSwitchLog());
     return false;
   }
-  return FinishSwitch(file, ECheck::kNone);
+  return FinishSwitch(file, EWhose::kThisRun);
 }
 
 EPendingSwitch FinishPendingSwitch(CTextFile& file) {
@@ -600,10 +605,10 @@ EPendingSwitch FinishPendingSwitch(CTextFile& file) {
   const std::string& path = file.GetNativePath();
   if (!Exists(SwitchCopyPath(path))) {
     // The lock held here means no switch is running.
-    DropLeftoversWithoutCopy(path, file.GetSwitchLog());
+    RemovePartCopyOrEndedLeftovers(path, file.GetSwitchLog());
     return EPendingSwitch::kNone;
   }
-  return FinishSwitch(file, ECheck::kFileAsLeft) ? EPendingSwitch::kFinished : EPendingSwitch::kFailed;
+  return FinishSwitch(file, EWhose::kAnotherRun) ? EPendingSwitch::kFinished : EPendingSwitch::kFailed;
 }
 
 ETextRead ReadTextFileContent(int fd, const std::string& nativePath, std::string& bytes, const SwitchLog& log,
@@ -641,8 +646,10 @@ ETextRead ReadTextFileContent(int fd, const std::string& nativePath, std::string
     if (Exists(SwitchCopyPath(nativePath))) {
       result = ReadPendingText(fd, nativePath, bytes, readLog) ? ETextRead::kOk : ETextRead::kSwitchUnreadable;
     } else {
-      DropLeftoversWithoutCopy(nativePath, readLog);
+      RemovePartCopyOrEndedLeftovers(nativePath, readLog);
       result = ReadToEnd(fd, bytes) ? ETextRead::kOk : ETextRead::kFailed;
+      if (result == ETextRead::kOk && bytes.starts_with(kSwitchSignature))
+        log(MarkWithoutSwitchText(platform::FromUtf8(nativePath)));
     }
     return result == ETextRead::kOk;
   }, waitOnce);
@@ -652,4 +659,10 @@ ETextRead ReadTextFileContent(int fd, const std::string& nativePath, std::string
 std::wstring UnreadableSwitchText(std::wstring_view path, int error) {
   return L"'" + std::wstring(path) + L"' is left half switched to UTF-8 by another program, and the copy beside it " +
          L"cannot be read: " + platform::ErrorText(error);
+}
+
+std::wstring MarkWithoutSwitchText(std::wstring_view path) {
+  return L"'" + std::wstring(path) + L"' begins with EF BB BF FF, the mark of a switch to UTF-8 left pending, but no " +
+         L"copy of a switch stands beside it: it is used as it stands, its FF read as U+FFFD; mend its first row by " +
+         L"hand";
 }

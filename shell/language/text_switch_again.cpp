@@ -22,36 +22,6 @@ using platform::FileCalls;
 
 namespace text_switch_internal {
 
-// A growth the disk has no room for. Where the mark stands and a row by
-// the reading rule behind the old content, the switch stays pending for a
-// run with room, the mark telling others to go on in UTF-8; else it is
-// undone, so that the file reads as before. One line names the reason
-// (and, for the undo, the blanks the zeros of the growth became). false,
-// errno the growth's.
-bool NoRoomForGrowth(CTextFile& file, const SSavedText& saved) {
-  const int error = errno;
-  const int fd = file.GetDescriptor();
-  const std::string& path = file.GetNativePath();
-  std::string start;
-  const bool bMarked = ReadBlock(fd, 0, kSwitchSignature.size(), start) && start == kSwitchSignature;
-  const bool bRowByTheRule = bMarked && !saved.m_bUtf16 && RowByTheRuleFrom(fd, saved.m_nOldSize).value_or(true);
-  if (ActionFor(ESwitchState::kNoRoom, bRowByTheRule) == ESwitchAction::kStayPending) {
-    file.GetSwitchLog()(L"'" + platform::FromUtf8(path) + L"': the switch to UTF-8 found no room for its growth (" +
-                        platform::ErrorText(error) +
-                        L") and stays pending, as rows that other programs appended behind its mark read as UTF-8 "
-                        L"only in the switched file; the next run with room finishes it");
-  } else {
-    SBlanksLeft blanksLeft;
-    const SReservation reservation{saved.m_nOldSize, -1, 0, saved.m_bUtf16, saved.m_bBigEndian};
-    if (UndoSwitch(file, saved, 0, reservation, blanksLeft)) {
-      errno = error;
-      DropLeftovers(path, EBeside::kNoRoom, file.GetSwitchLog(), blanksLeft.Text());
-    }
-  }
-  errno = error;
-  return false;
-}
-
 // Switches the file an undo gave back again, where a row by the reading
 // rule stands behind `from`, where the old content, as the other program's
 // change left it, ends. The file up to there becomes the new switch's copy
@@ -90,7 +60,7 @@ bool SwitchUndoneFile(CTextFile& file, const SSavedText& saved, int64_t from, bo
       if (bMarked && (!ReadBlock(saved.m_copy.Get(), 0, kSwitchSignature.size(), head) || !file.WriteAt(0, head) ||
                       FileCalls().Sync(fd, true) != 0))
         return false;
-      DropLeftovers(path, EBeside::kUndone, log,
+      RemoveCopiesAndTell(path, ESwitchState::kChangedUnbegun, EWhose::kAnotherRun, log,
                     L"; the file is not switched again, as the file kept beside it has no name of its own yet");
       return true;
     }
@@ -110,7 +80,7 @@ bool SwitchUndoneFile(CTextFile& file, const SSavedText& saved, int64_t from, bo
       return false;
     }
   }
-  return FinishSwitch(file, ECheck::kNone);
+  return FinishSwitch(file, EWhose::kThisRun);
 }
 
 // Undoes the switch on a file another program changed, whose mark moved

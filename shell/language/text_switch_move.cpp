@@ -194,7 +194,7 @@ std::optional<int64_t> CarryFrom(int fd, int64_t from, CKeptBytes& kept, bool bU
 bool WriteKept(CTextFile& file, const CKeptBytes& kept, const SKeptMove& move) {
   int64_t to = move.m_nTo;
   return ForEachMoved(kept, move, [&](std::string_view block) {
-    const bool ok = file.WriteAt(to, block) && Reach(ESwitchStep::kMoving);
+    const bool ok = file.WriteAt(to, block) && GoOnAtStep(ESwitchStep::kMoving);
     to += static_cast<int64_t>(block.size());
     return ok;
   });
@@ -215,7 +215,7 @@ std::optional<int64_t> MovedEnd(const CKeptBytes& kept, const SKeptMove& move) {
 bool GrowTo(int fd, CKeptBytes& kept, const SKeptMove& move, int64_t& end, int64_t& seen) {
   while (end > seen) {
     const int64_t count = end - seen;
-    if (!Reach(ESwitchStep::kGrowing) || !AppendZeros(fd, count)) return false;
+    if (!GoOnAtStep(ESwitchStep::kGrowing) || !AppendZeros(fd, count)) return false;
     // The descriptor appends: its position is where the zeros end.
     const int64_t zerosEnd = FileCalls().Seek(fd, 0, SEEK_CUR);
     if (zerosEnd < 0) return false;
@@ -352,7 +352,7 @@ bool MoveKeptRest(CTextFile& file, CKeptBytes& kept, const SKeptMove& move, std:
   }
   std::optional<int64_t> seen = CarryFrom(fd, *appendedFrom, kept, move.m_bUtf16);
   std::optional<int64_t> end = seen ? MovedEnd(kept, move) : std::nullopt;
-  if (!end || !GrowTo(fd, kept, move, *end, *seen) || !WriteKept(file, kept, move) || !Reach(ESwitchStep::kMoved))
+  if (!end || !GrowTo(fd, kept, move, *end, *seen) || !WriteKept(file, kept, move) || !GoOnAtStep(ESwitchStep::kMoved))
     return false;
   if (*end < *seen) {
     // What the rest leaves behind becomes lines of blanks, its unended
@@ -363,7 +363,7 @@ bool MoveKeptRest(CTextFile& file, CKeptBytes& kept, const SKeptMove& move, std:
                       BlankLine(static_cast<size_t>(*seen - *end), !row.empty()) + row))
       return false;
   }
-  return FileCalls().Sync(fd, true) == 0 && Reach(ESwitchStep::kCut);
+  return FileCalls().Sync(fd, true) == 0 && GoOnAtStep(ESwitchStep::kCut);
 }
 
 // What MoveKeptRest leaves in the file from move.m_nTo on, read without a

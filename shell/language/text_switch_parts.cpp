@@ -88,7 +88,7 @@ std::string PlaceBeside(const std::string& path, const std::string& passing, std
   for (int n = 2;; ++n) {
     if (FileCalls().Rename(passing.c_str(), name.c_str(), RENAME_NOREPLACE) == 0) {
       SyncFolderOf(path);
-      Reach(ESwitchStep::kRemoved);
+      GoOnAtStep(ESwitchStep::kRemoved);
       return name;
     }
     if (errno != EEXIST) return {};
@@ -106,7 +106,7 @@ bool RemoveCopies(const std::string& path) {
   for (const std::string& name : SwitchFilesOf(path)) {
     if (KeptBeside(path, name)) continue;
     if (FileCalls().Unlink(name.c_str()) == 0)
-      Reach(ESwitchStep::kRemoved);
+      GoOnAtStep(ESwitchStep::kRemoved);
     else if (errno != ENOENT)
       error = errno;
   }
@@ -216,45 +216,62 @@ void CDescriptor::Reset(int fd) {
   m_nFd = fd;
 }
 
-// Removes what a switch left beside the file, with a line in the log
-// unless a switch of this run just finished or never began and all of it
-// goes; more ends the line (kNoRoom: errno is the growth's failure). The
-// copies go first; what is kept beside the
-// file (the switch's text, files kept as found) takes its own name once
-// the line that names it is written (LogAndName).
-void DropLeftovers(const std::string& path, EBeside found, const SwitchLog& log, std::wstring_view more) {
+namespace {
+
+// What became of a switch whose copies go, as the line that tells it
+// begins; empty where it is told only when something stays or is named (a
+// switch this run just finished or whose copy was never made whole).
+std::wstring WhatBecameOf(ESwitchState state, EWhose whose, int error) {
+  switch (state) {
+    case ESwitchState::kUntouched:
+    case ESwitchState::kCopying:
+      return L"";
+    case ESwitchState::kEnded:
+      return L"the leftovers of a switch to UTF-8 that had ended";
+    case ESwitchState::kReplaced:
+      return L"the copies of a switch to UTF-8 beside a file replaced since";
+    case ESwitchState::kChangedUnbegun:
+    case ESwitchState::kMended:
+      return L"the copies of a switch to UTF-8 undone on a file another program changed since";
+    case ESwitchState::kNoRoom:
+      return L"the switch to UTF-8 failed before its rewrite (" + platform::ErrorText(error) +
+             L") and is undone, and its copies";
+    case ESwitchState::kCopied:
+    case ESwitchState::kMarked:
+    case ESwitchState::kReserving:
+    case ESwitchState::kSettled:
+    case ESwitchState::kRewriting:
+      if (whose == EWhose::kAnotherRun)
+        return L"a switch to UTF-8 that another run left pending is finished, and its copies";
+      break;
+    case ESwitchState::kChangedBegun:  // the file as found kept, its line told
+    case ESwitchState::kKeptKilled:
+      break;
+  }
+  return L"";
+}
+
+}  // namespace
+
+// Removes the copies a switch left beside the file and names what it kept
+// there (the switch's text, files kept as found), which take their own
+// names once the line that names them is written (LogAndName): one line
+// tells what became of the switch (state: the state it was found in, or
+// that its end was made from; errno, for kNoRoom, the growth's failure),
+// unless this run just finished it or its copy was never made whole and
+// all of it goes. more ends the line.
+void RemoveCopiesAndTell(const std::string& path, ESwitchState state, EWhose whose, const SwitchLog& log,
+                         std::wstring_view more) {
   SKeepErrno keep;
   const std::vector<SNamedFile> toName = FilesToName(path);
   const bool bRemoved = RemoveCopies(path);
   const int error = errno;
-  if (!log || (bRemoved && toName.empty() && (found == EBeside::kJustFinished || found == EBeside::kUnbegun)))
-    return;
+  const std::wstring what = WhatBecameOf(state, whose, keep.m_nErrno);
+  if (!log || (bRemoved && toName.empty() && what.empty())) return;
   std::wstring line = L"'" + platform::FromUtf8(path) + L"': ";
-  switch (found) {
-    case EBeside::kPending:
-      line += L"a switch to UTF-8 that another run left pending is finished, and its copies";
-      break;
-    case EBeside::kJustFinished:
-      line += L"the copies of the switch to UTF-8 just finished";
-      break;
-    case EBeside::kUnbegun:
-      line += L"the part-made copy of a switch to UTF-8 that never began";
-      break;
-    case EBeside::kEnded:
-      line += L"the leftovers of a switch to UTF-8 that had ended";
-      break;
-    case EBeside::kStale:
-    case EBeside::kChanged:
-      line += L"the copies of a switch to UTF-8 beside a file replaced since";
-      break;
-    case EBeside::kUndone:
-      line += L"the copies of a switch to UTF-8 undone on a file another program changed since";
-      break;
-    case EBeside::kNoRoom:
-      line += L"the switch to UTF-8 failed before its rewrite (" + platform::ErrorText(keep.m_nErrno) +
-              L") and is undone, and its copies";
-      break;
-  }
+  line += what.empty() ? state == ESwitchState::kCopying ? L"the part-made copy of a switch to UTF-8 that never began"
+                                                           : L"the copies of the switch to UTF-8 just finished"
+                       : what;
   if (bRemoved) {
     line += L" are removed";
   } else {
@@ -367,7 +384,7 @@ bool CDurableFile::Commit() {
   m_bDone = m_nFd >= 0 && FileCalls().Sync(m_nFd, false) == 0 &&
             FileCalls().Rename(m_strPart.c_str(), m_strPath.c_str(), 0) == 0 &&
             SyncFolderOf(m_strPath);
-  return m_bDone && Reach(ESwitchStep::kSaved);
+  return m_bDone && GoOnAtStep(ESwitchStep::kSaved);
 }
 
 // Copies the bytes from start up to size in blocks, each one a step a test
@@ -379,7 +396,7 @@ bool CopyRange(int from, int64_t size, int to, int64_t start) {
         FileCalls().CopyRange(from, &in, to, static_cast<size_t>(std::min<int64_t>(g_nBlockSize, size - in)));
     if (n < 0 && errno == EINTR) continue;
     if (n > 0) {
-      if (!Reach(ESwitchStep::kCopying)) return false;
+      if (!GoOnAtStep(ESwitchStep::kCopying)) return false;
       continue;
     }
     if (n == 0) {
@@ -395,7 +412,7 @@ bool CopyRange(int from, int64_t size, int to, int64_t start) {
         errno = EIO;
         return false;
       }
-      if (!platform::WriteAll(to, block) || !Reach(ESwitchStep::kCopying)) return false;
+      if (!platform::WriteAll(to, block) || !GoOnAtStep(ESwitchStep::kCopying)) return false;
     }
   }
   return true;

@@ -2,15 +2,15 @@
 
 // What the sources of the switch to UTF-8 share, and nothing else includes:
 // text_switch.cpp (the switch: its copy, its region, its rewrite),
-// text_switch_plan.cpp (what the finish of a pending one does, carried out
-// or read), text_switch_parts.cpp (the files a switch keeps beside the text
+// text_switch_plan.cpp (CSwitchPlan: what the finish of a pending one
+// does, decided once, carried out or read), text_switch_parts.cpp (the files a switch keeps beside the text
 // file, and the reading and writing of blocks), text_switch_recovery.cpp
 // (what a switch left on a file that another program changed meanwhile
 // needs), text_switch_move.cpp (the move of a kept file's rows into the
 // file, safe against kills) and text_switch_again.cpp (a switch that cannot
 // end as it began where rows by the reading rule stand behind its mark).
-// What the next run does in each state is text_switch_states.h's. Each function's contract stands where it is
-// defined.
+// What the next run does in each state is text_switch_states.h's. Each
+// function's contract stands where it is defined.
 
 #include <sys/types.h>
 
@@ -23,6 +23,7 @@
 #include <vector>
 
 #include "shell/language/text_switch.h"
+#include "shell/language/text_switch_states.h"
 
 #include "shell/language/utf8_sequence_count.h"
 
@@ -85,17 +86,10 @@ class CBackwardReader {
   std::string m_strBlock;
 };
 
-// What stands beside a file, to a switch.
-enum class EBeside {
-  kPending,       // a switch to finish: the file is still the one another run left
-  kJustFinished,  // the copies of a switch this program has just finished
-  kUnbegun,       // a copy being made when its maker was killed
-  kEnded,         // what a switch that had ended (finished or undone) left
-  kStale,         // copies beside a file replaced or cut since
-  kChanged,       // a file another program changed while the mark stood in it
-  kUndone,        // the copies of a switch undone on such a file
-  kNoRoom,        // the copies of a switch undone as a step before its rewrite failed
-};
+// Whose switch a finish takes on: this run's own, just begun (its copy
+// made), or one another run left, of which it asks first whether the file
+// is still the one it left.
+enum class EWhose { kThisRun, kAnotherRun };
 
 using BlockSink = std::function<bool(std::string_view)>;
 // Hands bytes to a sink block by block; false when reading failed or the
@@ -134,7 +128,8 @@ void LogAndName(const std::string& path, const std::vector<SNamedFile>& files, c
 // none are.
 std::wstring BeforeUtf8Text(const std::vector<SNamedFile>& files);
 bool Exists(const std::string& path);
-void DropLeftovers(const std::string& path, EBeside found, const SwitchLog& log, std::wstring_view more = {});
+void RemoveCopiesAndTell(const std::string& path, ESwitchState state, EWhose whose, const SwitchLog& log,
+                         std::wstring_view more = {});
 int64_t SizeOf(int fd);
 mode_t PermissionsOf(int fd);
 bool IsLineEnd(char c);
@@ -237,21 +232,16 @@ struct SCarriedRow {
 std::optional<SCarriedRow> CarriedRowLeftBehind(int fd, const CKeptBytes& kept, const SKeptMove& move, int64_t size);
 std::optional<int64_t> KeepFileAgain(int fd, const std::string& path, const SwitchLog& log);
 
-// Where a switch left by another run is found, whether the file is still
-// the one it left is asked before a byte of it is written.
-enum class ECheck { kFileAsLeft, kNone };
-
 // Defined in text_switch.cpp.
 extern size_t g_nBlockSize;
-enum class ESwitchState;
 ESwitchState StateWithoutCopy(const std::string& path);
-bool Reach(ESwitchStep step);
+bool GoOnAtStep(ESwitchStep step);
 bool AppendZeros(int fd, int64_t count);
 bool OpenSavedText(const std::string& path, SSavedText& saved);
 int64_t MeasureSaved(const std::string& path, const SSavedText& saved, CTextMeasure& measure, CDescriptor& appended,
-                     int fd, ECheck check, int64_t& copyFrom);
-std::optional<EBeside> FoundBeside(int fd, const SSavedText& saved, const CDescriptor& appended, int64_t leastSize,
-                                   int64_t copyFrom);
+                     int fd, EWhose whose, int64_t& copyFrom);
+std::optional<ESwitchState> StateByStartAndLength(int fd, const SSavedText& saved, const CDescriptor& appended,
+                                                  int64_t leastSize, int64_t copyFrom);
 int64_t SettleRegion(int fd, int64_t oldSize, CTextMeasure& measure, const BlockSink& appended, bool bGrow);
 bool SettleHere(CTextFile& file, const SSavedText& saved, CTextMeasure& measure);
 bool RowReadsAsUtf8(std::string_view row);
@@ -312,11 +302,6 @@ struct SReservation {
   std::string Blanks(int64_t n, bool bAfterLineEnd) const;
 };
 
-// What a finisher makes of a file another program changed while the
-// pending mark stood in it: undone where the rewrite had not begun, else
-// finished and the file as found kept beside it.
-enum class EChanged { kUndo, kKeep };
-
 // What a finish that keeps the file as found moves behind the region:
 // m_bKeptBefore where a finish that a kill cut short kept it already;
 // where in it the rows behind the region begin (nullopt: none are known
@@ -329,11 +314,10 @@ struct SKeepPlan {
 };
 
 // Defined in text_switch_plan.cpp.
-bool FinishSwitch(CTextFile& file, ECheck check);
+bool FinishSwitch(CTextFile& file, EWhose whose);
 bool ReadPendingText(int fd, const std::string& path, std::string& bytes, const SwitchLog& log);
 
 // Defined in text_switch_again.cpp.
-bool NoRoomForGrowth(CTextFile& file, const SSavedText& saved);
 bool SwitchUndoneFile(CTextFile& file, const SSavedText& saved, int64_t from, bool bMarked, std::wstring_view blanks);
 bool UndoAndSwitchAgain(CTextFile& file, const SSavedText& saved, int64_t markAt, const SReservation& reservation,
                         int64_t from);
@@ -346,8 +330,8 @@ int64_t FirstRowEnd(const SSavedText& saved);
 std::optional<SShift> StateOfChangedFile(int fd, const SSavedText& saved, int appendedFd, EKind kind,
                                          int64_t leastSize, bool& bFailed);
 int BegunBeforeShift(int fd, const SSavedText& saved, int appendedFd, EKind kind, int64_t regionEnd, int64_t delta);
-std::optional<EChanged> ChangedRegion(int fd, const SSavedText& saved, int appendedFd, EKind kind, int64_t regionEnd,
-                                      int64_t copyFrom, EBeside found, bool& bFailed);
+std::optional<ESwitchState> RegionState(int fd, const SSavedText& saved, int appendedFd, EKind kind,
+                                        int64_t regionEnd, int64_t copyFrom, bool bAsLeft);
 std::optional<SReservation> ReservationOf(int fd, const SSavedText& saved, const SShift& shift, int64_t regionEnd);
 int64_t OthersFrom(int fd, const SSavedText& saved, const SShift& shift, const SReservation& reservation);
 bool UndoneText(const SSavedText& saved, int64_t markAt, const SReservation& reservation, std::string& bytes);
@@ -364,7 +348,7 @@ SKeptMove FinishMove(int64_t from, const SSavedText& saved, int appendedFd, EKin
                      bool bRowsFollow);
 bool KeepAndFinish(CTextFile& file, const SSavedText& saved, int appendedFd, EKind kind, int64_t regionEnd,
                    const SKeepPlan& keep);
-void DropLeftoversOfAnotherFile(int fd, const std::string& path, const SSavedText& saved, int appendedFd, EKind kind,
-                                int64_t regionEnd, EBeside found, const SwitchLog& log);
+void RemoveCopiesWhereTheSwitchIsGone(int fd, const std::string& path, const SSavedText& saved, int appendedFd,
+                                      EKind kind, int64_t regionEnd, ESwitchState state, const SwitchLog& log);
 
 }  // namespace text_switch_internal

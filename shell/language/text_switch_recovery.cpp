@@ -406,19 +406,20 @@ std::optional<SRegionCheck> CheckRegion(int fd, const SSavedText& saved, const B
 
 }  // namespace
 
-// The settled region of a marked file, asked whether it is the switch's
-// own: nullopt where it is, else what to do; errno set and false in
-// bFailed when the files cannot be read.
-std::optional<EChanged> ChangedRegion(int fd, const SSavedText& saved, int appendedFd, EKind kind, int64_t regionEnd,
-                                      int64_t copyFrom, EBeside found, bool& bFailed) {
+// The state of the settled region of a marked file: still the switch's own
+// (kRewriting: its blocks may have reached the disk out of order), or
+// changed by another program before the rewrite began or after. bAsLeft:
+// the file's start and length are as the switch left them. nullopt (errno
+// set) when the files cannot be read.
+std::optional<ESwitchState> RegionState(int fd, const SSavedText& saved, int appendedFd, EKind kind,
+                                        int64_t regionEnd, int64_t copyFrom, bool bAsLeft) {
   const int64_t settledFrom =
-      found == EBeside::kPending ? SettledFrom(fd, saved, appendedFd, copyFrom, regionEnd) : regionEnd;
+      bAsLeft ? SettledFrom(fd, saved, appendedFd, copyFrom, regionEnd) : regionEnd;
   const std::optional<SRegionCheck> check =
       settledFrom < 0 ? std::nullopt : CheckRegion(fd, saved, BlocksOfFile(appendedFd), kind, regionEnd, settledFrom);
-  bFailed = !check;
   if (!check) return std::nullopt;
-  if (found == EBeside::kPending && check->bOwn) return std::nullopt;
-  return check->bBegun ? EChanged::kKeep : EChanged::kUndo;
+  if (bAsLeft && check->bOwn) return ESwitchState::kRewriting;
+  return check->bBegun ? ESwitchState::kChangedBegun : ESwitchState::kChangedUnbegun;
 }
 
 namespace {
@@ -523,13 +524,13 @@ bool ClearReservation(CTextFile& file, const SReservation& reservation, SBlanksL
       const int64_t size = SizeOf(fd);
       if (size < 0) return false;
       if (size == at + 1) {
-        if (!Reach(ESwitchStep::kCutting) || !AppendZeros(fd, 1)) return false;
+        if (!GoOnAtStep(ESwitchStep::kCutting) || !AppendZeros(fd, 1)) return false;
         if (to >= 0) to = std::max(to, at + unit);
         continue;
       }
     }
     if (runStart < 0) return true;
-    if (!Reach(ESwitchStep::kClearing)) return false;
+    if (!GoOnAtStep(ESwitchStep::kClearing)) return false;
     const int64_t size = SizeOf(fd);
     if (size < 0) return false;
     if (size >= at && (to < 0 ? size : std::min(size, to)) - at < unit) return clearing.ClearRun(fill);
@@ -696,7 +697,7 @@ bool KeepFile(int fd, const std::string& passing) {
   const int64_t size = SizeOf(fd);
   CDurableFile kept(passing, PermissionsOf(fd));
   return size >= 0 && kept.Get() >= 0 && CopyRange(fd, size, kept.Get()) && kept.Commit() &&
-         Reach(ESwitchStep::kKept);
+         GoOnAtStep(ESwitchStep::kKept);
 }
 
 // The mend of the first row of the file kept at kept: the copy's first row
@@ -764,8 +765,8 @@ bool UndoChangedFile(CTextFile& file, const SSavedText& saved, SShift shift, int
   const std::optional<bool> bRowByTheRule =
       saved.m_bUtf16 ? std::optional<bool>(false) : RowByTheRuleFrom(file.GetDescriptor(), othersFrom);
   if (!bRowByTheRule) return false;
-  const bool bSwitchAgain =
-      ActionFor(ESwitchState::kChangedUnbegun, *bRowByTheRule) == ESwitchAction::kUndoAndSwitchAgain;
+  // Such rows read as written only in a switched file.
+  const bool bSwitchAgain = *bRowByTheRule;
   // Where the file is switched again, a mark at its start stays, so that
   // others go on writing UTF-8 behind it.
   const bool bKeepMark = bSwitchAgain && shift.m_nMarkAt == 0;
@@ -773,7 +774,8 @@ bool UndoChangedFile(CTextFile& file, const SSavedText& saved, SShift shift, int
   SBlanksLeft blanksLeft;
   if (!UndoSwitch(file, saved, bKeepMark ? -1 : shift.m_nMarkAt, *reservation, blanksLeft)) return false;
   if (bSwitchAgain) return SwitchUndoneFile(file, saved, othersFrom, true, blanksLeft.Text());
-  DropLeftovers(file.GetNativePath(), EBeside::kUndone, file.GetSwitchLog(), blanksLeft.Text());
+  RemoveCopiesAndTell(file.GetNativePath(), ESwitchState::kChangedUnbegun, EWhose::kAnotherRun, file.GetSwitchLog(),
+                      blanksLeft.Text());
   return true;
 }
 
@@ -933,7 +935,7 @@ bool KeepAndFinish(CTextFile& file, const SSavedText& saved, int appendedFd, EKi
                       : L" (its length had changed: the rows appended behind the switched text follow it, the rest is "
                         L"in the kept file)"));
   LogRewrittenSequences(path, notes, file.GetSwitchLog());
-  DropLeftovers(path, EBeside::kJustFinished, file.GetSwitchLog());
+  RemoveCopiesAndTell(path, ESwitchState::kChangedBegun, EWhose::kAnotherRun, file.GetSwitchLog());
   return true;
 }
 
@@ -1088,8 +1090,8 @@ std::optional<bool> RowsStandIn(const BlockSource& switched, int fd) {
 // (as the finish would write it; regionEnd 0 where the region had not
 // settled) is kept beside it first, on disk and under a name the log gives;
 // where it cannot be, the copies stay and the log says so.
-void DropLeftoversOfAnotherFile(int fd, const std::string& path, const SSavedText& saved, int appendedFd, EKind kind,
-                                int64_t regionEnd, EBeside found, const SwitchLog& log) {
+void RemoveCopiesWhereTheSwitchIsGone(int fd, const std::string& path, const SSavedText& saved, int appendedFd,
+                                      EKind kind, int64_t regionEnd, ESwitchState state, const SwitchLog& log) {
   const BlockSource appended =
       appendedFd >= 0 ? BlocksOfFile(appendedFd) : BlockSource([](const BlockSink&) { return true; });
   const BlockSource switched = [&](const BlockSink& put) {
@@ -1109,7 +1111,7 @@ void DropLeftoversOfAnotherFile(int fd, const std::string& path, const SSavedTex
       return;
     }
   }
-  DropLeftovers(path, found, log);
+  RemoveCopiesAndTell(path, state, EWhose::kAnotherRun, log);
 }
 
 }  // namespace text_switch_internal

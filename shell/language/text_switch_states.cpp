@@ -18,7 +18,7 @@ ESwitchAction ActionFor(ESwitchState state, bool bRowByTheRule) {
       return ESwitchAction::kRewrite;
     case ESwitchState::kChangedUnbegun:
     case ESwitchState::kMended:
-      return bRowByTheRule ? ESwitchAction::kUndoAndSwitchAgain : ESwitchAction::kUndo;
+      return ESwitchAction::kUndo;
     case ESwitchState::kChangedBegun:
     case ESwitchState::kKeptKilled:
       return ESwitchAction::kKeep;

@@ -30,15 +30,16 @@ enum class ESwitchState {
 };
 
 // What the run does: uses the file as it is (what stands beside it goes);
-// settles the region and rewrites it; rewrites it; undoes the switch, and
-// where a row by the reading rule stands behind the old content switches
-// the undone file again; keeps the file as found and finishes; stays
-// pending, the file marked.
-enum class ESwitchAction { kTakeAsIs, kSettle, kRewrite, kUndo, kUndoAndSwitchAgain, kKeep, kStayPending };
+// settles the region and rewrites it; rewrites it; undoes the switch (and
+// where a row by the reading rule stands behind the old content of a file
+// another program changed, switches the undone file again, as such rows
+// read as written only in a switched file); keeps the file as found and
+// finishes; stays pending, the file marked.
+enum class ESwitchAction { kTakeAsIs, kSettle, kRewrite, kUndo, kKeep, kStayPending };
 
-// The table's column of what the next run does. bRowByTheRule: a row
-// that reads as UTF-8 on its own by the reading rule stands behind the old
-// content, where the mark stood (asked only of the states it decides).
+// The table's column of what the next run does. bRowByTheRule (asked only
+// where the growth found no room): the mark stands and a row that reads as
+// UTF-8 on its own by the reading rule behind the old content.
 ESwitchAction ActionFor(ESwitchState state, bool bRowByTheRule = false);
 
 // The name of the state in the table.

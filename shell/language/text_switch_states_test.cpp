@@ -5,6 +5,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <csignal>
 #include <filesystem>
 #include <fstream>
@@ -41,16 +42,29 @@ bool KillAtReach(ESwitchStep step) {
   return true;
 }
 
+// A growth that finds no room (a full disk), where another program has
+// appended a row by the reading rule behind the mark first or not.
+bool g_bRowByTheRule = false;
+bool NoRoomForTheGrowth(ESwitchStep step) {
+  if (step != ESwitchStep::kGrowing) return true;
+  if (g_bRowByTheRule) std::ofstream(g_path, std::ios::app) << "py;caf\xC3\xA9\r\n";
+  errno = ENOSPC;
+  return false;
+}
+
 // How the state is made: the step a writer of a row windows-1252 lacks is
-// killed at, the change another program makes then, and the step at which
-// a load that follows is killed (none: not loaded).
-enum class EChange { kNone, kRowDeleted, kReplaced };
+// killed at (or, with no room, where its growth fails), the change another
+// program makes then, and the step at which a load that follows is killed
+// (none: not loaded).
+enum class EChange { kNone, kRowDeleted, kReplaced, kFirstRowUpToTheFF };
+enum class EGrowth { kRoom, kNoRoom, kNoRoomBehindARowByTheRule };
 struct SRow {
   ESwitchState expected;
   ESwitchStep step;
   int nth, appendAt;
   EChange change;
   std::optional<ESwitchStep> loadKilledAt;
+  EGrowth growth = EGrowth::kRoom;
 };
 
 class TextSwitchStatesTest : public ::testing::Test {
@@ -68,7 +82,7 @@ class TextSwitchStatesTest : public ::testing::Test {
     fs::remove_all(m_folder);
   }
   // A child that runs the call, killed at the nth reach of the step.
-  static void KillAt(ESwitchStep step, int nth, int appendAt, const std::function<void()>& run) {
+  static void KillAt(ESwitchStep step, int nth, int appendAt, const std::function<bool()>& run) {
     const pid_t child = ::fork();
     ASSERT_GE(child, 0);
     if (child == 0) {
@@ -92,19 +106,29 @@ class TextSwitchStatesTest : public ::testing::Test {
     std::string old;
     for (int k = 0; k < kRows; ++k) old += "row " + std::to_string(k) + " \xE9\r\n";
     std::ofstream(m_path, std::ios::binary) << old;
-    ASSERT_NO_FATAL_FAILURE(KillAt(row.step, row.nth, row.appendAt, [this] {
+    const auto write = [this] {
       CTextFile file;
       file.Open(m_path.wstring(), false);
-      WriteEncodedText(file, L"new \u03A9\r\n");
-    }));
+      return WriteEncodedText(file, L"new \u03A9\r\n");
+    };
+    if (row.growth == EGrowth::kRoom) {
+      ASSERT_NO_FATAL_FAILURE(KillAt(row.step, row.nth, row.appendAt, write));
+    } else {
+      g_bRowByTheRule = row.growth == EGrowth::kNoRoomBehindARowByTheRule;
+      SetSwitchStepHook(NoRoomForTheGrowth);
+      EXPECT_FALSE(write());
+      SetSwitchStepHook(nullptr);
+    }
     std::string found = Content();
     if (row.change == EChange::kRowDeleted) found.erase(found.find(kLastRowBefore), kLastRowBefore.size());
     if (row.change == EChange::kReplaced) found = "replaced;\xE9\r\n";
+    // sed -i '1s/.*/ID;TEXT;N/' in a UTF-8 locale stops at the mark's FF.
+    if (row.change == EChange::kFirstRowUpToTheFF) found = "ID;TEXT;N" + found.substr(3);
     if (row.change != EChange::kNone) std::ofstream(m_path, std::ios::binary) << found;
     if (row.loadKilledAt) {
       ASSERT_NO_FATAL_FAILURE(KillAt(*row.loadKilledAt, 1, 0, [this] {
         std::string bytes;
-        ReadWholeFile(m_path.wstring(), bytes, {});
+        return ReadWholeFile(m_path.wstring(), bytes, {}) == EReadResult::kOk;
       }));
     }
   }
@@ -113,12 +137,13 @@ class TextSwitchStatesTest : public ::testing::Test {
 };
 
 // Each row of the table of the switch's states, made as its last column
-// tells (a kill at that step, a change of another program), is the state
-// the next run tells; and that run, a writer, leaves the file switched
-// whole behind its mark, every old row in it once (but the one deleted,
-// where the switch is undone), nothing of the switch beside it but the
-// file as found where it keeps one (or the switch's text beside a file
-// replaced since).
+// tells (a kill at that step, a change of another program, a growth
+// without room), is the state the next run tells (a growth without room:
+// reserving where it stays pending, untouched where it is undone); and
+// that run, a writer, leaves the file switched whole behind its mark,
+// every old row in it once (but the one deleted, where the switch is
+// undone), nothing of the switch beside it but the file as found where it
+// keeps one (or the switch's text beside a file replaced since).
 TEST_F(TextSwitchStatesTest, EachStateOfTheTableIsToldAndLeftWhole) {
   using S = ESwitchState;
   using E = ESwitchStep;
@@ -137,11 +162,15 @@ TEST_F(TextSwitchStatesTest, EachStateOfTheTableIsToldAndLeftWhole) {
       {S::kChangedUnbegun, E::kGrowing, 2, 1, EChange::kRowDeleted, E::kClearing},  // undoing
       {S::kChangedBegun, E::kRewriting, 1, 0, EChange::kRowDeleted, {}},
       {S::kKeptKilled, E::kRewriting, 1, 0, EChange::kRowDeleted, E::kKept},
+      {S::kMended, E::kMarked, 1, 0, EChange::kFirstRowUpToTheFF, E::kKept},
       {S::kReplaced, E::kRewriting, 1, 0, EChange::kReplaced, {}},
+      {S::kReserving, E::kGrowing, 1, 0, EChange::kNone, {}, EGrowth::kNoRoomBehindARowByTheRule},  // no room
+      {S::kUntouched, E::kGrowing, 1, 0, EChange::kNone, {}, EGrowth::kNoRoom},                    // no room
   };
   for (const SRow& row : rows) {
-    SCOPED_TRACE(testing::Message() << text_switch_internal::StateName(row.expected) << ", made at step "
-                                    << static_cast<int>(row.step) << " #" << row.nth);
+    SCOPED_TRACE(testing::Message() << text_switch_internal::StateName(
+                                           row.growth == EGrowth::kRoom ? row.expected : S::kNoRoom)
+                                    << ", made at step " << static_cast<int>(row.step) << " #" << row.nth);
     ASSERT_NO_FATAL_FAILURE(Make(row));
     {
       const int fd = ::open(m_path.c_str(), O_RDONLY | O_CLOEXEC);
@@ -157,7 +186,8 @@ TEST_F(TextSwitchStatesTest, EachStateOfTheTableIsToldAndLeftWhole) {
     std::map<std::string, int> counted;
     for (size_t start = 3, end; (end = content.find("\r\n", start)) != std::string::npos; start = end + 2)
       ++counted[content.substr(start, end - start)];
-    const bool bKept = row.expected == S::kChangedBegun || row.expected == S::kKeptKilled;
+    const bool bKept =
+        row.expected == S::kChangedBegun || row.expected == S::kKeptKilled || row.expected == S::kMended;
     const bool bReplaced = row.change == EChange::kReplaced;
     for (int k = 0; k < kRows; ++k) {
       // A finish writes the region from the copies: the edit is in the

@@ -402,6 +402,64 @@ TEST_F(TextSwitchTest, ARowNotEndedWhenTheSwitchBeginsJoinsItsRest) {
   }
 }
 
+// A switch killed once the file is marked, behind which another program
+// then appended a row it has not ended, is finished by the next write (of
+// a writer that held the file open all along, or opened it after): as
+// behind a switch of its own, the log says where its row goes on.
+TEST_F(TextSwitchTest, ARowBehindAFinishedPendingSwitchGoesOnWithALine) {
+  const std::string others = "X-1;caf\xC3\xA9 \xCE\xA9;1\nA-38", row = "Z-2;room \xCE\xA9;2";
+  for (const bool bHeldOpen : {false, true}) {
+    SCOPED_TRACE(bHeldOpen);
+    CreateOldRows();
+    SLogged logged;
+    CTextFile file;
+    if (bHeldOpen) {
+      ASSERT_TRUE(file.Open(m_path.wstring(), false, logged.Log()));
+    }
+    ASSERT_NO_FATAL_FAILURE(KillSwitchAt({ESwitchStep::kMarked, 1}));
+    ASSERT_TRUE(Content().starts_with(kSwitchSignature));
+    { std::ofstream(m_path, std::ios::binary | std::ios::app) << others; }
+    if (!bHeldOpen) {
+      ASSERT_TRUE(file.Open(m_path.wstring(), false, logged.Log()));
+    }
+    EXPECT_TRUE(WriteEncodedText(file, platform::FromUtf8(row)));
+    const std::string content = Content();
+    EXPECT_TRUE(content.ends_with("A-38" + row));
+    const std::wstring where = L"'" + platform::FromUtf8(m_path.string()) + L"': a row goes on at byte " +
+                               std::to_wstring(content.size() - row.size()) +
+                               L", behind a row another program has not ended";
+    EXPECT_EQ(std::ranges::count(logged.m_lines, where), 1);
+    EXPECT_EQ(std::ranges::count(logged.m_lines, PendingLine()), 1);
+  }
+}
+
+// A file whose first bytes another program wrote over with the pending
+// mark, with nothing beside it, holds no switch to finish: a writer and a
+// load use it as it stands, each naming it in one line.
+TEST_F(TextSwitchTest, ThePendingMarkWithNothingBesideIsUsedAsItStandsWithALine) {
+  const std::string bytes = std::string(kSwitchSignature) + "ow 1;caf\xC3\xA9\r\n";
+  const std::vector<std::wstring> line{MarkWithoutSwitchText(platform::FromUtf8(m_path.string()))};
+  for (const bool bWriter : {true, false}) {
+    SCOPED_TRACE(bWriter);
+    std::ofstream(m_path, std::ios::binary) << bytes;
+    SLogged logged;
+    if (bWriter) {
+      CTextFile file;
+      ASSERT_TRUE(file.Open(m_path.wstring(), false, logged.Log()));
+      EXPECT_TRUE(WriteEncodedText(file, L"next \u03A9\r\n"));
+      { std::ofstream(m_path, std::ios::binary | std::ios::app) << "py;\xC3\xA9\r\n"; }
+      EXPECT_TRUE(WriteEncodedText(file, L"last\r\n"));
+      EXPECT_EQ(Content(), bytes + "next \xCE\xA9\r\npy;\xC3\xA9\r\nlast\r\n");
+    } else {
+      std::string read;
+      ASSERT_EQ(ReadWholeFile(m_path.wstring(), read, logged.Log()), EReadResult::kOk);
+      EXPECT_EQ(read, bytes);
+    }
+    EXPECT_EQ(logged.m_lines, line);
+    EXPECT_EQ(std::distance(fs::directory_iterator(m_folder), fs::directory_iterator()), 1);
+  }
+}
+
 // Where the copy of the old content cannot be made, the switch does not
 // begin: the write fails and the file keeps its bytes.
 TEST_F(TextSwitchTest, NoRoomForTheCopyLeavesTheFileUntouched) {
