@@ -1,6 +1,7 @@
 // IP items past the end of a connection: a close while the peer talks, a
-// message the end of its connection cuts, a reconnect after RESET; and the
-// message at the front read while memory cannot join what came behind it.
+// message the end of its connection cuts, a reconnect after RESET, what a
+// close at its deadline names; and the message at the front read while
+// memory cannot join what came behind it.
 #include <gtest/gtest.h>
 #include <sys/ioctl.h>
 #include <sys/socket.h>
@@ -17,6 +18,7 @@
 #include "library/commands/ip_item_peer_test_support.h"
 #include "library/interpreter/interpreter_test_support.h"
 #include "platform/memory/allocation_count.h"
+#include "platform/net/tcp_socket.h"
 #include "shell/core/shell_env.h"
 
 namespace ip_item_link_end_test {
@@ -317,6 +319,67 @@ TEST(IpItemLinkEnd, TheFrontMessageIsReadWhereMemoryCannotJoinWhatCameBehindIt) 
   g_nLargestAllocation = SIZE_MAX;
   const std::vector<std::wstring> expected = {L"arrived", L"small: 0 1 <s0>"};
   EXPECT_EQ(lines, expected);
+}
+
+// When the send time-out passes, the system holds 3,800 bytes it sent that
+// the peer has not acknowledged yet (on an idle loopback the peer
+// acknowledges at once, so the test's reader of the counts adds them) and
+// 1,200 it never sent.
+constexpr size_t kSentUnacknowledged = 3800, kNeverSent = 1200;
+
+bool HoldBack(int fd, bool halfClosed, platform::TcpSocket::SSendQueue& queue) {
+  if (!platform::TcpSocket::ReadSystemSendQueue(fd, halfClosed, queue)) return false;
+  queue.unacknowledged += kSentUnacknowledged + kNeverSent;
+  queue.notSent += kNeverSent;
+  return true;
+}
+
+const char kHeldBackMacro[] = "[MACRO heldback #port #then]\n" ZEQ_CONNECT_AND_SEND_FIRST("300") R"(IF '$#then' == 'delete' THEN
+  DELETE i
+  WRITELOG 'delete: $RC $EMSG'
+END
+IF '$#then' == 'reset' THEN
+  x := i RESET
+  WRITELOG 'reset: $x i[!EMSG]'
+END
+EXIT 0
+)";
+
+// The close at the deadline resets the link, which throws away only what
+// the system never sent: what it sent the peer may have read. RESET,
+// DELETE and the end name those bytes alone.
+TEST(IpItemLinkEnd, ACloseAtItsDeadlineNamesOnlyTheBytesTheSystemNeverSent) {
+  struct SReader {
+    SReader() { platform::TcpSocket::SetSendQueueReader(HoldBack); }
+    ~SReader() { platform::TcpSocket::SetSendQueueReader(nullptr); }
+  } reader;
+  for (const std::wstring then : {L"reset", L"delete", L"end"}) {
+    CInterpreterFixture fixture;
+    // It reads all and keeps its end open: the item's close ends the link.
+    std::promise<void> over;
+    Peer peer([&](int client) {
+      ReadToEnd(client);
+      over.get_future().wait();
+    });
+    ASSERT_TRUE(fixture.Load(kHeldBackMacro));
+    const std::vector<std::wstring> lines = fixture.Run(L"heldback " + peer.Port() + L" " + then);
+    const std::vector<CShellEnv::SUnwritten> unwritten = fixture.Env().End();
+    over.set_value();
+    const std::wstring named = std::to_wstring(kNeverSent) + L" bytes not sent to 127.0.0.1 port " + peer.Port() +
+                               L" within 300 ms";
+    std::vector<std::wstring> said;
+    for (const CShellEnv::SUnwritten& item : unwritten) said.push_back(item.m_strWhat + L": " + item.m_strProblem);
+    if (then == L"end") {
+      EXPECT_TRUE(lines.empty());
+    } else {
+      said = lines;
+      ASSERT_TRUE(unwritten.empty()) << then;
+    }
+    const std::wstring expected = then == L"reset"    ? L"reset: 7 " + named
+                                  : then == L"delete" ? L"delete: 7 command error - not/partially executed: i: " + named
+                                                      : L"item i: " + named;
+    EXPECT_EQ(said, std::vector<std::wstring>{expected}) << then;
+  }
 }
 
 }  // namespace ip_item_link_end_test
