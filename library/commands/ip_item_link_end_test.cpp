@@ -3,6 +3,7 @@
 // close at its deadline names; and the message at the front read while
 // memory cannot join what came behind it.
 #include <gtest/gtest.h>
+#include <fcntl.h>
 #include <sys/ioctl.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -278,6 +279,86 @@ TEST(IpItemLinkEnd, ConnectAfterResetConnects) {
   ASSERT_TRUE(fixture.Load(kReconnectMacro));
   const std::vector<std::wstring> expected = {L"reset: 0", L"connect: 0 ", L"received: 0 <ok>, a new bound port: 1 1"};
   EXPECT_EQ(fixture.Run(L"reconnect " + peer.Port()), expected);
+}
+
+// A SEND with W turns the notifications off; the peer reads it, resets the
+// link, and then says "go" on the control link c. CONNECT to the same
+// endpoints asks the dead link for its ends; RESET then CONNECT connects.
+const char kDeafResetMacro[] = R"([MACRO deafreset #port #control]
+NEW IP c 127.0.0.1 0 127.0.0.1 $#control 1000
+)" ZEQ_CONNECT_AND_SEND_FIRST("1000") R"(i SEND waited * * * /W
+WRITELOG 'sent: $RC'
+WHILE '$(WORD 1 $#MSG) $(WORD 2 $#MSG)' != 'c RECEIVE'
+  MSG LOOP
+END
+x := i CONNECT
+WRITELOG 'connect: $x i[!EMSG]'
+i RESET
+x := i CONNECT
+WRITELOG 'reset, connect: $x'
+EXIT 0
+)";
+
+TEST(IpItemLinkEnd, ConnectBeforeTheItemTookThePeersResetFailsAndResetThenConnectConnects) {
+  const char kSent[] = "first\n\0waited\n";
+  const std::string sent(kSent, sizeof kSent);
+  std::promise<void> reset;
+  SerialPeer peer(2, [&](int client, int n) {
+    if (n == 1) return static_cast<void>(ReadToEnd(client));
+    std::string received;
+    char buffer[64];
+    for (ssize_t got; received.size() < sent.size() && (got = read(client, buffer, sizeof buffer)) > 0;)
+      received.append(buffer, static_cast<size_t>(got));
+    // The link's last descriptor closes without lingering: a reset.
+    const linger now{1, 0};
+    setsockopt(client, SOL_SOCKET, SO_LINGER, &now, sizeof now);
+    const int nothing = open("/dev/null", O_RDONLY | O_CLOEXEC);
+    dup2(nothing, client);
+    close(nothing);
+    reset.set_value();
+  });
+  Peer control([&](int client) {
+    reset.get_future().wait();
+    WriteAll(client, std::string("go\0", 3));
+    ReadToEnd(client);
+  });
+  CInterpreterFixture fixture;
+  ASSERT_TRUE(fixture.Load(kDeafResetMacro));
+  const std::vector<std::wstring> expected = {L"sent: 0", L"connect: 7 Transport endpoint is not connected",
+                                              L"reset, connect: 0"};
+  EXPECT_EQ(fixture.Run(L"deafreset " + peer.Port() + L" " + control.Port()), expected);
+}
+
+// A RECEIVE that finds nothing, then the peer's close: each queues an
+// ERROR message, which a macro tells apart by its text.
+const char kErrorTextsMacro[] = "[MACRO errortexts #port]\n" ZEQ_CONNECT_AND_SEND_FIRST("1000") R"(NEW TABLE r
+x := i RECEIVE r * * *
+i SEND close * * *
+#n := 0
+WHILE $#n < 2
+  MSG LOOP
+  IF '$(WORD 1 $#MSG) $(WORD 2 $#MSG)' == 'i ERROR' THEN
+    WRITELOG '$(WORD 3 $#MSG) ready i[!READY]: $#MSG'
+    #n := EVAL $#n + 1
+  END
+END
+EXIT 0
+)";
+
+TEST(IpItemLinkEnd, AFailedReceiveAndThePeersCloseQueueErrorsTheirTextsTellApart) {
+  const char kSent[] = "first\n\0close\n";
+  const std::string sent(kSent, sizeof kSent);
+  Peer peer([&](int client) {
+    std::string received;
+    char buffer[64];
+    for (ssize_t got; received.size() < sent.size() && (got = read(client, buffer, sizeof buffer)) > 0;)
+      received.append(buffer, static_cast<size_t>(got));
+  });
+  CInterpreterFixture fixture;
+  ASSERT_TRUE(fixture.Load(kErrorTextsMacro));
+  const std::vector<std::wstring> expected = {L"Receive: ready 1: IP i ERROR Receive: no data to receive",
+                                              L"connection ready 0: IP i ERROR connection closed by the peer"};
+  EXPECT_EQ(fixture.Run(L"errortexts " + peer.Port()), expected);
 }
 
 // A whole small message, then 1 MiB of a long text still arriving; memory
