@@ -862,13 +862,17 @@ class CSchedule {
  private:
   // The messages and how the stream is cut into writes.
   void Draw() {
-    const int count = 2 + static_cast<int>(m_random() % 6);
+    // Memory refusing joins meets more messages.
+    const int count = (m_force == EKind::kJoinRefused ? 8 : 2) + static_cast<int>(m_random() % 6);
     // A message dropped as it arrives comes first: the macro meets it.
     const int hugeAt = !m_bHuge ? -1 : Drops() ? 0 : static_cast<int>(m_random() % count);
     for (int id = 0; id < count; ++id) {
       const unsigned kind = m_random() % 100;
       if (id == hugeAt)
         m_link->model.Add(true, HeaderFrame(TextBody(id, kHuge)));
+      // Memory refusing joins meets messages behind sound headers.
+      else if (m_force == EKind::kJoinRefused)
+        m_link->model.Add(true, HeaderFrame(TextBody(id, DrawSize())));
       else if (kind < 25)
         m_link->model.Add(false, TextBody(id, DrawSize()));
       else if (kind < 55)
@@ -1033,7 +1037,8 @@ class CSchedule {
     const SMessage* front = m.At(m.consumed);
     const bool atHeader = front && front->start == m.consumed && front->header;
     if (!atHeader && m.FrontIsText()) return Receive(false, false);
-    Receive(true, m_random() % 3 == 0);
+    // Memory refusing joins meets RECEIVEs of one message.
+    Receive(true, m_random() % 3 == 0 && m_force != EKind::kJoinRefused);
   }
 
   // Model steps.
@@ -1136,8 +1141,10 @@ class CSchedule {
           // message is then joined.
           const auto seam = m.seams.upper_bound(m.consumed);
           const bool joined = length > kBlockLimit || (seam != m.seams.end() && *seam < m.consumed + length);
+          // A schedule forced to meet them meets each kind where it first can.
+          const bool forced = m_force == EKind::kJoinRefused;
           const unsigned draw = static_cast<unsigned>(m_random() % 3);
-          if (joined && draw == 0) {
+          if (joined && (forced ? !m_played.count(EKind::kJoinRefused) : draw == 0)) {
             // "so does one whose rows, or the join of the blocks it
             // arrived in, memory refuses (7, "Could not allocate enough
             // memory")"
@@ -1152,7 +1159,7 @@ class CSchedule {
           }
           // "A RECEIVE joins only the blocks of the message it reads":
           // memory that refuses more does not meet it.
-          if (m.Held() > length && draw == 1) {
+          if (m.Held() > length && (forced ? !m_played.count(EKind::kJoinBeyond) : draw == 1)) {
             joinOver = length;
             m_played.insert(EKind::kJoinBeyond);
           }
