@@ -1158,8 +1158,10 @@ class CSchedule {
             break;
           }
           // "A RECEIVE joins only the blocks of the message it reads":
-          // memory that refuses more does not meet it.
-          if (m.Held() > length && (forced ? !m_played.count(EKind::kJoinBeyond) : draw == 1)) {
+          // memory that refuses more does not meet it, where more is held in
+          // several blocks.
+          const bool blocksBeyond = m.Held() > length && seam != m.seams.end() && *seam < m.taken;
+          if (blocksBeyond && (forced ? !m_played.count(EKind::kJoinBeyond) : draw == 1)) {
             joinOver = length;
             m_played.insert(EKind::kJoinBeyond);
           }
