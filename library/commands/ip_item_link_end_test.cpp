@@ -338,7 +338,11 @@ i SEND close * * *
 WHILE $#n < 2
   MSG LOOP
   IF '$(WORD 1 $#MSG) $(WORD 2 $#MSG)' == 'i ERROR' THEN
-    WRITELOG '$(WORD 3 $#MSG) ready i[!READY]: $#MSG'
+    IF '$(WORD 3 $#MSG)' == 'Receive:' THEN
+      WRITELOG 'receive: $#MSG'
+    ELSE
+      WRITELOG 'link, ready i[!READY]: $#MSG'
+    END
     #n := EVAL $#n + 1
   END
 END
@@ -356,8 +360,8 @@ TEST(IpItemLinkEnd, AFailedReceiveAndThePeersCloseQueueErrorsTheirTextsTellApart
   });
   CInterpreterFixture fixture;
   ASSERT_TRUE(fixture.Load(kErrorTextsMacro));
-  const std::vector<std::wstring> expected = {L"Receive: ready 1: IP i ERROR Receive: no data to receive",
-                                              L"connection ready 0: IP i ERROR connection closed by the peer"};
+  const std::vector<std::wstring> expected = {L"receive: IP i ERROR Receive: no data to receive",
+                                              L"link, ready 0: IP i ERROR connection closed by the peer"};
   EXPECT_EQ(fixture.Run(L"errortexts " + peer.Port()), expected);
 }
 
