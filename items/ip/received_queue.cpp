@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "items/ip/ip_framing.h"
+#include "platform/memory/allocation_probe.h"
 
 size_t CReceivedQueue::SSegment::Bytes() const {
   size_t bytes = 0;
@@ -86,6 +87,7 @@ std::string CReceivedQueue::FrontBytes(size_t bytes) const {
 std::string_view CReceivedQueue::Join(size_t bytes, std::string& joined) const {
   const std::string_view first = FirstBlock();
   if (bytes <= first.size()) return first.substr(0, bytes);
+  platform::ProbeAllocation(platform::EAllocationSite::kIpJoin, bytes);
   joined.reserve(bytes);
   AppendFront(bytes, joined);
   return joined;

@@ -2,10 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <new>
 #include <string>
 #include <string_view>
 
 #include "items/ip/ip_framing.h"
+#include "platform/memory/allocation_probe.h"
 
 namespace received_queue_test {
 
@@ -138,6 +141,26 @@ TEST(ReceivedQueue, OnlyTheFrontMessagesBlocksAreJoined) {
   framed.Consume(a.size() + b.size());
   EXPECT_EQ(Front(framed, CIpFraming::kHeader | CIpFraming::kAll, bytes, length), EFront::kReadable);
   EXPECT_EQ(bytes, a);
+
+  // Memory that refuses every join longer than the message, with more held
+  // behind it, does not meet its join; one that refuses its own join
+  // throws, its length known.
+  const std::string c = Message(std::wstring(40, L'c').c_str(), CIpFraming::kHeader);
+  CReceivedQueue spread;
+  Arrive(spread, c + c, 16);
+  struct SRefusal {
+    explicit SRefusal(size_t over) { platform::RefuseAllocationsOver(platform::EAllocationSite::kIpJoin, over); }
+    ~SRefusal() { platform::RefuseAllocationsOver(platform::EAllocationSite::kIpJoin, SIZE_MAX); }
+  };
+  {
+    const SRefusal beyond(c.size());
+    EXPECT_EQ(Front(spread, CIpFraming::kHeader, bytes, length), EFront::kReadable);
+    EXPECT_EQ(bytes, c);
+  }
+  const SRefusal own(c.size() - 1);
+  length = 0;
+  EXPECT_THROW(Front(spread, CIpFraming::kHeader, bytes, length), std::bad_alloc);
+  EXPECT_EQ(length, c.size());
 }
 
 // What a connection whose framing was lost left goes at once; later

@@ -1,7 +1,9 @@
 // IP items past the end of a connection: a close while the peer talks, a
-// message the end of its connection cuts, a reconnect after RESET; and the
-// message at the front read while memory cannot join what came behind it.
+// message the end of its connection cuts, a reconnect after RESET, what a
+// close at its deadline names; and the message at the front read while
+// memory cannot join what came behind it.
 #include <gtest/gtest.h>
+#include <fcntl.h>
 #include <sys/ioctl.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -17,6 +19,7 @@
 #include "library/commands/ip_item_peer_test_support.h"
 #include "library/interpreter/interpreter_test_support.h"
 #include "platform/memory/allocation_count.h"
+#include "platform/net/tcp_socket.h"
 #include "shell/core/shell_env.h"
 
 namespace ip_item_link_end_test {
@@ -278,6 +281,90 @@ TEST(IpItemLinkEnd, ConnectAfterResetConnects) {
   EXPECT_EQ(fixture.Run(L"reconnect " + peer.Port()), expected);
 }
 
+// A SEND with W turns the notifications off; the peer reads it, resets the
+// link, and then says "go" on the control link c. CONNECT to the same
+// endpoints asks the dead link for its ends; RESET then CONNECT connects.
+const char kDeafResetMacro[] = R"([MACRO deafreset #port #control]
+NEW IP c 127.0.0.1 0 127.0.0.1 $#control 1000
+)" ZEQ_CONNECT_AND_SEND_FIRST("1000") R"(i SEND waited * * * /W
+WRITELOG 'sent: $RC'
+WHILE '$(WORD 1 $#MSG) $(WORD 2 $#MSG)' != 'c RECEIVE'
+  MSG LOOP
+END
+x := i CONNECT
+WRITELOG 'connect: $x i[!EMSG]'
+i RESET
+x := i CONNECT
+WRITELOG 'reset, connect: $x'
+EXIT 0
+)";
+
+TEST(IpItemLinkEnd, ConnectBeforeTheItemTookThePeersResetFailsAndResetThenConnectConnects) {
+  const char kSent[] = "first\n\0waited\n";
+  const std::string sent(kSent, sizeof kSent);
+  std::promise<void> reset;
+  SerialPeer peer(2, [&](int client, int n) {
+    if (n == 1) return static_cast<void>(ReadToEnd(client));
+    std::string received;
+    char buffer[64];
+    for (ssize_t got; received.size() < sent.size() && (got = read(client, buffer, sizeof buffer)) > 0;)
+      received.append(buffer, static_cast<size_t>(got));
+    // The link's last descriptor closes without lingering: a reset.
+    const linger now{1, 0};
+    setsockopt(client, SOL_SOCKET, SO_LINGER, &now, sizeof now);
+    const int nothing = open("/dev/null", O_RDONLY | O_CLOEXEC);
+    dup2(nothing, client);
+    close(nothing);
+    reset.set_value();
+  });
+  Peer control([&](int client) {
+    reset.get_future().wait();
+    WriteAll(client, std::string("go\0", 3));
+    ReadToEnd(client);
+  });
+  CInterpreterFixture fixture;
+  ASSERT_TRUE(fixture.Load(kDeafResetMacro));
+  const std::vector<std::wstring> expected = {L"sent: 0", L"connect: 7 Transport endpoint is not connected",
+                                              L"reset, connect: 0"};
+  EXPECT_EQ(fixture.Run(L"deafreset " + peer.Port() + L" " + control.Port()), expected);
+}
+
+// A RECEIVE that finds nothing, then the peer's close: each queues an
+// ERROR message, which a macro tells apart by its text.
+const char kErrorTextsMacro[] = "[MACRO errortexts #port]\n" ZEQ_CONNECT_AND_SEND_FIRST("1000") R"(NEW TABLE r
+x := i RECEIVE r * * *
+i SEND close * * *
+#n := 0
+WHILE $#n < 2
+  MSG LOOP
+  IF '$(WORD 1 $#MSG) $(WORD 2 $#MSG)' == 'i ERROR' THEN
+    IF '$(WORD 3 $#MSG)' == 'Receive:' THEN
+      WRITELOG 'receive: $#MSG'
+    ELSE
+      WRITELOG 'link, ready i[!READY]: $#MSG'
+    END
+    #n := EVAL $#n + 1
+  END
+END
+EXIT 0
+)";
+
+TEST(IpItemLinkEnd, AFailedReceiveAndThePeersCloseQueueErrorsTheirTextsTellApart) {
+  const char kSent[] = "first\n\0close\n";
+  const std::string sent(kSent, sizeof kSent);
+  Peer peer([&](int client) {
+    std::string received;
+    char buffer[64];
+    for (ssize_t got; received.size() < sent.size() && (got = read(client, buffer, sizeof buffer)) > 0;)
+      received.append(buffer, static_cast<size_t>(got));
+  });
+  CInterpreterFixture fixture;
+  ASSERT_TRUE(fixture.Load(kErrorTextsMacro));
+  const std::vector<std::wstring> expected = {L"receive: IP i ERROR Receive: no data to receive",
+                                              L"link, ready 0: IP i ERROR connection closed by the peer"};
+  EXPECT_EQ(fixture.Run(L"errortexts " + peer.Port()), expected);
+}
+
 // A whole small message, then 1 MiB of a long text still arriving; memory
 // then gives no block above 256 KiB. RECEIVE reads the small message, which
 // lies in one block, joining nothing of the text behind it.
@@ -317,6 +404,67 @@ TEST(IpItemLinkEnd, TheFrontMessageIsReadWhereMemoryCannotJoinWhatCameBehindIt) 
   g_nLargestAllocation = SIZE_MAX;
   const std::vector<std::wstring> expected = {L"arrived", L"small: 0 1 <s0>"};
   EXPECT_EQ(lines, expected);
+}
+
+// When the send time-out passes, the system holds 3,800 bytes it sent that
+// the peer has not acknowledged yet (on an idle loopback the peer
+// acknowledges at once, so the test's reader of the counts adds them) and
+// 1,200 it never sent.
+constexpr size_t kSentUnacknowledged = 3800, kNeverSent = 1200;
+
+bool HoldBack(int fd, bool halfClosed, platform::TcpSocket::SSendQueue& queue) {
+  if (!platform::TcpSocket::ReadSystemSendQueue(fd, halfClosed, queue)) return false;
+  queue.unacknowledged += kSentUnacknowledged + kNeverSent;
+  queue.notSent += kNeverSent;
+  return true;
+}
+
+const char kHeldBackMacro[] = "[MACRO heldback #port #then]\n" ZEQ_CONNECT_AND_SEND_FIRST("300") R"(IF '$#then' == 'delete' THEN
+  DELETE i
+  WRITELOG 'delete: $RC $EMSG'
+END
+IF '$#then' == 'reset' THEN
+  x := i RESET
+  WRITELOG 'reset: $x i[!EMSG]'
+END
+EXIT 0
+)";
+
+// The close at the deadline resets the link, which throws away only what
+// the system never sent: what it sent the peer may have read. RESET,
+// DELETE and the end name those bytes alone.
+TEST(IpItemLinkEnd, ACloseAtItsDeadlineNamesOnlyTheBytesTheSystemNeverSent) {
+  struct SReader {
+    SReader() { platform::TcpSocket::SetSendQueueReader(HoldBack); }
+    ~SReader() { platform::TcpSocket::SetSendQueueReader(nullptr); }
+  } reader;
+  for (const std::wstring then : {L"reset", L"delete", L"end"}) {
+    CInterpreterFixture fixture;
+    // It reads all and keeps its end open: the item's close ends the link.
+    std::promise<void> over;
+    Peer peer([&](int client) {
+      ReadToEnd(client);
+      over.get_future().wait();
+    });
+    ASSERT_TRUE(fixture.Load(kHeldBackMacro));
+    const std::vector<std::wstring> lines = fixture.Run(L"heldback " + peer.Port() + L" " + then);
+    const std::vector<CShellEnv::SUnwritten> unwritten = fixture.Env().End();
+    over.set_value();
+    const std::wstring named = std::to_wstring(kNeverSent) + L" bytes not sent to 127.0.0.1 port " + peer.Port() +
+                               L" within 300 ms";
+    std::vector<std::wstring> said;
+    for (const CShellEnv::SUnwritten& item : unwritten) said.push_back(item.m_strWhat + L": " + item.m_strProblem);
+    if (then == L"end") {
+      EXPECT_TRUE(lines.empty());
+    } else {
+      said = lines;
+      ASSERT_TRUE(unwritten.empty()) << then;
+    }
+    const std::wstring expected = then == L"reset"    ? L"reset: 7 " + named
+                                  : then == L"delete" ? L"delete: 7 command error - not/partially executed: i: " + named
+                                                      : L"item i: " + named;
+    EXPECT_EQ(said, std::vector<std::wstring>{expected}) << then;
+  }
 }
 
 }  // namespace ip_item_link_end_test

@@ -29,11 +29,18 @@
 // /C frees just it, every byte a SEND answered 0 for reaches the peer or
 // is counted, and CONNECT after RESET connects.
 //
+// Fixed schedules force each kind that the draws meet only now and then
+// (where the peer's end cuts a message, a lost framing and RESET, a drop
+// and /C early or late, a close while the peer talks, memory refusing rows
+// or a join), so that every run plays each; the check prints how many
+// schedules played each kind. Then seed 1's schedules run.
+//
 // ZEQ_IP_MODEL_SEED sets the seed (else seed 1 runs, then a seed drawn anew
 // and printed, ZEQ_IP_MODEL_DRAWN schedules of it and two over several
 // connections), ZEQ_IP_MODEL_SCHEDULES how many schedules of one connection
 // run and ZEQ_IP_MODEL_LINKS how many over several, ZEQ_IP_MODEL_ONLY runs
-// one; a failing schedule prints the line that replays it.
+// one (from 1000 a fixed one); a failing schedule prints the line that
+// replays it.
 #include <gtest/gtest.h>
 #include <fcntl.h>
 #include <sys/ioctl.h>
@@ -96,6 +103,9 @@ constexpr size_t kLargeBody = size_t{1} << 20;
 constexpr size_t kHuge = 72000000;
 // "one `/C` per block of up to 64 KiB"
 constexpr size_t kBlockLimit = size_t{64} << 10;
+// The driver's commands are shorter: memory refused at the join of a
+// longer message's blocks never meets them.
+constexpr size_t kControlFrames = 64;
 
 // The item's ERROR texts at the peer's close or reset.
 const std::string kClosedText = "connection closed by the peer";
@@ -560,6 +570,41 @@ enum class EWorld { kStream, kStall, kBurst, kDeafReset, kTwoItems, kLinks };
 enum class EStallEnd { kRead, kReset, kDelete, kPeerReset, kPeerClose, kMacroEnd, kConnectElsewhere };
 constexpr uint64_t kStallEnds = 7;
 
+// The kinds of schedule the check draws, which fixed schedules force so that
+// every run meets each: the peer's end cuts the last message inside its
+// header or its body, or comes between messages; a header that agrees with
+// nothing loses the framing and RESET follows; a message refused its room
+// is dropped as it arrives and freed with /C at once, or once the message
+// behind it has come whole; a connection closes while the peer talks;
+// memory refuses the rows of a message, or the join of its blocks (or only
+// a join beyond them: a RECEIVE joins the blocks of its message alone).
+enum class EKind {
+  kDrawn,
+  kCutInHeader,
+  kCutInBody,
+  kEndBetween,
+  kFramingReset,
+  kDropClearEarly,
+  kDropClearLate,
+  kCloseWhileTalking,
+  kRowsRefused,
+  kJoinRefused,
+  kJoinBeyond,
+  kCount
+};
+constexpr const char* kKindNames[] = {"drawn",
+                                      "a cut inside a header",
+                                      "a cut inside a body",
+                                      "an end between messages",
+                                      "a lost framing and RESET",
+                                      "a drop and /C early",
+                                      "a drop and /C late",
+                                      "a close while the peer talks",
+                                      "memory refusing rows",
+                                      "memory refusing a join",
+                                      "memory refusing a join beyond the message"};
+static_assert(std::size(kKindNames) == static_cast<size_t>(EKind::kCount));
+
 // The send time-out of a schedule whose peer stalls: it cuts the SEND.
 constexpr int kStallTimeout = 500;
 
@@ -630,8 +675,16 @@ struct SLink {
 // against the item in lockstep, checked at every step.
 class CSchedule {
  public:
-  CSchedule(uint64_t seed, bool huge, EWorld world, EStallEnd stallEnd = EStallEnd::kRead)
-      : m_random(seed), m_bHuge(huge), m_world(world), m_stallEnd(stallEnd) {}
+  CSchedule(uint64_t seed, bool huge, EWorld world, EStallEnd stallEnd = EStallEnd::kRead,
+            EKind force = EKind::kDrawn)
+      : m_random(seed),
+        m_bHuge(huge),
+        m_world(world),
+        m_stallEnd(stallEnd),
+        m_force(force),
+        m_bJoinRefusals(force == EKind::kJoinRefused) {}
+  // Memory refuses the join of a message's blocks in some RECEIVEs.
+  void RefuseJoins() { m_bJoinRefusals = true; }
 
   // Empty when every step did what the model says; else what differed.
   std::string Run() {
@@ -699,16 +752,23 @@ class CSchedule {
   }
   // The kinds of step it took ("W" a write, "h!room" a RECEIVE /H whose room memory refused ...).
   const std::vector<std::string>& Kinds() const { return m_kinds; }
+  // The kinds of schedule it played.
+  const std::set<EKind>& Played() const { return m_played; }
 
  private:
   // The messages and how the stream is cut into writes.
   void Draw() {
-    const int count = 2 + static_cast<int>(m_random() % 6);
-    const int hugeAt = m_bHuge ? static_cast<int>(m_random() % count) : -1;
+    // Memory refusing joins meets more messages.
+    const int count = (m_force == EKind::kJoinRefused ? 8 : 2) + static_cast<int>(m_random() % 6);
+    // A message dropped as it arrives comes first: the macro meets it.
+    const int hugeAt = !m_bHuge ? -1 : Drops() ? 0 : static_cast<int>(m_random() % count);
     for (int id = 0; id < count; ++id) {
       const unsigned kind = m_random() % 100;
       if (id == hugeAt)
         m_link->model.Add(true, HeaderFrame(TextBody(id, kHuge)));
+      // Memory refusing joins meets messages behind sound headers.
+      else if (m_force == EKind::kJoinRefused)
+        m_link->model.Add(true, HeaderFrame(TextBody(id, DrawSize())));
       else if (kind < 25)
         m_link->model.Add(false, TextBody(id, DrawSize()));
       else if (kind < 55)
@@ -862,6 +922,7 @@ class CSchedule {
       const SMessage* behind = m.At(m.dropUntil);
       if (behind && m.taken < behind->end && Writing(*m_link)) return;
       m_link->clearLate = false;
+      m_played.insert(EKind::kDropClearLate);
       return Clear();
     }
     const unsigned pick = m_random() % 100;
@@ -872,7 +933,8 @@ class CSchedule {
     const SMessage* front = m.At(m.consumed);
     const bool atHeader = front && front->start == m.consumed && front->header;
     if (!atHeader && m.FrontIsText()) return Receive(false, false);
-    Receive(true, m_random() % 3 == 0);
+    // Memory refusing joins meets RECEIVEs of one message.
+    Receive(true, m_random() % 3 == 0 && m_force != EKind::kJoinRefused);
   }
 
   // Model steps.
@@ -896,7 +958,8 @@ class CSchedule {
   void Receive(bool header, bool all) {
     CStreamModel& m = m_link->model;
     // Memory refused at the rows of a large body, or the room of a long message.
-    enum { kNone, kRows, kRoom } refusal = kNone;
+    enum { kNone, kRows, kRoom, kJoin } refusal = kNone;
+    size_t joinOver = SIZE_MAX;
     std::string expected;
     m.dropping = 0;
     m.frontWrong = false;
@@ -945,7 +1008,7 @@ class CSchedule {
           break;
         }
         if (length > held.size()) {
-          if (length > kHeldLimit && !m.reserved && m_random() % 3 != 0) {
+          if (length > kHeldLimit && !m.reserved && (Drops() || m_random() % 3 != 0)) {
             // "A message longer than 64 MiB whose room memory refuses (7,
             // "Could not allocate enough memory"; the log says that it is
             // dropped as it arrives)"
@@ -968,6 +1031,36 @@ class CSchedule {
             m.frontKnown = length;
           }
           break;
+        }
+        if (!all && m_bJoinRefusals && length > kControlFrames && length <= kHeldLimit) {
+          // Blocks are no longer than 64 KiB, and none spans a seam: the
+          // message is then joined.
+          const auto seam = m.seams.upper_bound(m.consumed);
+          const bool joined = length > kBlockLimit || (seam != m.seams.end() && *seam < m.consumed + length);
+          // A schedule forced to meet them meets each kind where it first can.
+          const bool forced = m_force == EKind::kJoinRefused;
+          const unsigned draw = static_cast<unsigned>(m_random() % 3);
+          if (joined && (forced ? !m_played.count(EKind::kJoinRefused) : draw == 0)) {
+            // "so does one whose rows, or the join of the blocks it
+            // arrived in, memory refuses (7, "Could not allocate enough
+            // memory")"
+            refusal = kJoin;
+            joinOver = length - 1;
+            expected = "@rc 7 Could not allocate enough memory";
+            NameFront(length,
+                      "no memory to join the blocks of a message of " + std::to_string(length) +
+                          " bytes; it stays received",
+                      expected);
+            break;
+          }
+          // "A RECEIVE joins only the blocks of the message it reads":
+          // memory that refuses more does not meet it, where more is held in
+          // several blocks.
+          const bool blocksBeyond = m.Held() > length && seam != m.seams.end() && *seam < m.taken;
+          if (blocksBeyond && (forced ? !m_played.count(EKind::kJoinBeyond) : draw == 1)) {
+            joinOver = length;
+            m_played.insert(EKind::kJoinBeyond);
+          }
         }
         const std::string_view message = held.substr(judged.headerLength, length - judged.headerLength);
         std::vector<std::string> read;
@@ -1009,25 +1102,31 @@ class CSchedule {
     }
     if (refusal == kRows) platform::RefuseAllocations(platform::EAllocationSite::kIpRows, 1);
     if (refusal == kRoom) platform::RefuseAllocations(platform::EAllocationSite::kIpMessageRoom, 1);
+    if (refusal == kJoin) m_played.insert(EKind::kJoinRefused);
+    platform::RefuseAllocationsOver(platform::EAllocationSite::kIpJoin, joinOver);
     Step(std::string(header ? "h" : "r") + (header && all ? "a" : ""), expected,
-         refusal == kRows ? "!rows" : refusal == kRoom ? "!room" : "");
+         refusal == kRows ? "!rows" : refusal == kRoom ? "!room" : refusal == kJoin ? "!join" : "");
     // What the macro read: RC 7, and EMSG naming a refusal.
     const bool refused = m_rc.rfind("@rc 7 ", 0) == 0 && m_emsg != "Receive: no data to receive" &&
                          m_emsg != "Receive: incomplete message";
     platform::RefuseAllocations(platform::EAllocationSite::kIpRows, 0);
     platform::RefuseAllocations(platform::EAllocationSite::kIpMessageRoom, 0);
+    platform::RefuseAllocationsOver(platform::EAllocationSite::kIpJoin, SIZE_MAX);
     m.Take();
     AwaitKept();
     if (!refused || !m_failure.empty()) return;
     // A message refused its room is dropped as it arrives: the macro may
     // free it only once the message behind it has come whole ("so the
     // message behind it is read whenever it came").
-    if (refusal == kRoom && m_random() % 3 != 0) {
+    if (refusal == kRoom &&
+        (m_force == EKind::kDropClearLate || (m_force != EKind::kDropClearEarly && m_random() % 3 != 0))) {
       m_link->clearLate = true;
       return;
     }
+    if (refusal == kRoom) m_played.insert(EKind::kDropClearEarly);
     // It frees there and then, one message or all.
-    if (m_random() % 100 < 15 && ((m.AtBoundary(m.taken) && m.AtBoundary(m.consumed)) || m.frontKnown))
+    if (m_force != EKind::kDropClearEarly && m_random() % 100 < 15 &&
+        ((m.AtBoundary(m.taken) && m.AtBoundary(m.consumed)) || m.frontKnown))
       ClearAll();
     else
       Clear();
@@ -1082,7 +1181,8 @@ class CSchedule {
   // Whether the schedule draws memory that refuses the rows of a whole
   // message (its answer then).
   bool RowsRefused(size_t length, std::string& expected) {
-    if (m_random() % 3 != 0) return false;
+    if (m_force != EKind::kRowsRefused && m_random() % 3 != 0) return false;
+    m_played.insert(EKind::kRowsRefused);
     // "so does one whose rows ... memory refuses (7, "Could not allocate
     // enough memory"); each logs one line the first time"
     expected = "@rc 7 Could not allocate enough memory";
@@ -1430,24 +1530,41 @@ class CSchedule {
   void PlayConnection(bool last) {
     SSegment& seg = m_segments.emplace_back();
     const int count = 1 + static_cast<int>(m_random() % 5);
-    const int wrongAt = m_random() % 5 == 0 ? static_cast<int>(m_random() % count) : -1;
+    int wrongAt = m_random() % 5 == 0 ? static_cast<int>(m_random() % count) : -1;
+    // A schedule that is to meet another kind keeps its framing.
+    if (m_force == EKind::kFramingReset)
+      wrongAt = static_cast<int>(m_random() % count);
+    else if (m_force != EKind::kDrawn)
+      wrongAt = -1;
     for (int id = 0; id < count; ++id) {
       const std::string body = TextBody(m_nNextId++, DrawSize());
       const size_t start = seg.stream.size();
       seg.stream += id == wrongAt ? SelfContradictingFrame(body) : HeaderFrame(body);
       seg.messages.push_back({true, start, seg.stream.size()});
     }
-    const char end = last ? "FHRrq"[m_random() % 5] : "FHRre"[m_random() % 5];
+    char end = last ? "FHRrq"[m_random() % 5] : "FHRre"[m_random() % 5];
+    const bool peerEndForced =
+        m_force == EKind::kCutInHeader || m_force == EKind::kCutInBody || m_force == EKind::kEndBetween;
+    if (peerEndForced) end = "FHR"[m_random() % 3];
     const bool peerEnds = end == 'F' || end == 'H' || end == 'R';
     // The peer's end cuts its last message anywhere, or comes between
     // messages, or in the midst of its own talk.
-    const bool talks = peerEnds ? m_random() % 3 == 0 : m_random() % 3 != 0;
+    bool talks = peerEnds ? m_random() % 3 == 0 : m_random() % 3 != 0;
+    if (m_force == EKind::kCloseWhileTalking)
+      talks = true;
+    else if (peerEndForced)
+      talks = false;
     seg.writeEnd = seg.stream.size();
     const SMessage& lastMessage = seg.messages.back();
-    if (peerEnds && !talks && m_random() % 3 != 0) {
+    const bool cutForced = m_force == EKind::kCutInHeader || m_force == EKind::kCutInBody;
+    if (peerEnds && !talks && m_force != EKind::kEndBetween && (cutForced || m_random() % 3 != 0)) {
       const size_t length = lastMessage.end - lastMessage.start;
-      seg.writeEnd = lastMessage.start + 1 +
-                     (m_random() % 2 == 0 ? m_random() % (kHeaderSize - 1) : m_random() % (length - 1));
+      const bool inHeader =
+          m_force == EKind::kCutInHeader || (m_force != EKind::kCutInBody && m_random() % 2 == 0);
+      const size_t offset = inHeader                         ? 1 + m_random() % (kHeaderSize - 1)
+                            : m_force == EKind::kCutInBody ? kHeaderSize + 1 + m_random() % (length - kHeaderSize - 1)
+                                                           : 1 + m_random() % (length - 1);
+      seg.writeEnd = lastMessage.start + offset;
     }
     Note("<" + std::string(1, end) + (talks ? "+talk" : "") + ">");
     while (m_failure.empty() && seg.written < seg.writeEnd && !m_bFramingLost) {
@@ -1460,6 +1577,11 @@ class CSchedule {
       for (int ops = 0; ops < 12 && m_failure.empty() && !m_bFramingLost && FrontHeld() > 0; ++ops) MacroStepLinks();
     if (!m_failure.empty()) return;
     if (m_bFramingLost) return ResetAfterFramingLoss();
+    if (peerEnds && seg.writeEnd < seg.stream.size())
+      m_played.insert(seg.writeEnd - lastMessage.start < kHeaderSize ? EKind::kCutInHeader : EKind::kCutInBody);
+    else if (peerEnds && !talks)
+      m_played.insert(EKind::kEndBetween);
+    if (talks) m_played.insert(EKind::kCloseWhileTalking);
     // Sends wait for a peer that reads nothing, for the end to meet.
     if (m_random() % 2 == 0) QueueSends();
     if (!m_failure.empty()) return;
@@ -1603,6 +1725,7 @@ class CSchedule {
   // line is checked after that RECEIVE, which shows what RESET left.
   void ResetAfterFramingLoss() {
     m_bFramingLost = false;
+    m_played.insert(EKind::kFramingReset);
     SSegment& lost = *FrontSegment();
     const size_t left = lost.Held();
     LinksStep("reset", "@rc 0", {std::to_string(left)}, true, true);
@@ -1738,7 +1861,8 @@ class CSchedule {
   // behind it, each in a block of its own.
   void PlayBurst() {
     CStreamModel& m = m_link->model;
-    const bool refusedRows = m_random() % 3 == 0;
+    const bool refusedRows = m_force == EKind::kRowsRefused || m_random() % 3 == 0;
+    if (refusedRows) m_played.insert(EKind::kRowsRefused);
     std::string rule = "readme";
     if (refusedRows) {
       // "the README's advice to free on EMSG loses the next message": a
@@ -2046,10 +2170,16 @@ class CSchedule {
     }
   }
 
+  // Whether a message dropped as it arrives is to come first.
+  bool Drops() const { return m_force == EKind::kDropClearEarly || m_force == EKind::kDropClearLate; }
+
   std::mt19937_64 m_random;
   bool m_bHuge;
   EWorld m_world;
   EStallEnd m_stallEnd;
+  EKind m_force;
+  bool m_bJoinRefusals;
+  std::set<EKind> m_played;
   // The items, and the one the schedule's steps act on.
   std::array<SLink, 2> m_links{SLink{"i"}, SLink{"j"}};
   SLink* m_link = &m_links[0];
@@ -2107,17 +2237,60 @@ EStallEnd StallEndOf(uint64_t seed, uint64_t k) {
   return static_cast<EStallEnd>(((k + 3) / 4 + seed) % kStallEnds);
 }
 
-// Runs schedules k of one seed; a failing one prints the line that replays it.
-void RunSeed(uint64_t seed, const std::vector<uint64_t>& schedules, uint64_t only, std::map<std::string, int>& met) {
+// How often a run met each kind of step, and played each kind of schedule.
+struct SMet {
+  std::map<std::string, int> steps;
+  std::map<EKind, int> schedules;
+  void Add(const CSchedule& schedule) {
+    for (const std::string& kind : schedule.Kinds()) ++steps[kind];
+    for (const EKind kind : schedule.Played()) ++schedules[kind];
+  }
+};
+
+// Runs schedules k of one seed; a failing one prints the line that replays
+// it. Every eighth stream schedule from the fifth has memory refuse joins.
+void RunSeed(uint64_t seed, const std::vector<uint64_t>& schedules, uint64_t only, SMet& met) {
   for (const uint64_t k : schedules) {
     if (only != UINT64_MAX && k != only) continue;
     const EWorld world = WorldOf(k);
     CSchedule schedule(seed * 1000003 + k, world == EWorld::kStream && k % 8 == 2 && k > 2, world,
                        StallEndOf(seed, k));
+    if (world == EWorld::kStream && k % 8 == 4) schedule.RefuseJoins();
     const std::string failure = schedule.Run();
     EXPECT_EQ(failure, "") << "replay: ZEQ_IP_MODEL_SEED=" << seed << " ZEQ_IP_MODEL_ONLY=" << k
                            << " zeq_ip_model_check";
-    for (const std::string& kind : schedule.Kinds()) ++met[kind];
+    met.Add(schedule);
+  }
+}
+
+// The schedules that force each kind, two of each, which every run plays
+// whatever the seeds draw: each must play its kind.
+constexpr uint64_t kForcedEach = 2;
+constexpr uint64_t kForcedFrom = 1000;
+
+void RunForced(uint64_t only, SMet& met) {
+  for (int k = 1; k < static_cast<int>(EKind::kCount); ++k) {
+    const auto kind = static_cast<EKind>(k);
+    // A join beyond the message is met beside refused ones.
+    if (kind == EKind::kJoinBeyond) continue;
+    const bool drop = kind == EKind::kDropClearEarly || kind == EKind::kDropClearLate;
+    const EWorld world = drop || kind == EKind::kJoinRefused ? EWorld::kStream
+                         : kind == EKind::kRowsRefused       ? EWorld::kBurst
+                                                             : EWorld::kLinks;
+    for (uint64_t n = 0; n < kForcedEach; ++n) {
+      const uint64_t id = kForcedFrom + static_cast<uint64_t>(k) * 10 + n;
+      if (only != UINT64_MAX && id != only) continue;
+      CSchedule schedule(id, drop, world, EStallEnd::kRead, kind);
+      const std::string failure = schedule.Run();
+      EXPECT_EQ(failure, "") << "forced: " << kKindNames[k] << "; replay: ZEQ_IP_MODEL_ONLY=" << id
+                             << " zeq_ip_model_check";
+      EXPECT_TRUE(schedule.Played().count(kind)) << "schedule " << id << " did not play " << kKindNames[k];
+      if (kind == EKind::kJoinRefused) {
+        EXPECT_TRUE(schedule.Played().count(EKind::kJoinBeyond))
+            << "schedule " << id << " did not play " << kKindNames[static_cast<int>(EKind::kJoinBeyond)];
+      }
+      met.Add(schedule);
+    }
   }
 }
 
@@ -2126,8 +2299,8 @@ void RunSeed(uint64_t seed, const std::vector<uint64_t>& schedules, uint64_t onl
 TEST(IpModelCheck, EverySchedulesStepIsTheModels) {
   const bool seedGiven = std::getenv("ZEQ_IP_MODEL_SEED") != nullptr;
   const uint64_t only = Setting("ZEQ_IP_MODEL_ONLY", UINT64_MAX);
-  // How often the run met each kind of step, for the record.
-  std::map<std::string, int> met;
+  // How often the run met each kind of step and schedule, for the record.
+  SMet met;
   // The first schedules, and as many over several connections.
   const auto first = [](uint64_t count, uint64_t links) {
     std::vector<uint64_t> schedules;
@@ -2135,18 +2308,22 @@ TEST(IpModelCheck, EverySchedulesStepIsTheModels) {
     for (uint64_t k = kFirstLinks; k < kFirstLinks + links; ++k) schedules.push_back(k);
     return schedules;
   };
-  RunSeed(Setting("ZEQ_IP_MODEL_SEED", 1),
-          only != UINT64_MAX ? std::vector<uint64_t>{only}
-                             : first(Setting("ZEQ_IP_MODEL_SCHEDULES", 24), Setting("ZEQ_IP_MODEL_LINKS", 8)),
-          only, met);
+  RunForced(only, met);
+  if (only == UINT64_MAX || only < kForcedFrom)
+    RunSeed(Setting("ZEQ_IP_MODEL_SEED", 1),
+            only != UINT64_MAX ? std::vector<uint64_t>{only}
+                               : first(Setting("ZEQ_IP_MODEL_SCHEDULES", 24), Setting("ZEQ_IP_MODEL_LINKS", 8)),
+            only, met);
   if (!seedGiven) {
     const uint64_t drawn = std::random_device{}();
     std::printf("drawn seed: %llu\n", static_cast<unsigned long long>(drawn));
     RunSeed(drawn, first(Setting("ZEQ_IP_MODEL_DRAWN", 4), 2), UINT64_MAX, met);
   }
   std::string record;
-  for (const auto& [step, times] : met) record += step + "=" + std::to_string(times) + " ";
+  for (const auto& [step, times] : met.steps) record += step + "=" + std::to_string(times) + " ";
   std::printf("steps met: %s\n", record.c_str());
+  for (int k = 1; k < static_cast<int>(EKind::kCount); ++k)
+    std::printf("schedules with %s: %d\n", kKindNames[k], met.schedules[static_cast<EKind>(k)]);
 }
 
 }  // namespace ip_model_check_test

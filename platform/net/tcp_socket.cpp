@@ -24,6 +24,7 @@ namespace platform {
 namespace {
 
 std::atomic<uintptr_t> g_nextSocketId{1};
+std::atomic<TcpSocket::SendQueueReader> g_sendQueueReader{nullptr};
 
 // How often FinishSending looks whether the peer acknowledged: no event
 // tells that.
@@ -95,7 +96,9 @@ bool TcpSocket::Create(const std::string& address, uint16_t port, int* error) {
   if (!Resolve(address, port, local, error)) return false;
   m_fd = socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
   if (m_fd < 0) return Fail(error, errno);
-  if (bind(m_fd, reinterpret_cast<sockaddr*>(&local), sizeof local) != 0 || pipe2(m_wake, O_CLOEXEC | O_NONBLOCK) != 0) {
+  const int noDelay = 1;
+  if (setsockopt(m_fd, IPPROTO_TCP, TCP_NODELAY, &noDelay, sizeof noDelay) != 0 ||
+      bind(m_fd, reinterpret_cast<sockaddr*>(&local), sizeof local) != 0 || pipe2(m_wake, O_CLOEXEC | O_NONBLOCK) != 0) {
     const int e = errno;
     Close();
     return Fail(error, e);
@@ -195,11 +198,31 @@ bool TcpSocket::AcknowledgedBytes(uint64_t& acknowledged) const {
   return true;
 }
 
+bool TcpSocket::ReadSystemSendQueue(int fd, bool halfClosed, SSendQueue& queue) {
+  int queued = 0;
+  if (ioctl(fd, SIOCOUTQ, &queued) != 0) return false;
+  // A queued FIN takes a place in both counts.
+  const auto data = [halfClosed](size_t count) { return count - (halfClosed && count > 0 ? 1 : 0); };
+  queue.unacknowledged = data(static_cast<size_t>(std::max(queued, 0)));
+  // Where the system does not tell what it has not sent, nothing it holds
+  // is taken to be sent.
+  tcp_info info;
+  queue.notSent = ReadTcpInfo(fd, info) ? data(info.tcpi_notsent_bytes) : queue.unacknowledged;
+  return true;
+}
+
+void TcpSocket::SetSendQueueReader(SendQueueReader reader) { g_sendQueueReader = reader; }
+
+bool TcpSocket::ReadSendQueue(SSendQueue& queue) const {
+  const SendQueueReader reader = g_sendQueueReader.load();
+  return (reader ? reader : ReadSystemSendQueue)(m_fd, m_bHalfClosed, queue);
+}
+
 size_t TcpSocket::Unacknowledged() const {
   // A connection that failed counts its handshake: nothing was sent on it.
-  int queued = 0;
-  if (m_fd < 0 || m_nSent == 0 || ioctl(m_fd, SIOCOUTQ, &queued) != 0 || queued <= 0) return 0;
-  return static_cast<size_t>(queued) - (m_bHalfClosed ? 1 : 0);
+  SSendQueue queue;
+  if (m_fd < 0 || m_nSent == 0 || !ReadSendQueue(queue)) return 0;
+  return queue.unacknowledged;
 }
 
 bool TcpSocket::IsReset(int* error) const {
@@ -218,9 +241,8 @@ size_t TcpSocket::Abandon() {
   // once, since what the system sends meanwhile arrives though counted.
   const linger reset{1, 0};
   setsockopt(m_fd, SOL_SOCKET, SO_LINGER, &reset, sizeof reset);
-  tcp_info info;
-  const size_t notSent = !ReadTcpInfo(m_fd, info) ? Unacknowledged()
-                         : info.tcpi_notsent_bytes - (m_bHalfClosed && info.tcpi_notsent_bytes > 0 ? 1 : 0);
+  SSendQueue queue;
+  const size_t notSent = ReadSendQueue(queue) ? queue.notSent : 0;
   close(m_fd);
   m_fd = -1;
   return notSent;

@@ -27,6 +27,18 @@ class TcpSocket {
   enum class ConnectResult { kConnected, kPending, kFailed };
   // The most unread bytes Close reads away before it closes.
   static constexpr size_t kMostUnreadAtClose = size_t{64} << 20;
+  // The bytes sent that the system still holds: those the peer has not
+  // acknowledged, and of them those it has not sent yet; a FIN aside.
+  struct SSendQueue {
+    size_t unacknowledged = 0;
+    size_t notSent = 0;
+  };
+  // How the socket reads those counts (false where it cannot): the
+  // system's reader, or a test's in its place.
+  using SendQueueReader = bool (*)(int fd, bool halfClosed, SSendQueue& queue);
+  static bool ReadSystemSendQueue(int fd, bool halfClosed, SSendQueue& queue);
+  // Null: the system's reader again.
+  static void SetSendQueueReader(SendQueueReader reader);
 
   // Events go to `owner` as message `message`.
   TcpSocket(ThreadId owner, uint32_t message);
@@ -39,7 +51,10 @@ class TcpSocket {
   bool IsOpen() const { return m_fd >= 0; }
 
   // A new non-blocking stream socket bound to the address ("" or "0.0.0.0":
-  // any) and port (0: any). On failure *error holds an errno value.
+  // any) and port (0: any), which sends what it is given at once (no
+  // Nagle's algorithm: a send hands over a whole message, and a small one
+  // held back until the peer acknowledged the last would come a message
+  // late). On failure *error holds an errno value.
   bool Create(const std::string& address, uint16_t port, int* error);
   ConnectResult Connect(const std::string& address, uint16_t port, int* error);
   bool SetSendTimeout(uint32_t milliseconds, int* error);
@@ -86,6 +101,7 @@ class TcpSocket {
   // False when the event could not be posted (memory, a gone owner).
   bool Post(uint32_t event, int error);
   void Wake();
+  bool ReadSendQueue(SSendQueue& queue) const;
   // Bytes the system holds that the peer has not acknowledged, a FIN aside.
   size_t Unacknowledged() const;
   // The connection was reset (*error holds why); false while it lives.
