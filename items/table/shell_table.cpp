@@ -107,7 +107,8 @@ std::unique_ptr<CShellTable> CShellTable::CShellTableFromTable(CShell* shell, CS
       table->TakeBlock(source.m_block);  // every row and no spare room: the copy shares the values
       table->m_tags = source.m_tags;
       table->m_nTagged = source.m_nTagged;
-    } else if (!rows.empty() && table->AppendRows(first, count)) {
+    } else if (!rows.empty()) {
+      if (!table->AppendRows(first, count)) return nullptr;  // a copy without its rows is none
       const size_t fields = static_cast<size_t>(source.m_nFieldCount);
       if (table->IsParameter()) {
         for (int32_t f = 0; f < source.m_nFieldCount; ++f) {
@@ -138,7 +139,9 @@ std::unique_ptr<CShellTable> CShellTable::CShellTableFromData(CShell* shell, con
   table->m_fields[0].m_strName = prefix;
   if (const std::wstring* text = value.GetString()) {
     int32_t row = 0;
-    if (table->AppendRows(row, 1)) table->SetCellText(row, 0, *text, nullptr);
+    if (!table->AppendRows(row, 1)) return nullptr;  // a table without the text is none of it
+    // A STRING field takes any text.
+    (void)table->SetCellText(row, 0, *text, nullptr);
   }
   return table;
 }

@@ -202,7 +202,7 @@ bool AppendBehindSwitch(CTextFile& file, std::wstring_view text, bool bOwnEnd) {
   return Append(file, platform::ToUtf8(text), true);
 }
 
-bool AppendEncodedText(CTextFile& file, std::wstring_view text) {
+[[nodiscard]] bool AppendEncodedText(CTextFile& file, std::wstring_view text) {
   std::string start;
   if (!BringScanUp(file, start)) return FailedAt(file, kReadStep);
   if (const SByteOrderMark* pMark = FindMark(start)) {
