@@ -17,7 +17,7 @@ std::unique_ptr<CShellTable> MakeTable(int32_t rows, uint32_t kind) {
   table->DefineField(false, nullptr, 1, 4, L"value", 0, 0);
   std::mt19937 random(7);
   int32_t first = 0;
-  table->AppendRows(first, rows);
+  (void)table->AppendRows(first, rows);  // a bench table takes what it is given
   for (int32_t r = 0; r < rows; ++r) {
     table->SetCellNumber(r, 0, static_cast<double>(random() % 100), nullptr);
     table->SetCellNumber(r, 1, static_cast<double>(random()) / 1e3, nullptr);
@@ -56,7 +56,7 @@ void AppendOneByOne(benchmark::State& state, uint32_t kind, bool bRanged = false
     table.SetRanged(bRanged ? 1 : 0);
     for (int32_t r = 0; r < rows; ++r) {
       int32_t row = 0;
-      table.AppendEntryRows(row, 1);
+      (void)table.AppendEntryRows(row, 1);  // a bench table takes what it is given
       table.SetCellNumber(row, 0, r, nullptr);
     }
     benchmark::DoNotOptimize(table.GetRowCount());

@@ -79,7 +79,7 @@ class WalkCheckTest : public testing::Test {
   fs::path Path() const { return m_folder / "rows.txt"; }
   static void WriteFile(const fs::path& path, const std::string& bytes) {
     const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-    platform::WriteAll(fd, bytes);
+    ASSERT_TRUE(platform::WriteAll(fd, bytes)) << path;
     ::close(fd);
   }
 
