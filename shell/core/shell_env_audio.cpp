@@ -1,3 +1,4 @@
+#include "platform/files/path_kind.h"
 #include "shell/core/return_codes.h"
 #include "shell/core/shell_env.h"
 #include "shell/core/shell_env_hooks.h"
@@ -13,6 +14,15 @@ constexpr uint32_t kInputDevice = 1;
 std::wstring SoundfileLogName(const std::wstring& path) {
   const size_t cut = path.find_last_of(L"/\\");
   return L"'" + (cut == std::wstring::npos ? path : path.substr(cut + 1)) + L"'";
+}
+
+// The line naming a path that holds no sound file by its kind (a folder, a
+// FIFO, a device, one that does not exist), which the code's text cannot
+// tell; empty for a file that may hold one.
+std::wstring KindReason(const std::wstring& path) {
+  const platform::EPathKind kind = platform::KindOfPath(platform::NativeFormOf(path));
+  if (kind == platform::EPathKind::kRegular || kind == platform::EPathKind::kProcFile) return {};
+  return platform::PathRefusal(platform::EPathSide::kFile, path, kind, 0);
 }
 
 }  // namespace
@@ -62,8 +72,8 @@ int CShellEnv::LoadSoundfile(std::span<const std::wstring> words, std::span<cons
     if (!pFile) {
       // The code's text gives no reason; the system's does, and a folder
       // (which opens, but as no sound file) is named as one.
-      if (const std::wstring folder = FolderReason(words[0]); !folder.empty())
-        why = folder;
+      if (const std::wstring kind = KindReason(words[0]); !kind.empty())
+        why = kind;
       else if (!why.empty())
         why = L"'" + words[0] + L"': " + why;
       if (pProblem && !why.empty()) *pProblem = std::wstring(GetRCMessage(rc::kCannotCreateFileNoReason)) + L": " + why;
@@ -84,10 +94,10 @@ int CShellEnv::LoadSoundfile(std::span<const std::wstring> words, std::span<cons
     std::wstring problem;
     pFile = m_pHooks->OpenSoundfile(words[0], nMode, nChannels, rate, nOffset, &nCode, problem);
     if (!pFile) {
-      // The code's text cannot tell what is wrong with the file; a folder
-      // (which opens, but as no sound file) is named as one, as at /C.
-      if (const std::wstring folder = FolderReason(words[0]); !folder.empty())
-        LogSoundfileProblem(folder, pProblem);
+      // The code's text cannot tell what is wrong with the file; a path
+      // that is no regular file is named by its kind, as at /C.
+      if (const std::wstring kind = KindReason(words[0]); !kind.empty())
+        LogSoundfileProblem(kind, pProblem);
       else if (!problem.empty())
         LogSoundfileProblem(SoundfileLogName(words[0]) + L" is not a sound file: " + problem, pProblem);
       return refuse(nCode, 0);
