@@ -99,6 +99,10 @@ int ReadDecodedText(int fd, const std::string& nativePath, std::wstring& text, C
     if (error == EFBIG) return rc::kFileTooLarge;  // a stream longer than a text file may be
     if (result == ETextRead::kSwitchUnreadable && pShell)
       pShell->LogLine(UnreadableSwitchText(platform::FromUtf8(nativePath), error));
+    // A FIFO's read that waited for its writer until a signal ends the run.
+    if (error == EINTR && pShell)
+      pShell->LogLine(L"NEW FILE: the read of " +
+                      platform::PathRefusal(platform::EPathSide::kFile, platform::FromUtf8(nativePath), error));
     return FileErrorToRC(error);
   }
   std::optional<std::wstring> decoded = DecodeText(bytes, pEncoding);
@@ -180,7 +184,9 @@ CShellFile* CShellFile::CShellFileNewBinary(CShell* shell, uint32_t flags, const
 }
 
 void CShellFile::RefusePath(platform::EPathSide side, std::wstring_view path, int error) {
+  const int saved = errno;  // the kind is read with calls that may set it
   m_strPathRefusal = platform::PathRefusal(side, path, error);
+  errno = saved;
 }
 
 // A vector file refused for a piece of a record at its end, which no
@@ -294,7 +300,10 @@ void CShellFile::OpenXml(const std::wstring& path, int& rc) {
   m_pDocument = std::make_unique<CXmlFile>((m_nType & kXmlKeepOpen) != 0);
   m_pDocType = std::make_unique<CXmlDocType>(m_pDocument.get());
   m_nType = kXml;
-  if (!path.empty() && !LoadSaveXml(path, false, rc)) m_nType = 0;
+  if (!path.empty() && !LoadSaveXml(path, false, rc)) {
+    m_nType = 0;
+    RefusePath(platform::EPathSide::kFile, path, 0);
+  }
 }
 
 uint32_t CShellFile::GetTypeAccess() const {

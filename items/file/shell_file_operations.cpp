@@ -80,8 +80,20 @@ bool CShellFile::RenameFile(std::wstring_view oldPath, std::wstring_view newPath
     result = rename(from.c_str(), to.c_str());  // a file system without the no-replace mode
   }
   if (result == 0) return true;
-  // The source was there a moment ago: a failure is the destination's.
-  RefusePath(platform::EPathSide::kDestination, newPath, errno);
+  // The source was there a moment ago: a failure of a name is the
+  // destination's, another (another device, access) the source's.
+  switch (errno) {
+    case EXDEV:  // the two lie apart: both are named
+      RefusePath(platform::EPathSide::kSource, oldPath, 0);
+      m_strPathRefusal += L", " + platform::PathRefusal(platform::EPathSide::kDestination, newPath, EXDEV);
+      errno = EXDEV;
+      break;
+    case ENOENT: case ENOTDIR: case ELOOP: case ENAMETOOLONG: case EEXIST: case ENOTEMPTY: case EISDIR:
+      RefusePath(platform::EPathSide::kDestination, newPath, errno);
+      break;
+    default:
+      RefusePath(platform::EPathSide::kSource, oldPath, errno);
+  }
   switch (errno) {
     case ENOENT: rc = rc::kFileNotFound; break;
     case EINVAL: rc = rc::kInvalidFilename; break;
