@@ -9,6 +9,7 @@ beside the path; the next statement runs.
 Usage: path_kinds_test.py ZEQ"""
 import os
 import signal
+import stat
 import subprocess
 import sys
 import tempfile
@@ -91,13 +92,20 @@ def kinds(folder):
     found = {
         "folder": sub,
         "fifo": fifo,
-        "device": "/dev/null",
         "missing": os.path.join(folder, "nosuch.txt"),
         "missing folder": os.path.join(folder, "nofolder", "x.txt"),
         "loop": os.path.join(folder, "loop1"),
     }
-    if os.geteuid() == 0:  # only the super-user opens /proc/version to write
+    # Only the super-user makes a device (a null device of its own, which a
+    # DELETE may take) and opens /proc/version to write.
+    # Anyone else gets the system's null device, which no DELETE or rename
+    # may be given.
+    if os.geteuid() == 0:
+        found["device"] = os.path.join(folder, "null")
+        os.mknod(found["device"], 0o666 | stat.S_IFCHR, os.makedev(1, 3))
         found["proc"] = "/proc/version"
+    else:
+        found["device"] = "/dev/null"
     return found
 
 
@@ -210,6 +218,8 @@ def main():
                 if kind not in paths:
                     continue
                 path = paths[kind]
+                if not path.startswith(folder) and group is not GROUPS[0] and kind != "proc":
+                    continue
                 with open(os.path.join(folder, "src.txt"), "w") as f:
                     f.write("a row\n")
                 before = entries(folder)

@@ -17,12 +17,23 @@ std::wstring SoundfileLogName(const std::wstring& path) {
 }
 
 // The line naming a path that holds no sound file by its kind (a folder, a
-// FIFO, a device, one that does not exist), which the code's text cannot
-// tell; empty for a file that may hold one.
-std::wstring KindReason(const std::wstring& path) {
-  const platform::EPathKind kind = platform::KindOfPath(platform::NativeFormOf(path));
-  if (kind == platform::EPathKind::kRegular || kind == platform::EPathKind::kProcFile) return {};
-  return platform::PathRefusal(platform::EPathSide::kFile, path, kind, 0);
+// FIFO, a device, a missing folder), which the code's text cannot tell;
+// empty for a file that may hold one, and for a missing one, which its code
+// tells. The system's text follows where it, not the kind, says why (a
+// folder on the way that is missing or out of reach).
+std::wstring KindReason(const std::wstring& path, const std::wstring& systemText = {}) {
+  using platform::EPathKind;
+  const EPathKind kind = platform::KindOfPath(platform::NativeFormOf(path));
+  switch (kind) {
+    case EPathKind::kRegular: case EPathKind::kProcFile: case EPathKind::kMissing:
+      return {};
+    case EPathKind::kFolder: case EPathKind::kFifo: case EPathKind::kDevice: case EPathKind::kSocket:
+      return platform::PathRefusal(platform::EPathSide::kFile, path, kind, 0);
+    default: {
+      std::wstring line = platform::PathRefusal(platform::EPathSide::kFile, path, kind, 0);
+      return systemText.empty() ? line : line + L": " + systemText;
+    }
+  }
 }
 
 }  // namespace
@@ -72,7 +83,7 @@ int CShellEnv::LoadSoundfile(std::span<const std::wstring> words, std::span<cons
     if (!pFile) {
       // The code's text gives no reason; the system's does, and a folder
       // (which opens, but as no sound file) is named as one.
-      if (const std::wstring kind = KindReason(words[0]); !kind.empty())
+      if (const std::wstring kind = KindReason(words[0], why); !kind.empty())
         why = kind;
       else if (!why.empty())
         why = L"'" + words[0] + L"': " + why;
