@@ -43,6 +43,7 @@ GROUPS = [
     },
     {"DELETE": "SET c DELETE '$#p'"},
     {"RENAME from": "SET c RENAME '$#p' '$#dir/renamed.txt'"},
+    {"MSG LOGFILE": "MSG LOGFILE '$#p'"},
 ]
 COMMANDS = {name: text for group in GROUPS for name, text in group.items()}
 
@@ -71,6 +72,10 @@ CODES = {
     ("NEW FILE /T /W", "missing folder"): 279,
     ("NEW FILE /T /W", "fifo"): 48,
 }
+
+# The log file's refusal sets no code: its line goes to standard error,
+# after the statement's row or before it.
+CODELESS = {"MSG LOGFILE"}
 
 # SET display PRINT's code alone tells its failure: its row is checked for
 # an answer, the next statement and what it leaves.
@@ -158,6 +163,8 @@ def answers(zeq, folder, kind, path, names):
             else:
                 segment.append(line)
         text = logged()
+        for name in CODELESS & set(got):
+            got[name] = (got[name][0], text)
         if hung:
             stuck = names[len([n for n in names if n in got])]
             check(False, "%s of %s: no answer within %d s" % (stuck, kind, ANSWER_SECONDS))
@@ -175,7 +182,7 @@ def check_answer(kind, path, name, row, text):
     expected = CODES.get((name, kind))
     if expected is not None:
         check(code == expected, "%s: code %d, not %d" % (what, code, expected))
-    if code == 0 or name in UNNAMED:
+    if (code == 0 and not (name in CODELESS and kind in KIND_WORDS)) or name in UNNAMED:
         return
     # One line names the path, as given or as the system resolved it.
     named = [line for line in [emsg] + text.splitlines()
