@@ -101,8 +101,9 @@ int ReadDecodedText(int fd, const std::string& nativePath, std::wstring& text, C
       pShell->LogLine(UnreadableSwitchText(platform::FromUtf8(nativePath), error));
     // A FIFO's read that waited for its writer until a signal ends the run.
     if (error == EINTR && pShell)
-      pShell->LogLine(L"NEW FILE: the read of " +
-                      platform::PathRefusal(platform::EPathSide::kFile, platform::FromUtf8(nativePath), error));
+      pShell->LogLine(L"NEW FILE: " +
+                      platform::PathRefusal(platform::EPathSide::kFile, platform::FromUtf8(nativePath), 0) +
+                      L": a signal ended its read");
     return FileErrorToRC(error);
   }
   std::optional<std::wstring> decoded = DecodeText(bytes, pEncoding);

@@ -40,6 +40,13 @@ bool CopyContent(int source, int64_t length, int target) {
   return copied == length;
 }
 
+// Why a path that was not found is not there (a missing file or folder, a
+// loop of links); 0 for one that wildcards matched nothing with.
+int StatError(std::wstring_view path) {
+  struct stat status;
+  return stat(NativePath(path).c_str(), &status) == 0 ? 0 : errno;
+}
+
 }  // namespace
 
 bool CShellFile::DeleteFile(std::wstring_view path, int& rc) {
@@ -48,7 +55,7 @@ bool CShellFile::DeleteFile(std::wstring_view path, int& rc) {
   m_strPathRefusal.clear();
   if (!ReadFileInfo(path)) {
     rc = rc::kFileNotFound;
-    RefusePath(platform::EPathSide::kFile, path, ENOENT);
+    RefusePath(platform::EPathSide::kFile, path, StatError(path));
     return false;
   }
   if (unlink(NativePath(MakePath()).c_str()) == 0) return true;
@@ -67,7 +74,7 @@ bool CShellFile::RenameFile(std::wstring_view oldPath, std::wstring_view newPath
   m_strPathRefusal.clear();
   if (!ReadFileInfo(oldPath)) {
     rc = rc::kFileNotFound;
-    RefusePath(platform::EPathSide::kSource, oldPath, ENOENT);
+    RefusePath(platform::EPathSide::kSource, oldPath, StatError(oldPath));
     return false;
   }
   std::string from = NativePath(MakePath());
@@ -109,7 +116,7 @@ bool CShellFile::CopyFile(std::wstring_view source, std::wstring_view destinatio
   m_strPathRefusal.clear();
   if (!ReadFileInfo(source)) {
     rc = rc::kFileNotFound;
-    RefusePath(platform::EPathSide::kSource, source, ENOENT);
+    RefusePath(platform::EPathSide::kSource, source, StatError(source));
     return false;
   }
   std::string from = NativePath(MakePath());
