@@ -122,8 +122,9 @@ bool CShellFile::CopyFile(std::wstring_view source, std::wstring_view destinatio
   std::string from = NativePath(MakePath());
   std::string to = NativePath(destination);
   // The source as the macro gave it, or as wildcards found it.
-  const std::wstring named =
-      source.find_first_of(L"*?") == std::wstring_view::npos ? std::wstring(source) : MakePath();
+  const auto named = [&] {
+    return source.find_first_of(L"*?") == std::wstring_view::npos ? std::wstring(source) : MakePath();
+  };
   // A FIFO opens without waiting for a writer, to be refused below as every
   // source that is no regular file is; a regular file reads as without it.
   int fd = open(from.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
@@ -131,7 +132,7 @@ bool CShellFile::CopyFile(std::wstring_view source, std::wstring_view destinatio
   if (fd < 0 || fstat(fd, &status) != 0) {
     const int error = errno;
     rc = FileErrorToRC(error);
-    RefusePath(platform::EPathSide::kSource, named, error);
+    RefusePath(platform::EPathSide::kSource, named(), error);
     if (fd >= 0) close(fd);
     return false;
   }
@@ -146,7 +147,7 @@ bool CShellFile::CopyFile(std::wstring_view source, std::wstring_view destinatio
     if (S_ISREG(status.st_mode))
       RefusePath(platform::EPathSide::kDestination, destination, 0);
     else
-      RefusePath(platform::EPathSide::kSource, named, 0);
+      RefusePath(platform::EPathSide::kSource, named(), 0);
     return false;
   }
   auto length = static_cast<int64_t>(status.st_size);
