@@ -163,6 +163,7 @@ def answers(zeq, folder, kind, path, names):
             else:
                 segment.append(line)
         text = logged()
+        check("Sanitizer" not in text and "runtime error:" not in text, "%s: a sanitizer's report: %s" % (kind, text))
         for name in CODELESS & set(got):
             got[name] = (got[name][0], text)
         if hung:
