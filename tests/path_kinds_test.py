@@ -39,6 +39,7 @@ GROUPS = [
         "NEW FILE /Y": "NEW FILE y '$#p' /Y 1 1 1",
         "FILE COPY onto": "SET c COPY '$#dir/src.txt' '$#p'",
         "RENAME onto": "SET c RENAME '$#dir/src.txt' '$#p'",
+        "XML SAVE": "SET xs SAVE '$#p'",
         "picture": "SET d Print '$#p' /G /S",
     },
     {"DELETE": "SET c DELETE '$#p'"},
@@ -115,7 +116,7 @@ def kinds(folder):
 
 
 def macro_text(commands):
-    lines = ["[MACRO run #p #dir]", "NEW FILE c", "NEW DISPLAY d 'Paths' 1", "NEW GRAPH g 1 d 0",
+    lines = ["[MACRO run #p #dir]", "NEW FILE c", "NEW FILE xs /X", "NEW DISPLAY d 'Paths' 1", "NEW GRAPH g 1 d 0",
              "WRITELOG 'start'"]
     for name in commands:
         lines += [COMMANDS[name], "WRITELOG '%s|RC $RC|$EMSG'" % name]

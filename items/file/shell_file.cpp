@@ -549,7 +549,11 @@ bool CShellFile::LoadSaveXml(std::wstring_view path, bool save, int& rc) {
     // The path the SAVE opens: the note builds its text only if the end is cut.
     const platform::CWriteNote note(
         [](const void* opened) { return NativePath(*static_cast<const std::wstring*>(opened)); }, &target);
+    errno = 0;
     bool ok = m_pDocument->Save(target);
+    // The code says only that the file was not saved: the line says why.
+    if (CShell* shell = GetShell(); shell && !ok)
+      shell->LogLine(L"XML file not saved: " + platform::PathRefusal(platform::EPathSide::kDestination, target, errno));
     m_bChanged = ok;
     ReadFileInfo(target);
     return ok;
