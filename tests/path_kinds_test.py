@@ -41,6 +41,7 @@ GROUPS = [
         "RENAME onto": "SET c RENAME '$#dir/src.txt' '$#p'",
         "XML SAVE": "SET xs SAVE '$#p'",
         "picture": "SET d Print '$#p' /G /S",
+        "graph picture": "SET g Print '$#p' /B",
     },
     {"DELETE": "SET c DELETE '$#p'"},
     {"RENAME from": "SET c RENAME '$#p' '$#dir/renamed.txt'"},
@@ -77,10 +78,6 @@ CODES = {
 # The log file's refusal sets no code: its line goes to standard error,
 # after the statement's row or before it.
 CODELESS = {"MSG LOGFILE"}
-
-# SET display PRINT's code alone tells its failure: its row is checked for
-# an answer, the next statement and what it leaves.
-UNNAMED = {"picture"}
 
 # At most this long for a statement that answers at once: far above what
 # one takes on a busy machine under a sanitizer, far below for ever.
@@ -184,7 +181,7 @@ def check_answer(kind, path, name, row, text):
     expected = CODES.get((name, kind))
     if expected is not None:
         check(code == expected, "%s: code %d, not %d" % (what, code, expected))
-    if (code == 0 and not (name in CODELESS and kind in KIND_WORDS)) or name in UNNAMED:
+    if code == 0 and not (name in CODELESS and kind in KIND_WORDS):
         return
     # One line names the path, as given or as the system resolved it.
     named = [line for line in [emsg] + text.splitlines()
