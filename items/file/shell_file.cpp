@@ -112,12 +112,7 @@ int ReadDecodedText(int fd, const std::string& nativePath, std::wstring& text, C
   return 0;
 }
 
-std::string NativePath(std::wstring_view path) {
-  std::string native = platform::ToUtf8(path);
-  for (char& c : native)
-    if (c == '\\') c = '/';
-  return native;
-}
+std::string NativePath(std::wstring_view path) { return platform::NativeFormOf(path); }
 
 CShellFile::CShellFile(CShell* shell) : CShellItem(shell) {}
 
