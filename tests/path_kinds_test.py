@@ -84,6 +84,10 @@ CODELESS = {"MSG LOGFILE"}
 ANSWER_SECONDS = 5
 
 
+# The macro's first line: its statements run from here on.
+BEGINS = "the macro begins"
+
+
 def kinds(folder):
     """The paths of each kind, made in the folder."""
     fifo = os.path.join(folder, "ff.wav")
@@ -114,7 +118,7 @@ def kinds(folder):
 
 def macro_text(commands):
     lines = ["[MACRO run #p #dir]", "NEW FILE c", "NEW FILE xs /X", "NEW DISPLAY d 'Paths' 1", "NEW GRAPH g 1 d 0",
-             "WRITELOG 'start'"]
+             "WRITELOG '%s'" % BEGINS]
     for name in commands:
         lines += [COMMANDS[name], "WRITELOG '%s|RC $RC|$EMSG'" % name]
     lines.append("WRITELOG 'next statement ran'")
@@ -138,7 +142,7 @@ def answers(zeq, folder, kind, path, names):
         with open(log_path, "wb") as log:
             run = subprocess.Popen([zeq, macro, "run", path, folder], stdout=log, stderr=subprocess.STDOUT)
         logged = lambda: open(log_path, encoding="utf-8", errors="replace").read()
-        wait_until(lambda: "start" in logged() or run.poll() is not None, 60)
+        wait_until(lambda: BEGINS in logged().splitlines() or run.poll() is not None, 60)
         seen, last = 0, time.monotonic()
         while run.poll() is None:
             done = sum(1 for line in logged().splitlines() if line.split("|")[0] in names)
@@ -201,7 +205,7 @@ def waits(zeq, folder, fifo, name):
     with open(log_path, "wb") as log:
         run = subprocess.Popen([zeq, macro, "run", fifo, folder], stdout=log, stderr=subprocess.STDOUT)
     logged = lambda: open(log_path, encoding="utf-8", errors="replace").read()
-    wait_until(lambda: "start" in logged() or run.poll() is not None, 60)
+    wait_until(lambda: BEGINS in logged().splitlines() or run.poll() is not None, 60)
     time.sleep(0.5)
     check(run.poll() is None, "%s of a FIFO: did not wait for its writer (%r)" % (name, logged()))
     run.send_signal(signal.SIGTERM)
