@@ -103,10 +103,9 @@ def kinds(folder):
         "missing folder": os.path.join(folder, "nofolder", "x.txt"),
         "loop": os.path.join(folder, "loop1"),
     }
-    # Only the super-user makes a device (a null device of its own, which a
-    # DELETE may take) and opens /proc/version to write.
-    # Anyone else gets the system's null device, which no DELETE or rename
-    # may be given.
+    # The super-user makes a null device of its own, which a DELETE may
+    # take, and opens /proc/version to write; anyone else gets the system's
+    # null device, which no DELETE or rename is given.
     if os.geteuid() == 0:
         found["device"] = os.path.join(folder, "null")
         os.mknod(found["device"], 0o666 | stat.S_IFCHR, os.makedev(1, 3))
