@@ -1,5 +1,6 @@
 #include "app/master_dialog.h"
 
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <QApplication>
@@ -25,6 +26,7 @@
 #include "app/log_list_view.h"
 #include "app/start_up_paths.h"
 #include "platform/dde/dde_client_conversation.h"
+#include "platform/files/path_kind.h"
 #include "platform/memory/allocation_probe.h"
 #include "platform/memory/out_of_memory.h"
 #include "library/interpreter/program_check.h"
@@ -337,8 +339,18 @@ void MasterDialog::Handle(master_window::SLogFile& request) {
   CloseLogFile();
   if (request.m_strPath.empty()) return;
   m_strLogFile = platform::ToUtf8(request.m_strPath);
-  m_pLogFile = std::fopen(m_strLogFile.c_str(), "w");
-  if (!m_pLogFile) GiveUpLogFile("cannot be opened", errno);
+  // A FIFO without a reader is refused at once (ENXIO), not waited for;
+  // once open, the log's writes wait as a plain file's would.
+  const int fd = ::open(m_strLogFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NONBLOCK | O_CLOEXEC, 0666);
+  if (fd >= 0 && ::fcntl(fd, F_SETFL, O_WRONLY) == 0) m_pLogFile = ::fdopen(fd, "w");
+  if (m_pLogFile) return;
+  const int error = errno;
+  if (fd >= 0) ::close(fd);
+  const platform::EPathKind kind = platform::KindOfPath(m_strLogFile);
+  std::string problem = "cannot be opened";
+  if (kind != platform::EPathKind::kRegular && kind != platform::EPathKind::kMissing)
+    problem += " (it " + platform::ToUtf8(platform::PathKindWords(kind)) + ")";
+  GiveUpLogFile(problem.c_str(), error);
 }
 
 std::vector<std::wstring> MasterDialog::GetLogLines() const { return m_pLogLines->Lines(); }

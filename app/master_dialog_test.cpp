@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -211,8 +212,15 @@ TEST(MasterLogFile, OneThatCannotTakeTheLogIsNamedOnceAndTheRunEnds1) {
     std::string said;  // on standard error
     int nStatus;
   };
+  // A FIFO that no program reads is refused at once, not waited for.
+  const std::string fifo = folder + ".fifo";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
   const SCase cases[] = {
-      {folder + "/nodir/x.log", "zeq: log file '" + folder + "/nodir/x.log' cannot be opened: No such file or directory\n", 1},
+      {folder + "/nodir/x.log",
+       "zeq: log file '" + folder +
+           "/nodir/x.log' cannot be opened (it lies in a folder that does not exist): No such file or directory\n",
+       1},
+      {fifo, "zeq: log file '" + fifo + "' cannot be opened (it is a FIFO): No such device or address\n", 1},
       {"/dev/full", "zeq: log file '/dev/full' could not be written: No space left on device\n", 1},
       {folder + ".txt", "", 0},
   };
@@ -231,6 +239,7 @@ TEST(MasterLogFile, OneThatCannotTakeTheLogIsNamedOnceAndTheRunEnds1) {
   std::ifstream written(folder + ".txt");
   EXPECT_EQ(std::string(std::istreambuf_iterator<char>(written), {}), "one\ntwo\n");
   std::remove((folder + ".txt").c_str());
+  std::remove(fifo.c_str());
 }
 
 // A log line whose text memory cannot hold is dropped, not the program;

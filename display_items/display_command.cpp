@@ -10,6 +10,7 @@
 #include "display_items/display_layout.h"
 #include "display_items/display_layout_edits.h"
 #include "display_items/display_proxy.h"
+#include "display_items/print_request.h"
 #include "items/table/shell_table.h"
 #include "shell/core/keyword_table.h"
 #include "shell/core/return_codes.h"
@@ -84,7 +85,10 @@ int32_t Title(SContext& c) {
 }
 
 // Print [CLIPBOARD | PRINTER | file] /P /S /E /B /G.
-int32_t Print(SContext& c) { return c.m_proxy.PrintOrCopy(Arguments(c), c.m_options) ? 0 : rc::kDisplayPrintFailed; }
+int32_t Print(SContext& c) {
+  return c.m_proxy.PrintOrCopy(Arguments(c), c.m_options) ? 0
+                                                          : RefusedPrint(c.m_shell, Arguments(c), rc::kDisplayPrintFailed);
+}
 
 int32_t Graph(SContext& c) {
   if (c.m_words.size() < 3 || c.m_words[2].m_strText.empty() || c.m_words[2].m_strText == L"*") return 0;

@@ -2,9 +2,11 @@
 
 #include "display_items/graph_command_context.h"
 #include "display_items/graph_proxy.h"
+#include "display_items/print_request.h"
 
 int32_t SetGraphPrint(SGraphCommandContext& c) {
   // The edits stay pending whatever /A says, as after any print.
   c.m_bKeepPending = true;
-  return c.m_proxy.PrintOrCopy(c.Arguments(), c.m_options) ? 0 : rc::kGraphPrintFailed;
+  return c.m_proxy.PrintOrCopy(c.Arguments(), c.m_options) ? 0
+                                                            : RefusedPrint(c.m_shell, c.Arguments(), rc::kGraphPrintFailed);
 }

@@ -5,6 +5,8 @@
 #include <string_view>
 
 #include "items/file/shell_file.h"
+#include "platform/files/path_kind.h"
+#include "shell/core/shell.h"
 #include "shell/core/print_settings.h"
 #include "shell/language/command_options.h"
 #include "shell/language/command_words.h"
@@ -42,4 +44,15 @@ SPrintRequest ParsePrintRequest(std::span<const CommandWord> arguments, std::spa
     request.m_strPath = NativePath(word);
   }
   return request;
+}
+
+int32_t RefusedPrint(CShell& shell, std::span<const CommandWord> arguments, int32_t code) {
+  if (arguments.empty()) return code;
+  const SPrintRequest request = ParsePrintRequest(arguments, {});
+  if (request.m_target != SPrintRequest::kFile) return code;
+  using platform::EPathKind;
+  const EPathKind kind = platform::KindOfPath(request.m_strPath);
+  if (kind == EPathKind::kRegular || kind == EPathKind::kMissing) return code;
+  return shell.SetReturnReason(
+      code, platform::PathRefusal(platform::EPathSide::kDestination, arguments.front().m_strText, kind, 0));
 }

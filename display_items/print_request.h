@@ -4,6 +4,7 @@
 #include <span>
 #include <string>
 
+class CShell;
 struct CommandWord;
 struct OptionEntry;
 
@@ -23,3 +24,8 @@ struct SPrintRequest {
 // settings first and stay there for later requests; the request takes its
 // picture mode and format from the settings.
 SPrintRequest ParsePrintRequest(std::span<const CommandWord> arguments, std::span<const OptionEntry> options);
+
+// The code of a refused Print (code): a picture file refused for what its
+// path names (a folder, a FIFO, a device, a missing folder, a loop of
+// links) gets the line that names the path and its kind.
+int32_t RefusedPrint(CShell& shell, std::span<const CommandWord> arguments, int32_t code);

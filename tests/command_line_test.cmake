@@ -125,9 +125,9 @@ expect(NAME no-such-display STATUS 0 OUT "^hello\n$" ERR "^cannot open display :
 # A log that cannot be written is no success: named once, with the reason, and
 # status 1 where the macro's was 0. Standard output closed at the start is
 # opened on /dev/null: nothing the program opens takes its place.
-expect(NAME log-file-not-opened STATUS 1 OUT "^a\n$" ERR "^zeq: log file 'nodir/x.log' cannot be opened: No such file or directory\n$"
+expect(NAME log-file-not-opened STATUS 1 OUT "^a\n$" ERR "^zeq: log file 'nodir/x.log' cannot be opened \\(it lies in a folder that does not exist\\): No such file or directory\n$"
        ARGS log_file.mac)
-expect(NAME log-file-not-opened-macro-status STATUS 7 ERR "^zeq: log file 'nodir/y.log' cannot be opened: [^\n]*\n$"
+expect(NAME log-file-not-opened-macro-status STATUS 7 ERR "^zeq: log file 'nodir/y.log' cannot be opened \\(it lies in a folder that does not exist\\): [^\n]*\n$"
        ARGS log_file.mac seven)
 expect(NAME full-standard-output STATUS 1 OUTPUT_FILE /dev/full
        ERR "^zeq: the log could not be written to standard output: No space left on device\n$" ARGS log_file.mac loud_seven_of_zero)

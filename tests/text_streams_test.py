@@ -139,7 +139,7 @@ def fifo_without_reader(zeq, macro, folder):
     status, log = run(zeq, macro, ["noreader", fifo], timeout=30)
     check(time.monotonic() - start < 20, "no reader: took %.1f s" % (time.monotonic() - start))
     check(status == 0, "no reader: status %s" % status)
-    line = "RC 48 device not ready: '%s': No such device or address" % fifo
+    line = "RC 48 device not ready: '%s' is a FIFO: No such device or address" % fifo
     check(line in log, "no reader: no %r in %r" % (line, log))
 
 

@@ -16,9 +16,17 @@
 #include "platform/text/utf8.h"
 
 bool CBinaryFile::OpenNative(const std::string& path, int flags, unsigned* systemError) {
-  int fd = ::open(path.c_str(), flags | O_CLOEXEC, 0666);
+  // A FIFO or a device opens without waiting on it, to be refused at once:
+  // only a regular file holds what a sound file reads at any offset. The
+  // refusal has no system error; the caller names the path's kind.
+  int fd = ::open(path.c_str(), flags | O_NONBLOCK | O_CLOEXEC, 0666);
   if (fd < 0) {
     if (systemError) *systemError = static_cast<unsigned>(errno);
+    return false;
+  }
+  struct stat status;
+  if (::fstat(fd, &status) != 0 || !S_ISREG(status.st_mode)) {
+    ::close(fd);
     return false;
   }
   // No sharing: an exclusive lock that a second open cannot get.

@@ -10,7 +10,6 @@
 #include "platform/text/utf8.h"
 #include "shell/core/return_codes.h"
 #include "shell/core/shell.h"
-#include "shell/language/source_path.h"
 #include "shell/values/num_matrix.h"
 #include "shell/values/number_parser.h"
 #include "shell/values/number_text.h"
@@ -187,32 +186,33 @@ int StatusCommand(SFileCommand& c) {
   return c.m_file.ReadFileInfo(args.Get(1)) ? 0 : args.Code(rc::kThirdArgumentInvalid, rc::kNoSuchFile);
 }
 
+// A refusal's code says what went wrong, not with which file: the line
+// names the path, its side, its kind and the system's reason.
+int WithPathRefusal(SFileCommand& c, int code) {
+  const std::wstring& refusal = c.m_file.GetPathRefusal();
+  if (code == 0 || refusal.empty() || !c.m_pShell) return code;
+  return c.m_pShell->SetReturnReason(code, refusal);
+}
+
 int DeleteCommand(SFileCommand& c) {
   const CArguments& args = c.m_args;
   if (!args.Has(1)) return args.Code(rc::kTooFewArguments, rc::kTooFewArgumentsSoft);
   int fileRc = 0;
-  return c.m_file.DeleteFile(args.Get(1), fileRc) ? 0 : args.Code(fileRc, rc::kCannotDeleteFileSoft);
+  return c.m_file.DeleteFile(args.Get(1), fileRc) ? 0
+                                                  : WithPathRefusal(c, args.Code(fileRc, rc::kCannotDeleteFileSoft));
 }
 
 int RenameCommand(SFileCommand& c) {
   const CArguments& args = c.m_args;
   if (!args.Has(1) || !args.Has(2)) return args.Code(rc::kTooFewArguments, rc::kTooFewArgumentsSoft);
   int fileRc = 0;
-  return c.m_file.RenameFile(args.Get(1), args.Get(2), fileRc) ? 0 : args.Code(fileRc, rc::kCannotRenameFileSoft);
+  return c.m_file.RenameFile(args.Get(1), args.Get(2), fileRc)
+             ? 0
+             : WithPathRefusal(c, args.Code(fileRc, rc::kCannotRenameFileSoft));
 }
 
 int CopyFileCommand(SFileCommand& c) {
-  const int code = CopyCommand(c.m_args, c.m_options, &c.m_file, c.m_pItems);
-  // A folder named as either file, or a FIFO as the source, is refused as
-  // denied access: the reason tells it from a file the user may not read or
-  // write. A source given by wildcards is named as the copy found it.
-  if (code != rc::kAccessDenied || !c.m_pShell) return code;
-  std::wstring why = FolderReason(c.m_args.Get(2));
-  for (const std::wstring& source : {c.m_args.Get(1), c.m_file.MakePath()}) {
-    if (why.empty()) why = FolderReason(source);
-    if (why.empty()) why = FifoReason(source);
-  }
-  return why.empty() ? code : c.m_pShell->SetReturnReason(code, why);
+  return WithPathRefusal(c, CopyCommand(c.m_args, c.m_options, &c.m_file, c.m_pItems));
 }
 
 int FindCommand(SFileCommand& c) {

@@ -264,16 +264,16 @@ TEST_F(SetFileCommandTest, ACopyFromAFifoOrAFolderNamesIt) {
   const struct {
     std::string source;
     std::wstring reason;
-  } cases[] = {{"p.fi?o", L"'" + Path("p.fifo") + L"' is a FIFO"},
-               {"su*", L"'" + Path("sub") + L"' is a folder"},
-               {"p.fifo", L"'" + Path("p.fifo") + L"' is a FIFO"}};
+  } cases[] = {{"p.fi?o", L"the source '" + Path("p.fifo") + L"' is a FIFO"},
+               {"su*", L"the source '" + Path("sub") + L"' is a folder"},
+               {"p.fifo", L"the source '" + Path("p.fifo") + L"' is a FIFO"}};
   ItemPtr plain = Make(0, "");
   for (const auto& c : cases) {
     const int code = Run(plain.get(), {L"f", L"COPY", Path(c.source), Path("out.txt")});
     ASSERT_EQ(code, 47) << c.source;
     m_shell.SetReturnCode(code);
     const std::wstring message = m_shell.GetVariable(L"EMSG");
-    EXPECT_EQ(message.substr(message.rfind(L": '") + 2), c.reason) << c.source;
+    EXPECT_EQ(message.substr(message.rfind(L": the source '") + 2), c.reason) << c.source;
   }
 }
 

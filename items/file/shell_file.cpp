@@ -13,7 +13,6 @@
 #include "items/file/lock_wait_report.h"
 #include "items/xml/xml_doc_type.h"
 #include "items/xml/xml_file.h"
-#include "platform/files/error_text.h"
 #include "platform/process/write_note.h"
 #include "platform/text/utf8.h"
 #include "shell/core/return_codes.h"
@@ -74,11 +73,22 @@ int FileErrorToRC(int error) {
   }
 }
 
+int OpenErrorToRC(int error, const std::string& nativePath) {
+  if (error == ENOENT && platform::KindOfPath(nativePath) == platform::EPathKind::kMissingFolder)
+    return rc::kBadPath;
+  return FileErrorToRC(error);
+}
+
 int ReadDecodedText(int fd, const std::string& nativePath, std::wstring& text, CShell* pShell,
                     EFileEncoding* pEncoding) {
   struct stat status;
   if (fstat(fd, &status) != 0) return FileErrorToRC(errno);
-  if (S_ISDIR(status.st_mode)) return rc::kAccessDenied;  // a folder is no text
+  // errno tells a failure's reason; 0 where the bytes, not the system, fail.
+  errno = 0;
+  if (S_ISDIR(status.st_mode)) {
+    errno = EISDIR;
+    return rc::kAccessDenied;  // a folder is no text
+  }
   if (status.st_size > kLongestReadableText) return rc::kFileTooLarge;
   std::string bytes;
   const ETextRead result = ReadTextFileContent(fd, nativePath, bytes, LogOf(pShell), [&] {
@@ -89,6 +99,11 @@ int ReadDecodedText(int fd, const std::string& nativePath, std::wstring& text, C
     if (error == EFBIG) return rc::kFileTooLarge;  // a stream longer than a text file may be
     if (result == ETextRead::kSwitchUnreadable && pShell)
       pShell->LogLine(UnreadableSwitchText(platform::FromUtf8(nativePath), error));
+    // A FIFO's read that waited for its writer until a signal ends the run.
+    if (error == EINTR && pShell)
+      pShell->LogLine(L"NEW FILE: " +
+                      platform::PathRefusal(platform::EPathSide::kFile, platform::FromUtf8(nativePath), 0) +
+                      L": a signal ended its read");
     return FileErrorToRC(error);
   }
   EFileEncoding encoding = EFileEncoding::kWindows1252;
@@ -100,12 +115,7 @@ int ReadDecodedText(int fd, const std::string& nativePath, std::wstring& text, C
   return 0;
 }
 
-std::string NativePath(std::wstring_view path) {
-  std::string native = platform::ToUtf8(path);
-  for (char& c : native)
-    if (c == '\\') c = '/';
-  return native;
-}
+std::string NativePath(std::wstring_view path) { return platform::NativeFormOf(path); }
 
 CShellFile::CShellFile(CShell* shell) : CShellItem(shell) {}
 
@@ -144,10 +154,18 @@ CShellFile* CShellFile::CShellFileNewBinary(CShell* shell, uint32_t flags, const
   auto* item = new CShellFile(shell);
   Guard guard(item->m_guard);
   std::string native = NativePath(path);
+  // A FIFO opens without waiting, to be refused as every file that holds
+  // no records is.
   int fd = native.empty() ? -1
-                          : open(native.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | ((flags & kCreateNew) ? O_TRUNC : 0),
-                                 0666);
-  if (fd >= 0 && item->m_vectorFile.Create(fd, kind, dimension, count)) {
+                          : open(native.c_str(),
+                                 O_RDWR | O_CREAT | O_NONBLOCK | O_CLOEXEC | ((flags & kCreateNew) ? O_TRUNC : 0), 0666);
+  const int openError = errno;
+  struct stat status;
+  if (fd >= 0 && (fstat(fd, &status) != 0 || !S_ISREG(status.st_mode))) {
+    item->RefusePath(platform::EPathSide::kFile, path, 0);
+    close(fd);
+    rc = rc::kBadPath;
+  } else if (fd >= 0 && item->m_vectorFile.Create(fd, kind, dimension, count)) {
     item->m_nFile = fd;
     item->m_nBinInfo = 0;
     item->m_nType = kGdx | kWrite;
@@ -156,10 +174,18 @@ CShellFile* CShellFile::CShellFileNewBinary(CShell* shell, uint32_t flags, const
     if (fd >= 0) {
       item->LogPieceOfRecord(fd, path);
       close(fd);
+    } else if (!native.empty() && item->m_strPathRefusal.empty()) {
+      item->RefusePath(platform::EPathSide::kFile, path, openError);
     }
     rc = rc::kBadPath;
   }
   return item;
+}
+
+void CShellFile::RefusePath(platform::EPathSide side, std::wstring_view path, int error) {
+  const int saved = errno;  // the kind is read with calls that may set it
+  m_strPathRefusal = platform::PathRefusal(side, path, error);
+  errno = saved;
 }
 
 // A vector file refused for a piece of a record at its end, which no
@@ -198,7 +224,13 @@ void CShellFile::OpenText(const std::wstring& path, int& rc) {
   if (!native.empty() && access == kRead) {
     // A FIFO is opened without waiting for a writer; its read waits for one.
     m_nFile = open(native.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    rc = m_nFile < 0 ? FileErrorToRC(errno) : ReadDecodedText(m_nFile, native, m_strText, GetShell());
+    if (m_nFile < 0) {
+      const int error = errno;
+      rc = OpenErrorToRC(error, native);
+      RefusePath(platform::EPathSide::kFile, path, error);
+    } else if ((rc = ReadDecodedText(m_nFile, native, m_strText, GetShell())) != 0) {
+      RefusePath(platform::EPathSide::kFile, path, errno);
+    }
     opened = rc == 0;
   } else if (!native.empty() && (access == kWrite || access == kAppend)) {
     // The item may move to another shell while the file is open. A switch
@@ -219,8 +251,8 @@ void CShellFile::OpenText(const std::wstring& path, int& rc) {
         });
     if (!opened) {
       const int error = errno;
-      rc = FileErrorToRC(error);
-      if (m_textFile.IsStream()) m_strStreamRefusal = platform::ErrorText(error);
+      rc = OpenErrorToRC(error, native);
+      RefusePath(platform::EPathSide::kFile, path, error);
     }
   }
   if (!opened || !ReadFileInfo(path)) {
@@ -235,12 +267,16 @@ void CShellFile::OpenBinary(const std::wstring& path, int& rc) {
   if (!native.empty()) {
     bool write = (m_nType & 3) == kWrite;
     int flags = write ? O_RDWR | O_CREAT | ((m_nType & kCreateNew) ? O_TRUNC : 0) : O_RDONLY;
-    m_nFile = open(native.c_str(), flags | O_CLOEXEC, 0666);
+    // A FIFO opens without waiting for a writer, to be refused below.
+    m_nFile = open(native.c_str(), flags | O_NONBLOCK | O_CLOEXEC, 0666);
     struct stat status;
     if (m_nFile < 0) {
-      rc = FileErrorToRC(errno);
+      const int error = errno;
+      rc = OpenErrorToRC(error, native);
+      RefusePath(platform::EPathSide::kFile, path, error);
     } else if (fstat(m_nFile, &status) != 0 || !S_ISREG(status.st_mode)) {
       rc = rc::kAccessDenied;  // a folder or device holds no blocks
+      RefusePath(platform::EPathSide::kFile, path, 0);
       CloseFile();
     }
     m_nType = kBinary | (write ? kWrite : kRead);
@@ -263,7 +299,10 @@ void CShellFile::OpenXml(const std::wstring& path, int& rc) {
   m_pDocument = std::make_unique<CXmlFile>((m_nType & kXmlKeepOpen) != 0);
   m_pDocType = std::make_unique<CXmlDocType>(m_pDocument.get());
   m_nType = kXml;
-  if (!path.empty() && !LoadSaveXml(path, false, rc)) m_nType = 0;
+  if (!path.empty() && !LoadSaveXml(path, false, rc)) {
+    m_nType = 0;
+    RefusePath(platform::EPathSide::kFile, path, 0);
+  }
 }
 
 uint32_t CShellFile::GetTypeAccess() const {
@@ -508,7 +547,11 @@ bool CShellFile::LoadSaveXml(std::wstring_view path, bool save, int& rc) {
     // The path the SAVE opens: the note builds its text only if the end is cut.
     const platform::CWriteNote note(
         [](const void* opened) { return NativePath(*static_cast<const std::wstring*>(opened)); }, &target);
+    errno = 0;
     bool ok = m_pDocument->Save(target);
+    // The code says only that the file was not saved: the line says why.
+    if (CShell* shell = GetShell(); shell && !ok)
+      shell->LogLine(L"XML file not saved: " + platform::PathRefusal(platform::EPathSide::kDestination, target, errno));
     m_bChanged = ok;
     ReadFileInfo(target);
     return ok;

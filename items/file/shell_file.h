@@ -13,6 +13,7 @@
 
 #include "items/file/binary_vector_file.h"
 #include "items/table/refused_item.h"
+#include "platform/files/path_kind.h"
 #include "shell/core/named_list.h"
 #include "shell/items/item.h"
 #include "shell/items/shell_item.h"
@@ -144,9 +145,9 @@ class CShellFile : public CItem, public CShellItem, public CVectorRecordReader {
   // reason (53 for a full device), which the stream answers with; 0 for any
   // other file, and where there is none (a refusal, the end signal).
   int StreamWriteFailureRC() const;
-  // The system's reason why a TEXT item's stream (a FIFO without a reader)
-  // could not be opened for writing; empty when none was refused.
-  const std::wstring& GetStreamRefusal() const { return m_strStreamRefusal; }
+  // The line that names the path the last open, delete, rename or copy
+  // refused: its side, its kind and the system's reason; empty when none was.
+  const std::wstring& GetPathRefusal() const { return m_strPathRefusal; }
 
   // SECTION items (TEXT items for the table transfers too).
   bool ReadSections(int& rc);
@@ -307,6 +308,8 @@ class CShellFile : public CItem, public CShellItem, public CVectorRecordReader {
   // Logs why the vector file open at fd was refused when it ends inside a
   // record.
   void LogPieceOfRecord(int fd, const std::wstring& path);
+  // Keeps the line of a refused path (see GetPathRefusal).
+  void RefusePath(platform::EPathSide side, std::wstring_view path, int error);
   void CloseFile();
   void CloseSearch();
   bool HasOpenFile() const { return m_nFile >= 0 || m_textFile.IsOpen(); }
@@ -339,7 +342,7 @@ class CShellFile : public CItem, public CShellItem, public CVectorRecordReader {
   int32_t m_nPositionCounter = 0;
   int m_nFile = -1;        // TEXT read, BINARY and GDX
   CTextFile m_textFile;    // TEXT write and append
-  std::wstring m_strStreamRefusal;  // why its stream could not be opened
+  std::wstring m_strPathRefusal;  // see GetPathRefusal
   std::wstring m_strText;  // TEXT read: the decoded file
   size_t m_nTextRead = 0;  // characters of m_strText already taken
   uint32_t m_nType = 0;
@@ -364,6 +367,9 @@ class CShellFile : public CItem, public CShellItem, public CVectorRecordReader {
 // Return code of a failed open, read or write of a file (errno value);
 // 50 "unexpected end of file" for a short read (error 0).
 int FileErrorToRC(int error);
+// The same for a failed open of the path: a file whose folder does not
+// exist is a bad path (279), not a file not found.
+int OpenErrorToRC(int error, const std::string& nativePath);
 // Reads a whole text file open for reading at fd (nativePath: its name) as
 // ReadTextFileContent gives it and decodes it by its byte order mark: 0,
 // or the code of the failure. A switch to UTF-8 that another program left

@@ -40,16 +40,26 @@ bool CopyContent(int source, int64_t length, int target) {
   return copied == length;
 }
 
+// Why a path that was not found is not there (a missing file or folder, a
+// loop of links); 0 for one that wildcards matched nothing with.
+int StatError(std::wstring_view path) {
+  struct stat status;
+  return stat(NativePath(path).c_str(), &status) == 0 ? 0 : errno;
+}
+
 }  // namespace
 
 bool CShellFile::DeleteFile(std::wstring_view path, int& rc) {
   Guard guard(m_guard);
   rc = 0;
+  m_strPathRefusal.clear();
   if (!ReadFileInfo(path)) {
     rc = rc::kFileNotFound;
+    RefusePath(platform::EPathSide::kFile, path, StatError(path));
     return false;
   }
   if (unlink(NativePath(MakePath()).c_str()) == 0) return true;
+  RefusePath(platform::EPathSide::kFile, MakePath(), errno);
   switch (errno) {
     case ENOENT: rc = rc::kFileNotFound; break;
     case EACCES: case EPERM: case EISDIR: case EROFS: case EBUSY: rc = rc::kAccessDenied; break;
@@ -61,8 +71,10 @@ bool CShellFile::DeleteFile(std::wstring_view path, int& rc) {
 bool CShellFile::RenameFile(std::wstring_view oldPath, std::wstring_view newPath, int& rc) {
   Guard guard(m_guard);
   rc = 0;
+  m_strPathRefusal.clear();
   if (!ReadFileInfo(oldPath)) {
     rc = rc::kFileNotFound;
+    RefusePath(platform::EPathSide::kSource, oldPath, StatError(oldPath));
     return false;
   }
   std::string from = NativePath(MakePath());
@@ -75,6 +87,20 @@ bool CShellFile::RenameFile(std::wstring_view oldPath, std::wstring_view newPath
     result = rename(from.c_str(), to.c_str());  // a file system without the no-replace mode
   }
   if (result == 0) return true;
+  // The source was there a moment ago: a failure of a name is the
+  // destination's, another (another device, access) the source's.
+  switch (errno) {
+    case EXDEV:  // the two lie apart: both are named
+      RefusePath(platform::EPathSide::kSource, oldPath, 0);
+      m_strPathRefusal += L", " + platform::PathRefusal(platform::EPathSide::kDestination, newPath, EXDEV);
+      errno = EXDEV;
+      break;
+    case ENOENT: case ENOTDIR: case ELOOP: case ENAMETOOLONG: case EEXIST: case ENOTEMPTY: case EISDIR:
+      RefusePath(platform::EPathSide::kDestination, newPath, errno);
+      break;
+    default:
+      RefusePath(platform::EPathSide::kSource, oldPath, errno);
+  }
   switch (errno) {
     case ENOENT: rc = rc::kFileNotFound; break;
     case EINVAL: rc = rc::kInvalidFilename; break;
@@ -87,18 +113,26 @@ bool CShellFile::RenameFile(std::wstring_view oldPath, std::wstring_view newPath
 bool CShellFile::CopyFile(std::wstring_view source, std::wstring_view destination, int& rc) {
   Guard guard(m_guard);
   rc = 0;
+  m_strPathRefusal.clear();
   if (!ReadFileInfo(source)) {
     rc = rc::kFileNotFound;
+    RefusePath(platform::EPathSide::kSource, source, StatError(source));
     return false;
   }
   std::string from = NativePath(MakePath());
   std::string to = NativePath(destination);
+  // The source as the macro gave it, or as wildcards found it.
+  const auto named = [&] {
+    return source.find_first_of(L"*?") == std::wstring_view::npos ? std::wstring(source) : MakePath();
+  };
   // A FIFO opens without waiting for a writer, to be refused below as every
   // source that is no regular file is; a regular file reads as without it.
   int fd = open(from.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
   struct stat status, target;
   if (fd < 0 || fstat(fd, &status) != 0) {
-    rc = FileErrorToRC(errno);
+    const int error = errno;
+    rc = FileErrorToRC(error);
+    RefusePath(platform::EPathSide::kSource, named(), error);
     if (fd >= 0) close(fd);
     return false;
   }
@@ -110,15 +144,23 @@ bool CShellFile::CopyFile(std::wstring_view source, std::wstring_view destinatio
   if (!S_ISREG(status.st_mode) || (targetExists && S_ISDIR(target.st_mode))) {
     close(fd);
     rc = rc::kAccessDenied;
+    if (S_ISREG(status.st_mode))
+      RefusePath(platform::EPathSide::kDestination, destination, 0);
+    else
+      RefusePath(platform::EPathSide::kSource, named(), 0);
     return false;
   }
   auto length = static_cast<int64_t>(status.st_size);
-  bool ok = platform::ReplaceFileWith(to, [&](int out) { return CopyContent(fd, length, out); }, length);
+  bool temporaryRefused = false;
+  bool ok = platform::ReplaceFileWith(to, [&](int out) { return CopyContent(fd, length, out); }, length,
+                                      &temporaryRefused);
   int error = errno;
   close(fd);
   if (ok) return true;
   // A failure to create the destination has a cause; a failed transfer has none.
-  rc = FileErrorToRC(error);
+  rc = temporaryRefused ? FileErrorToRC(error) : OpenErrorToRC(error, to);
   if (rc == rc::kUnexpectedException || rc == rc::kUnexpectedEndOfFile) rc = rc::kCannotCopyFile;
+  RefusePath(temporaryRefused ? platform::EPathSide::kTemporary : platform::EPathSide::kDestination, destination,
+             error);
   return false;
 }

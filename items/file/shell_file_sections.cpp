@@ -52,8 +52,12 @@ bool CShellFile::ReadSections(int& rc) {
   }
   std::wstring text;
   rc = ReadDecodedText(fd, path, text, GetShell(), &m_eSectionEncoding);
+  const int error = errno;
   close(fd);
-  if (rc != 0) return false;  // a file that cannot be read is no empty file
+  if (rc != 0) {
+    RefusePath(platform::EPathSide::kFile, MakePath(), error);
+    return false;  // a file that cannot be read is no empty file
+  }
   for (const SSectionLine& line : ParseSectionText(text)) m_lines.Add(line.m_strKey.c_str(), nullptr, line.m_nFlags);
   return true;
 }

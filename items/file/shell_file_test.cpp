@@ -162,7 +162,7 @@ TEST_F(ShellFileTest, TextFilesReadLineByLine) {
   };
   for (const Failure& f : {Failure{"u32.txt", CShellFile::kRead, 485}, Failure{"missing.txt", CShellFile::kRead, 46},
                            Failure{"t.txt", CShellFile::kRead | CShellFile::kWrite, 0},
-                           Failure{"nodir/x.txt", CShellFile::kWrite, 46}}) {
+                           Failure{"nodir/x.txt", CShellFile::kWrite, 279}}) {
     ItemPtr failed = Make(CShellFile::kText | f.access, f.name, rc);
     EXPECT_EQ(failed->GetTypeAccess(), 0u) << f.name;
     EXPECT_EQ(rc, f.rc) << f.name;
@@ -429,7 +429,7 @@ TEST_F(ShellFileTest, FileOperationsNeverLoseData) {
       {"copy a missing file", 'C', "missing", "x", 46},
       {"copy onto itself", 'C', "a", "a", 0},
       {"copy onto a folder", 'C', "a", "folder", 47},
-      {"copy into a missing folder", 'C', "a", "nodir/x", 46},
+      {"copy into a missing folder", 'C', "a", "nodir/x", 279},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);

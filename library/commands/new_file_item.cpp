@@ -62,9 +62,9 @@ SNewItem CreateNewFile(CShell& shell, int32_t argc, std::span<CommandWord> argv,
   } else {
     file = std::make_unique<CShellFile>(&shell, typeWord, path, code);
   }
-  std::wstring why;  // the system's, where a stream refused to open
+  std::wstring why;  // the line naming the refused path
   if (file && file->GetType() != (typeWord & CShellFile::kTypeMask)) {
-    why = file->GetStreamRefusal();
+    why = file->GetPathRefusal();
     file->ClearUsage();
     file.reset();
   }
@@ -73,11 +73,12 @@ SNewItem CreateNewFile(CShell& shell, int32_t argc, std::span<CommandWord> argv,
   const bool fileRefused = code != 0 && !path.empty();
   if (code == 0) code = soft ? rc::kCannotCreateFile : rc::kCannotAllocateFile;
   if (soft && IsHardRC(code)) code = rc::kCannotCreateFile;
-  // A folder where a file was named is refused as denied access: the
-  // reason tells it from a file the user may not write.
+  // The code says what is wrong, the line with which path: a folder where
+  // a file was named is refused as denied access, as a file the user may
+  // not write is.
   if (fileRefused) {
-    std::wstring reason = FolderReason(path);
-    if (reason.empty()) reason = L"'" + path + L"'" + (why.empty() ? L"" : L": " + why);
+    std::wstring reason = why.empty() ? FolderReason(path) : why;
+    if (reason.empty()) reason = L"'" + path + L"'";
     shell.SetReturnReason(code, reason);
   }
   if (needsPath && path.empty()) shell.SetReturnReason(code, L"no file name given");

@@ -12,8 +12,10 @@
 #include <string>
 
 #include "library/commands/command_paths.h"
+#include "platform/files/path_kind.h"
 #include "platform/text/utf8.h"
 #include "shell/core/return_codes.h"
+#include "shell/core/shell.h"
 #include "shell/values/number_parser.h"
 
 namespace {
@@ -93,7 +95,7 @@ bool CreateExclusively(const std::string& path, int& error) {
 
 }  // namespace
 
-int32_t UniqueCommand(CShell&, int32_t, std::span<CommandWord> argv, std::span<const OptionEntry>, int32_t,
+int32_t UniqueCommand(CShell& shell, int32_t, std::span<CommandWord> argv, std::span<const OptionEntry>, int32_t,
                       std::wstring& result) {
   result.clear();
   SUniqueRequest request;
@@ -126,7 +128,11 @@ int32_t UniqueCommand(CShell&, int32_t, std::span<CommandWord> argv, std::span<c
       result = name;
       return 0;
     }
-    if (error != EEXIST) return ErrnoToRC(error, false, rc::kSystemCallFailedNoReason);
+    if (error != EEXIST)
+      return shell.SetReturnReason(
+          ErrnoToRC(error, false, rc::kSystemCallFailedNoReason),
+          platform::PathRefusal(platform::EPathSide::kFile,
+                                platform::FromUtf8(request.m_strDirectory + stem + suffix), error));
   }
   return rc::kTooManyTemporaryFiles;
 }

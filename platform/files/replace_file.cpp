@@ -116,7 +116,9 @@ bool ReplaceFileContent(const std::string& path, std::string_view content) {
                          static_cast<int64_t>(content.size()));
 }
 
-bool ReplaceFileWith(const std::string& path, const std::function<bool(int fd)>& write, int64_t nBytes) {
+bool ReplaceFileWith(const std::string& path, const std::function<bool(int fd)>& write, int64_t nBytes,
+                     bool* pTemporaryRefused) {
+  if (pTemporaryRefused) *pTemporaryRefused = false;
   std::error_code error;
   std::filesystem::path target = std::filesystem::canonical(path, error);
   if (error) target = path;
@@ -124,6 +126,9 @@ bool ReplaceFileWith(const std::string& path, const std::function<bool(int fd)>&
   struct stat old {};
   std::string tempName;
   const bool exists = ::stat(target.c_str(), &old) == 0;
+  // A loop of links or a folder on the way that is a file names nothing
+  // that a new file may take the place of.
+  if (!exists && errno != ENOENT) return false;
   // From the temporary file's creation to its rename, or the whole write
   // of a file in place, a cut would leave a file beside the target or a
   // target half written; a device or a pipe takes its bytes as they come.
@@ -147,6 +152,7 @@ bool ReplaceFileWith(const std::string& path, const std::function<bool(int fd)>&
   if (temp < 0) {
     // The folder takes no new file, but the file itself may be written.
     if (errno == EACCES || errno == EPERM) return WriteInPlace(fd, target, nBytes, write);
+    if (pTemporaryRefused) *pTemporaryRefused = true;
     return Close(fd, false);
   }
   return Close(fd, WriteThroughTemporary(target, temp, tempName, &old, write));

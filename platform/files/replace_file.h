@@ -29,7 +29,9 @@ namespace platform {
 // file, unless the function failed in place after writing part of it.
 // nBytes, the bytes the function writes where the caller knows them (else
 // -1), is for the end's word on a file written in place that it cut short.
+// pTemporaryRefused, where given, tells whether a failure was the
+// temporary file's creation beside the file (errno its reason).
 [[nodiscard]] bool ReplaceFileWith(const std::string& path, const std::function<bool(int fd)>& write,
-                                   int64_t nBytes = -1);
+                                   int64_t nBytes = -1, bool* pTemporaryRefused = nullptr);
 
 }  // namespace platform

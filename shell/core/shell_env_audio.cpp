@@ -1,3 +1,4 @@
+#include "platform/files/path_kind.h"
 #include "shell/core/return_codes.h"
 #include "shell/core/shell_env.h"
 #include "shell/core/shell_env_hooks.h"
@@ -13,6 +14,26 @@ constexpr uint32_t kInputDevice = 1;
 std::wstring SoundfileLogName(const std::wstring& path) {
   const size_t cut = path.find_last_of(L"/\\");
   return L"'" + (cut == std::wstring::npos ? path : path.substr(cut + 1)) + L"'";
+}
+
+// The line naming a path that holds no sound file by its kind (a folder, a
+// FIFO, a device, a missing folder), which the code's text cannot tell;
+// empty for a file that may hold one, and for a missing one, which its code
+// tells. The system's text follows where it, not the kind, says why (a
+// folder on the way that is missing or out of reach).
+std::wstring KindReason(const std::wstring& path, const std::wstring& systemText = {}) {
+  using platform::EPathKind;
+  const EPathKind kind = platform::KindOfPath(platform::NativeFormOf(path));
+  switch (kind) {
+    case EPathKind::kRegular: case EPathKind::kProcFile: case EPathKind::kMissing:
+      return {};
+    case EPathKind::kFolder: case EPathKind::kFifo: case EPathKind::kDevice: case EPathKind::kSocket:
+      return platform::PathRefusal(platform::EPathSide::kFile, path, kind, 0);
+    default: {
+      std::wstring line = platform::PathRefusal(platform::EPathSide::kFile, path, kind, 0);
+      return systemText.empty() ? line : line + L": " + systemText;
+    }
+  }
 }
 
 }  // namespace
@@ -62,8 +83,8 @@ int CShellEnv::LoadSoundfile(std::span<const std::wstring> words, std::span<cons
     if (!pFile) {
       // The code's text gives no reason; the system's does, and a folder
       // (which opens, but as no sound file) is named as one.
-      if (const std::wstring folder = FolderReason(words[0]); !folder.empty())
-        why = folder;
+      if (const std::wstring kind = KindReason(words[0], why); !kind.empty())
+        why = kind;
       else if (!why.empty())
         why = L"'" + words[0] + L"': " + why;
       if (pProblem && !why.empty()) *pProblem = std::wstring(GetRCMessage(rc::kCannotCreateFileNoReason)) + L": " + why;
@@ -84,10 +105,10 @@ int CShellEnv::LoadSoundfile(std::span<const std::wstring> words, std::span<cons
     std::wstring problem;
     pFile = m_pHooks->OpenSoundfile(words[0], nMode, nChannels, rate, nOffset, &nCode, problem);
     if (!pFile) {
-      // The code's text cannot tell what is wrong with the file; a folder
-      // (which opens, but as no sound file) is named as one, as at /C.
-      if (const std::wstring folder = FolderReason(words[0]); !folder.empty())
-        LogSoundfileProblem(folder, pProblem);
+      // The code's text cannot tell what is wrong with the file; a path
+      // that is no regular file is named by its kind, as at /C.
+      if (const std::wstring kind = KindReason(words[0]); !kind.empty())
+        LogSoundfileProblem(kind, pProblem);
       else if (!problem.empty())
         LogSoundfileProblem(SoundfileLogName(words[0]) + L" is not a sound file: " + problem, pProblem);
       return refuse(nCode, 0);

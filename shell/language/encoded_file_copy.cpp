@@ -7,6 +7,7 @@
 #include <new>
 
 #include "platform/files/file_io.h"
+#include "platform/files/path_kind.h"
 #include "platform/files/replace_file.h"
 #include "platform/text/utf8.h"
 #include "shell/language/byte_packer.h"
@@ -22,13 +23,16 @@ bool ReadSource(const std::string& path, std::string& bytes, std::wstring& failu
   // Without blocking, so that a pipe is refused by its size instead of waited on.
   const int file = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
   if (file < 0) {
-    failure = L"sourcefile open failed";
+    failure = L"sourcefile open failed: " + platform::PathRefusal(platform::EPathSide::kSource,
+                                                                  platform::FromUtf8(path), errno);
     return false;
   }
   struct stat st {};
   bool ok = false;
   if (::fstat(file, &st) != 0 || st.st_size < kMinimumFileSize || st.st_size > kMaximumFileSize) {
     failure = L"invalid sourcefile size";
+    if (!S_ISREG(st.st_mode))
+      failure += L": " + platform::PathRefusal(platform::EPathSide::kSource, platform::FromUtf8(path), 0);
   } else {
     try {
       bytes.assign(static_cast<size_t>(st.st_size), '\0');
@@ -64,7 +68,7 @@ bool Copy(const std::wstring& source, const std::wstring& target, const std::wst
     Permute(result, table);
   }
   if (!platform::ReplaceFileContent(platform::ToUtf8(target), result)) {
-    failure = L"open targetfile failed";
+    failure = L"open targetfile failed: " + platform::PathRefusal(platform::EPathSide::kDestination, target, errno);
     return false;
   }
   failure = L"finished";

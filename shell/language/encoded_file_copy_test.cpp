@@ -88,12 +88,15 @@ TEST_F(EncodedFileCopyTest, FailuresWriteNothing) {
   Create("old", "old target");
   EXPECT_EQ(Copy("short", "old", L"", false, false), L"invalid sourcefile size");
   EXPECT_EQ(Copy("short", "old", L"", true, false), L"invalid sourcefile size");
-  EXPECT_EQ(Copy("missing", "old", L"", false, false), L"sourcefile open failed");
+  EXPECT_EQ(Copy("missing", "old", L"", false, false),
+            L"sourcefile open failed: the source '" + PathOf("missing") + L"' does not exist: No such file or directory");
   EXPECT_EQ(Copy("plain", "old", L"ab", false, false), L"invalid password");
   EXPECT_EQ(Copy("plain", "old", std::wstring(129, L'p'), true, false), L"invalid password");
   Create("zeros", std::string(16, '\0'));
   EXPECT_EQ(Copy("zeros", "old", L"", true, false), L"invalid mapping");  // not an encoded file
-  EXPECT_EQ(Copy("plain", "no-folder/x", L"", false, false), L"open targetfile failed");
+  EXPECT_EQ(Copy("plain", "no-folder/x", L"", false, false),
+            L"open targetfile failed: the destination '" + PathOf("no-folder/x") +
+                L"' lies in a folder that does not exist: No such file or directory");
   EXPECT_EQ(Content("old"), "old target");
 
   // Decoding with another password cannot give back the file.

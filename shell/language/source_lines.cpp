@@ -3,6 +3,7 @@
 #include <cerrno>
 
 #include "platform/files/error_text.h"
+#include "platform/files/path_kind.h"
 #include "shell/language/source_log.h"
 #include "shell/language/source_path.h"
 #include "shell/language/text_encoding.h"
@@ -19,9 +20,14 @@ std::optional<std::wstring> ReadSourceFile(const std::wstring& path, CShellLog& 
     return std::nullopt;
   }
   if (result != EReadResult::kOk) {
-    // The system's text says why: a missing file, no permission, a folder.
-    const wchar_t* failed = result == EReadResult::kOpenFailed ? L"open file '" : L"read file '";
-    PostLogLine(log, failed + path + L"' failed: " + platform::ErrorText(errno));
+    // The path's kind and the system's text say why: a missing file or
+    // folder, no permission, a folder, a FIFO whose read a signal ended.
+    const int error = errno;
+    std::wstring line = (result == EReadResult::kOpenFailed ? L"open file '" : L"read file '") + path + L"' failed";
+    const platform::EPathKind kind = platform::KindOfPath(platform::NativeFormOf(path));
+    if (kind != platform::EPathKind::kRegular && kind != platform::EPathKind::kMissing)
+      line += L" (it " + std::wstring(platform::PathKindWords(kind)) + L")";
+    PostLogLine(log, line + L": " + platform::ErrorText(error));
     return std::nullopt;
   }
   if (bytes.empty()) {

@@ -1,13 +1,12 @@
 #include "shell/language/source_path.h"
 
 #include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 
 #include "platform/files/file_calls.h"
-#include "platform/text/utf8.h"
+#include "platform/files/path_kind.h"
 #include "shell/language/text_switch.h"
 
 using platform::FileCalls;
@@ -26,29 +25,21 @@ std::wstring JoinPath(std::wstring_view directory, std::wstring_view name) {
 
 namespace {
 
-std::string NativeForm(std::wstring_view path) {
-  std::wstring native(path);
-  for (wchar_t& c : native)
-    if (c == L'\\') c = L'/';
-  return platform::ToUtf8(native);
-}
-
 // "'path' is " and what, when the path names a file of that kind; else empty.
-std::wstring KindReason(std::wstring_view path, mode_t kind, const wchar_t* what) {
-  struct stat status;
-  if (path.empty() || ::stat(NativeForm(path).c_str(), &status) != 0 || (status.st_mode & S_IFMT) != kind) return {};
-  return L"'" + std::wstring(path) + L"' is " + what;
+std::wstring ReasonOfKind(std::wstring_view path, platform::EPathKind kind) {
+  if (path.empty() || platform::KindOfPath(platform::NativeFormOf(path)) != kind) return {};
+  return platform::PathRefusal(platform::EPathSide::kFile, path, kind, 0);
 }
 
 }  // namespace
 
-std::wstring FolderReason(std::wstring_view path) { return KindReason(path, S_IFDIR, L"a folder"); }
+std::wstring FolderReason(std::wstring_view path) { return ReasonOfKind(path, platform::EPathKind::kFolder); }
 
-std::wstring FifoReason(std::wstring_view path) { return KindReason(path, S_IFIFO, L"a FIFO"); }
+std::wstring FifoReason(std::wstring_view path) { return ReasonOfKind(path, platform::EPathKind::kFifo); }
 
 EReadResult ReadWholeFile(std::wstring_view path, std::string& bytes, const SwitchLog& log,
                           const std::function<void()>& onLongLockWait) {
-  const std::string nativePath = NativeForm(path);
+  const std::string nativePath = platform::NativeFormOf(path);
   // A FIFO is opened without waiting for a writer; its read waits for one.
   const int fd = FileCalls().Open(nativePath.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC, 0);
   if (fd < 0) return EReadResult::kOpenFailed;

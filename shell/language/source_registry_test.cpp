@@ -219,7 +219,7 @@ TEST_F(SourceRegistryTest, ReadErrorsAndEmptyTables) {
   const std::wstring missing = (m_dir / "missing.zeq").wstring();
   EXPECT_TRUE(m_capture.Has(L"open file '" + missing + L"' failed: No such file or directory")) << m_capture.All();
   EXPECT_FALSE(Load(m_dir.wstring()));
-  EXPECT_TRUE(m_capture.Has(L"read file '" + m_dir.wstring() + L"' failed: Is a directory")) << m_capture.All();
+  EXPECT_TRUE(m_capture.Has(L"read file '" + m_dir.wstring() + L"' failed (it is a folder): Is a directory")) << m_capture.All();
   EXPECT_FALSE(Load(Write("empty.zeq", "")));
   EXPECT_TRUE(m_capture.Has(L"invalid file size"));
   EXPECT_FALSE(Load(Write("utf32.zeq", std::string("\xFF\xFE\0\0x", 5))));

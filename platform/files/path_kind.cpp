@@ -1,0 +1,114 @@
+#include "platform/files/path_kind.h"
+
+#include <sys/stat.h>
+#include <sys/statfs.h>
+
+#include <cerrno>
+
+#include "platform/files/error_text.h"
+#include "platform/text/utf8.h"
+
+namespace platform {
+
+namespace {
+
+constexpr long kProcFileSystem = 0x9fa0;  // PROC_SUPER_MAGIC
+
+EPathKind KindOfMode(mode_t mode) {
+  switch (mode & S_IFMT) {
+    case S_IFDIR: return EPathKind::kFolder;
+    case S_IFIFO: return EPathKind::kFifo;
+    case S_IFCHR: case S_IFBLK: return EPathKind::kDevice;
+    case S_IFSOCK: return EPathKind::kSocket;
+    default: return EPathKind::kRegular;
+  }
+}
+
+EPathKind KindOfFailure(int error) {
+  switch (error) {
+    case ENOENT: return EPathKind::kMissing;
+    case ENOTDIR: return EPathKind::kMissingFolder;
+    case EACCES: case EPERM: return EPathKind::kNoPermission;
+    case ELOOP: return EPathKind::kLinkLoop;
+    default: return EPathKind::kBadName;
+  }
+}
+
+// The folder of a path ("." for a bare name), to tell a missing file from
+// a missing folder.
+std::string FolderOf(const std::string& path) {
+  const size_t cut = path.find_last_of('/');
+  if (cut == std::string::npos) return ".";
+  return cut == 0 ? "/" : path.substr(0, cut);
+}
+
+}  // namespace
+
+std::string NativeFormOf(std::wstring_view path) {
+  std::string native = ToUtf8(path);
+  for (char& c : native)
+    if (c == '\\') c = '/';
+  return native;
+}
+
+EPathKind KindOfPath(const std::string& nativePath) {
+  struct stat status;
+  if (nativePath.empty()) return EPathKind::kMissing;
+  if (::stat(nativePath.c_str(), &status) != 0) {
+    const EPathKind kind = KindOfFailure(errno);
+    if (kind != EPathKind::kMissing) return kind;
+    // A dangling link names a file that does not exist where its folder does.
+    if (::stat(FolderOf(nativePath).c_str(), &status) == 0) return EPathKind::kMissing;
+    return errno == EACCES ? EPathKind::kNoPermission : EPathKind::kMissingFolder;
+  }
+  const EPathKind kind = KindOfMode(status.st_mode);
+  struct statfs system;
+  if (kind == EPathKind::kRegular && ::statfs(nativePath.c_str(), &system) == 0 && system.f_type == kProcFileSystem)
+    return EPathKind::kProcFile;
+  return kind;
+}
+
+std::wstring_view PathKindWords(EPathKind kind) {
+  switch (kind) {
+    case EPathKind::kFolder: return L"is a folder";
+    case EPathKind::kFifo: return L"is a FIFO";
+    case EPathKind::kDevice: return L"is a device";
+    case EPathKind::kSocket: return L"is a socket";
+    case EPathKind::kProcFile: return L"is a file of /proc, which no file replaces";
+    case EPathKind::kMissing: return L"does not exist";
+    case EPathKind::kMissingFolder: return L"lies in a folder that does not exist";
+    case EPathKind::kNoPermission: return L"lies in a folder that may not be searched";
+    case EPathKind::kLinkLoop: return L"is a loop of symbolic links";
+    case EPathKind::kBadName: return L"is no usable path";
+    case EPathKind::kRegular: break;
+  }
+  return {};
+}
+
+std::wstring PathRefusal(EPathSide side, std::wstring_view path, EPathKind kind, int error) {
+  std::wstring line;
+  switch (side) {
+    case EPathSide::kSource: line = L"the source "; break;
+    case EPathSide::kDestination: line = L"the destination "; break;
+    case EPathSide::kTemporary: line = L"the temporary file beside "; break;
+    case EPathSide::kFile: break;
+  }
+  line += L"'";
+  line += path;
+  line += L"'";
+  if (const std::wstring_view words = PathKindWords(kind); !words.empty()) {
+    line += L" ";
+    line += words;
+  }
+  if (error != 0) {
+    line += L": ";
+    line += ErrorText(error);
+  }
+  return line;
+}
+
+std::wstring PathRefusal(EPathSide side, std::wstring_view path, int error) {
+  return PathRefusal(side, path, KindOfPath(NativeFormOf(path)), error);
+}
+
+}  // namespace platform

@@ -1,0 +1,46 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace platform {
+
+// What a path names, as far as the system tells it without opening the
+// file: a FIFO or a device is told without waiting on it.
+enum class EPathKind {
+  kRegular,
+  kFolder,
+  kFifo,
+  kDevice,
+  kSocket,
+  kProcFile,       // a file of /proc: written in place, never replaced
+  kMissing,        // its folder exists, the file does not
+  kMissingFolder,  // a folder on the way does not exist or is a file
+  kNoPermission,   // a folder on the way may not be searched
+  kLinkLoop,
+  kBadName,        // too long
+};
+
+// Which of a command's files a refusal concerns.
+enum class EPathSide { kFile, kSource, kDestination, kTemporary };
+
+// The native form of a macro's path: UTF-8, backslashes as slashes.
+std::string NativeFormOf(std::wstring_view path);
+
+// The kind of the native (UTF-8, slash-separated) path, by its status.
+EPathKind KindOfPath(const std::string& nativePath);
+
+// The words that tell the kind after the path ("is a FIFO"); empty for a
+// regular file, whose kind explains nothing.
+std::wstring_view PathKindWords(EPathKind kind);
+
+// The one line that names a refused path: the side, the path as the macro
+// gave it, its kind where that explains the refusal, and the system's text
+// for error (none for 0): "the destination 'nofolder/x.txt' lies in a folder
+// that does not exist: No such file or directory". The temporary side names
+// the file it was to replace.
+std::wstring PathRefusal(EPathSide side, std::wstring_view path, EPathKind kind, int error);
+// The same with the kind read from the path now.
+std::wstring PathRefusal(EPathSide side, std::wstring_view path, int error);
+
+}  // namespace platform
