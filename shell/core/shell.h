@@ -325,8 +325,12 @@ class CShell {
   // counted (anything else is rethrown); TellDropped logs how many once
   // memory allows.
   void DropMessage();
+  // The same for what memory refused between statements, where the answer
+  // of one or a log line it wrote was lost: it counts as a lost log line,
+  // so that the run that would end 0 ends 1.
+  void DropEscape();
   void TellDropped() {
-    if (m_nDroppedMessages != 0) TellDroppedMessages();
+    if (m_nDroppedMessages != 0 || m_nDroppedLines != 0) TellDroppedMessages();
   }
   void TellDroppedMessages();
   std::wstring MakeItemMessageText(platform::ThreadMessage& msg, const wchar_t* pszName);
@@ -414,6 +418,7 @@ class CShell {
   void RenumberAdvise(SQueuedMessage& message) const;
   std::deque<SQueuedMessage> m_messages;
   size_t m_nDroppedMessages = 0;  // not yet told
+  size_t m_nDroppedLines = 0;     // what escaped statements, not yet told
   std::wstring m_strPendingResult;
   enum : uint8_t { kScalarClosed, kScalarOpen, kScalarHeld } m_scalarResult = kScalarClosed;
   double m_dScalarResult = 0.0;
