@@ -112,8 +112,8 @@ int CShellFileCommandItems::PutItemMatrix(const std::wstring& name, CNumMatrix& 
     uint32_t nFlags = pNode->m_nFlags;
     std::wstring key(pNode->GetKey());
     m_shell.DeleteItem(pNode);
-    m_shell.AddItem(key, pNew.release(), nFlags);
-    return 0;
+    if (m_shell.AddItem(key, pNew.get(), nFlags)) pNew.release();
+    return pNew ? rc::kOutOfMemory : 0;
   }
   return rc::kCorruptRecordHeader;
 }
