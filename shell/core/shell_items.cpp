@@ -1,4 +1,5 @@
 #include <cwchar>
+#include <new>
 
 #include "shell/core/return_codes.h"
 #include "shell/core/shell.h"
@@ -19,7 +20,15 @@ SItemNode* CShell::AddItem(const std::wstring& name, CItem* pItem, uint32_t nFla
   nFlags = (nFlags & ~(kDepthMask | kTypeMask)) | (static_cast<uint32_t>(pItem->GetTypeCode()) & kTypeMask) |
            ((static_cast<uint32_t>(m_nDepth) << kDepthShift) & kDepthMask);
   SItemNode* pNode = m_items.Add(name.c_str(), pItem, nFlags);
-  if (pNode) FileForSweep(pNode);
+  if (!pNode) return nullptr;
+  // An item the sweep cannot find would outlive its statement: without
+  // the memory to file it, it is not added.
+  try {
+    FileForSweep(pNode);
+  } catch (const std::bad_alloc&) {
+    m_items.Remove(pNode);
+    return nullptr;
+  }
   return pNode;
 }
 
