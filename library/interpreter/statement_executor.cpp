@@ -461,8 +461,10 @@ int32_t ExecuteWords(CShell& shell, std::span<CommandWord> words, std::wstring* 
 namespace {
 
 // The statement with everything it does, its answer and its clean-up; what
-// memory refuses its command is answered here, naming the command.
-bool RunStatement(CShell& shell, const MacroStatement& statement, std::wstring* pValue) {
+// memory refuses its command is answered here, naming the command. Inlined
+// into Interpret, as before the catch around it: a call would cost every
+// statement.
+[[gnu::always_inline]] inline bool RunStatement(CShell& shell, const MacroStatement& statement, std::wstring* pValue) {
   // A statement that pops its own frame (EXIT, frames run to their end
   // within it) keeps its section loaded until it has ended.
   std::optional<CSectionHold> hold;

@@ -143,7 +143,11 @@ class CShell {
   void ResetStartTime() { m_startTime = std::chrono::steady_clock::now(); }
   // The result variable the INTERPRET command leaves for the next statement.
   void SetPendingResult(const std::wstring& name) { m_strPendingResult = name; }
-  std::wstring TakePendingResult() { return std::exchange(m_strPendingResult, {}); }
+  std::wstring TakePendingResult() {
+    std::wstring pending;
+    pending.swap(m_strPendingResult);
+    return pending;
+  }
   // A statement that assigns its value lets EVAL hand a scalar over as a
   // number, with no text and no temporary item. OpenScalarResult
   // opens the way for one statement and CloseScalarResult ends it, dropping
