@@ -14,8 +14,8 @@ TEST(GuiTableClipboard, TablesExchangeTextFromAShellThread) {
   table.DefineField(false, nullptr, 0, 2, L"s", 0, 0);
   table.DefineField(false, nullptr, 1, 3, L"i", 0, 0);
   int32_t row = 0;
-  table.AppendRows(row, 1);
-  table.SetRowFromText(row, L"Äpfel;3");
+  EXPECT_TRUE(table.AppendRows(row, 1));
+  EXPECT_FALSE(table.SetRowFromText(row, L"Äpfel;3").Any());
 
   bool copied = false, pasted = false;
   platform::RunInServedThread([&] {

@@ -62,7 +62,8 @@ class CAtomBench : public MixtureAtoms {
     for (int f = 0; f < fields; ++f) table->DefineField(false, nullptr, f, kFieldNum, L"F" + std::to_wstring(f), 0, 0);
     int32_t first = 0;
     int code = 0;
-    table->AppendRows(first, static_cast<int32_t>(rows.size()));
+    // A bench table takes what it is given.
+    (void)table->AppendRows(first, static_cast<int32_t>(rows.size()));
     for (size_t r = 0; r < rows.size(); ++r)
       for (size_t f = 0; f < rows[r].size(); ++f)
         table->SetCellNumber(static_cast<int32_t>(r), static_cast<int32_t>(f), rows[r][f], &code);

@@ -120,9 +120,12 @@ void SetMode(const std::wstring& name, const wchar_t* mode) {
   if (!pTable) pTable = &AddTable(name, {L"parameter", L"string"});
   pTable->ModifyAllRows(-1);
   int32_t row = 0;
-  pTable->AppendRows(row, 1);
-  pTable->SetCellText(row, 0, L"type", nullptr);
-  pTable->SetCellText(row, 1, mode, nullptr);
+  // A bench table takes what it is given.
+  (void)pTable->AppendRows(row, 1);
+  // A bench table takes what it is given.
+  (void)pTable->SetCellText(row, 0, L"type", nullptr);
+  // A bench table takes what it is given.
+  (void)pTable->SetCellText(row, 1, mode, nullptr);
   pTable->SetRowTag(row, 1, nullptr);
 }
 
@@ -159,12 +162,14 @@ QPointer<QsciScintillaBase> FindEditor(const std::wstring& settings) {
 void CodeViewOf20000Lines(benchmark::State& state) {
   CShellTable& source = AddTable(L"src", {L"line"});
   int32_t row = 0;
-  source.AppendRows(row, kSourceLines);
+  // A bench table takes what it is given.
+  (void)source.AppendRows(row, kSourceLines);
   for (int32_t i = 0; i < kSourceLines; ++i) {
     const std::wstring line = i % 50 == 0 ? L"[section" + std::to_wstring(i) + L"]"
                                           : L"label" + std::to_wstring(i) + L": play x " + std::to_wstring(i) +
                                                 L" // note";
-    source.SetCellText(i, 0, line, nullptr);
+    // A bench table takes what it is given.
+    (void)source.SetCellText(i, 0, line, nullptr);
   }
   SetMode(L"codeSettings", L"code");
   if (!ShowEditDialog(L"src", L"codeSettings")) state.SkipWithError("the edit control was refused");
@@ -174,7 +179,8 @@ void CodeViewOf20000Lines(benchmark::State& state) {
   int n = 0;
   for (auto _ : state) {
     state.PauseTiming();
-    source.SetCellText(0, 0, L"[run" + std::to_wstring(n++) + L"]", nullptr);  // a new text each time
+    // A bench table takes what it is given.
+    (void)source.SetCellText(0, 0, L"[run" + std::to_wstring(n++) + L"]", nullptr);  // a new text each time
     state.ResumeTiming();
     if (PutEdit(dialog) != 0) state.SkipWithError("the transfer failed");
     platform::RunInGuiThread([&] {
@@ -207,10 +213,11 @@ class CListViewBench {
     const std::wstring format = L"%.3f";
     for (int32_t field : {2, 5}) m_table->SetFieldFormat(field, -1, -1, 0, &format, -1, nullptr, 0.0);
     int32_t row = 0;
-    m_table->AppendRows(row, kRows);
+    // A bench table takes what it is given.
+    (void)m_table->AppendRows(row, kRows);
     for (int32_t r = 0; r < kRows; ++r) {
       const std::wstring n = std::to_wstring(r);
-      m_table->SetRowFromText(r, L"name" + n + L";" + n + L";" + n + L".25;x" + n + L";" + n + L";0." + n +
+      (void)m_table->SetRowFromText(r, L"name" + n + L";" + n + L";" + n + L".25;x" + n + L";" + n + L";0." + n +
                                      L";" + n + L";last");
     }
     m_dialog.m_host.m_items[L"t"] = m_table.get();
@@ -223,7 +230,7 @@ class CListViewBench {
   }
   dialogs::CSPListCtrl& List() { return m_dialog.As<dialogs::CSPListCtrl>(0); }
   // The table changed: the next Put loads every row.
-  void Touch() { m_table->SetCellText(0, 0, L"name0", nullptr); }
+  void Touch() { (void)m_table->SetCellText(0, 0, L"name0", nullptr); }  // A bench table takes what it is given
   void SelectEvery50th() {
     for (int32_t r = 0; r < kRows; ++r) m_table->SetRowTag(r, r % 50 == 0 ? 1 : 0, nullptr);
   }

@@ -305,11 +305,13 @@ void DdeTableConversions(benchmark::State& state) {
   };
   auto table = make(), back = make();
   int32_t first = 0;
-  table->AppendRows(first, kRows);
+  // A bench table takes what it is given.
+  (void)table->AppendRows(first, kRows);
   for (int32_t row = 0; row < kRows; ++row) {
     table->SetCellNumber(row, 0, row, nullptr);
     if (row % 10 != 0) table->SetCellNumber(row, 1, row * 0.25, nullptr);
-    table->SetCellText(row, 2, L"cell " + std::to_wstring(row), nullptr);
+    // A bench table takes what it is given.
+    (void)table->SetCellText(row, 2, L"cell " + std::to_wstring(row), nullptr);
   }
   std::string xl, csv;
   SDdeWriteLoss written;

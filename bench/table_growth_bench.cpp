@@ -102,7 +102,7 @@ void BM_SaveRowsAppended(benchmark::State& state) {
   auto* table = new CShellTable(&shell, 1, CShellTable::kExtended, 0, 0);
   table->DefineField(false, nullptr, 0, kFieldNum, L"v", 0, 0);
   int32_t row = 0;
-  table->AppendRows(row, 1);
+  (void)table->AppendRows(row, 1);  // a bench table takes what it is given
   table->SetCellNumber(row, 0, 0.25, nullptr);
   shell.AddItem(L"t", table, 0);
   CShellFileCommandItems items(shell);

@@ -86,7 +86,7 @@ void BM_PeriodsOneHour(benchmark::State& state) {
   const int frames = CHourOfAudio::kSeconds * 100 - 4;
   int32_t first = 0;
   int code = 0;
-  f0->AppendRows(first, frames);
+  (void)f0->AppendRows(first, frames);  // a bench table takes what it is given
   for (int k = 0; k < frames; ++k) {
     f0->SetCellNumber(k, 0, 120.0, &code);
     f0->SetCellNumber(k, 1, 321.0 + 160.0 * k, &code);

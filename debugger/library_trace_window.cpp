@@ -56,10 +56,12 @@ void SetSettingRow(LockOwner owner, CShellTable& settings, const std::wstring& p
   int32_t nRow = -1;  // the search begins after this row
   int nCode = 0;
   if (nSlot >= 0 && nValue >= 0) {
-    if (!settings.FindNextRow(nRow, false, nSlot, &parameter, true) && settings.AppendRows(nRow, 1))
-      settings.SetCellText(nRow, nSlot, parameter, &nCode);
-    settings.SetCellText(nRow, nValue, value, &nCode);
-    settings.SetRowTag(nRow, 1, &nCode);
+    // A settings table that takes no more rows, or fields of another kind
+    // than texts, leave the editor as it was: the trace window is no
+    // statement to answer, and the editor shows what it has.
+    const bool bRow = settings.FindNextRow(nRow, false, nSlot, &parameter, true) ||
+                      (settings.AppendRows(nRow, 1) && settings.SetCellText(nRow, nSlot, parameter, &nCode));
+    if (bRow && settings.SetCellText(nRow, nValue, value, &nCode)) settings.SetRowTag(nRow, 1, &nCode);
   }
   settings.Unlock(bAlreadyOwner);
 }

@@ -231,7 +231,9 @@ void FillTraceTable(LockOwner owner, CShellTable& table, const TraceRows& rows, 
     int nCode = 0;
     for (size_t r = 0; r < rows.size(); ++r) {
       const int32_t nRow = nFirst + static_cast<int32_t>(r);
-      for (size_t c = 0; c < rows[r].size(); ++c) table.SetCellText(nRow, static_cast<int32_t>(c), rows[r][c], &nCode);
+      // The trace tables' fields are the texts the debugger defined.
+      for (size_t c = 0; c < rows[r].size(); ++c)
+        (void)table.SetCellText(nRow, static_cast<int32_t>(c), rows[r][c], &nCode);
       if (pTagged && r < pTagged->size() && (*pTagged)[r]) table.SetRowTag(nRow, 1, &nCode);
     }
   }

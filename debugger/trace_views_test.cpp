@@ -84,7 +84,7 @@ class TraceViewsTest : public ::testing::Test {
     m_shellVariables = VariableRows(shell.GetShellVariables(), L"");
     m_globals = VariableRows(shell.GetEnvironment()->GetGlobalVariables(), L"@");
     std::wstring temp;
-    shell.AddNumericTemp(temp, CNumMatrix(1, 1));
+    EXPECT_TRUE(shell.AddNumericTemp(temp, CNumMatrix(1, 1)));
     const std::vector<std::wstring> hidden = {L"tab"};
     m_items = ItemRows(shell, hidden, [](std::wstring_view name) { return name == L"obj" ? 5u : 0u; });
     m_sources = SourceRows(*shell.GetEnvironment());

@@ -874,16 +874,16 @@ TEST_F(SDialogTest, EditTransfersReachTheRequestingShellsTables) {
   pSettings->DefineField(false, nullptr, 0, kFieldString, L"parameter", 0, 0);
   pSettings->DefineField(false, nullptr, 1, kFieldString, L"string", 0, 0);
   int32_t row = 0;
-  pSettings->AppendRows(row, 1);
-  pSettings->SetCellText(row, 0, L"type", nullptr);
-  pSettings->SetCellText(row, 1, L"code", nullptr);
+  EXPECT_TRUE(pSettings->AppendRows(row, 1));
+  EXPECT_TRUE(pSettings->SetCellText(row, 0, L"type", nullptr));
+  EXPECT_TRUE(pSettings->SetCellText(row, 1, L"code", nullptr));
   pSettings->SetRowTag(row, 1, nullptr);
   auto* pSource = new CShellTable(&shell, 1, 0, 0, 0);
   ASSERT_TRUE(shell.AddItem(L"src", pSource, CShell::kTable));
   pSource->DefineField(false, nullptr, 0, kFieldString, L"line", 0, 0);
-  pSource->AppendRows(row, 2);
-  pSource->SetCellText(0, 0, L"start:", nullptr);
-  pSource->SetCellText(1, 0, L"go", nullptr);
+  EXPECT_TRUE(pSource->AppendRows(row, 2));
+  EXPECT_TRUE(pSource->SetCellText(0, 0, L"start:", nullptr));
+  EXPECT_TRUE(pSource->SetCellText(1, 0, L"go", nullptr));
   SControlInfo info = Control(kEditControl, 0, 1, 1, 30, 6);
   info.m_strVariable = L"src";
   info.m_strSecondName = L"s";
@@ -935,8 +935,8 @@ void AddTable(CShell& shell, const std::wstring& name, const std::vector<std::ws
   pTable->DefineField(false, nullptr, 0, kFieldString, L"name", 0, 0);
   for (const std::wstring& text : rows) {
     int32_t row = 0;
-    pTable->AppendRows(row, 1);
-    pTable->SetCellText(row, 0, text, nullptr);
+    EXPECT_TRUE(pTable->AppendRows(row, 1));
+    EXPECT_TRUE(pTable->SetCellText(row, 0, text, nullptr));
   }
 }
 

@@ -332,8 +332,8 @@ TEST_F(GraphWindow, PopupItemsComeFromATablesFirstColumn) {
   auto table = MakeTable({{kFieldString, L"item"}, {kFieldInt, L"n"}});
   for (const wchar_t* text : {L"Play", L">More", L"Loop"}) {
     int32_t row = 0;
-    table->AppendRows(row, 1);
-    table->SetCellText(row, 0, text, nullptr);
+    EXPECT_TRUE(table->AppendRows(row, 1));
+    EXPECT_TRUE(table->SetCellText(row, 0, text, nullptr));
   }
   RunAsShell([&] { CGraphProxy(m_graph.GetHandle()).SetPopupItemsFromTable(*table); });
   const auto items = m_graph.Popup().Items().Items();

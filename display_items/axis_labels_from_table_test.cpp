@@ -16,10 +16,10 @@ class AxisLabelsFromTable : public testing::Test {
   }
   void Row(double value, const wchar_t* kind, const wchar_t* text = L"") {
     int32_t row = 0;
-    m_table->AppendRows(row, 1);
+    EXPECT_TRUE(m_table->AppendRows(row, 1));
     m_table->SetCellNumber(row, 0, value, nullptr);
-    m_table->SetCellText(row, 1, kind, nullptr);
-    m_table->SetCellText(row, 2, text, nullptr);
+    EXPECT_TRUE(m_table->SetCellText(row, 1, kind, nullptr));
+    EXPECT_TRUE(m_table->SetCellText(row, 2, text, nullptr));
   }
   std::unique_ptr<CShellTable> m_table;
   SSPGraphSettings m_settings{true};

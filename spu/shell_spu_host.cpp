@@ -39,7 +39,7 @@ void CShellSpuHost::Trace(const std::wstring& text) {
   platform::CriticalSectionLock lock(env.GetLock());
   CShellLog& log = env.GetLog();
   std::wstring pending = std::exchange(log.m_strText, text);
-  log.Post();
+  (void)log.Post();  // without the master window there is no log to tell
   log.m_strText = std::move(pending);
 }
 

@@ -66,7 +66,7 @@ bool CSPUCode::Compile(std::span<const CommandWord> header, const SNamedNode* pH
     const size_t nBreak = error.find(L'\n');
     log.m_strText += error.substr(0, nBreak);
     if (nBreak != std::wstring::npos) {
-      log.Post();
+      (void)log.Post();  // without the master window there is no log to tell
       log.m_strText = error.substr(nBreak + 1);
     }
   }

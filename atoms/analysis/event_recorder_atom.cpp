@@ -91,11 +91,18 @@ class AdRecordAtom : public AtomOf<AdRecordAtom, KitAtom> {
   static constexpr InputId kTseg = InputOf(kInputs, L"TSEG");
 
   // A piece still open when the circuit goes is logged.
-  ~AdRecordAtom() override { CloseSegment(); }
+  ~AdRecordAtom() override {
+    CloseSegment();
+    TellLostRows();
+  }
 
  protected:
   bool Setup() override;
   bool Compute() override;
+  bool Stop() override {
+    TellLostRows();
+    return KitAtom::Stop();
+  }
 
  private:
   bool ReadParameters(double fs);
@@ -106,6 +113,9 @@ class AdRecordAtom : public AtomOf<AdRecordAtom, KitAtom> {
   void Mark(int64_t first, int64_t last);
   bool WriteOldestFrame();
   void CloseSegment();
+  // The recording goes on when TSEG takes no more rows; one line in the
+  // log then counts the pieces written that it does not name.
+  void TellLostRows();
 
   CLogShare m_log;
   std::wstring m_text;  // a row of the log
@@ -122,6 +132,7 @@ class AdRecordAtom : public AtomOf<AdRecordAtom, KitAtom> {
   double m_fraction = 0.05, m_triggerRatio = 10.0, m_stableRatio = 4.0, m_bg = 0.0;
   int64_t m_nFrame = 0, m_nEventStart = 0, m_nEventEnd = 0;
   int64_t m_nWritten = 0, m_nSegmentStart = -1, m_nGap = 0;
+  int64_t m_nLostRows = 0;  // pieces TSEG took no row for, not yet told
   int m_trigger = kIdle;
   bool m_bWeighted = false;
 };
@@ -168,6 +179,7 @@ bool AdRecordAtom::Setup() {
   if (IsTrial()) return true;
   m_wave.Close();
   CloseSegment();
+  TellLostRows();
   const size_t nX = ElementsOf(*Value(kX1)).size();
   m_nX = nX;
   m_nChannels = 1;
@@ -269,11 +281,20 @@ void AdRecordAtom::CloseSegment() {
     CShellTable& table = *m_log.Get();
     CTableLock lock(table, *GetOwner());
     int32_t nRow = 0;
-    int code = 0;
-    if (table.AppendRows(nRow, 1)) table.SetCellText(nRow, 0, m_text, &code);
+    if (table.AppendRows(nRow, 1))
+      (void)table.SetCellText(nRow, 0, m_text, nullptr);  // a plain table's STRING field takes any text
+    else
+      ++m_nLostRows;
   }
   m_nSegmentStart = -1;
   m_nGap = 0;
+}
+
+void AdRecordAtom::TellLostRows() {
+  if (m_nLostRows == 0 || !GetOwner()) return;
+  GetOwner()->WriteLog(L"atom ADRECORD, TSEG took no more rows: " + std::to_wstring(m_nLostRows) +
+                       L" piece(s) written are not in it");
+  m_nLostRows = 0;
 }
 
 bool AdRecordAtom::WriteOldestFrame() {

@@ -144,7 +144,7 @@ TEST_F(KlattSynthesis, LoopModeFollowsRowZeroAndAllocatesNothing) {
   const std::vector<double> settled = ValuesOf(h->Output(L"Y"));
   h->Run(1);
   EXPECT_LT(MaxDifference(ValuesOf(h->Output(L"Y")), settled), 1e-9);
-  frames->SetRowFromText(0, L"100;800;60");
+  EXPECT_FALSE(frames->SetRowFromText(0, L"100;800;60").Any());
   h->Run(1);
   EXPECT_GT(MaxDifference(ValuesOf(h->Output(L"Y")), settled), 1e-3);
 }

@@ -110,7 +110,7 @@ TEST_F(AnalysisAtoms, AdAna1AppendsARowPerSpectrum) {
   // A table with rows already: the run's first row still correlates with nothing.
   SAdAna1 b;
   int32_t nRow = 0;
-  b.m_data->AppendRows(nRow, 1);
+  EXPECT_TRUE(b.m_data->AppendRows(nRow, 1));
   ASSERT_TRUE(b.m_h.Prepare());
   ASSERT_EQ(b.m_h.Run(1, [&](int) { FeedVector(b.m_h, L"A", BandSpectrum({1000, 100, 10, 1})); }), 1);
   EXPECT_EQ(CellNumber(*b.m_data, 1, 4), 0.0);

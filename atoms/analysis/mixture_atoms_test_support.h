@@ -24,7 +24,7 @@ inline std::unique_ptr<CShellTable> NumericTable(int fields, const Rows& rows) {
   int code = 0;
   for (const std::vector<double>& row : rows) {
     int32_t r = 0;
-    table->AppendRows(r, 1);
+    EXPECT_TRUE(table->AppendRows(r, 1));
     for (size_t f = 0; f < row.size(); ++f) table->SetCellNumber(r, static_cast<int32_t>(f), row[f], &code);
   }
   return table;

@@ -93,7 +93,7 @@ TEST_F(AnalysisAtoms, OrderSp3ScoresSegmentsAndSpeedSteps) {
   auto segments = NumericTable(4, CShellTable::kParameter);
   int32_t nRow = 0;
   int code = 0;
-  segments->AppendRows(nRow, 3);
+  EXPECT_TRUE(segments->AppendRows(nRow, 3));
   const double cells[3][4] = {{0, 8000, 5, 0}, {40000, 50000, 0, -1}, {-4000, 8000, 1, 3}};
   for (int r = 0; r < 3; ++r)
     for (int f = 0; f < 4; ++f) segments->SetCellNumber(r, f, cells[r][f], &code);
@@ -133,7 +133,7 @@ TEST_F(AnalysisAtoms, OrderSp3ScoresSegmentsAndSpeedSteps) {
   EXPECT_NEAR(bw.GetElement(11, 3), 1.0, 0.5);
 
   auto extended = NumericTable(4);
-  extended->AppendRows(nRow, 3);
+  EXPECT_TRUE(extended->AppendRows(nRow, 3));
   SOrderSp3 refused({2.0});
   refused.m_h.SetConstant(L"SEGLIST", std::wstring(L"segs"));
   refused.m_h.AddItem(L"segs", CShellTable::kTypeCode, extended.get());

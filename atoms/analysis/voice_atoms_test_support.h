@@ -27,7 +27,7 @@ inline std::unique_ptr<CShellTable> TableOf(const std::vector<std::vector<double
   int code = 0;
   for (const std::vector<double>& values : rows) {
     int32_t row = 0;
-    table->AppendRows(row, 1);
+    EXPECT_TRUE(table->AppendRows(row, 1));
     for (size_t f = 0; f < values.size(); ++f) table->SetCellNumber(row, static_cast<int32_t>(f), values[f], &code);
   }
   return table;

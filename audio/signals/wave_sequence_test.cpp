@@ -228,7 +228,7 @@ TEST(WaveSequenceFilters, LinearPredictionSynthesisFromATable) {
   frames->DefineField(false, nullptr, 2, 4, L"f0", 0, 0);
   for (int i = 0; i < 4; ++i) {
     int32_t row = 0;
-    frames->AppendRows(row, 1);
+    EXPECT_TRUE(frames->AppendRows(row, 1));
     frames->SetCellNumber(row, 0, -0.5, nullptr);
     frames->SetCellNumber(row, 1, 0.3, nullptr);
     frames->SetCellNumber(row, 2, 100, nullptr);

@@ -71,9 +71,13 @@ std::wstring SignalTemporary(CShell& shell, CShellWave& item, CWaveStream& strea
   CNumMatrix matrix;
   CWaveSamples samples(stream);
   std::wstring name;
+  const unsigned failures = CNumMatrix::AllocationFailures();
   if (integer[0] && integer[1] && integer[2] && matrix.SetFromWave(&samples, channel, first, frames) &&
       shell.AddNumericTemp(name, std::move(matrix)))
     return name;
+  // Samples that memory could not hold are no empty signal: the statement
+  // answers for them, and its target keeps its value.
+  CNumMatrix::ThrowIfAllocationFailedSince(failures);
   const bool channelKnown = integer[0] && channel >= 0 && channel <= stream.GetChannels();
   const std::wstring mistake = SignalMistake(stream, channelKnown, words, integer, first, frames);
   const std::wstring asked = integer[0] ? std::to_wstring(channel) : words[0];

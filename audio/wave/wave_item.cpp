@@ -53,7 +53,10 @@ int32_t CShellWave::AssignElements(CShell& shell, SItemNode&, const std::vector<
 bool CShellWave::ReadSourceMatrix(CNumMatrix& matrix) {
   if (m_pStream) {
     CWaveSamples samples(*m_pStream);
-    matrix.SetFromWave(&samples, 0, 0, 0);
+    // Samples that memory cannot hold are no empty signal: the statement
+    // answers for them; a stream of fewer than 2 frames reads as none.
+    const unsigned failures = CNumMatrix::AllocationFailures();
+    if (!matrix.SetFromWave(&samples, 0, 0, 0)) CNumMatrix::ThrowIfAllocationFailedSince(failures);
   }
   return true;
 }

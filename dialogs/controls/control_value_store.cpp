@@ -12,7 +12,12 @@ int StoreControlValue(CShell& shell, const shell_msg::SControlValue& value) {
     return 0;
   }
   CShellTable* pTable = shell.FindItemOf<CShellTable>(value.m_strName);
-  return pTable ? WriteTableRowTexts(*pTable, LockOwnerOf(shell), value.m_texts) : 0;
+  if (!pTable) return 0;
+  std::wstring lost;
+  const int code = WriteTableRowTexts(*pTable, LockOwnerOf(shell), value.m_texts, lost);
+  // The dialog goes on; the log says what the table did not keep.
+  if (!lost.empty()) shell.LogLine(L"dialog value into table " + value.m_strName + L": " + lost);
+  return code;
 }
 
 }  // namespace dialogs

@@ -20,7 +20,7 @@ TEST(ControlValueStore, VariablesAndTableRows) {
   table->DefineField(false, nullptr, 0, 2, L"key", 0, 0);
   ASSERT_TRUE(shell.AddItem(L"t", table, 0));
   int32_t row = 0;
-  table->AppendRows(row, 3);
+  EXPECT_TRUE(table->AppendRows(row, 3));
   EXPECT_EQ(StoreControlValue(shell, {L"t", true, {L"T#1", L"T#4"}}), 0);
   std::wstring text;
   ASSERT_EQ(table->GetEntryCount(), 2);

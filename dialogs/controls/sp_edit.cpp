@@ -12,6 +12,7 @@
 
 #include "dialogs/controls/table_rows.h"
 #include "dialogs/controls/value_text.h"
+#include "items/table/refused_item.h"
 #include "items/table/shell_table.h"
 #include "platform/draw/key_classes.h"
 #include "platform/draw/virtual_keys.h"
@@ -199,9 +200,13 @@ void CSPEdit::AddStackRow(const std::wstring& command) {
   const int32_t parameter = m_pSettings->LookupField(&kParameterColumn);
   const int32_t value = m_pSettings->LookupField(&kStringColumn);
   int32_t row = 0;
-  if (parameter < 0 || value < 0 || !m_pSettings->AppendRows(row, 1)) return;
-  m_pSettings->SetCellText(row, parameter, L"stack", nullptr);
-  m_pSettings->SetCellText(row, value, command, nullptr);
+  if (parameter < 0 || value < 0) return;
+  // The editor goes on; the log says what the settings did not keep.
+  if (!m_pSettings->AppendRows(row, 1))
+    LogLost(L"the settings table took no more rows; the stack command " + Quoted(command) + L" is not in it");
+  else if (!m_pSettings->SetCellText(row, parameter, L"stack", nullptr) ||
+           !m_pSettings->SetCellText(row, value, command, nullptr))
+    LogLost(L"the settings table's fields do not take the stack command " + Quoted(command));
 }
 
 void CSPEdit::LoadFromTable(CShellTable& table) {
@@ -245,12 +250,11 @@ void CSPEdit::LoadFromVariable() {
 }
 
 void CSPEdit::StoreIntoTable(CShellTable& table) {
+  CTableRowFeeder<CShellTable> fed(table);
   if (m_editor.Mode() == L"cli") {
     table.ModifyAllRows(-1);
-    if (const std::optional<std::wstring> command = m_editor.TakeConsoleCommand(true)) {
-      int32_t row = 0;
-      if (table.AppendRows(row, 1)) table.SetRowFromText(row, *command);
-    }
+    if (const std::optional<std::wstring> command = m_editor.TakeConsoleCommand(true)) fed.Add(*command);
+    LogRowsLost(table, fed);
     return;
   }
   const bool bBreakpoints = m_editor.BreakpointsShown();
@@ -259,11 +263,10 @@ void CSPEdit::StoreIntoTable(CShellTable& table) {
     table.ModifyAllRows(-1);
     const intptr_t lines = editor.GetLineCount();
     for (intptr_t line = 0; line < lines; ++line) {
-      int32_t row = 0;
-      if (!table.AppendRows(row, 1)) break;
-      table.SetRowFromText(row, WithoutLineEnd(editor.GetLine(line)));
-      if (bBreakpoints && m_editor.HasBreakpoint(line)) table.SetRowTag(row, 1, nullptr);
+      const int32_t row = fed.Add(WithoutLineEnd(editor.GetLine(line)));
+      if (row >= 0 && bBreakpoints && m_editor.HasBreakpoint(line)) table.SetRowTag(row, 1, nullptr);
     }
+    LogRowsLost(table, fed);
   } else if (bBreakpoints) {
     // Tags change the view of a ranged table: the rows are known first.
     const std::vector<int32_t> rows = Entries(table);
@@ -295,10 +298,20 @@ void CSPEdit::StoreIntoVariable() {
   WriteVariable(text);
 }
 
+void CSPEdit::LogLost(const std::wstring& what) {
+  Host().LogLine(L"EDIT control " + std::to_wstring(GetId() - kFirstControlId) + L" (" + GetVariable() + L"): " + what);
+}
+
+void CSPEdit::LogRowsLost(const CShellTable& table, const CTableRowFeeder<CShellTable>& rows) {
+  if (!rows.TookAll())
+    LogLost(rows.Shortfall());
+  else if (const SRefusedItem& refused = rows.FirstRefused(); refused.Any())
+    LogLost(TableCellName(table, refused.m_nRow, refused.m_nSlot) + L": the field does not take '" +
+            refused.m_strItem + L"'");
+}
+
 void CSPEdit::LogUnread(const std::wstring& text, const wchar_t* kind) {
-  const std::wstring& variable = GetVariable();
-  Host().LogLine(L"EDIT control " + std::to_wstring(GetId() - kFirstControlId) + L" (" + variable + L"): " +
-                 Quoted(text) + L" is not " + kind + L"; " + variable + L" keeps its value");
+  LogLost(Quoted(text) + L" is not " + kind + L"; " + GetVariable() + L" keeps its value");
 }
 
 std::wstring CSPEdit::EditorText() const {

@@ -7,6 +7,7 @@
 
 #include "dialogs/controls/script_editor.h"
 #include "dialogs/controls/sp_ctrl.h"
+#include "items/table/table_row_feeder.h"
 
 class CShellTable;
 class QFont;
@@ -96,6 +97,10 @@ class CSPEdit : public QWidget, public CSPCtrl {
   // A number or integer field keeps its variable where its text does not
   // read: the log says which field and what text.
   void LogUnread(const std::wstring& text, const wchar_t* kind);
+  // One line in the log about this control.
+  void LogLost(const std::wstring& what);
+  // What a table the control filled did not keep, when anything.
+  void LogRowsLost(const CShellTable& table, const CTableRowFeeder<CShellTable>& rows);
   std::wstring EditorText() const;
   // Key presses: true consumes the key.
   bool OnKeyDown(const QKeyEvent& key);

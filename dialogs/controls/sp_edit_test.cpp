@@ -37,8 +37,8 @@ struct CEditFixture {
     table->DefineField(false, nullptr, 0, kFieldString, L"text", 0, 0);
     for (const wchar_t* text : rows) {
       int32_t row = 0;
-      table->AppendRows(row, 1);
-      table->SetCellText(row, 0, text, nullptr);
+      EXPECT_TRUE(table->AppendRows(row, 1));
+      EXPECT_TRUE(table->SetCellText(row, 0, text, nullptr));
     }
     return *table;
   }
@@ -52,9 +52,9 @@ struct CEditFixture {
   }
   static void AddSetting(CShellTable& table, const wchar_t* parameter, const wchar_t* value, bool tagged = true) {
     int32_t row = 0;
-    table.AppendRows(row, 1);
-    table.SetCellText(row, 0, parameter, nullptr);
-    table.SetCellText(row, 1, value, nullptr);
+    EXPECT_TRUE(table.AppendRows(row, 1));
+    EXPECT_TRUE(table.SetCellText(row, 0, parameter, nullptr));
+    EXPECT_TRUE(table.SetCellText(row, 1, value, nullptr));
     if (tagged) table.SetRowTag(row, 1, nullptr);
   }
   // Keeps the table and hands it to the dialog's shell under that name.
@@ -652,8 +652,8 @@ TEST(ConsoleControl, ClearedByASettingItTakesNoInputUntilThePromptReturns) {
   f.d.m_driver.PressKey(0, Qt::Key_V, Qt::ControlModifier);
   EXPECT_EQ(f.Text(), L"");
   int32_t row = 0;
-  rows.AppendRows(row, 1);
-  rows.SetCellText(row, 0, L"next", nullptr);
+  EXPECT_TRUE(rows.AppendRows(row, 1));
+  EXPECT_TRUE(rows.SetCellText(row, 0, L"next", nullptr));
   ASSERT_EQ(edit.Put(), 0);
   EXPECT_EQ(f.Text(), L"next\r\n>   ");
 }

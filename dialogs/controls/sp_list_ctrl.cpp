@@ -38,8 +38,10 @@ std::wstring Attribute(const CShellTable& table, int32_t field, std::wstring_vie
 void WriteEdits(CShellTable& table, const std::vector<SListColumn>& columns, const std::vector<SCellEdit>& edits) {
   for (const SCellEdit& edit : edits) {
     int32_t row = 0;
+    // An edit its field refuses leaves the cell as it was, which the list
+    // shows again at its next transfer: the user sees it was not taken.
     if (edit.m_nColumn < static_cast<int>(columns.size()) && table.EntryToRow(row, edit.m_nRow))
-      table.SetCellText(row, columns[static_cast<size_t>(edit.m_nColumn)].m_nField, edit.m_strText, nullptr);
+      (void)table.SetCellText(row, columns[static_cast<size_t>(edit.m_nColumn)].m_nField, edit.m_strText, nullptr);
   }
 }
 

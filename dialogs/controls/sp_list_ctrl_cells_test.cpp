@@ -257,7 +257,7 @@ TEST(ListCellEditing, AValueTableWithoutValuesIsEditedAsText) {
   for (const wchar_t* valueTable : {L"colours", L"missing"}) {
     SCOPED_TRACE(testing::PrintToString(std::wstring(valueTable)));
     CCellDialog d;
-    for (int32_t row = 0; row < 2; ++row) d.m_colours->SetCellText(row, 0, L"", nullptr);
+    for (int32_t row = 0; row < 2; ++row) EXPECT_TRUE(d.m_colours->SetCellText(row, 0, L"", nullptr));
     const std::wstring name = valueTable;
     d.m_table->SetValueTable(0, &name, 0, true, true, false, false);
     ASSERT_EQ(d.List().Put(), 0);
@@ -274,7 +274,7 @@ TEST(ListCellEditing, AnEnteredTextBecomesTheKeptDefaultEvenUnchanged) {
   CCellDialog d;
   CSPListCtrl& list = d.List();
   d.m_table->SetValueTable(1, nullptr, 0, false, false, true, false);  // b: VUSERDEFAULT
-  d.m_table->SetCellText(3, 1, L"", nullptr);
+  EXPECT_TRUE(d.m_table->SetCellText(3, 1, L"", nullptr));
   ASSERT_EQ(list.Put(), 0);
   ASSERT_EQ(list.StartEdit(1, 1), 0);
   ASSERT_TRUE(d.Driver().PressKeyInCell(3, Qt::Key_Escape));
@@ -321,7 +321,7 @@ namespace {
 TEST(ListCellTips, ShowTheWholeTextOfACellThatDoesNotFit) {
   CCellDialog d;
   const std::wstring longText = L"a long note that is far wider than its column";
-  d.m_table->SetCellText(1, 1, longText, nullptr);
+  EXPECT_TRUE(d.m_table->SetCellText(1, 1, longText, nullptr));
   CSPListCtrl& list = d.List();
   ASSERT_EQ(list.Put(), 0);
   QWidget* pViewport = list.viewport();

@@ -74,7 +74,7 @@ TEST_F(ListViewTest, ShowsVisibleFieldsAndWritesBackOnlyTheEditedCell) {
   EXPECT_EQ(Column(*m_table, 2), L"0.25|7|0.125");
   EXPECT_EQ(Column(*m_table, 1), L"1|2|3");
   EXPECT_EQ(Column(*m_table, 0), L"x|y|z");
-  m_table->SetCellText(1, 2, L"0.5", nullptr);
+  EXPECT_TRUE(m_table->SetCellText(1, 2, L"0.5", nullptr));
   ASSERT_EQ(list.Get(), 0);  // written once only
   EXPECT_EQ(Cell(*m_table, 1, 2), L"0.5");
 }
@@ -102,7 +102,7 @@ TEST_F(ListViewTest, SingleSelectionFromAndToTheVariable) {
     const wchar_t* m_pszGet;
   } cases[] = {{L"2", L"2"}, {L"7", L"0"}, {L"-1", L"0"}, {L"text", L"0"}, {L"1", L"1"}};
   for (const auto& c : cases) {
-    m_table->SetCellText(0, 0, c.m_pszPut, nullptr);  // a changed table loads again
+    EXPECT_TRUE(m_table->SetCellText(0, 0, c.m_pszPut, nullptr));  // a changed table loads again
     m_dialog.Var(L"sel") = c.m_pszPut;
     ASSERT_EQ(list.Put(), 0);
     ASSERT_EQ(list.Get(), 0);
@@ -130,7 +130,7 @@ TEST_F(ListViewTest, MultipleSelectionIsTheTagsAndATagChangeKeepsTheRows) {
 
   // A cell changed behind the list's back (its change flags taken), then a
   // tag: only the selection follows, the rows stay as they were.
-  m_table->SetCellText(0, 0, L"changed", nullptr);
+  EXPECT_TRUE(m_table->SetCellText(0, 0, L"changed", nullptr));
   m_table->GetAndClearChangeFlags(0);
   m_table->SetRowTag(1, 0, nullptr);
   ASSERT_EQ(list.Put(), 0);
@@ -169,8 +169,8 @@ TEST_F(ListViewTest, StartingTextFollowsTheValueTableDefaults) {
   const std::wstring valueTable = L"colours";
   m_table->SetColumnFormat(0, nullptr, 0, -1, -1, 1, -1);
   m_table->SetValueTable(0, &valueTable, 0, false, true, true, false);
-  m_table->SetCellText(1, 0, L"", nullptr);
-  m_table->SetCellText(2, 0, L"red", nullptr);
+  EXPECT_TRUE(m_table->SetCellText(1, 0, L"", nullptr));
+  EXPECT_TRUE(m_table->SetCellText(2, 0, L"red", nullptr));
   CSPListCtrl& list = Make();
   ASSERT_EQ(list.Put(), 0);
   const SListColumn& column = *list.GetColumn(0);
@@ -238,7 +238,7 @@ TEST_F(ListViewTest, AnotherShellsLockOrNoTableAnswers385AndChangesNothing) {
   list.clearSelection();
   bool bAlreadyHeld = false;
   ASSERT_TRUE(m_table->TryLock(static_cast<LockOwner>(0x2000), &bAlreadyHeld, 0, false));
-  m_table->SetCellText(0, 0, L"new", nullptr);
+  EXPECT_TRUE(m_table->SetCellText(0, 0, L"new", nullptr));
   EXPECT_EQ(list.Put(), kItemLocked);
   EXPECT_EQ(list.GetCellText(0, 0), L"x ");
   m_dialog.Var(L"sel") = L"kept";
@@ -268,7 +268,7 @@ TEST_F(ListViewTest, WidthsKeepTheirValueOverManyTransfers) {
   EXPECT_NEAR(a, 12, 0.01);
   EXPECT_NEAR(c, 7.3, 0.1);
   for (int i = 0; i < 10; ++i) {
-    m_table->SetCellText(0, 0, std::to_wstring(i), nullptr);  // each Put loads
+    EXPECT_TRUE(m_table->SetCellText(0, 0, std::to_wstring(i), nullptr));  // each Put loads
     ASSERT_EQ(list.Put(), 0);
     ASSERT_EQ(list.Get(), 0);
   }
@@ -282,7 +282,7 @@ TEST_F(ListViewTest, WidthsKeepTheirValueOverManyTransfers) {
 TEST_F(ListViewTest, ColumnsWithoutAWidthFitTheirCellsAndScrollBarsShowWhenNeeded) {
   m_table->SetColumnFormat(2, nullptr, 7.3, -1, -1, -1, -1);
   const std::wstring wide = L"a value wider than its title";
-  m_table->SetCellText(1, 0, wide, nullptr);
+  EXPECT_TRUE(m_table->SetCellText(1, 0, wide, nullptr));
   CSPListCtrl& list = Make();
   ASSERT_EQ(list.Put(), 0);
   QApplication::processEvents();
@@ -292,7 +292,7 @@ TEST_F(ListViewTest, ColumnsWithoutAWidthFitTheirCellsAndScrollBarsShowWhenNeede
   EXPECT_FALSE(list.horizontalScrollBar()->isVisibleTo(&list));
   EXPECT_FALSE(list.verticalScrollBar()->isVisibleTo(&list));
 
-  m_table->SetCellText(1, 0, std::wstring(200, L'w'), nullptr);
+  EXPECT_TRUE(m_table->SetCellText(1, 0, std::wstring(200, L'w'), nullptr));
   for (int i = 0; i < 40; ++i) AddRow(*m_table, L"r;0;1");
   ASSERT_EQ(list.Put(), 0);
   QApplication::processEvents();
@@ -341,7 +341,7 @@ TEST_F(ListViewTest, PaintsTheHeaderTheCellsAndTheSelectedRow) {
 // row is yellow inverted: blue, with light text.
 TEST_F(ListViewTest, RowsOfTwoLinesDrawTheirOwnCells) {
   m_table->SetColumnFormat(0, nullptr, 6, -1, -1, -1, -1);
-  m_table->SetCellText(2, 0, L"wrapped words in a narrow cell", nullptr);
+  EXPECT_TRUE(m_table->SetCellText(2, 0, L"wrapped words in a narrow cell", nullptr));
   SControlInfo info = CControlTestDialog::Info(kListViewControl, 0, 0, 0, L"sel", L"t");
   info.m_dWidth = 80;
   info.m_dHeight = 40;

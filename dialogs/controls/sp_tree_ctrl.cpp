@@ -148,11 +148,20 @@ int CSPTreeCtrl::Put() {
   if (!current.empty()) file.RemovePosition(current, false);
   // The renewed keys take the old ones' place.
   if (t.m_pTable) {
-    WriteTableRowTexts(*t.m_pTable, m_owner, SelectedKeys());
+    WriteSelectionTo(*t.m_pTable);
   } else if (!t.m_strText.empty()) {
     WriteVariable(ItemKey(Caret()));
   }
   return 0;
+}
+
+void CSPTreeCtrl::WriteSelectionTo(CShellTable& table) {
+  std::wstring lost;
+  WriteTableRowTexts(table, m_owner, SelectedKeys(), lost);
+  // The tree goes on; the log says what the table did not keep.
+  if (!lost.empty())
+    Host().LogLine(L"TREE control " + std::to_wstring(GetId() - kFirstControlId) + L" (" + GetVariable() +
+                   L"): " + lost);
 }
 
 int CSPTreeCtrl::Get() {
@@ -162,7 +171,7 @@ int CSPTreeCtrl::Get() {
   WritePendingExpansions(*t.m_pFile);
   if (GetVariable().empty()) return 0;
   if (t.m_pTable) {
-    WriteTableRowTexts(*t.m_pTable, m_owner, SelectedKeys());
+    WriteSelectionTo(*t.m_pTable);
   } else {
     WriteVariable(ItemKey(Caret()));
   }

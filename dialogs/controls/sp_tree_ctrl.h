@@ -65,6 +65,8 @@ class CSPTreeCtrl : public CTreeCtrlEx, public CSPCtrl {
   // The selected visible items' keys, which a multi-selection tree's table
   // takes as its rows.
   std::vector<std::wstring> SelectedKeys() const;
+  // The selected keys as the table's rows.
+  void WriteSelectionTo(CShellTable& table);
   // Writes the expansion changes that could not be written when they happened.
   void WritePendingExpansions(CShellFile& file);
   void OnExpansionChanged(QTreeWidgetItem* item, bool expanded);

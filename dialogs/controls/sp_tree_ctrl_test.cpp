@@ -321,8 +321,8 @@ TEST_F(TreeCtrl, SelectedRowsAreShown) {
   ASSERT_TRUE(m_file->GoToFirstChild() && m_file->GoToFirstChild());  // a
   ASSERT_TRUE(m_file->SavePosition(L"deep"));
   int32_t row = 0;
-  m_table->AppendRows(row, 1);
-  m_table->SetRowFromText(row, L"deep");
+  EXPECT_TRUE(m_table->AppendRows(row, 1));
+  EXPECT_FALSE(m_table->SetRowFromText(row, L"deep").Any());
   ASSERT_EQ(tree.Put(), 0);
   EXPECT_EQ(Selected(tree), L"a");
   EXPECT_EQ(Rows(), L"a");

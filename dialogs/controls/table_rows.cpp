@@ -3,7 +3,9 @@
 #include <optional>
 
 #include "dialogs/controls/item_transfer_lock.h"
+#include "items/table/refused_item.h"
 #include "items/table/shell_table.h"
+#include "items/table/table_row_feeder.h"
 #include "shell/core/shell.h"
 
 namespace dialogs {
@@ -56,14 +58,19 @@ int ReadTableRowTexts(CShellTable& table, LockOwner owner, std::vector<std::wstr
   return 0;
 }
 
-int WriteTableRowTexts(CShellTable& table, LockOwner owner, const std::vector<std::wstring>& rows) {
+int WriteTableRowTexts(CShellTable& table, LockOwner owner, const std::vector<std::wstring>& rows,
+                       std::wstring& lost) {
+  lost.clear();
   const CItemTransferLock lock(table, owner);
   if (!lock.IsHeld()) return kItemLocked;
   table.ModifyAllRows(-1);
-  for (const std::wstring& text : rows) {
-    int32_t row = 0;
-    if (!table.AppendRows(row, 1)) break;
-    table.SetRowFromText(row, text);
+  CTableRowFeeder<CShellTable> feeder(table);
+  for (const std::wstring& text : rows) feeder.Add(text);
+  if (!feeder.TookAll()) {
+    lost = feeder.Shortfall();
+  } else if (const SRefusedItem& refused = feeder.FirstRefused(); refused.Any()) {
+    lost = TableCellName(table, refused.m_nRow, refused.m_nSlot) + L": the field does not take '" +
+           refused.m_strItem + L"'";
   }
   return 0;
 }

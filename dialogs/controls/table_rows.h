@@ -35,7 +35,11 @@ int UseOwnerTables(IControlHost& host, const std::wstring& name, const std::wstr
 
 // The entries' rows as text lines (fields joined by the table's separator).
 int ReadTableRowTexts(CShellTable& table, LockOwner owner, std::vector<std::wstring>& rows);
-// Deletes the rows and appends one per text, filled from it.
-int WriteTableRowTexts(CShellTable& table, LockOwner owner, const std::vector<std::wstring>& rows);
+// Deletes the rows and appends one per text, filled from it. `lost` says
+// what the table did not keep, for the caller's log line: how many of how
+// many rows it took when it took no more (it keeps those), else the first
+// item a field did not take; empty when it kept everything.
+int WriteTableRowTexts(CShellTable& table, LockOwner owner, const std::vector<std::wstring>& rows,
+                       std::wstring& lost);
 
 }  // namespace dialogs

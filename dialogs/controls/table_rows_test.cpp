@@ -17,8 +17,8 @@ class TableRowsTest : public testing::Test {
   void SetUp() override {
     m_table.DefineField(false, nullptr, 0, kFieldString, L"name", 0, 0);
     int32_t row = 0;
-    m_table.AppendRows(row, 3);
-    for (int32_t r = 0; r < 3; ++r) m_table.SetCellText(r, 0, std::wstring(1, L'a' + r), nullptr);
+    EXPECT_TRUE(m_table.AppendRows(row, 3));
+    for (int32_t r = 0; r < 3; ++r) EXPECT_TRUE(m_table.SetCellText(r, 0, std::wstring(1, L'a' + r), nullptr));
     m_table.SetRowTag(1, 1, nullptr);
   }
   CShellTable m_table{nullptr, 1, 0, 0, 0};

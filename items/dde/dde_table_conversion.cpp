@@ -230,7 +230,7 @@ class CellStore {
   void Empty(const wchar_t* what) {
     Next([&](int32_t type) {
       if (IsTextField(type)) {
-        m_table.SetCellText(m_nRow, m_nColumn, std::wstring(), nullptr);
+        (void)m_table.SetCellText(m_nRow, m_nColumn, std::wstring(), nullptr);  // a text field takes the empty text
         return;
       }
       m_table.SetCellNumber(m_nRow, m_nColumn, 0, nullptr);

@@ -293,9 +293,9 @@ TEST(DdeTableConversion, XlTableReaderNamesANumberCutShort) {
 TEST(DdeTableConversion, CsvQuotesEveryCellAndDoublesQuotesInTexts) {
   auto table = MakeTable({{kFieldInt, L"n"}, {kFieldString, L"s"}});
   int32_t row = 0;
-  table->AppendRows(row, 1);
+  EXPECT_TRUE(table->AppendRows(row, 1));
   table->SetCellNumber(row, 0, 7, nullptr);
-  table->SetCellText(row, 1, L"say \"hi\"", nullptr);
+  EXPECT_TRUE(table->SetCellText(row, 1, L"say \"hi\"", nullptr));
   AddRow(*table, L"8;x");
   std::string data;
   SDdeWriteLoss written;

@@ -25,7 +25,8 @@ bool CZeqDDEServer::OnCreate() {
 void CZeqDDEServer::Status(const std::wstring& text) { m_strStatus = text.substr(0, kMaxStatus); }
 
 void CZeqDDEServer::Log(const std::wstring& line) {
-  if (m_pEnv) m_pEnv->GetLog().PostLine(line);
+  // Without the master window there is no log to tell.
+  if (m_pEnv) (void)m_pEnv->GetLog().PostLine(line);
 }
 
 std::wstring CZeqDDEServer::MasterCommand(const std::wstring& executed) {

@@ -62,7 +62,7 @@ void ReadVectorFile(CShell& shell, CShellFile& file, int nCount, const std::wstr
   static const KeywordTable keywords(kVectorKeywords);
   int32_t nKeyword = SelectAttributeKeyword(keywords, pArgs[0], true);
   if (nKeyword < 0) return;
-  bool bAlreadyOwner = file.Lock(LockOwnerOf(shell), false);
+  CItemLockGuard lock(&shell, &file);  // released too when memory runs out
   if (CBinaryVectorFile* pVectors = file.GetBinaryVectorFile()) {
     switch (nKeyword) {
       case kData: {
@@ -73,9 +73,15 @@ void ReadVectorFile(CShell& shell, CShellFile& file, int nCount, const std::wstr
         }
         CNumMatrix matrix;
         std::wstring name;
+        const unsigned failures = CNumMatrix::AllocationFailures();
         if (nRecords >= 1 && matrix.Create(pVectors->GetDimension(), nRecords) &&
-            pVectors->ReadVector(matrix, nFirst) && shell.AddNumericTemp(name, std::move(matrix)))
+            pVectors->ReadVector(matrix, nFirst) && shell.AddNumericTemp(name, std::move(matrix))) {
           text = name;
+        } else {
+          // Records that memory could not hold are no empty text: the
+          // statement answers for them.
+          CNumMatrix::ThrowIfAllocationFailedSince(failures);
+        }
         break;
       }
       case kDataType: text = std::to_wstring(pVectors->GetTypeWord()); break;
@@ -85,7 +91,6 @@ void ReadVectorFile(CShell& shell, CShellFile& file, int nCount, const std::wstr
       default: break;
     }
   }
-  file.Unlock(bAlreadyOwner);
 }
 
 }  // namespace

@@ -31,8 +31,11 @@ class CTableLines : public CFileTableAccess {
   void SaveEndedInLockWait(const std::wstring& path, int rows, bool stream) override {
     NoteEndedInLockWait(m_shell, Writer(), path, std::to_wstring(rows) + (rows == 1 ? L" row" : L" rows"), stream);
   }
-  void LoadRefused(const SRefusedItem& first) override {
-    LogRefusedItem(m_shell, L"LOAD of table " + m_strName, m_table, first);
+  void ItemRefused(std::wstring_view statement, const SRefusedItem& first) override {
+    LogRefusedItem(m_shell, std::wstring(statement) + L" of table " + m_strName, m_table, first);
+  }
+  void TookNoMoreRows(std::wstring_view statement, std::wstring_view shortfall) override {
+    m_shell.LogLine(std::wstring(statement) + L" of table " + m_strName + L": " + std::wstring(shortfall));
   }
 
  private:

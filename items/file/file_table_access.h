@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "items/table/refused_item.h"
+#include "shell/core/return_codes.h"
 
 class CNumMatrix;
 
@@ -21,9 +22,9 @@ class CFileTableAccess {
   virtual bool NextEntry(int& row) = 0;
   virtual void GetRowText(int row, std::wstring& text) = 0;
   // Appends count empty rows; the first new row's index.
-  virtual bool AppendRows(int& first, int count) = 0;
+  [[nodiscard]] virtual bool AppendRows(int& first, int count) = 0;
   // Fills the row from a text line; the first item a field did not take.
-  virtual SRefusedItem SetRowFromText(int row, const std::wstring& text) = 0;
+  [[nodiscard]] virtual SRefusedItem SetRowFromText(int row, const std::wstring& text) = 0;
   // Whether the row's text, kept as a line that lineCarries accepts (none:
   // any line), reads back to the same cells; when not, one line in the log
   // names the row and the first field that would change. Tables of plain
@@ -37,10 +38,26 @@ class CFileTableAccess {
   // they when it ended a wait for a stream (a FIFO) to take more.
   virtual void SaveWaitsForLock(const std::wstring& /*path*/) {}
   virtual void SaveEndedInLockWait(const std::wstring& /*path*/, int /*rows*/, bool /*stream*/) {}
-  // A LOAD whose fields did not take every item: one line in the log names
-  // the first.
-  virtual void LoadRefused(const SRefusedItem& /*first*/) {}
+  // A LOAD or LIST whose fields did not take every item: one line in the
+  // log names the first.
+  virtual void ItemRefused(std::wstring_view /*statement*/, const SRefusedItem& /*first*/) {}
+  // A LOAD or LIST that the table took no more rows of (AppendRows refused,
+  // for memory or for the cells a table holds): one line in the log says
+  // how many of how many rows it took (the shortfall).
+  virtual void TookNoMoreRows(std::wstring_view /*statement*/, std::wstring_view /*shortfall*/) {}
 };
+
+// The end of a LOAD or LIST that fed the table: true when every line
+// became a row; otherwise the table's TookNoMoreRows and, unless an
+// earlier failure set a code, code 1 (the table refuses rows for memory or
+// for its bound of cells).
+template <class Feeder>
+bool FinishRows(const Feeder& rows, CFileTableAccess& table, std::wstring_view statement, int& rc) {
+  if (rows.TookAll()) return true;
+  if (rc == 0) rc = rc::kOutOfMemory;
+  table.TookNoMoreRows(statement, rows.Shortfall());
+  return false;
+}
 
 // What SET FILE needs of the calling shell's items and environment.
 class CFileCommandItems {

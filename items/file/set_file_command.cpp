@@ -77,10 +77,9 @@ int TableTransfer(const CArguments& args, CShell* shell, CShellFile* file, CFile
   bool text = file->GetType() == CShellFile::kText;
   if (!save) {
     SRefusedItem refused;
-    if (file->LoadToTable(*table, args.Get(2), args.Get(3), rc, refused)) {
-      if (refused.Any()) table->LoadRefused(refused);
-      return 0;
-    }
+    const bool loaded = file->LoadToTable(*table, args.Get(2), args.Get(3), rc, refused);
+    if (refused.Any()) table->ItemRefused(L"LOAD", refused);
+    if (loaded) return 0;
     return args.Code(rc ? rc : (text ? rc::kTextLoadFailed : rc::kSectionLoadFailed), rc::kLoadFailed);
   }
   if (file->SaveFromTable(*table, args.Get(2), args.Get(3), rc)) return 0;

@@ -107,9 +107,9 @@ TEST_F(SetFileXmlTest, FailedUndoableEditsLeaveTextAndCursorAsTheyWere) {
       {{L"ADDTABLE", L"t", L"tag", L"/F", L"/R"}, 127},
   };
   int32_t row = 0;
-  m_table->AppendRows(row, 2);
-  m_table->SetCellText(0, 0, L"ok", nullptr);
-  m_table->SetCellText(1, 0, L"not ok", nullptr);
+  EXPECT_TRUE(m_table->AppendRows(row, 2));
+  EXPECT_TRUE(m_table->SetCellText(0, 0, L"ok", nullptr));
+  EXPECT_TRUE(m_table->SetCellText(1, 0, L"not ok", nullptr));
   m_source->GoToLevelStart();
   for (const SCase& c : cases) {
     m_x->GetDocument()->SetDocument(kList);
@@ -157,9 +157,9 @@ TEST_F(SetFileXmlTest, ReplacementsLandWhereTheElementStood) {
       {L"b", {L"ADDTABLE", L"t", L"tag", L"/F", L"/R"}, L"apqc"},
   };
   int32_t row = 0;
-  m_table->AppendRows(row, 2);
-  m_table->SetCellText(0, 0, L"p", nullptr);
-  m_table->SetCellText(1, 0, L"q", nullptr);
+  EXPECT_TRUE(m_table->AppendRows(row, 2));
+  EXPECT_TRUE(m_table->SetCellText(0, 0, L"p", nullptr));
+  EXPECT_TRUE(m_table->SetCellText(1, 0, L"q", nullptr));
   m_source->GoToFirstChild();
   for (const SCase& c : cases) {
     m_x->GetDocument()->SetDocument(kList);
@@ -198,7 +198,7 @@ TEST_F(SetFileXmlTest, TableNumbersRoundTripByRowsAndByColumns) {
   numbers->DefineField(false, nullptr, 1, 4, L"b", 0, 0);
   m_shell.AddItem(L"n", numbers, 0);
   int32_t row = 0;
-  numbers->AppendRows(row, 3);
+  EXPECT_TRUE(numbers->AppendRows(row, 3));
   for (int r = 0; r < 3; ++r)
     for (int f = 0; f < 2; ++f) numbers->SetCellNumber(r, f, r * 10 + f + 0.5, nullptr);
   m_x->GoToFirstChild();
@@ -243,7 +243,7 @@ TEST_F(SetFileXmlTest, NonFiniteNumbersReadBackFromDataAndAttributes) {
   };
   CShellTable* numbers = numericTable(L"n");
   int32_t row = 0;
-  numbers->AppendRows(row, 2);
+  EXPECT_TRUE(numbers->AppendRows(row, 2));
   for (int r = 0; r < 2; ++r)
     for (int f = 0; f < 2; ++f) numbers->SetCellNumber(r, f, values[r][f], nullptr);
   m_x->GoToFirstChild();
@@ -278,7 +278,7 @@ TEST_F(SetFileXmlTest, NonFiniteNumbersReadBackFromDataAndAttributes) {
   fields.m_nPosition = 2;
   m_x->ExtractTable(*positions, fields, L"e", 0, false, false, false, loss);
   for (int r = 0; r < 2; ++r)
-    for (int f = 0; f < 2; ++f) positions->SetCellText(r, f, L"", nullptr);
+    for (int f = 0; f < 2; ++f) EXPECT_TRUE(positions->SetCellText(r, f, L"", nullptr));
   m_x->CollectElementInfo(*positions, fields, false);
   expectValues(*positions, 0);
 }

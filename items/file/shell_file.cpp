@@ -91,8 +91,11 @@ int ReadDecodedText(int fd, const std::string& nativePath, std::wstring& text, C
       pShell->LogLine(UnreadableSwitchText(platform::FromUtf8(nativePath), error));
     return FileErrorToRC(error);
   }
-  std::optional<std::wstring> decoded = DecodeText(bytes, pEncoding);
-  if (!decoded) return rc::kUnsupportedByteOrderMark;
+  EFileEncoding encoding = EFileEncoding::kWindows1252;
+  std::optional<std::wstring> decoded = DecodeText(bytes, &encoding);
+  if (pEncoding) *pEncoding = encoding;
+  // A text memory could not hold is no file of a refused kind.
+  if (!decoded) return encoding == EFileEncoding::kUtf32 ? rc::kUnsupportedByteOrderMark : rc::kOutOfMemory;
   text = std::move(*decoded);
   return 0;
 }

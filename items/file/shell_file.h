@@ -372,7 +372,7 @@ int FileErrorToRC(int error);
 // second has. A stream (a device, a FIFO) is read to its end
 // (ReadTextStream); one longer than a text file may be gives 107, a folder
 // 47. The encoding found goes to *pEncoding when given.
-int ReadDecodedText(int fd, const std::string& nativePath, std::wstring& text, CShell* pShell,
+[[nodiscard]] int ReadDecodedText(int fd, const std::string& nativePath, std::wstring& text, CShell* pShell,
                     EFileEncoding* pEncoding = nullptr);
 // Native (UTF-8, "/"-separated) form of a path from a macro.
 std::string NativePath(std::wstring_view path);

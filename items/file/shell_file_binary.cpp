@@ -7,6 +7,7 @@
 
 #include "items/file/file_table_access.h"
 #include "items/file/shell_file.h"
+#include "items/table/table_row_feeder.h"
 #include "shell/core/return_codes.h"
 #include "shell/values/num_matrix.h"
 
@@ -39,21 +40,21 @@ bool CShellFile::ListBlocks(CFileTableAccess& table, int& rc) {
   CBinaryVectorFile& file = m_vectorFile;
   if (!file.IsFixed()) file.Rewind();
   int blocks = 0;
+  // A table that takes no more rows keeps those it took; the blocks are
+  // still counted, for the log and for BININFO.
+  CTableRowFeeder<CFileTableAccess> rows(table);
   while (file.ReadHeader()) {
-    int row = 0;
-    if (table.AppendRows(row, 1)) table.SetRowFromText(row, BlockText(file));
+    rows.Add(BlockText(file));
     ++blocks;
     if (!file.SkipBlockData()) {
       rc = rc::kRecordDataTruncated;
-      return false;
+      break;
     }
   }
-  if (file.GetError() == CBinaryVectorFile::kBadHeader) {
-    rc = rc::kCorruptRecordHeader;
-    return false;
-  }
-  m_nBinInfo = blocks;
-  return true;
+  if (rc == 0 && file.GetError() == CBinaryVectorFile::kBadHeader) rc = rc::kCorruptRecordHeader;
+  if (rc == 0) m_nBinInfo = blocks;
+  if (rows.FirstRefused().Any()) table.ItemRefused(L"LIST", rows.FirstRefused());
+  return FinishRows(rows, table, L"LIST", rc) && rc == 0;
 }
 
 bool CShellFile::LoadBinary(CNumMatrix& matrix, int block, int& rc) {

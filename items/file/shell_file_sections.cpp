@@ -10,6 +10,7 @@
 #include "items/file/file_table_access.h"
 #include "items/file/section_text.h"
 #include "items/file/shell_file.h"
+#include "items/table/table_row_feeder.h"
 #include "platform/files/replace_file.h"
 #include "shell/core/key_compare.h"
 #include "shell/core/return_codes.h"
@@ -92,11 +93,12 @@ bool CShellFile::LoadToTable(CFileTableAccess& table, std::wstring_view name, st
                              SRefusedItem& refused) {
   Guard guard(m_guard);
   rc = 0;
-  auto appendLine = [&table, &refused](const std::wstring& line) {
-    int row = 0;
-    if (!table.AppendRows(row, 1)) return;
-    SRefusedItem lineRefused = table.SetRowFromText(row, line);
-    if (!refused.Any()) refused = std::move(lineRefused);
+  // A table that takes no more rows stops the load: the rows it took stay
+  // (the table is not emptied first), and the rest are counted for the log.
+  CTableRowFeeder<CFileTableAccess> rows(table);
+  auto finish = [&] {
+    refused = rows.FirstRefused();
+    return FinishRows(rows, table, L"LOAD", rc);
   };
   switch (m_nType & kTypeMask) {
     case kSection: {
@@ -107,8 +109,8 @@ bool CShellFile::LoadToTable(CFileTableAccess& table, std::wstring_view name, st
       SNamedNode* header = FindHeader(SectionKey(name, value));
       if (!header) return false;
       for (SNamedNode* node = header->m_pNext; node && !IsHeader(node); node = node->m_pNext)
-        appendLine(std::wstring(node->GetKey()));
-      return true;
+        rows.Add(std::wstring(node->GetKey()));
+      return finish();
     }
     case kText: {
       if (!(m_nType & kRead)) {
@@ -123,13 +125,13 @@ bool CShellFile::LoadToTable(CFileTableAccess& table, std::wstring_view name, st
       std::wstring_view rest = std::wstring_view(m_strText).substr(m_nTextRead);
       while (!rest.empty()) {
         size_t end = rest.find_first_of(L"\r\n");
-        appendLine(std::wstring(rest.substr(0, end)));
+        rows.Add(std::wstring(rest.substr(0, end)));
         if (end == std::wstring_view::npos) break;
         size_t next = end + 1;
         if (next < rest.size() && (rest[next] == L'\r' || rest[next] == L'\n') && rest[next] != rest[end]) ++next;
         rest.remove_prefix(next);
       }
-      return true;
+      return finish();
     }
     default:
       rc = rc::kSectionOrTextFileExpected;
@@ -197,17 +199,17 @@ bool CShellFile::ListSections(CFileTableAccess& table, std::wstring_view name, s
     return false;
   }
   std::wstring key = SectionKey(name, value);
+  CTableRowFeeder<CFileTableAccess> rows(table);
   for (SNamedNode* node = m_lines.GetHead(); node; node = node->m_pNext) {
     if (!IsHeader(node)) continue;
     std::wstring_view header = node->GetKey();
     bool matches = !value.empty()  ? EqualNoCase(header, key)
                    : !name.empty() ? header.size() >= name.size() && CompareNoCase(header.data(), name.data(), name.size()) == 0
                                    : true;
-    if (!matches) continue;
-    int row = 0;
-    if (table.AppendRows(row, 1)) table.SetRowFromText(row, std::wstring(header));
+    if (matches) rows.Add(std::wstring(header));
   }
-  return true;
+  if (rows.FirstRefused().Any()) table.ItemRefused(L"LIST", rows.FirstRefused());
+  return FinishRows(rows, table, L"LIST", rc);
 }
 
 bool CShellFile::Sync() {

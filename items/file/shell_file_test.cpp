@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <iterator>
 #include <memory>
@@ -204,6 +205,52 @@ TEST_F(ShellFileTest, TextFilesAndTables) {
   ItemPtr plain = Make(CShellFile::kFile, "", rc);
   EXPECT_FALSE(plain->LoadToTable(table, L"", L"", rc, refused));
   EXPECT_EQ(rc, 220);
+}
+
+// A table that takes no more rows (memory, or the cells a table holds)
+// stops a LOAD or LIST with code 1: the rows it took stay, and the log
+// hears how many of how many lines those were.
+TEST_F(ShellFileTest, LoadAndListStopWhereTheTableTakesNoMore) {
+  Write("in.txt", "a\nb\nc\nd\ne");
+  Write("s.ini", "[s]\nx=1\ny=2\nz=3\n[t]\n[u]\n");
+  int rc = -1;
+  ItemPtr text = Make(CShellFile::kText | CShellFile::kRead, "in.txt", rc);
+  ItemPtr sections = Make(CShellFile::kSection, "s.ini", rc);
+  ItemPtr binary = Make(CShellFile::kBinary | CShellFile::kWrite, "v.bin", rc);
+  CNumMatrix block(2, 1);
+  for (int i = 0; i < 4; ++i) ASSERT_TRUE(binary->SaveBinary(&block, -1, 4, rc));
+  SRefusedItem refused;
+  struct Case {
+    const char* what;
+    std::function<bool(CFakeTable&)> run;
+    std::vector<std::wstring> rows;  // what a table of two rows keeps
+    std::wstring heard;
+  };
+  const Case cases[] = {
+      {"TEXT LOAD", [&](CFakeTable& t) { return text->LoadToTable(t, L"", L"", rc, refused); }, {L"a", L"b"},
+       L"LOAD: 2 of 5 rows taken; the table took no more"},
+      {"SECTION LOAD", [&](CFakeTable& t) { return sections->LoadToTable(t, L"s", L"", rc, refused); },
+       {L"x=1", L"y=2"}, L"LOAD: 2 of 3 rows taken; the table took no more"},
+      {"SECTION LIST", [&](CFakeTable& t) { return sections->ListSections(t, L"", L"", rc); }, {L"s", L"t"},
+       L"LIST: 2 of 3 rows taken; the table took no more"},
+      {"BINARY LIST", [&](CFakeTable& t) { return binary->ListBlocks(t, rc); }, {L"4 2 1 F64", L"4 2 1 F64"},
+       L"LIST: 2 of 4 rows taken; the table took no more"},
+  };
+  for (const Case& c : cases) {
+    CFakeTable table;
+    table.m_nAppendsLeft = 2;
+    rc = -1;
+    EXPECT_FALSE(c.run(table)) << c.what;
+    EXPECT_EQ(rc, 1) << c.what;
+    EXPECT_EQ(table.m_rows, c.rows) << c.what;
+    EXPECT_EQ(table.m_noMore, std::vector<std::wstring>{c.heard}) << c.what;
+    CFakeTable roomy;  // the same lines into a table with room: all of them, nothing heard
+    roomy.m_nAppendsLeft = 5;
+    EXPECT_TRUE(c.run(roomy)) << c.what;
+    EXPECT_EQ(rc, 0) << c.what;
+    EXPECT_TRUE(roomy.m_noMore.empty()) << c.what;
+  }
+  EXPECT_EQ(binary->GetBinInfo(), 4) << "the blocks are counted though the table took no more";
 }
 
 TEST_F(ShellFileTest, SectionFilesWriteBackWholeLines) {

@@ -241,8 +241,10 @@ bool CShellFile::FindElements(CShellTable* table, int field, std::wstring_view t
     if (!TagMatches(tag, byBase) || !TestXmlConditions(conditions, attribute)) continue;
     if (!table) return true;
     std::wstring name = SaveNewPosition();
+    // A row the table refuses, or a field that refuses the position's name,
+    // leaves the element out of the listing and the walk goes on.
     int row = AppendTableRow(*table);
-    if (row >= 0) table->SetCellText(row, field, name, nullptr);
+    if (row >= 0) (void)table->SetCellText(row, field, name, nullptr);
   }
   return false;
 }
@@ -359,8 +361,10 @@ bool CShellFile::ValidateTree(bool recurse, CShellTable* table, int flags, bool 
       text = (name.empty() ? L"PositionFailed" : name) + L' ';
     }
     text += tag + L" has an invalid " + failed;
+    // A row the table refuses leaves the finding out; the answer is false
+    // all the same.
     int row = AppendTableRow(*table);
-    if (row >= 0) table->SetCellText(row, 0, text, nullptr);
+    if (row >= 0) (void)table->SetCellText(row, 0, text, nullptr);
   }
   return false;
 }

@@ -64,10 +64,11 @@ void CShellFile::CollectElementInfo(CShellTable& table, const SExtractFields& fi
   for (int32_t row = -1; table.NextEntry(row);) {
     if (taggedOnly && !table.IsRowTagged(row)) continue;
     if (!RestorePosition(CellText(table, row, fields.m_nPosition))) continue;
-    if (fields.m_nTag >= 0) table.SetCellText(row, fields.m_nTag, m_pDocument->GetNodeName(), nullptr);
+    // A field that refuses a tag or an attribute keeps its cell.
+    if (fields.m_nTag >= 0) (void)table.SetCellText(row, fields.m_nTag, m_pDocument->GetNodeName(), nullptr);
     for (size_t n = 0; n < fields.m_names.size(); ++n)
       if (fields.m_fields[n] >= 0)
-        table.SetCellWrittenText(row, fields.m_fields[n], m_pDocument->GetAttribute(fields.m_names[n]), nullptr);
+        (void)table.SetCellWrittenText(row, fields.m_fields[n], m_pDocument->GetAttribute(fields.m_names[n]), nullptr);
   }
 }
 
@@ -92,7 +93,9 @@ void CShellFile::CollectAttributeNames(CShellTable& table, const std::vector<int
         int32_t rows = table.GetRowCount(), row = 0;
         while (row < rows && !CellText(table, row, fields[i]).empty()) ++row;
         if (row == rows) row = AppendTableRow(table);
-        if (row >= 0) table.SetCellText(row, fields[i], name, nullptr);
+        // A row the table refuses, or a field that refuses the name, leaves
+        // the name out and the walk goes on.
+        if (row >= 0) (void)table.SetCellText(row, fields[i], name, nullptr);
       }
     }
   }

@@ -316,7 +316,7 @@ bool CIpFraming::StoreText(CShellTable& table, int32_t field, const std::wstring
     error = L"Receive: invalid field type";
     return false;
   }
-  table.SetCellText(AppendRow(table), field, text, nullptr);
+  (void)table.SetCellText(AppendRow(table), field, text, nullptr);  // a field of texts takes any text
   return true;
 }
 
@@ -337,7 +337,7 @@ bool CIpFraming::StoreInteger(CShellTable& table, int32_t field, uint32_t option
     std::swprintf(text, 24, L"0x%x", static_cast<unsigned>(static_cast<uint32_t>(value)));
   else
     std::swprintf(text, 24, L"%lld", static_cast<long long>(value));
-  table.SetCellText(row, field, text, nullptr);
+  (void)table.SetCellText(row, field, text, nullptr);  // a field of texts takes any text
   return true;
 }
 

@@ -65,7 +65,9 @@ int CopyFromTable(std::span<const CommandWord> words, std::span<const OptionEntr
   int result = 0;
   for (size_t k = 0; k < rows.size(); ++k) {
     int32_t target = 0;
-    if (!TargetRow(table, replace, static_cast<int32_t>(k), target)) break;
+    // A table that takes no more rows keeps those copied so far.
+    if (!TargetRow(table, replace, static_cast<int32_t>(k), target))
+      return soft ? rc::kCannotAddEntrySoft : rc::kCannotAddEntry;
     for (const SFieldPair& pair : pairs) {
       if (numbers) {
         double value = 0.0;
@@ -74,7 +76,7 @@ int CopyFromTable(std::span<const CommandWord> words, std::span<const OptionEntr
       } else {
         std::wstring text;
         if (!source.GetCellText(rows[k], pair.m_nSource, text) || text.empty()) continue;
-        table.SetCellText(target, pair.m_nTarget, text, &result);
+        (void)table.SetCellText(target, pair.m_nTarget, text, &result);  // a refusal's code is the answer
       }
     }
   }
@@ -136,8 +138,7 @@ int ReadFromPort(CShellTable& table, const CShellData& data, int32_t entry, int3
   switch (data.GetType()) {
     case CShellData::TypeString:
       if (!EntryOrNewRow(table, entry, row)) return rc::kCannotAddEntry;
-      table.SetCellText(row, field, *data.GetString(), &code);
-      return code;
+      return table.SetCellText(row, field, *data.GetString(), &code) ? 0 : code;
     case CShellData::TypeScalar:
       if (!EntryOrNewRow(table, entry, row)) return rc::kCannotAddEntry;
       table.SetCellNumber(row, field, data.GetScalar(), &code);

@@ -138,7 +138,9 @@ std::unique_ptr<CShellTable> CShellTable::CShellTableFromData(CShell* shell, con
   table->m_fields[0].m_strName = prefix;
   if (const std::wstring* text = value.GetString()) {
     int32_t row = 0;
-    if (table->AppendRows(row, 1)) table->SetCellText(row, 0, *text, nullptr);
+    if (!table->AppendRows(row, 1)) return nullptr;  // a table without the text is none of it
+    // A STRING field takes any text.
+    (void)table->SetCellText(row, 0, *text, nullptr);
   }
   return table;
 }

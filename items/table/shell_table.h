@@ -125,11 +125,11 @@ class CShellTable : public CItem, public CShellItem, public CTableNumberReader {
   bool AreFieldsText(int32_t first, int32_t count) const;
   bool AreFieldsNumeric(int32_t first, int32_t count) const;
   // False too when the rows' cells would take more than a matrix may.
-  bool AppendRows(int32_t& firstRow, int32_t count);
+  [[nodiscard]] bool AppendRows(int32_t& firstRow, int32_t count);
   // Appends rows that are entries of the present view (tagged when ranged).
-  bool AppendEntryRows(int32_t& firstRow, int32_t count);
+  [[nodiscard]] bool AppendEntryRows(int32_t& firstRow, int32_t count);
   // Appends entry rows until the entry exists; false when that failed.
-  bool AppendUpTo(int32_t entry);
+  [[nodiscard]] bool AppendUpTo(int32_t entry);
   // Whether count more rows stay within what a matrix may take.
   bool HoldsMoreRows(int64_t count) const;
   // Why the entry cannot be made, when the rows up to it would be more than
@@ -195,11 +195,11 @@ class CShellTable : public CItem, public CShellItem, public CTableNumberReader {
   void FormatRow(int32_t row, std::wstring& text) const;
 
   // Cells.
-  bool SetCellText(int32_t row, int32_t slot, const std::wstring& text, int* code);
+  [[nodiscard]] bool SetCellText(int32_t row, int32_t slot, const std::wstring& text, int* code);
   // SetCellText of a text the program wrote for a cell (row text, XML): a
   // NUMBER field also takes back what numbers that are not finite are
   // written as ("inf", "-inf", "nan"), which commands do not take.
-  bool SetCellWrittenText(int32_t row, int32_t slot, const std::wstring& text, int* code);
+  [[nodiscard]] bool SetCellWrittenText(int32_t row, int32_t slot, const std::wstring& text, int* code);
   // One field-value pair of a row: the slot (negative for no field) and the
   // text (none for an empty one).
   struct SCellText {
@@ -210,7 +210,7 @@ class CShellTable : public CItem, public CShellItem, public CTableNumberReader {
   // A row's cells from up to kMaxCellTexts pairs, all or none: the first
   // pair that SetCellText would refuse stops them with its code before any
   // cell is written.
-  bool SetCellTexts(int32_t row, std::span<const SCellText> cells, int* code);
+  [[nodiscard]] bool SetCellTexts(int32_t row, std::span<const SCellText> cells, int* code);
   bool SetCellNumber(int32_t row, int32_t slot, double value, int* code);
   bool GetCellText(int32_t row, int32_t slot, std::wstring& text) const;
   // Takes a row number like every cell operation; in the normal view that
@@ -225,7 +225,7 @@ class CShellTable : public CItem, public CShellItem, public CTableNumberReader {
   // Data text.
   // The first item the row's fields did not take (their cells left as they
   // were); none when all were taken.
-  SRefusedItem SetRowFromText(int32_t row, const std::wstring& text);
+  [[nodiscard]] SRefusedItem SetRowFromText(int32_t row, const std::wstring& text);
   // What SetRowFromText stores in the first field of an untagged table:
   // the first item of the text, without surrounding blanks.
   std::wstring_view FirstItemOfRowText(std::wstring_view text) const;

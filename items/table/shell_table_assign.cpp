@@ -1,6 +1,7 @@
 #include <algorithm>
 #include <atomic>
 
+#include "items/table/refused_item.h"
 #include "items/table/shell_table.h"
 #include "items/table/table_clipboard.h"
 #include "items/table/table_shell_links.h"
@@ -164,7 +165,10 @@ int CShellTable::AssignText(std::span<const std::wstring> indexes, const std::ws
   int32_t row = 0;
   if (!EntryToRow(row, entry)) return 0;
   if (!withField) {
-    SetRowFromText(row, text);
+    // Items the fields do not take keep their cells, as LOAD's do: the log
+    // names the first.
+    if (const SRefusedItem refused = SetRowFromText(row, text); refused.Any() && GetShell())
+      LogRefusedItem(*GetShell(), L"assignment to a table row", *this, refused);
     return 0;
   }
   // A text the cell cannot take answers as SET does: the cell keeps its
@@ -192,8 +196,13 @@ bool CShellTable::PasteFromClipboard(bool replace, bool emptyAfter, int* code) {
     const size_t next = end == std::wstring::npos ? text.size() : end + 2;
     if (end == std::wstring::npos) end = text.size();
     int32_t row = 0;
-    if (!AppendEntryRows(row, 1)) break;
-    SetRowFromText(row, text.substr(start, end - start));
+    // A table that takes no more rows keeps those pasted so far.
+    if (!AppendEntryRows(row, 1)) {
+      if (code) *code = rc::kCannotAddEntry;
+      return false;
+    }
+    if (const SRefusedItem refused = SetRowFromText(row, text.substr(start, end - start)); refused.Any() && GetShell())
+      LogRefusedItem(*GetShell(), L"PASTE into a table", *this, refused);
     start = next;
   }
   return true;

@@ -104,9 +104,9 @@ TEST(ShellTable, RangedViewHidesUntaggedRows) {
 TEST(ShellTable, CopiesKeepTagsFieldsAndSettings) {
   auto table = MakeTable({{kFieldString, L"s"}, {kFieldNum, L"n"}});
   table->SetIOSettings(1, nullptr, nullptr, nullptr, nullptr);
-  table->SetRowFromText(AddRow(*table, L""), L"0=a;1=1");
-  table->SetRowFromText(AddRow(*table, L""), L"0=b;1=2");
-  table->SetRowFromText(AddRow(*table, L""), L"0=c;1=3");
+  EXPECT_FALSE(table->SetRowFromText(AddRow(*table, L""), L"0=a;1=1").Any());
+  EXPECT_FALSE(table->SetRowFromText(AddRow(*table, L""), L"0=b;1=2").Any());
+  EXPECT_FALSE(table->SetRowFromText(AddRow(*table, L""), L"0=c;1=3").Any());
   table->SetRowTag(0, 1, nullptr);
   table->SetRowTag(2, 1, nullptr);
   table->SetRanged(1);

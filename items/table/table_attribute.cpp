@@ -6,6 +6,8 @@
 #include "shell/core/keyword_table.h"
 #include "shell/core/shell.h"
 #include "shell/items/item_attribute.h"
+#include "shell/items/item_lock_guard.h"
+#include "shell/values/num_matrix.h"
 #include "shell/values/number_parser.h"
 
 namespace {
@@ -102,9 +104,15 @@ int32_t RowOfEntry(const CShellTable& table, const std::wstring& text) {
   return nRow;
 }
 
+// A table without numbers there reads as an empty text; numbers that memory
+// could not hold go to the statement to answer.
 void Temporary(CShell& shell, const CShellTable& table, int nEntry, int nField, std::wstring& text) {
   std::wstring name;
-  if (shell.AddNumericTempFromTable(name, &table, nEntry, nField)) text = name;
+  const unsigned failures = CNumMatrix::AllocationFailures();
+  if (shell.AddNumericTempFromTable(name, &table, nEntry, nField))
+    text = name;
+  else
+    CNumMatrix::ThrowIfAllocationFailedSince(failures);
 }
 
 void ReadRowForm(CShell& shell, const CShellTable& table, int nCount, const std::wstring* pArgs, std::wstring& text) {
@@ -173,7 +181,7 @@ void Describe(const CShellTable& table, std::wstring& text) {
 
 void ReadTableAttribute(CShell& shell, std::wstring& text, int nCount, const std::wstring* pArgs, CShellTable& table) {
   static const KeywordTable keywords(kTableKeywords);
-  bool bAlreadyOwner = table.Lock(LockOwnerOf(shell), false);
+  CItemLockGuard lock(&shell, &table);  // released too when memory runs out
   if (nCount == kDescribeItem || !pArgs) {
     Describe(table, text);
   } else if (nCount >= 1) {
@@ -183,5 +191,4 @@ void ReadTableAttribute(CShell& shell, std::wstring& text, int nCount, const std
     else
       ReadRowForm(shell, table, nCount, pArgs, text);
   }
-  table.Unlock(bAlreadyOwner);
 }

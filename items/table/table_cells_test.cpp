@@ -113,7 +113,7 @@ TEST(TableCells, BulkNumbersFollowTheView) {
     table.DefineField(false, nullptr, 0, kFieldInt, L"i", 0, 0);
     table.DefineField(false, nullptr, 2, kFieldNum, L"n", 0, 0);
     int32_t row = 0;
-    table.AppendRows(row, 4);
+    EXPECT_TRUE(table.AppendRows(row, 4));
     table.SetRowTag(1, 1, nullptr);
     table.SetRowTag(3, 1, nullptr);
     table.SetRanged(1);
@@ -179,9 +179,9 @@ TEST(TableCells, CellsTheDataTextCannotCarry) {
     const std::wstring lsep = c.lsep;
     table->SetIOSettings(c.tagged, &lsep, nullptr, nullptr, nullptr);
     int32_t row = 0;
-    table->AppendRows(row, 1);
-    table->SetCellText(row, 0, c.s, nullptr);
-    table->SetCellText(row, 1, c.t, nullptr);
+    EXPECT_TRUE(table->AppendRows(row, 1));
+    EXPECT_TRUE(table->SetCellText(row, 0, c.s, nullptr));
+    EXPECT_TRUE(table->SetCellText(row, 1, c.t, nullptr));
     EXPECT_EQ(table->FindLostCell(row, nullptr), c.lost) << c.lsep << " [" << c.s << "|" << c.t << "]";
   }
   auto table = MakeTable({{kFieldString, L"s"}, {kFieldString, L"t"}});
@@ -206,7 +206,7 @@ TEST(TableCells, NonFiniteNumbersReadBack) {
   for (const uint32_t kind : {CShellTable::kExtended, CShellTable::kParameter}) {
     auto table = MakeTable({{kFieldNum, L"n"}, {kFieldNum, L"m"}, {kFieldNum, L"k"}}, kind);
     int32_t row = 0;
-    table->AppendRows(row, 1);
+    EXPECT_TRUE(table->AppendRows(row, 1));
     table->SetCellNumber(row, 0, HUGE_VAL, nullptr);
     table->SetCellNumber(row, 1, -HUGE_VAL, nullptr);
     table->SetCellNumber(row, 2, -std::nan(""), nullptr);

@@ -23,7 +23,7 @@ TEST(TableLock, SnapshotRestoresOrderTagsAndViewButKeepsValues) {
   table->ModifyAllRows(2);
   table->SetRanged(1);
   table->SetMode(0);
-  table->SetCellText(2, 1, L"changed", nullptr);  // row "3" after the sort
+  EXPECT_TRUE(table->SetCellText(2, 1, L"changed", nullptr));  // row "3" after the sort
   int32_t row = 0;
   EXPECT_FALSE(table->AppendRows(row, 1));
   table->ModifyAllRows(-1);
@@ -48,7 +48,7 @@ TEST(TableLock, ParameterSnapshotKeepsEveryRowsValues) {
   table.DefineField(false, nullptr, 1, kFieldNum, L"v", 0, 0);
   for (int k = 0; k < 8; ++k) {
     int32_t row = 0;
-    table.AppendRows(row, 1);
+    EXPECT_TRUE(table.AppendRows(row, 1));
     table.SetCellNumber(row, 0, (k * 5) % 8, nullptr);
     table.SetCellNumber(row, 1, 100 + (k * 5) % 8, nullptr);
   }

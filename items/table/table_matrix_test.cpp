@@ -61,7 +61,7 @@ TEST(TableMatrix, EditsBetweenReadsShowInTheNextReadOnly) {
 
   int32_t row = 0;
   ASSERT_TRUE(table->AppendRows(row, 1));
-  table->SetRowFromText(row, L"30;31");
+  EXPECT_FALSE(table->SetRowFromText(row, L"30;31").Any());
   const CNumMatrix grown = Read(*table);
   EXPECT_EQ(Text(grown), L"0 1;99 11;20 77;30 31");
   // The first read after growing drops the spare rows; later reads share.

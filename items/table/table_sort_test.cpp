@@ -76,7 +76,7 @@ TEST(TableSort, ParameterRowsKeepTheirValuesAndTags) {
   table.DefineField(false, nullptr, 1, kFieldNum, L"b", 0, 0);
   for (int k = 0; k < 200; ++k) {
     int32_t row = 0;
-    table.AppendRows(row, 1);
+    EXPECT_TRUE(table.AppendRows(row, 1));
     table.SetCellNumber(row, 0, (k * 37) % 11, nullptr);
     table.SetCellNumber(row, 1, k, nullptr);
     table.SetRowTag(row, k % 3 == 0, nullptr);
@@ -128,7 +128,7 @@ TEST(TableSearch, FindNextRow) {
   CShellTable parameter(nullptr, 1, CShellTable::kParameter, 0, 0);
   parameter.DefineField(false, nullptr, 0, kFieldNum, L"v", 0, 0);
   int32_t row = 0;
-  parameter.AppendRows(row, 2);
+  EXPECT_TRUE(parameter.AppendRows(row, 2));
   row = -1;
   EXPECT_FALSE(parameter.FindNextRow(row, false, 0, nullptr, false));
 }

@@ -33,11 +33,13 @@ inline std::unique_ptr<CShellTable> MakeTable(std::initializer_list<std::pair<in
   return table;
 }
 
-// Appends a row filled from a data text; returns its row number.
+// Appends a row filled from a data text; returns its row number, -1 when
+// the table took no row (the caller's checks of its cells then fail, as they
+// do for an item the fields did not take).
 inline int32_t AddRow(CShellTable& table, const std::wstring& text) {
   int32_t row = 0;
-  table.AppendRows(row, 1);
-  table.SetRowFromText(row, text);
+  if (!table.AppendRows(row, 1)) return -1;
+  (void)table.SetRowFromText(row, text);
   return row;
 }
 

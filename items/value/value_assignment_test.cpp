@@ -72,9 +72,9 @@ TEST_F(ValueAssignmentTest, ATablesNumbersAndTextFieldsComeOverAsBefore) {
   mixed->DefineField(false, nullptr, 0, kFieldString, L"s", 0, 0);
   mixed->DefineField(false, nullptr, 1, kFieldNum, L"x", 0, 0);
   int32_t row = 0;
-  mixed->AppendRows(row, 2);
-  mixed->SetRowFromText(0, L"a;1.5");
-  mixed->SetRowFromText(1, L"b;2.5");
+  EXPECT_TRUE(mixed->AppendRows(row, 2));
+  EXPECT_FALSE(mixed->SetRowFromText(0, L"a;1.5").Any());
+  EXPECT_FALSE(mixed->SetRowFromText(1, L"b;2.5").Any());
   m_shell.m_shell.AddItem(L"m", mixed, 0);
   EXPECT_EQ(AssignWholeValue(m_shell.m_shell, *m_pValue, m_shell.m_shell.FindItemNode(L"m"), L""), 0);
   const CNumMatrix out = Read(*m_pValue);

@@ -5,6 +5,7 @@
 #include "shell/core/shell.h"
 #include "shell/items/data_text.h"
 #include "shell/items/item_attribute.h"
+#include "shell/values/num_matrix.h"
 #include "shell/values/number_parser.h"
 #include "shell/values/number_text.h"
 #include "shell/values/shell_data.h"
@@ -136,7 +137,11 @@ void ReadElement(CShell& shell, const CShellData& data, int nCount, const std::w
     return;
   }
   std::wstring name;
-  if (shell.AddNumericTempFromValue(name, &data, nRow, nColumn)) text = name;
+  const unsigned failures = CNumMatrix::AllocationFailures();
+  if (shell.AddNumericTempFromValue(name, &data, nRow, nColumn))
+    text = name;
+  else
+    CNumMatrix::ThrowIfAllocationFailedSince(failures);  // numbers memory could not hold are no empty text
 }
 
 const wchar_t* StateWord(int nState) {
@@ -158,8 +163,16 @@ void Describe(CShellValue& value, const CShellData* pData, std::wstring& text) {
 
 void ReadValueAttribute(CShell& shell, std::wstring& text, int nCount, const std::wstring* pArgs,
                         CShellValue& value) {
-  bool bWasLocked = value.IsLocked();
-  const CShellData* pData = value.LockData(false);
+  // Released too when memory runs out in the read.
+  struct SDataHold {
+    CShellValue& m_value;
+    bool m_bWasLocked = m_value.IsLocked();
+    const CShellData* m_pData = m_value.LockData(false);
+    ~SDataHold() {
+      if (!m_bWasLocked) m_value.UnlockData(false);
+    }
+  } hold{value};
+  const CShellData* pData = hold.m_pData;
   if (nCount == kDescribeItem || !pArgs) {
     Describe(value, pData, text);
   } else if (nCount >= 1 && !pArgs[0].empty() && pArgs[0][0] == L'!') {
@@ -168,7 +181,6 @@ void ReadValueAttribute(CShell& shell, std::wstring& text, int nCount, const std
   } else if (nCount >= 1 && pData && pData->GetType() != CShellData::TypeEmpty) {
     ReadElement(shell, *pData, nCount, pArgs, text);
   }
-  if (!bWasLocked) value.UnlockData(false);
 }
 
 bool GetValueItemText(CShellValue& value, std::wstring& text) {

@@ -1,8 +1,11 @@
 #include "library/commands/constants_command.h"
 
+#include "items/table/refused_item.h"
 #include "items/table/shell_table.h"
+#include "items/table/table_row_feeder.h"
 #include "library/commands/constant_lists.h"
 #include "shell/core/font_family_names.h"
+#include "shell/core/return_codes.h"
 #include "shell/core/shell.h"
 #include "shell/core/tool_buttons.h"
 #include "shell/language/builtin_command_names.h"
@@ -32,17 +35,20 @@ CShellTable* FindTable(CShell& shell, std::wstring_view name) {
   return shell.FindItemOf<CShellTable>(name);
 }
 
-std::wstring FillTable(CShell& shell, CShellTable& table, const std::vector<std::wstring>& words) {
+// The words as the table's rows, its count as the result; a table that
+// takes no more keeps the rows it took, and the command answers 1.
+int32_t FillTable(CShell& shell, CShellTable& table, const std::wstring& name, const std::vector<std::wstring>& words,
+                  std::wstring& result) {
   table.Lock(LockOwnerOf(shell), false);
   table.ModifyAllRows(-1);
-  for (const std::wstring& word : words) {
-    int32_t row = 0;
-    if (!table.AppendRows(row, 1)) break;
-    table.SetCellText(row, 0, word, nullptr);
-  }
-  std::wstring count = std::to_wstring(table.GetEntryCount());
+  CTableRowFeeder<CShellTable> rows(table);
+  for (const std::wstring& word : words) rows.AddCell(0, word);
+  result = std::to_wstring(table.GetEntryCount());
+  LogRefusedItem(shell, L"CONSTANTS into table " + name, table, rows.FirstRefused());
   table.Unlock(false);
-  return count;
+  if (rows.TookAll()) return 0;
+  result.clear();
+  return shell.SetReturnReason(rc::kOutOfMemory, L"CONSTANTS: " + rows.Shortfall());
 }
 
 }  // namespace
@@ -76,8 +82,7 @@ int32_t ConstantsCommand(CShell& shell, int32_t argc, std::span<CommandWord> arg
   const std::vector<std::wstring> words = ConstantWords(nKind);
   if (argc > 1)
     if (CShellTable* pTable = FindTable(shell, argv[1].m_strText)) {
-      result = FillTable(shell, *pTable, words);
-      return 0;
+      return FillTable(shell, *pTable, argv[1].m_strText, words, result);
     }
   result = JoinWords(words, nKind < 0 || ConstantKinds()[nKind].m_eSource == EConstantSource::kWords);
   return 0;

@@ -141,7 +141,7 @@ TEST(ZeqConstantsCommand, FillsATableReplacingItsRows) {
   auto* pTable = new CShellTable(&shell, 1, 0, 0, 0);
   ASSERT_TRUE(shell.AddItem(L"words", pTable, CShell::kTable));
   int32_t row = 0;
-  pTable->AppendRows(row, 3);
+  EXPECT_TRUE(pTable->AppendRows(row, 3));
   SCommandOutcome outcome = RunCommand(shell, L"ZEQCONSTANTS", {L"LINESTYLE", L"words"});
   EXPECT_EQ(outcome.m_nCode, 0);
   EXPECT_EQ(outcome.m_strValue, L"3");

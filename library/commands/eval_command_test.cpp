@@ -56,7 +56,7 @@ TEST_F(EvalCommandTest, TablesAreOperandsAndTheTemporaryCarriesTheDepth) {
   CShellTable* table = Table(L"t");
   for (double value : {1.0, 2.0, 3.0}) {
     int32_t row = 0;
-    table->AppendRows(row, 1);
+    EXPECT_TRUE(table->AppendRows(row, 1));
     table->SetCellNumber(row, 0, value, nullptr);
   }
   m_shell.SetDepth(3);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <utility>
 
+#include "items/table/refused_item.h"
 #include "library/commands/builtin_command_table.h"
 #include "library/commands/table_item.h"
 #include "library/interpreter/frame.h"
@@ -27,8 +28,8 @@ std::wstring EntryText(CShell& shell, int32_t argc, std::span<CommandWord> argv)
 }
 
 // The text moves to the top of the history: a row that matches it goes,
-// a new first row takes it.
-void AddToHistory(CShell& shell, CShellTable& table, const std::wstring& text) {
+// a new first row takes it. False when the table took no new row.
+bool AddToHistory(CShell& shell, CShellTable& table, const std::wstring& text) {
   CTableItemLock lock(table, shell);
   std::wstring cell;
   for (int32_t row = 0; row < table.GetRowCount(); ++row) {
@@ -39,8 +40,12 @@ void AddToHistory(CShell& shell, CShellTable& table, const std::wstring& text) {
   }
   table.Sort(0, nullptr, nullptr, false);
   int32_t row = 0;
-  if (table.AppendRows(row, 1)) table.SetCellText(row, 0, text, nullptr);
+  const bool appended = table.AppendRows(row, 1);
+  // A plain text takes any text; the first field of another table may not.
+  if (appended && !table.SetCellText(row, 0, text, nullptr))
+    LogRefusedItem(shell, L"INTERPRET into a history table", table, {row, 0, text});
   table.Sort(0, nullptr, nullptr, false);
+  return appended;
 }
 
 }  // namespace
@@ -74,6 +79,13 @@ int32_t InterpretCommand(CShell& shell, int32_t argc, std::span<CommandWord> arg
   if (!bParsed) return 0;
   shell.SetPendingResult(optional.empty() ? std::wstring(L"IRES") : optional[0].m_strText);
   if (optional.size() > 1)
-    if (CShellTable* pHistory = FindTableItem(shell, optional[1].m_strText)) AddToHistory(shell, *pHistory, text);
+    if (CShellTable* pHistory = FindTableItem(shell, optional[1].m_strText);
+        pHistory && !AddToHistory(shell, *pHistory, text)) {
+      // The text runs all the same; the statement it runs sets RC next, so
+      // the log says what the history lost.
+      const std::wstring why = L"INTERPRET: the history table " + optional[1].m_strText + L" took no more rows";
+      shell.LogLine(why);
+      return shell.SetReturnReason(rc::kOutOfMemory, why);
+    }
   return 0;
 }

@@ -13,8 +13,8 @@ class InterpreterCommandsTest : public CommandTest {};
 TEST_F(InterpreterCommandsTest, WithoutFrame) {
   ASSERT_EQ(Run(L"NEW TABLE history"), 0);
   int32_t row = 0;
-  Table(L"history")->AppendRows(row, 2);
-  Table(L"history")->SetCellText(1, 0, L"SET x 5", nullptr);
+  EXPECT_TRUE(Table(L"history")->AppendRows(row, 2));
+  EXPECT_TRUE(Table(L"history")->SetCellText(1, 0, L"SET x 5", nullptr));
   m_shell.SetVariable(L"blank", L"  ");
   m_shell.SetVariable(L"command", L"SET x 5");
 

@@ -189,7 +189,7 @@ TEST(IpItemPeers, AMessageLargerThanMemoryIsRefused) {
   ASSERT_TRUE(big->AppendRows(row, 16));
   const std::wstring text(size_t{1} << 20, L'x');
   int code = 0;
-  for (int32_t r = 0; r < 16; ++r) big->SetCellText(r, 0, text, &code);
+  for (int32_t r = 0; r < 16; ++r) EXPECT_TRUE(big->SetCellText(r, 0, text, &code));
   shell->AddItem(L"big", big, CShell::kTable);
   g_nLargestAllocation = std::size_t{8} << 20;
   const std::vector<std::wstring> lines = fixture.Run(L"bigsend " + peer.Port());

@@ -26,13 +26,14 @@ int32_t FormatTable(CShell& shell, CShellFile& file, std::span<CommandWord> argv
     if (taggedOnly && !table->IsRowTagged(row)) continue;
     std::wstring name;
     if (!table->GetCellText(row, positionField, name)) continue;
-    if (forget || pathField == positionField) table->SetCellText(row, positionField, L"", nullptr);
+    // The fields hold texts (the position's name was read as one): they
+    // take a path and the empty text.
+    if (forget || pathField == positionField) (void)table->SetCellText(row, positionField, L"", nullptr);
     std::wstring path;
-    if (file.RestorePosition(name) && file.GetIdPath(path)) {
-      table->SetCellText(row, pathField, path, nullptr);
+    if (file.RestorePosition(name) && file.GetIdPath(path) && table->SetCellText(row, pathField, path, nullptr)) {
       ++count;
     } else {
-      table->SetCellText(row, pathField, L"", nullptr);
+      (void)table->SetCellText(row, pathField, L"", nullptr);
     }
     if (forget) file.RemovePosition(name, false);
   }

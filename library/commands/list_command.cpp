@@ -1,7 +1,10 @@
 #include "library/commands/list_command.h"
 
 #include <functional>
+#include <optional>
 
+#include "items/table/refused_item.h"
+#include "items/table/table_row_feeder.h"
 #include "library/commands/table_item.h"
 #include "shell/core/return_codes.h"
 #include "shell/core/shell_env.h"
@@ -85,10 +88,15 @@ int32_t ListCommand(CShell& shell, int32_t argc, std::span<CommandWord> argv, st
     ParseOnOff(argv[3].m_strText, clear);
     if (clear) table->ModifyAllRows(-1);
   }
-  const NameSink sink = [table, slot](const std::wstring& name) {
-    int32_t row = 0;
-    if (table && table->AppendRows(row, 1)) table->SetCellText(row, slot, name, nullptr);
+  std::optional<CTableRowFeeder<CShellTable>> rows;
+  if (table) rows.emplace(*table);
+  const NameSink sink = [&rows, slot](const std::wstring& name) {
+    if (rows) rows->AddCell(slot, name);
   };
-  result = std::to_wstring(ListKind(shell, mode, sink));
+  const int32_t count = ListKind(shell, mode, sink);
+  if (rows) LogRefusedItem(shell, L"LIST into table " + argv[1].m_strText, *table, rows->FirstRefused());
+  // A table that took no more keeps the rows it took.
+  if (rows && !rows->TookAll()) return shell.SetReturnReason(rc::kOutOfMemory, L"LIST: " + rows->Shortfall());
+  result = std::to_wstring(count);
   return 0;
 }

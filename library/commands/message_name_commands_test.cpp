@@ -29,7 +29,7 @@ TEST_F(MessageAndNameCommandsTest, EmsgLines) {
 TEST_F(MessageAndNameCommandsTest, EmsgFillsATableWithEveryCode) {
   ASSERT_EQ(Run(L"NEW TABLE codes"), 0);
   int32_t row = 0;
-  Table(L"codes")->AppendRows(row, 3);
+  EXPECT_TRUE(Table(L"codes")->AppendRows(row, 3));
   EXPECT_EQ(Run(L"EMSG codes"), 0);
   EXPECT_EQ(m_strValue, L"codes");
   CShellTable* table = Table(L"codes");

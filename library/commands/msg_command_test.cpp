@@ -180,9 +180,9 @@ TEST_F(MsgCommandTest, MenuDefinesPopupsAndShowsOrRemovesTheMenuBar) {
   auto* pTable = new CShellTable(&shell, 1, 0, 0, 0);
   ASSERT_TRUE(shell.AddItem(L"items", pTable, CShell::kTable));
   int32_t row = 0;
-  pTable->AppendRows(row, 2);
-  pTable->SetCellText(0, 0, L"Load", nullptr);
-  pTable->SetCellText(1, 0, L"Save", nullptr);
+  EXPECT_TRUE(pTable->AppendRows(row, 2));
+  EXPECT_TRUE(pTable->SetCellText(0, 0, L"Load", nullptr));
+  EXPECT_TRUE(pTable->SetCellText(1, 0, L"Save", nullptr));
 
   struct Case {
     std::initializer_list<std::wstring> words;

@@ -155,7 +155,7 @@ TEST_F(NewCommandTest, CopiesOfTablesAndSoundFileSegments) {
   CShellTable* source = Table(L"s");
   for (int k = 0; k < 3; ++k) {
     int32_t row = 0;
-    source->AppendRows(row, 1);
+    EXPECT_TRUE(source->AppendRows(row, 1));
     source->SetCellNumber(row, 0, k, nullptr);
   }
   source->SetRowTag(1, 1, nullptr);

@@ -104,9 +104,9 @@ TEST_F(ReadCommandsTest, ReadtabReadsRowsCellsAndFieldDescriptions) {
   pTable->DefineField(false, nullptr, 0, kFieldString, L"name", 0, 0);
   pTable->DefineField(false, nullptr, 1, kFieldInt, L"count", 0, 0);
   int32_t nRow = 0;
-  pTable->AppendRows(nRow, 2);
-  pTable->SetRowFromText(0, L"apple;3");
-  pTable->SetRowFromText(1, L"pear;7");
+  EXPECT_TRUE(pTable->AppendRows(nRow, 2));
+  EXPECT_FALSE(pTable->SetRowFromText(0, L"apple;3").Any());
+  EXPECT_FALSE(pTable->SetRowFromText(1, L"pear;7").Any());
   m_shell.AddItem(L"tab", pTable, 0);
   std::wstring description;
   pTable->GetFieldFormatText(1, description);

@@ -16,11 +16,11 @@ class TableCommandsTest : public CommandTest {
     ASSERT_EQ(Run(L"NEW TABLE t * String:name Integer:n"), 0);
     int32_t row = 0;
     for (const wchar_t* text : {L"apple 1", L"Banana 2", L"apricot 1", L"cherry 3"}) {
-      Table(L"t")->AppendRows(row, 1);
+      EXPECT_TRUE(Table(L"t")->AppendRows(row, 1));
       const std::wstring line(text);
       const size_t blank = line.find(L' ');
-      Table(L"t")->SetCellText(row, 0, line.substr(0, blank), nullptr);
-      Table(L"t")->SetCellText(row, 1, line.substr(blank + 1), nullptr);
+      EXPECT_TRUE(Table(L"t")->SetCellText(row, 0, line.substr(0, blank), nullptr));
+      EXPECT_TRUE(Table(L"t")->SetCellText(row, 1, line.substr(blank + 1), nullptr));
     }
   }
 };
@@ -59,8 +59,8 @@ TEST_F(TableCommandsTest, FindWalksTheMatches) {
 TEST_F(TableCommandsTest, FindInAPlainTableSearchesItsOnlyField) {
   ASSERT_EQ(Run(L"NEW TABLE p"), 0);
   int32_t row = 0;
-  Table(L"p")->AppendRows(row, 2);
-  Table(L"p")->SetCellText(1, 0, L"here", nullptr);
+  EXPECT_TRUE(Table(L"p")->AppendRows(row, 2));
+  EXPECT_TRUE(Table(L"p")->SetCellText(1, 0, L"here", nullptr));
   EXPECT_EQ(Run(L"FIND p * whatever here"), 0);
   EXPECT_EQ(m_strValue, L"1");
 }

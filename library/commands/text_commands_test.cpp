@@ -150,9 +150,9 @@ TEST_F(TextCommandsTest, VariableOptionsReadTheVariablesText) {
 TEST_F(TextCommandsTest, TranslateReadsATableEntry) {
   auto* pTable = new CShellTable(&m_shell, 1, 0, 0, 0);
   int32_t nRow = 0;
-  pTable->AppendRows(nRow, 2);
-  pTable->SetCellText(0, 0, L"first line", nullptr);
-  pTable->SetCellText(1, 0, L"second line", nullptr);
+  EXPECT_TRUE(pTable->AppendRows(nRow, 2));
+  EXPECT_TRUE(pTable->SetCellText(0, 0, L"first line", nullptr));
+  EXPECT_TRUE(pTable->SetCellText(1, 0, L"second line", nullptr));
   m_shell.AddItem(L"tab", pTable, 0);
   Check({
       {L"TRANSLATE", {L"/T", L"tab", L"1", L"line", L"row"}, 0, L"second row"},

@@ -73,9 +73,11 @@ int32_t WriteToLog(CShell& shell, std::span<CommandWord> words, std::span<const 
   CShellLog& log = pEnv->GetLog();
   if (HasOption(options, L"Cc")) log.Clear();
   log.m_strText = text;
-  log.Post();
+  // Without the master window (before it exists, after it closed) there is
+  // no log to tell.
+  (void)log.Post();
   log.m_strText.clear();
-  for (int i = CountLineBreaks(options); i > 0; --i) log.Post();
+  for (int i = CountLineBreaks(options); i > 0; --i) (void)log.Post();
   return 0;
 }
 

@@ -45,7 +45,7 @@ void CShellEvalResolver::WriteLog(const std::wstring& text) {
   platform::CriticalSectionLock lock(env->GetLock());
   CShellLog& log = env->GetLog();
   log.m_strText = text;
-  log.Post();
+  (void)log.Post();  // without the master window there is no log to tell
   log.m_strText.clear();
 }
 

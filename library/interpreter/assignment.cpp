@@ -65,7 +65,7 @@ void Assign(CShell& shell, const std::wstring& target, std::wstring& value) {
       return;
     }
     // An item takes the number as the numeric temporary EVAL would have made.
-    shell.AddNumericTemp(value, CNumMatrix(dScalar));
+    (void)shell.AddNumericTemp(value, CNumMatrix(dScalar));  // a 1 x 1 matrix is never refused as empty
   }
   SItemNode* pSource = FindSourceItem(shell, value);
   if (!pSource) pSource = ReadSourcePort(shell, value, target);

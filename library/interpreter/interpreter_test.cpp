@@ -118,8 +118,8 @@ EXIT 0
   auto* t = new CShellTable(shell, 1, 0u, 10, 10);
   int32_t row = 0;
   int code = 0;
-  t->AppendRows(row, 3);
-  t->SetCellText(0, 0, L"1", &code);
+  EXPECT_TRUE(t->AppendRows(row, 3));
+  EXPECT_TRUE(t->SetCellText(0, 0, L"1", &code));
   shell->AddItem(L"t", t, CShell::kTable);
   shell->AddItem(L"t2", new CShellTable(shell, 1, 0u, 10, 10), CShell::kTable);
   Lines expected = {L"t := t gives 179", L"x := t stores t", L"t2 now has 3 entries", L"cell 0"};
@@ -232,7 +232,7 @@ TEST(InterpreterServices, WaveItemsHeldByReadersAreNotDeleted) {
 TEST(InterpreterServices, CountTexts) {
   CShellTable simple(nullptr, 1, 0u, 10, 10);
   int32_t row = 0;
-  simple.AppendRows(row, 2);
+  EXPECT_TRUE(simple.AppendRows(row, 2));
   CShellTable extended(nullptr, 3, CShellTable::kExtended, 10, 10);
   CShellValue vector(nullptr, false, 0, 0, false);
   ASSERT_EQ(vector.SetFromArguments(std::vector<std::wstring>{L"4"}, 2), 0);

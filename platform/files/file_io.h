@@ -13,7 +13,7 @@ namespace platform {
 // or a pipe opened so) is waited for while it takes no more; the program's
 // end signal ends that wait (false, errno EINTR), so that a reader that
 // stops reading never holds the program's end.
-bool WriteAll(int fd, std::string_view bytes);
+[[nodiscard]] bool WriteAll(int fd, std::string_view bytes);
 // Reads at the offset without moving the descriptor's position.
 bool ReadAllAt(int fd, int64_t offset, char* buffer, size_t n);
 // Reads a stream (a device, a FIFO, a pipe) to its end and appends what it

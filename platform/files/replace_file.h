@@ -19,7 +19,7 @@ namespace platform {
 // once, ENXIO), and whatever a plain write refuses
 // (a folder, a file that may not be written) is refused. false with errno
 // set when the file could not be written.
-bool ReplaceFileContent(const std::string& path, std::string_view content);
+[[nodiscard]] bool ReplaceFileContent(const std::string& path, std::string_view content);
 
 // The same with the content written by a function, in order, to the
 // descriptor of the new file (open for reading too), or of the file itself
@@ -29,6 +29,7 @@ bool ReplaceFileContent(const std::string& path, std::string_view content);
 // file, unless the function failed in place after writing part of it.
 // nBytes, the bytes the function writes where the caller knows them (else
 // -1), is for the end's word on a file written in place that it cut short.
-bool ReplaceFileWith(const std::string& path, const std::function<bool(int fd)>& write, int64_t nBytes = -1);
+[[nodiscard]] bool ReplaceFileWith(const std::string& path, const std::function<bool(int fd)>& write,
+                                   int64_t nBytes = -1);
 
 }  // namespace platform

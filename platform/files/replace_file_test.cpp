@@ -161,7 +161,8 @@ TEST_F(ReplaceFileTest, AnEndCutShortWaitsForTheWriteOrRemovesItsTemporaryFile) 
       {
         std::atomic<int> stage{0};
         std::thread slow([&] {
-          platform::ReplaceFileWith(file, [&](int fd) {
+          // The process ends within the write.
+          (void)platform::ReplaceFileWith(file, [&](int fd) {
             stage = 1;
             std::this_thread::sleep_for(300ms);
             return platform::WriteAll(fd, "new");
@@ -177,7 +178,8 @@ TEST_F(ReplaceFileTest, AnEndCutShortWaitsForTheWriteOrRemovesItsTemporaryFile) 
       {
         std::atomic<bool> writing{false};
         std::thread stuck([&] {
-          platform::ReplaceFileWith(file, [&](int fd) {
+          // The process ends within the write.
+          (void)platform::ReplaceFileWith(file, [&](int fd) {
             writing = platform::WriteAll(fd, "half");
             std::this_thread::sleep_for(1h);
             return false;

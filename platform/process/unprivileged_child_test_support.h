@@ -32,7 +32,8 @@ inline std::optional<std::string> RunUnprivileged(const std::string& path, const
   if (child == 0) {
     ::close(pipeEnds[0]);
     const bool ready = DropToReaderOf(path);
-    platform::WriteAll(pipeEnds[1], ready ? "+" + check() : "-");
+    // The parent reads a missing answer as a refusal.
+    (void)platform::WriteAll(pipeEnds[1], ready ? "+" + check() : "-");
     ::_exit(0);
   }
   ::close(pipeEnds[1]);

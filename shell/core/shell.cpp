@@ -42,7 +42,7 @@ CShell::~CShell() {
     swprintf(line, 96, L"Shell %ls Destruct - Warning: %d shell items are still active!",
              m_strName.empty() ? L"X00000000" : m_strName.c_str() + 1, m_items.GetCount());
     log.m_strText = line;
-    log.Post();
+    (void)log.Post();  // without the master window there is no log to tell
   }
   platform::CriticalSectionLock lock(m_postLock);
   m_nThreadId = 0;

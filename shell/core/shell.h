@@ -243,11 +243,12 @@ class CShell {
   // A node of this shell whose value is the item and type the given one.
   SItemNode* FindItemByValue(const CItem* pItem, int nType = 0) const;
   // Stores a matrix as a numeric temporary; an empty one is refused (false).
-  bool AddNumericTemp(std::wstring& name, CNumMatrix matrix);
+  [[nodiscard]] bool AddNumericTemp(std::wstring& name, CNumMatrix matrix);
   // A new temporary loaded from a table's numbers or a VALUE item's output
   // value (the caller holds its lock); negative row or column: all.
-  bool AddNumericTempFromTable(std::wstring& name, const CTableNumberReader* pTable, int nRow, int nColumn);
-  bool AddNumericTempFromValue(std::wstring& name, const CShellData* pValue, int nRow, int nColumn);
+  [[nodiscard]] bool AddNumericTempFromTable(std::wstring& name, const CTableNumberReader* pTable, int nRow,
+                                             int nColumn);
+  [[nodiscard]] bool AddNumericTempFromValue(std::wstring& name, const CShellData* pValue, int nRow, int nColumn);
   // A 1 x 1 matrix as "%.20lg", a larger one as a new temporary TABLE item's
   // name; the temporary is deleted. kOutOfMemory, with an empty text, when
   // no table could be made of the matrix (more columns than a table's

@@ -21,7 +21,7 @@ std::wstring SoundfileLogName(const std::wstring& path) {
 
 void CShellEnv::LogSoundfileProblem(std::wstring text, std::wstring* pProblem) {
   m_log.m_strText = text;
-  m_log.Post();
+  (void)m_log.Post();  // without the master window there is no log to tell
   m_log.m_strText.clear();
   if (pProblem) *pProblem = std::move(text);
 }

@@ -17,10 +17,10 @@ class CShellLog {
   void SetWindow(platform::WindowHandle hWindow) { m_hWindow = hWindow; }
   // Posts the text followed by the suffix; false without a window or when
   // the post fails. Never blocks.
-  bool Post(std::wstring_view suffix = {}) const;
+  [[nodiscard]] bool Post(std::wstring_view suffix = {}) const;
   // Posts a line of its own, the text left alone: for the GUI thread, which
   // never waits for the lock that guards the text.
-  bool PostLine(std::wstring line) const;
+  [[nodiscard]] bool PostLine(std::wstring line) const;
   // Has the window write the line wherever the log goes and hand it to the
   // system, behind the lines posted before, and waits for that: true once
   // it is. Where it cannot wait (no window, the program's end under way,

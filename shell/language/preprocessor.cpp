@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <new>
 #include <optional>
 
 #include "platform/text/utf8.h"
@@ -37,7 +38,11 @@ std::wstring_view TrimSpaces(std::wstring_view text) {
 // order mark, else UTF-8 or windows-1252); a backquote at the end of
 // a line joins the next one, and a placeholder keeps the line numbers.
 bool SplitIncludeLines(const std::string& bytes, NamedList& lines) {
-  std::optional<std::wstring> decoded = DecodeText(bytes);
+  EFileEncoding encoding = EFileEncoding::kWindows1252;
+  std::optional<std::wstring> decoded = DecodeText(bytes, &encoding);
+  // A text that memory could not hold is not read another way: the failure
+  // goes to whoever runs the preprocessor.
+  if (!decoded && encoding != EFileEncoding::kUtf32) throw std::bad_alloc();
   std::wstring text = decoded ? std::move(*decoded) : DecodeWindows1252(bytes);
   std::wstring current;
   size_t nPos = 0;

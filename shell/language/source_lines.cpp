@@ -28,11 +28,11 @@ std::optional<std::wstring> ReadSourceFile(const std::wstring& path, CShellLog& 
     PostLogLine(log, L"invalid file size");
     return std::nullopt;
   }
-  std::optional<std::wstring> text = DecodeText(bytes);
-  if (!text) {
-    PostLogLine(log, L"code buffer allocation failed");
-    PostLogLine(log, L"unsupported byte order mark");
-  }
+  EFileEncoding encoding = EFileEncoding::kWindows1252;
+  std::optional<std::wstring> text = DecodeText(bytes, &encoding);
+  if (!text)
+    PostLogLine(log,
+                encoding == EFileEncoding::kUtf32 ? L"unsupported byte order mark" : L"code buffer allocation failed");
   return text;
 }
 

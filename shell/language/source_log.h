@@ -10,7 +10,7 @@
 // Posts one whole line to the log channel and leaves its pending text empty.
 inline void PostLogLine(CShellLog& log, std::wstring_view line) {
   log.m_strText.assign(line);
-  log.Post();
+  (void)log.Post();  // without the master window there is no log to tell
   log.m_strText.clear();
 }
 

@@ -178,7 +178,7 @@ bool CSourceRegistry::LoadSection(const SourceFile& file, const SNamedNode* pHea
   struct SPostAtEnd {
     CShellLog& m_log;
     ~SPostAtEnd() {
-      m_log.Post();
+      (void)m_log.Post();  // without the master window there is no log to tell
       m_log.m_strText.clear();
     }
   } postAtEnd{log};

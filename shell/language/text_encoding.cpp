@@ -187,7 +187,7 @@ bool AppendBehindSwitch(CTextFile& file, std::wstring_view text, bool bOwnEnd) {
   return Append(file, platform::ToUtf8(text), true);
 }
 
-bool AppendEncodedText(CTextFile& file, std::wstring_view text) {
+[[nodiscard]] bool AppendEncodedText(CTextFile& file, std::wstring_view text) {
   std::string start;
   if (!BringScanUp(file, start)) return FailedAt(file, L"the file cannot be read before the row");
   if (const SByteOrderMark* pMark = FindMark(start)) {

@@ -25,8 +25,9 @@ std::wstring DetectTextEncoding(std::string_view bytes);
 
 // The text of a file's bytes, without its mark, and (when asked) how they
 // read; none for a UTF-32 mark (the caller reports "unsupported byte order
-// mark") or when memory is short.
-std::optional<std::wstring> DecodeText(std::string_view bytes, EFileEncoding* pEncoding = nullptr);
+// mark") or when memory is short. How they read is told when no text comes
+// back too, so that a caller tells the refused mark (kUtf32) from memory.
+[[nodiscard]] std::optional<std::wstring> DecodeText(std::string_view bytes, EFileEncoding* pEncoding = nullptr);
 
 // The bytes of a whole file holding the text, its mark included, in the
 // encoding the file was read in; a file that read as windows-1252 (or not
@@ -58,4 +59,5 @@ std::string EncodeFileText(std::wstring_view text, EFileEncoding& encoding);
 // make its copy or its growth (a failure during its rewrite leaves it
 // pending for the next writer). A wait for another program's lock is that
 // of CTextFile::WhileLocked.
-bool WriteEncodedText(CTextFile& file, std::wstring_view text, const std::function<void()>& onLongLockWait = {});
+[[nodiscard]] bool WriteEncodedText(CTextFile& file, std::wstring_view text,
+                                    const std::function<void()>& onLongLockWait = {});

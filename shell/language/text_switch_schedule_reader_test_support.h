@@ -75,8 +75,9 @@ class CUnprivilegedReader {
   }
   static void Send(int fd, const std::string& text) {
     const uint64_t size = text.size();
-    platform::WriteAll(fd, std::string_view(reinterpret_cast<const char*>(&size), sizeof size));
-    platform::WriteAll(fd, text);
+    // The reader reads a short message as none.
+    (void)platform::WriteAll(fd, std::string_view(reinterpret_cast<const char*>(&size), sizeof size));
+    (void)platform::WriteAll(fd, text);
   }
   static bool Receive(int fd, std::string& text) {
     uint64_t size = 0;

@@ -186,7 +186,8 @@ class CRunServer {
       int status = 0;
       if (run > 0) ::waitpid(run, &status, 0);
       if (run < 0 || !WIFEXITED(status) || (WEXITSTATUS(status) != 0 && WEXITSTATUS(status) != kStoppedCode))
-        platform::WriteAll(answers, "Efailed\n");
+        // The parent reads a missing answer as a failure.
+        (void)platform::WriteAll(answers, "Efailed\n");
     }
     ::_exit(0);
   }
@@ -203,7 +204,8 @@ class CRunServer {
           // the wait takes. Every descriptor but the answers' goes first.
           ::close_range(3, static_cast<unsigned>(s_nAnswers) - 1, 0);
           ::close_range(static_cast<unsigned>(s_nAnswers) + 1, ~0U, 0);
-          platform::WriteAll(s_nAnswers, "Estopped\n");
+          // The parent reads a missing answer as a failure.
+          (void)platform::WriteAll(s_nAnswers, "Estopped\n");
           ::_exit(kStoppedCode);
         });
     {
@@ -214,13 +216,15 @@ class CRunServer {
         // in vain would make the run's calls as many as its time allows.
         file.SetCutCharacterWait({});
         if (file.Open(platform::FromUtf8(path), false, log.Log()))
-          WriteEncodedText(file, platform::FromUtf8(kWriterRows[0]) + L"\n");
+          // The other program's row; the run's checks read what it left.
+          (void)WriteEncodedText(file, platform::FromUtf8(kWriterRows[0]) + L"\n");
       } else {
         std::string bytes;
         ReadWholeFile(platform::FromUtf8(path), bytes, log.Log());
       }
     }
-    platform::WriteAll(s_nAnswers, "Eended\n");
+    // The parent reads a missing answer as a failure.
+    (void)platform::WriteAll(s_nAnswers, "Eended\n");
     ::_exit(0);
   }
 

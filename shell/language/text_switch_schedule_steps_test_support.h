@@ -175,7 +175,8 @@ inline void AppendBytes(const std::string& path, std::string_view bytes) {
   const COwnCalls own;
   const int fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC);
   if (fd < 0) return;
-  platform::WriteAll(fd, bytes);
+  // A short write shows in the checks that read the file.
+  (void)platform::WriteAll(fd, bytes);
   ::close(fd);
 }
 

@@ -128,7 +128,8 @@ class CScheduleWorld {
     for (const auto& [name, file] : state.m_files) {
       const fs::path path = m_folder / name;
       const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-      platform::WriteAll(fd, file.first);
+      // A short write shows in the checks that read the file.
+      (void)platform::WriteAll(fd, file.first);
       ::fchmod(fd, file.second);
       ::close(fd);
     }

@@ -95,7 +95,8 @@ class TextSwitchStatesTest : public ::testing::Test {
     ASSERT_NO_FATAL_FAILURE(KillAt(row.step, row.nth, row.appendAt, [this] {
       CTextFile file;
       file.Open(m_path.wstring(), false);
-      WriteEncodedText(file, L"new \u03A9\r\n");
+      // Killed within the write: what it left is checked.
+      (void)WriteEncodedText(file, L"new \u03A9\r\n");
     }));
     std::string found = Content();
     if (row.change == EChange::kRowDeleted) found.erase(found.find(kLastRowBefore), kLastRowBefore.size());

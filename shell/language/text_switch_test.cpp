@@ -1694,7 +1694,8 @@ TEST_F(TextSwitchChangedTest, AFinishWithoutRoomKeepsTheFileAsFoundAndStaysPendi
     // The load still reads the text as the finish will leave it.
     const bool ok = ::setrlimit(RLIMIT_FSIZE, &fileSize) == 0 &&
                     ReadWholeFile(m_path.wstring(), bytes, [&pipeEnds](std::wstring_view line) {
-                      platform::WriteAll(pipeEnds[1], platform::ToUtf8(line) + "\n");
+                      // The parent reads the lines that came.
+                      (void)platform::WriteAll(pipeEnds[1], platform::ToUtf8(line) + "\n");
                     }) == EReadResult::kOk;
     ::_exit(ok ? 0 : 1);
   }

@@ -13,7 +13,7 @@ using namespace std::string_literals;
 // How the reader takes the whole, as the decoder tells it.
 bool ReaderTakesUtf8(const std::string& bytes) {
   EFileEncoding encoding{};
-  DecodeText(bytes, &encoding);
+  EXPECT_TRUE(DecodeText(bytes, &encoding));
   return encoding == EFileEncoding::kUnmarkedUtf8;
 }
 

@@ -17,6 +17,10 @@ bool AllocationFailed() {
 
 unsigned CNumMatrix::AllocationFailures() { return t_nAllocationFailures; }
 
+void CNumMatrix::ThrowIfAllocationFailedSince(unsigned before) {
+  if (t_nAllocationFailures != before) throw std::bad_alloc();
+}
+
 bool CNumMatrix::FitsStorage(long long count, long long bytesEach) {
   return count <= kMaxElements * static_cast<long long>(sizeof(double)) / bytesEach || AllocationFailed();
 }

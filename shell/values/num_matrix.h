@@ -56,6 +56,10 @@ class CNumMatrix {
   // caller that sees only "false" compares two readings to tell a memory
   // failure from a refused shape.
   static unsigned AllocationFailures();
+  // For a reader that made no matrix: a memory failure of this thread's
+  // since the reading `before` goes on as std::bad_alloc, to be answered by
+  // the statement; a refused shape (a bad argument) returns.
+  static void ThrowIfAllocationFailedSince(unsigned before);
   // Whether count things of so many bytes each stay within a matrix's
   // limit of bytes, for a size that is no matrix's (a filter's taps, a
   // table's fields and cells); a refusal counts as a failed allocation.
@@ -103,7 +107,7 @@ class CNumMatrix {
   bool ParseList(const std::wstring& text, const NumberTextParser& parse);
   // Samples of channel (1..K; 0 = all) from first frame, count frames (0 = to
   // the end). A null stream stands for a wave item without one.
-  bool SetFromWave(CWaveSampleStream* stream, int channel, int first, int count);
+  [[nodiscard]] bool SetFromWave(CWaveSampleStream* stream, int channel, int first, int count);
   // Writes the matrix as samples; *code gets the return code (0 when fine).
   bool WriteToWave(CWaveSampleStream* stream, int* code, int channel, int first) const;
 

@@ -77,9 +77,11 @@ CShellTable& AddTable(dialogs::CFakeControlHost& host, const std::wstring& name,
 
 void AddRow(CShellTable& table, std::initializer_list<const wchar_t*> cells, bool tagged = false) {
   int32_t row = 0;
-  table.AppendRows(row, 1);
+  // The gallery's table is small.
+  (void)table.AppendRows(row, 1);
   int32_t slot = 0;
-  for (const wchar_t* cell : cells) table.SetCellText(row, slot++, cell, nullptr);
+  // The gallery's table of texts takes them.
+  for (const wchar_t* cell : cells) (void)table.SetCellText(row, slot++, cell, nullptr);
   if (tagged) table.SetRowTag(row, 1, nullptr);
 }
 

@@ -1,0 +1,58 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <utility>
+
+#include "items/table/refused_item.h"
+
+// Fills a table (CShellTable, or what FILE items see of one) with one row
+// per text until the table takes no more rows (memory, or the cells a
+// table holds), then only counts the texts: whoever fills it keeps the rows
+// taken and tells how many of how many those were.
+template <class Table>
+class CTableRowFeeder {
+ public:
+  explicit CTableRowFeeder(Table& table) : m_table(table) {}
+
+  // A row filled from the text as a data text (SetRowFromText): its
+  // number, or -1 when the table took no more.
+  int Add(const std::wstring& text) {
+    int row = 0;
+    if (!Append(row)) return -1;
+    SRefusedItem refused = m_table.SetRowFromText(row, text);
+    if (!m_refused.Any()) m_refused = std::move(refused);
+    return row;
+  }
+  // A row whose cell of that field takes the text: as Add.
+  int AddCell(int32_t slot, const std::wstring& text) {
+    int row = 0;
+    if (!Append(row)) return -1;
+    if (!m_table.SetCellText(row, slot, text, nullptr) && !m_refused.Any()) m_refused = {row, slot, text};
+    return row;
+  }
+
+  bool TookAll() const { return m_nTaken == m_nTotal; }
+  int Taken() const { return m_nTaken; }
+  int Total() const { return m_nTotal; }
+  // The first text a field did not take (its cell kept what it held).
+  const SRefusedItem& FirstRefused() const { return m_refused; }
+  // "2 of 5 rows taken; the table took no more".
+  std::wstring Shortfall() const {
+    return std::to_wstring(m_nTaken) + L" of " + std::to_wstring(m_nTotal) + L" rows taken; the table took no more";
+  }
+
+ private:
+  bool Append(int& row) {
+    ++m_nTotal;
+    if (m_nTaken + 1 < m_nTotal) return false;  // the table refused a row before
+    if (!m_table.AppendRows(row, 1)) return false;
+    ++m_nTaken;
+    return true;
+  }
+
+  Table& m_table;
+  int m_nTaken = 0;
+  int m_nTotal = 0;
+  SRefusedItem m_refused;
+};
