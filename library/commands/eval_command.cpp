@@ -24,8 +24,6 @@ int32_t HandOn(CShell& shell, const CNumMatrix* pValue, int32_t nError, int32_t 
     result.clear();
   }
   if (mode == 1) return rc::kNotAnExpression;
-  // A value with numbers that no temporary could hold: memory refused it.
-  if (pValue && pValue->GetRows() > 0 && pValue->GetColumns() > 0) return rc::kOutOfMemory;
   return nError != 0 ? nError : rc::kNotExecuted;
 }
 

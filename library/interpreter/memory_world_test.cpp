@@ -109,8 +109,9 @@ struct SCase {
   std::string target;
   std::string state;  // lines that leave the result in #st
   std::set<int> codes;
-  // A line that must be logged when the result is neither the one before
-  // the statement nor its whole one (rows a LOAD kept); empty: never so.
+  // A line that must be logged (or the run's status be 1, the line lost)
+  // when the result is neither the one before the statement nor its whole
+  // one (rows a LOAD kept); empty: never so.
   std::wstring partialLine{};
   // What the statement leaves after a failure, where it leaves more than
   // the result before it (a command's default text assigned).
@@ -299,7 +300,8 @@ std::string Check(const SCase& c, const SRun& base, const SRun& unchanged, const
   const bool bCounted = !c.partialLine.empty() && std::any_of(run.lines.begin(), run.lines.end(), [&](auto& line) {
     return line.find(c.partialLine) != std::wstring::npos;
   });
-  return bCounted ? std::string() : "answered " + platform::ToUtf8(after.rc) + " with " + result + ", which no line counts";
+  if (bCounted || run.bLostLines) return {};
+  return "answered " + platform::ToUtf8(after.rc) + " with " + result + ", which no line counts";
 }
 
 // A fault without its numbers, to tell its kind.

@@ -242,7 +242,8 @@ class CShell {
   }
   // A node of this shell whose value is the item and type the given one.
   SItemNode* FindItemByValue(const CItem* pItem, int nType = 0) const;
-  // Stores a matrix as a numeric temporary; an empty one is refused (false).
+  // Stores a matrix as a numeric temporary; an empty one is refused (false),
+  // one memory cannot hold throws std::bad_alloc, as its matrix would.
   [[nodiscard]] bool AddNumericTemp(std::wstring& name, CNumMatrix matrix);
   // A new temporary loaded from a table's numbers or a VALUE item's output
   // value (the caller holds its lock); negative row or column: all.

@@ -1,4 +1,5 @@
 #include <cwchar>
+#include <memory>
 #include <new>
 
 #include "shell/core/return_codes.h"
@@ -69,10 +70,12 @@ SItemNode* CShell::FindItemByValue(const CItem* pItem, int nType) const {
 bool CShell::AddNumericTemp(std::wstring& name, CNumMatrix matrix) {
   if (matrix.GetRows() < 1 || matrix.GetColumns() < 1) return false;
   if (!MakeUniqueItemName(nullptr, name, kNumericTemp)) return false;
-  auto* pTemp = new CNumericTemp(std::move(matrix));
-  if (AddItem(name, pTemp, kTemporaryFlag)) return true;
-  delete pTemp;
-  return false;
+  auto pTemp = std::make_unique<CNumericTemp>(std::move(matrix));
+  // A temporary memory cannot hold fails the statement, as its matrix
+  // would have: no reader takes it for an empty value.
+  if (!AddItem(name, pTemp.get(), kTemporaryFlag)) throw std::bad_alloc();
+  pTemp.release();
+  return true;
 }
 
 bool CShell::AddNumericTempFromTable(std::wstring& name, const CTableNumberReader* pTable, int nRow, int nColumn) {
