@@ -61,7 +61,7 @@ double OurSecondsPerRow(const fs::path& path) {
   double best = 1e9;
   for (int round = 0; round < 5; ++round) {
     const auto start = std::chrono::steady_clock::now();
-    for (int k = 0; k < 2000; ++k) WriteEncodedText(file, kRow);
+    for (int k = 0; k < 2000; ++k) (void)WriteEncodedText(file, kRow);  // a bench file in the temporary folder
     best = std::min(best, std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() / 2000);
   }
   return best;

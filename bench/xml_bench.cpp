@@ -158,7 +158,7 @@ void TableToElement(benchmark::State& state) {
   table.DefineField(false, nullptr, 0, 4, L"a", 0, 0);
   table.DefineField(false, nullptr, 1, 4, L"b", 0, 0);
   int32_t first = 0;
-  table.AppendRows(first, rows);
+  (void)table.AppendRows(first, rows);  // a bench table takes what it is given
   for (int32_t r = 0; r < rows; ++r) {
     table.SetCellNumber(r, 0, r / 7.0, nullptr);
     table.SetCellNumber(r, 1, std::sin(r * 0.01), nullptr);

@@ -107,7 +107,8 @@ std::unique_ptr<CShellTable> CShellTable::CShellTableFromTable(CShell* shell, CS
       table->TakeBlock(source.m_block);  // every row and no spare room: the copy shares the values
       table->m_tags = source.m_tags;
       table->m_nTagged = source.m_nTagged;
-    } else if (!rows.empty() && table->AppendRows(first, count)) {
+    } else if (!rows.empty()) {
+      if (!table->AppendRows(first, count)) return nullptr;  // a copy without its rows is none
       const size_t fields = static_cast<size_t>(source.m_nFieldCount);
       if (table->IsParameter()) {
         for (int32_t f = 0; f < source.m_nFieldCount; ++f) {

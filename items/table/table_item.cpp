@@ -68,12 +68,14 @@ int32_t CShellTable::AssignWhole(CShell& shell, SItemNode& self, SItemNode* pSou
     pNew = CShellTableFromTable(&shell, *pFrom, 2, false, L"X", nStart > 0 ? nStart : pFrom->GetStartSize(),
                                 nChunk > 0 ? nChunk : pFrom->GetChunkSize());
     pFrom->Unlock(bHeld);
+    if (!pNew) return rc::kOutOfMemory;  // the table stays as it was
   } else if (CNumericTemp* pTemp = ItemAs<CNumericTemp>(pSource)) {
     pNew = CShellTableFromMatrix(&shell, pTemp->GetMatrix(), false, L"X", nStart, nChunk);
     shell.DeleteItem(pSource);
     if (!pNew) return rc::kOutOfMemory;  // the table stays as it was
   } else if (!pSource && !value.empty()) {
     pNew = TableFromText(shell, value, nStart, nChunk);
+    if (!pNew) return rc::kOutOfMemory;  // a plain table takes any text: only its row was refused
   }
   if (!pNew) return 0;
   uint32_t nFlags = self.m_nFlags & (CShell::kResultFlag | CShell::kTemporaryFlag);
