@@ -510,7 +510,8 @@ void MasterDialog::OnClose() {
   // The rest is the program's own end: an end cut short now leaves the
   // environment to it.
   LeaveEndCut();
-  if (m_bLogCut && m_nExitStatus == 0) m_nExitStatus = 1;
+  // So is a line memory refused a shell, or what escaped a statement.
+  if ((m_bLogCut || (m_pEnv && m_pEnv->HasLostLogLines())) && m_nExitStatus == 0) m_nExitStatus = 1;
   if (m_nEndSignal) m_nExitStatus = 128 + m_nEndSignal;
   RemoveMenuBar();
   m_pEnv.reset();

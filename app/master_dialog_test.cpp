@@ -19,6 +19,7 @@
 #include <fstream>
 #include <iterator>
 #include <mutex>
+#include <new>
 #include <thread>
 
 #include "items/table/shell_table.h"
@@ -45,6 +46,8 @@ class MessageLoopMacro : public CShellServices {
   MessageLoopMacro() { ItemKinds(); }  // a dropped-files table gets its kind's name
   bool HasFrame(CShell&) override { return !m_bEnd; }
   bool RunNextStatement(CShell& shell) override {
+    // A statement whose answer memory refused, so that it escapes it.
+    if (m_bRefuseNext.exchange(false)) throw std::bad_alloc();
     if (m_bWaiting) {
       {
         std::lock_guard lock(m_mutex);
@@ -70,6 +73,7 @@ class MessageLoopMacro : public CShellServices {
     return seen;
   }
   std::atomic<bool> m_bEnd{false};
+  std::atomic<bool> m_bRefuseNext{false};
 
  private:
   bool m_bWaiting = false;
@@ -262,6 +266,16 @@ TEST(MasterLogLines, ThoseMemoryCannotHoldAreDroppedAndCounted) {
   last.Log(L"b");
   EXPECT_EQ(last.End(), 1);
   EXPECT_EQ(last.dialog.GetLogLines(), (std::vector<std::wstring>{L"a", L"memory ran out: 1 log line was dropped"}));
+}
+
+// What memory refused a statement beyond its own answer is a log line lost
+// as well: the shell goes on to take its messages, and the run ends 1.
+TEST(MasterLogLines, WhatEscapesAStatementCountsAsALostLineAndTheRunEnds1) {
+  MasterRun run;
+  run.macro.m_bRefuseNext = true;
+  run.MessagesSeen();
+  EXPECT_FALSE(run.macro.m_bRefuseNext);
+  EXPECT_EQ(run.End(), 1);
 }
 
 // A log line that memory refuses anywhere on its way, in Qt too, is shown

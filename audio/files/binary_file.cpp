@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
+#include <memory>
 #include <vector>
 
 #include "items/file/shell_file.h"
@@ -47,9 +48,9 @@ bool CBinaryFile::Open(std::wstring_view path, OpenMode mode, unsigned* systemEr
   std::string native = NativePath(path);
   int flags = mode == kReadOnly ? O_RDONLY : mode == kReadWrite ? O_RDWR : O_RDWR | O_CREAT | O_EXCL;
   if (!OpenNative(native, flags, systemError)) return false;
-  char* full = ::realpath(native.c_str(), nullptr);
-  m_nativePath = full ? full : native;
-  std::free(full);
+  // Freed also where memory refuses the copy.
+  const std::unique_ptr<char, decltype(&std::free)> full(::realpath(native.c_str(), nullptr), &std::free);
+  m_nativePath = full ? full.get() : native;
   m_path = platform::FromUtf8(m_nativePath);
   return true;
 }

@@ -1,10 +1,12 @@
 #include "audio/wave/wave_samples.h"
 
 #include <algorithm>
+#include <new>
 
 #include "audio/formats/sample_format.h"
 #include "audio/streams/wave_stream.h"
 #include "audio/streams/wave_stream_cursor.h"
+#include "shell/core/return_codes.h"
 
 int CWaveSamples::GetChannels() const { return m_stream.GetChannels(); }
 
@@ -19,8 +21,12 @@ bool CWaveSamples::ReadFrames(int first, int count, float* frames) {
 bool CWaveSamples::ReadColumns(int first, int count, int channel, double* const* columns) {
   constexpr int kBlockFrames = 16384;
   if (first < 0 || count < 1 || count > m_stream.GetLength() - first) return false;
-  auto cursor = m_stream.OpenCursor(CWaveStream::kRead | kFloat, nullptr, std::min(count, kBlockFrames), first,
+  int code = 0;
+  auto cursor = m_stream.OpenCursor(CWaveStream::kRead | kFloat, &code, std::min(count, kBlockFrames), first,
                                     first + count);
+  // A cursor memory cannot hold is no range refused: the caller's
+  // statement answers for it.
+  if (code == rc::kOutOfMemory) throw std::bad_alloc();
   if (!cursor || !cursor->GetBuffer()) return false;
   const int channels = cursor->GetChannels();
   if (channel < 0 || channel > channels) return false;

@@ -5,6 +5,7 @@
 #include "items/table/shell_table.h"
 #include "shell/core/return_codes.h"
 #include "shell/core/shell.h"
+#include "shell/core/shell_env.h"
 #include "shell/items/numeric_temp.h"
 #include "shell/language/encoded_file_copy.h"
 #include "shell/values/num_matrix.h"
@@ -36,6 +37,9 @@ class CTableLines : public CFileTableAccess {
   }
   void TookNoMoreRows(std::wstring_view statement, std::wstring_view shortfall) override {
     m_shell.LogLine(std::wstring(statement) + L" of table " + m_strName + L": " + std::wstring(shortfall));
+  }
+  void LostLogLine() override {
+    if (CShellEnv* pEnv = m_shell.GetEnvironment()) pEnv->NoteLostLogLine();
   }
 
  private:
@@ -115,8 +119,8 @@ int CShellFileCommandItems::PutItemMatrix(const std::wstring& name, CNumMatrix& 
     uint32_t nFlags = pNode->m_nFlags;
     std::wstring key(pNode->GetKey());
     m_shell.DeleteItem(pNode);
-    m_shell.AddItem(key, pNew.release(), nFlags);
-    return 0;
+    if (m_shell.AddItem(key, pNew.get(), nFlags)) pNew.release();
+    return pNew ? rc::kOutOfMemory : 0;
   }
   return rc::kCorruptRecordHeader;
 }

@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "items/table/refused_item.h"
+#include "platform/memory/out_of_memory.h"
 #include "shell/core/return_codes.h"
 
 class CNumMatrix;
@@ -45,6 +46,9 @@ class CFileTableAccess {
   // for memory or for the cells a table holds): one line in the log says
   // how many of how many rows it took (the shortfall).
   virtual void TookNoMoreRows(std::wstring_view /*statement*/, std::wstring_view /*shortfall*/) {}
+  // A line of those that memory refused on its way: the run's status says
+  // that it is lost.
+  virtual void LostLogLine() {}
 };
 
 // The end of a LOAD or LIST that fed the table: true when every line
@@ -55,7 +59,12 @@ template <class Feeder>
 bool FinishRows(const Feeder& rows, CFileTableAccess& table, std::wstring_view statement, int& rc) {
   if (rows.TookAll()) return true;
   if (rc == 0) rc = rc::kOutOfMemory;
-  table.TookNoMoreRows(statement, rows.Shortfall());
+  try {
+    table.TookNoMoreRows(statement, rows.Shortfall());
+  } catch (...) {
+    if (platform::IsOutOfMemory()) table.LostLogLine();
+    throw;
+  }
   return false;
 }
 

@@ -117,7 +117,7 @@ bool CShellFile::LoadToTable(CFileTableAccess& table, std::wstring_view name, st
       SNamedNode* header = FindHeader(SectionKey(name, value));
       if (!header) return false;
       for (SNamedNode* node = header->m_pNext; node && !IsHeader(node); node = node->m_pNext)
-        rows.Add(std::wstring(node->GetKey()));
+        rows.AddText(node->GetKey());
       return finish();
     }
     case kText: {
@@ -133,7 +133,7 @@ bool CShellFile::LoadToTable(CFileTableAccess& table, std::wstring_view name, st
       std::wstring_view rest = std::wstring_view(m_strText).substr(m_nTextRead);
       while (!rest.empty()) {
         size_t end = rest.find_first_of(L"\r\n");
-        rows.Add(std::wstring(rest.substr(0, end)));
+        rows.AddText(rest.substr(0, end));
         if (end == std::wstring_view::npos) break;
         size_t next = end + 1;
         if (next < rest.size() && (rest[next] == L'\r' || rest[next] == L'\n') && rest[next] != rest[end]) ++next;
@@ -214,7 +214,7 @@ bool CShellFile::ListSections(CFileTableAccess& table, std::wstring_view name, s
     bool matches = !value.empty()  ? EqualNoCase(header, key)
                    : !name.empty() ? header.size() >= name.size() && CompareNoCase(header.data(), name.data(), name.size()) == 0
                                    : true;
-    if (matches) rows.Add(std::wstring(header));
+    if (matches) rows.AddText(header);
   }
   if (rows.FirstRefused().Any()) table.ItemRefused(L"LIST", rows.FirstRefused());
   return FinishRows(rows, table, L"LIST", rc);

@@ -81,8 +81,8 @@ int32_t CShellTable::AssignWhole(CShell& shell, SItemNode& self, SItemNode* pSou
   uint32_t nFlags = self.m_nFlags & (CShell::kResultFlag | CShell::kTemporaryFlag);
   std::wstring name(self.GetKey());
   shell.DeleteItem(&self);  // this table may be gone from here on
-  shell.AddItem(name, pNew.release(), nFlags);
-  return 0;
+  if (shell.AddItem(name, pNew.get(), nFlags)) pNew.release();
+  return pNew ? rc::kOutOfMemory : 0;
 }
 
 // A row beyond what a table holds is refused with its reason, as SET gives it.

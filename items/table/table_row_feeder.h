@@ -1,7 +1,9 @@
 #pragma once
 
 #include <cstdint>
+#include <new>
 #include <string>
+#include <string_view>
 #include <utility>
 
 #include "items/table/refused_item.h"
@@ -20,9 +22,27 @@ class CTableRowFeeder {
   int Add(const std::wstring& text) {
     int row = 0;
     if (!Append(row)) return -1;
-    SRefusedItem refused = m_table.SetRowFromText(row, text);
-    if (!m_refused.Any()) m_refused = std::move(refused);
+    try {
+      SRefusedItem refused = m_table.SetRowFromText(row, text);
+      if (!m_refused.Any()) m_refused = std::move(refused);
+    } catch (const std::bad_alloc&) {
+      // The row keeps what its cells could hold, and memory ends the feed
+      // as a table that takes no more rows would.
+      m_bFull = true;
+    }
     return row;
+  }
+  // As Add, the text copied here: a row whose copy memory refuses is one
+  // the table did not take, so that the rows before it stay and the rest,
+  // made nothing of, are only counted.
+  int AddText(std::wstring_view text) {
+    std::wstring copy;
+    try {
+      if (!m_bFull && m_nTaken == m_nTotal) copy.assign(text);
+    } catch (const std::bad_alloc&) {
+      m_bFull = true;
+    }
+    return Add(copy);
   }
   // A row whose cell of that field takes the text: as Add.
   int AddCell(int32_t slot, const std::wstring& text) {
@@ -32,7 +52,7 @@ class CTableRowFeeder {
     return row;
   }
 
-  bool TookAll() const { return m_nTaken == m_nTotal; }
+  bool TookAll() const { return !m_bFull && m_nTaken == m_nTotal; }
   int Taken() const { return m_nTaken; }
   int Total() const { return m_nTotal; }
   // The first text a field did not take (its cell kept what it held).
@@ -45,7 +65,7 @@ class CTableRowFeeder {
  private:
   bool Append(int& row) {
     ++m_nTotal;
-    if (m_nTaken + 1 < m_nTotal) return false;  // the table refused a row before
+    if (m_bFull || m_nTaken + 1 < m_nTotal) return false;  // the table refused a row before
     if (!m_table.AppendRows(row, 1)) return false;
     ++m_nTaken;
     return true;
@@ -54,5 +74,6 @@ class CTableRowFeeder {
   Table& m_table;
   int m_nTaken = 0;
   int m_nTotal = 0;
+  bool m_bFull = false;  // memory refused a row
   SRefusedItem m_refused;
 };

@@ -87,8 +87,12 @@ int32_t NewCommand(CShell& shell, int32_t argc, std::span<CommandWord> argv, std
   if (HasOption(options, L"Gg")) flags |= CShell::kTemporaryFlag;
   if (HasOption(options, L"u")) flags |= CShell::kProtectedFlag;
   if (exclusive) flags |= CShell::kExclusiveFlag;
+  // An item the table cannot take for want of memory is no item made.
+  if (!shell.AddItem(name, made.m_pItem, flags)) {
+    made.m_pItem->Destroy(shell);
+    return rc::kOutOfMemory;
+  }
   shell.SetVariable(L"#NEW", name);
-  shell.AddItem(name, made.m_pItem, flags);
   if (exclusive) HoldAllItems(shell);
   return 0;
 }

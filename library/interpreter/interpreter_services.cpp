@@ -1,13 +1,28 @@
 #include "library/interpreter/interpreter_services.h"
 
+#include <optional>
+
 #include "items/table/shell_table.h"
 #include "library/commands/item_kinds.h"
 #include "library/interpreter/frame.h"
 #include "library/interpreter/interpreter.h"
+#include "platform/memory/out_of_memory.h"
+#include "shell/core/return_codes.h"
 #include "shell/core/shell.h"
 #include "shell/items/shell_instance.h"
 #include "shell/language/macro_code.h"
 #include "shell/language/macro_markers.h"
+
+namespace {
+
+// Inside a catch block: a statement that memory refused before it could
+// start answers 1 as one refused within; anything else is rethrown.
+void AnswerOutOfMemory(CShell& shell) {
+  if (!platform::IsOutOfMemory()) throw;
+  SetReturnCode(shell, rc::kOutOfMemory);
+}
+
+}  // namespace
 
 CInterpreterServices::CInterpreterServices() { ItemKinds(); }
 
@@ -27,8 +42,14 @@ bool CInterpreterServices::RunNextStatement(CShell& shell) {
   }
   if (pFrame->IsInlineStatement(pStatement)) {
     // The frame may take a new inline command while this one runs.
-    MacroStatement copy = *pStatement;
-    Interpret(shell, copy, nullptr);
+    std::optional<MacroStatement> copy;
+    try {
+      copy.emplace(*pStatement);
+    } catch (...) {
+      AnswerOutOfMemory(shell);
+      return true;
+    }
+    Interpret(shell, *copy, nullptr);
     return true;
   }
   // A statement that may pop its own frame keeps its section loaded itself.
@@ -46,10 +67,15 @@ bool CInterpreterServices::PopFrame(CShell& shell) {
 
 void CInterpreterServices::RunCommandLine(CShell& shell, const std::wstring& text) {
   // Split into words and dispatched, not parsed: only its quotes count.
-  std::wstring line = text;
-  EncodeSpecialChars(line, true);
   MacroStatement statement;
-  statement.m_words.emplace_back(MacroWord::kText, std::move(line));
+  try {
+    std::wstring line = text;
+    EncodeSpecialChars(line, true);
+    statement.m_words.emplace_back(MacroWord::kText, std::move(line));
+  } catch (...) {
+    AnswerOutOfMemory(shell);
+    return;
+  }
   Interpret(shell, statement, nullptr);
 }
 

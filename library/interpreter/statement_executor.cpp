@@ -18,6 +18,7 @@
 #include "shell/core/keyword_table.h"
 #include "shell/core/return_codes.h"
 #include "shell/core/shell.h"
+#include "shell/core/shell_env.h"
 #include "shell/core/shell_services.h"
 #include "shell/language/builtin_command_names.h"
 #include "shell/language/compiled_condition.h"
@@ -248,35 +249,49 @@ std::vector<CommandWord> LiteralHead(const MacroStatement& statement) {
   return head;
 }
 
+// A WRITELOG statement, whose work is its log line.
+bool IsLogWriter(const MacroStatement& statement) {
+  static const int nWritelog = FindBuiltinCommand(L"WRITELOG");
+  return (statement.m_nType & kStatementBuiltin) && statement.m_nArgument == nWritelog;
+}
+
 // Inside a catch block: a statement whose command ran out of memory answers
 // 1, one the system refused a thread (or another of its resources) 9, with
 // EMSG naming the command (or the assignment to the target), where the
-// exception would have ended the program. Anything else is rethrown.
+// exception would have ended the program. Anything else is rethrown. The
+// code is set before anything is made: where memory cannot hold the words
+// of EMSG, it says the code's own text.
 [[gnu::noinline]] int32_t AnswerRefusal(CShell& shell, const MacroStatement& statement,
                                         std::span<const CommandWord> words, std::wstring_view target, bool bAssigning) {
-  int32_t nCode = rc::kOutOfMemory;
-  std::wstring failure = L" ran out of memory";
-  if (!platform::IsOutOfMemory()) {
-    const std::string reason = platform::SystemRefusal();
-    if (reason.empty()) throw;
-    nCode = rc::kSystemCallFailed;
-    failure = L" failed: " + platform::FromUtf8(reason);
+  const bool bMemory = platform::IsOutOfMemory();
+  if (!bMemory && !platform::IsRefusal()) throw;
+  const int32_t nCode = bMemory ? rc::kOutOfMemory : rc::kSystemCallFailed;
+  SetReturnCode(shell, nCode);
+  // A log line refused on its way is lost, which the run's status says.
+  if (bMemory && IsLogWriter(statement))
+    if (CShellEnv* pEnv = shell.GetEnvironment()) pEnv->NoteLostLogLine();
+  try {
+    const std::wstring failure =
+        bMemory ? std::wstring(L" ran out of memory") : L" failed: " + platform::FromUtf8(platform::SystemRefusal());
+    std::vector<CommandWord> head;
+    if (words.empty()) words = head = LiteralHead(statement);
+    std::wstring what;
+    if (!bAssigning && (statement.m_nType & kStatementBuiltin)) {
+      what = GetBuiltinCommand(statement.m_nArgument).m_pszName;
+    } else if (!bAssigning && !words.empty()) {
+      // An item command is named with its keyword: "q END", "SET q END".
+      const size_t nNamed = IsSetWord(words[0].m_strText) ? 3 : shell.FindItemNode(words[0].m_strText) ? 2 : 1;
+      what = JoinCommandWords(words.first(std::min(nNamed, words.size())), true);
+    } else if (!target.empty()) {
+      what = L"the assignment to " + std::wstring(target.substr(0, FindNameEnd(target)));
+    } else {
+      what = statement.GetType() == kStatementExit ? L"EXIT" : L"the statement";
+    }
+    shell.SetReturnReason(nCode, what + failure);
+  } catch (...) {
+    if (!platform::IsOutOfMemory()) throw;
   }
-  std::vector<CommandWord> head;
-  if (words.empty()) words = head = LiteralHead(statement);
-  std::wstring what;
-  if (!bAssigning && (statement.m_nType & kStatementBuiltin)) {
-    what = GetBuiltinCommand(statement.m_nArgument).m_pszName;
-  } else if (!bAssigning && !words.empty()) {
-    // An item command is named with its keyword: "q END", "SET q END".
-    const size_t nNamed = IsSetWord(words[0].m_strText) ? 3 : shell.FindItemNode(words[0].m_strText) ? 2 : 1;
-    what = JoinCommandWords(words.first(std::min(nNamed, words.size())), true);
-  } else if (!target.empty()) {
-    what = L"the assignment to " + std::wstring(target.substr(0, FindNameEnd(target)));
-  } else {
-    what = statement.GetType() == kStatementExit ? L"EXIT" : L"the statement";
-  }
-  return SetReturnCode(shell, shell.SetReturnReason(nCode, what + failure));
+  return SetReturnCode(shell, nCode);
 }
 
 // Jumps, conditions, GOTO and EXIT; false when the statement was not handled.
@@ -443,16 +458,13 @@ int32_t ExecuteWords(CShell& shell, std::span<CommandWord> words, std::wstring* 
 
 }  // namespace
 
-bool Interpret(CShell& shell, const MacroStatement& statement, std::wstring* pValue) {
-  // A jump (a loop's end) only moves its frame on, as the full path below does.
-  if (statement.GetType() == kStatementJump && !pValue && statement.m_nArgument >= 0)
-    if (CFrame* pFrame = GetTopFrame(shell)) {
-      shell.CloseScalarResult();
-      pFrame->SetIndex(statement.m_nArgument);
-      shell.DeleteTemporariesOfDepth(true);
-      return true;
-    }
-  shell.BeginStatement();
+namespace {
+
+// The statement with everything it does, its answer and its clean-up; what
+// memory refuses its command is answered here, naming the command. Inlined
+// into Interpret, as before the catch around it: a call would cost every
+// statement.
+[[gnu::always_inline]] inline bool RunStatement(CShell& shell, const MacroStatement& statement, std::wstring* pValue) {
   // A statement that pops its own frame (EXIT, frames run to their end
   // within it) keeps its section loaded until it has ended.
   std::optional<CSectionHold> hold;
@@ -563,4 +575,29 @@ bool Interpret(CShell& shell, const MacroStatement& statement, std::wstring* pVa
   if (nCode != 0 && pDebugger) ReportToDebugger(shell, *pDebugger, nCode);
   if (nCode != 0 && !IsSoftRC(nCode)) ReportProgramCheck(shell, nCode);
   return true;
+}
+
+}  // namespace
+
+bool Interpret(CShell& shell, const MacroStatement& statement, std::wstring* pValue) {
+  // A jump (a loop's end) only moves its frame on, as the full path below does.
+  if (statement.GetType() == kStatementJump && !pValue && statement.m_nArgument >= 0)
+    if (CFrame* pFrame = GetTopFrame(shell)) {
+      shell.CloseScalarResult();
+      pFrame->SetIndex(statement.m_nArgument);
+      shell.DeleteTemporariesOfDepth(true);
+      return true;
+    }
+  shell.BeginStatement();
+  // Nothing of a statement lies outside its answer: what memory refuses
+  // its target's expansion, its pending result or its clean-up, it answers
+  // too, and the macro goes on with the next statement.
+  try {
+    return RunStatement(shell, statement, pValue);
+  } catch (...) {
+    shell.CloseScalarResult();
+    AnswerRefusal(shell, statement, {}, {}, false);
+    if (pValue) pValue->clear();
+    return true;
+  }
 }

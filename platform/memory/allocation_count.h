@@ -18,4 +18,23 @@ inline std::atomic<std::size_t> g_nRefusedAllocation{0};
 // A test that sets it to n has counting_new.h refuse the calling thread's
 // allocation after the next n, once, wherever it is made (in Qt as well);
 // -1 refuses none. A sweep over n finds what a refusal leaves half made.
+// Large blocks (platform/memory/large_block.h) count against it too.
 inline thread_local int64_t g_nAllocationsBeforeRefusal = -1;
+// Set, the refusal lasts: every allocation of the thread from the refused
+// one on is refused as well, a shortage that does not pass, until the test
+// sets the countdown to -1 again.
+inline thread_local bool g_bRefusalLasts = false;
+// Allocations of the thread refused by the countdown.
+inline thread_local int64_t g_nCountdownRefusals = 0;
+
+// Called only while the countdown runs (g_nAllocationsBeforeRefusal >= 0):
+// whether the countdown refuses this allocation.
+inline bool TakeAllocationCountdown() {
+  if (g_nAllocationsBeforeRefusal > 0) {
+    --g_nAllocationsBeforeRefusal;
+    return false;
+  }
+  if (!g_bRefusalLasts) g_nAllocationsBeforeRefusal = -1;
+  ++g_nCountdownRefusals;
+  return true;
+}

@@ -15,7 +15,7 @@ inline const bool kInstalled = (g_bAllocationsCounted = true);
 // malloc has no memory.
 inline void* Allocate(std::size_t nSize) {
   ++g_nThreadAllocations;
-  if (g_nAllocationsBeforeRefusal >= 0 && g_nAllocationsBeforeRefusal-- == 0) return nullptr;
+  if (g_nAllocationsBeforeRefusal >= 0 && TakeAllocationCountdown()) return nullptr;
   if (nSize > g_nLargestAllocation.load(std::memory_order_relaxed)) {
     g_nRefusedAllocation = nSize;
     return nullptr;

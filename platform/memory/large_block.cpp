@@ -4,6 +4,8 @@
 
 #include <cstdlib>
 
+#include "platform/memory/allocation_count.h"
+
 namespace platform {
 
 namespace {
@@ -14,6 +16,10 @@ constexpr size_t kHugeFrom = 4 * kHugePage;
 }  // namespace
 
 void* AllocateLargeBlock(size_t bytes) {
+  // The countdown of a test that refuses the thread's allocations in turn
+  // (allocation_count.h); one load of a thread-local word otherwise.
+  if (g_nAllocationsBeforeRefusal >= 0 && TakeAllocationCountdown()) [[unlikely]]
+    return nullptr;
   if (bytes < kHugeFrom) return std::malloc(bytes ? bytes : 1);
   const size_t rounded = (bytes + kHugePage - 1) / kHugePage * kHugePage;
   void* block = std::aligned_alloc(kHugePage, rounded);

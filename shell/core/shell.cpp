@@ -250,12 +250,12 @@ bool CShell::EnterDebugMode(bool bBreak, const std::wstring* pText) {
 void CShell::RunUntilExiting() {
   while (m_nRunState < kExiting) {
     // Statements answer a failed allocation themselves; what lies between
-    // them (a message, a command's text) is dropped, never the thread.
+    // them is dropped, never the thread, and counts as a lost log line.
     try {
       TellDropped();
       RunUntilWaiting();
     } catch (...) {
-      DropMessage();
+      DropEscape();
     }
   }
 }
@@ -272,7 +272,13 @@ void CShell::RunUntilWaiting() {
   } else if (nId == shell_msg::kExit) {
     ExitNow();
   } else if (nId == shell_msg::kRun) {
-    platform::ProbeAllocation(platform::EAllocationSite::kShellMessage);
+    // A command memory refuses before it starts is a message dropped.
+    try {
+      platform::ProbeAllocation(platform::EAllocationSite::kShellMessage);
+    } catch (...) {
+      DropMessage();
+      return;
+    }
     if (const auto* pCommand = shell_msg::PayloadOf<shell_msg::SCommandLine>(msg)) RunCommand(pCommand->m_strText);
   }
 }

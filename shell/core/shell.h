@@ -146,7 +146,11 @@ class CShell {
   void ResetStartTime() { m_startTime = std::chrono::steady_clock::now(); }
   // The result variable the INTERPRET command leaves for the next statement.
   void SetPendingResult(const std::wstring& name) { m_strPendingResult = name; }
-  std::wstring TakePendingResult() { return std::exchange(m_strPendingResult, {}); }
+  std::wstring TakePendingResult() {
+    std::wstring pending;
+    pending.swap(m_strPendingResult);
+    return pending;
+  }
   // A statement that assigns its value lets EVAL hand a scalar over as a
   // number, with no text and no temporary item. OpenScalarResult
   // opens the way for one statement and CloseScalarResult ends it, dropping
@@ -241,7 +245,8 @@ class CShell {
   }
   // A node of this shell whose value is the item and type the given one.
   SItemNode* FindItemByValue(const CItem* pItem, int nType = 0) const;
-  // Stores a matrix as a numeric temporary; an empty one is refused (false).
+  // Stores a matrix as a numeric temporary; an empty one is refused (false),
+  // one memory cannot hold throws std::bad_alloc, as its matrix would.
   [[nodiscard]] bool AddNumericTemp(std::wstring& name, CNumMatrix matrix);
   // A new temporary loaded from a table's numbers or a VALUE item's output
   // value (the caller holds its lock); negative row or column: all.
@@ -329,8 +334,12 @@ class CShell {
   // counted (anything else is rethrown); TellDropped logs how many once
   // memory allows.
   void DropMessage();
+  // The same for what memory refused between statements, where the answer
+  // of one or a log line it wrote was lost: it counts as a lost log line,
+  // so that the run that would end 0 ends 1.
+  void DropEscape();
   void TellDropped() {
-    if (m_nDroppedMessages != 0) TellDroppedMessages();
+    if (m_nDroppedMessages != 0 || m_nDroppedLines != 0) TellDroppedMessages();
   }
   void TellDroppedMessages();
   std::wstring MakeItemMessageText(platform::ThreadMessage& msg, const wchar_t* pszName);
@@ -418,6 +427,7 @@ class CShell {
   void RenumberAdvise(SQueuedMessage& message) const;
   std::deque<SQueuedMessage> m_messages;
   size_t m_nDroppedMessages = 0;  // not yet told
+  size_t m_nDroppedLines = 0;     // what escaped statements, not yet told
   std::wstring m_strPendingResult;
   enum : uint8_t { kScalarClosed, kScalarOpen, kScalarHeld } m_scalarResult = kScalarClosed;
   double m_dScalarResult = 0.0;

@@ -33,6 +33,7 @@ std::wstring NextShellName() {
 CShellEnv::CShellEnv(platform::WindowHandle hMasterWindow, CShellServices* pServices, CShellEnvHooks* pHooks)
     : m_pServices(pServices ? pServices : &g_envDefaultServices), m_pHooks(pHooks ? pHooks : &g_defaultHooks) {
   SetMasterWindow(hMasterWindow);
+  m_log.SetLostLineFlag(&m_bLogLinesLost);
   m_pHooks->PrepareSources(m_sources);
 }
 

@@ -91,6 +91,11 @@ class CShellEnv {
   platform::WindowHandle GetMasterWindow() const { return m_hMasterWindow; }
   // Callers hold the lock while composing a line.
   CShellLog& GetLog() { return m_log; }
+  // A log line memory could not hold, or what escaped a statement for
+  // want of memory (any thread): a run that would end 0 ends 1.
+  void NoteLostLogLine() { m_bLogLinesLost.store(true, std::memory_order_relaxed); }
+  bool HasLostLogLines() const { return m_bLogLinesLost.load(std::memory_order_relaxed); }
+  void ForgetLostLogLines() { m_bLogLinesLost.store(false, std::memory_order_relaxed); }
   bool GetReportErrors() const { return m_bReportErrors; }
   void SetReportErrors(bool bOn) { m_bReportErrors = bOn; }
 
@@ -161,6 +166,7 @@ class CShellEnv {
   CShellLog m_log;
   bool m_bReportErrors = false;
   std::atomic<bool> m_bShellsStopped{false};
+  std::atomic<bool> m_bLogLinesLost{false};
   CShellServices* m_pServices;
   CShellEnvHooks* m_pHooks;
 };

@@ -1,3 +1,5 @@
+#include <memory>
+
 #include "platform/files/path_kind.h"
 #include "shell/core/return_codes.h"
 #include "shell/core/shell_env.h"
@@ -114,6 +116,14 @@ int CShellEnv::LoadSoundfile(std::span<const std::wstring> words, std::span<cons
       return refuse(nCode, 0);
     }
   }
+  // Until the list holds it, the file is this command's to close, also
+  // where memory refuses what comes first.
+  const auto close = [this](void* pOpen) {
+    int nIgnored = 0;  // nothing was written
+    m_pHooks->CloseSoundfile(pOpen, &nIgnored);
+    m_pHooks->DeleteSoundfile(pOpen);
+  };
+  std::unique_ptr<void, decltype(close)> opened(pFile, close);
   // A recording cut short (or still being written) is read as far as it
   // goes, and a file longer than a range reaches as far as that, but not
   // without a word.
@@ -130,12 +140,11 @@ int CShellEnv::LoadSoundfile(std::span<const std::wstring> words, std::span<cons
                           pProblem);
   }
   std::wstring name = m_pHooks->GetSoundfilePath(pFile);
+  // The list refuses a node only for want of memory.
   *ppNode = m_soundfiles.Add(name.empty() ? words[0].c_str() : name.c_str(), pFile, 0);
-  if (*ppNode) return 0;
-  int nIgnored = 0;  // nothing was written
-  m_pHooks->CloseSoundfile(pFile, &nIgnored);
-  m_pHooks->DeleteSoundfile(pFile);
-  return rc::kSystemCallFailedNoReason;
+  if (!*ppNode) return rc::kOutOfMemory;
+  opened.release();
+  return 0;
 }
 
 SNamedNode* CShellEnv::FindSoundfile(std::wstring_view name) {

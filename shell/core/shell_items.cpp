@@ -1,4 +1,6 @@
 #include <cwchar>
+#include <memory>
+#include <new>
 
 #include "shell/core/return_codes.h"
 #include "shell/core/shell.h"
@@ -19,7 +21,15 @@ SItemNode* CShell::AddItem(const std::wstring& name, CItem* pItem, uint32_t nFla
   nFlags = (nFlags & ~(kDepthMask | kTypeMask)) | (static_cast<uint32_t>(pItem->GetTypeCode()) & kTypeMask) |
            ((static_cast<uint32_t>(m_nDepth) << kDepthShift) & kDepthMask);
   SItemNode* pNode = m_items.Add(name.c_str(), pItem, nFlags);
-  if (pNode) FileForSweep(pNode);
+  if (!pNode) return nullptr;
+  // An item the sweep cannot find would outlive its statement: without
+  // the memory to file it, it is not added.
+  try {
+    FileForSweep(pNode);
+  } catch (const std::bad_alloc&) {
+    m_items.Remove(pNode);
+    return nullptr;
+  }
   return pNode;
 }
 
@@ -60,10 +70,12 @@ SItemNode* CShell::FindItemByValue(const CItem* pItem, int nType) const {
 bool CShell::AddNumericTemp(std::wstring& name, CNumMatrix matrix) {
   if (matrix.GetRows() < 1 || matrix.GetColumns() < 1) return false;
   if (!MakeUniqueItemName(nullptr, name, kNumericTemp)) return false;
-  auto* pTemp = new CNumericTemp(std::move(matrix));
-  if (AddItem(name, pTemp, kTemporaryFlag)) return true;
-  delete pTemp;
-  return false;
+  auto pTemp = std::make_unique<CNumericTemp>(std::move(matrix));
+  // A temporary memory cannot hold fails the statement, as its matrix
+  // would have: no reader takes it for an empty value.
+  if (!AddItem(name, pTemp.get(), kTemporaryFlag)) throw std::bad_alloc();
+  pTemp.release();
+  return true;
 }
 
 bool CShell::AddNumericTempFromTable(std::wstring& name, const CTableNumberReader* pTable, int nRow, int nColumn) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <string>
 #include <string_view>
 
@@ -33,11 +34,23 @@ class CShellLog {
   CShellLog Channel() const {
     CShellLog channel;
     channel.m_hWindow = m_hWindow;
+    channel.m_pLinesLost = m_pLinesLost;
     return channel;
   }
+  // Where a line memory could not hold is noted, as the run's status must
+  // say (the environment's); the post throws all the same.
+  void SetLostLineFlag(std::atomic<bool>* pLinesLost) { m_pLinesLost = pLinesLost; }
 
   std::wstring m_strText;
 
  private:
+  // Posts the line `make` gives; one memory refuses is noted before the
+  // refusal goes on.
+  template <class Make>
+  bool Send(Make make) const;
+  // Inside a catch block: a line memory refused is noted for the run's status.
+  void NoteLostLine() const;
+
   platform::WindowHandle m_hWindow = 0;
+  std::atomic<bool>* m_pLinesLost = nullptr;
 };

@@ -127,10 +127,20 @@ void CShell::DropMessage() {
   ++m_nDroppedMessages;
 }
 
+void CShell::DropEscape() {
+  if (!platform::IsRefusal()) throw;
+  ++m_nDroppedLines;
+  if (m_pEnv) m_pEnv->NoteLostLogLine();
+}
+
 void CShell::TellDroppedMessages() {
   try {
-    LogLine(platform::DroppedLine(platform::CountOf(m_nDroppedMessages, L"message", L"messages"), m_nDroppedMessages));
-    m_nDroppedMessages = 0;
+    std::wstring counts;
+    if (m_nDroppedMessages) counts = platform::CountOf(m_nDroppedMessages, L"message", L"messages");
+    if (m_nDroppedMessages && m_nDroppedLines) counts += L" and ";
+    if (m_nDroppedLines) counts += platform::CountOf(m_nDroppedLines, L"log line", L"log lines");
+    LogLine(platform::DroppedLine(counts, m_nDroppedMessages + m_nDroppedLines));
+    m_nDroppedMessages = m_nDroppedLines = 0;
   } catch (...) {
     if (!platform::IsOutOfMemory()) throw;  // still short: told later
   }

@@ -1,0 +1,353 @@
+// The memory world: statements of a macro run through the real interpreter
+// while the shell's thread has its allocations refused in turn, the n-th
+// once, or every one from the n-th on until the statement ends (a shortage
+// that lasts). Whatever n, the statement keeps the promise of an
+// allocation that fails: it answers 1 (or its own code for the failure)
+// with EMSG, never 0 with a result stale or cut short; the statement after
+// it runs; a log line it could not hold makes the run's status 1; nothing
+// crashes, and under AddressSanitizer nothing leaks.
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <mutex>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "audio/files/sound_file_hooks.h"
+#include "library/commands/builtin_command_table.h"
+#include "library/interpreter/frame.h"
+#include "library/interpreter/interpreter.h"
+#include "library/interpreter/interpreter_services.h"
+#include "library/interpreter/source_loader_hooks.h"
+#include "platform/memory/counting_new.h"
+#include "platform/messages/window_messages.h"
+#include "platform/text/utf8.h"
+#include "shell/core/master_window_requests.h"
+#include "shell/core/shell.h"
+#include "shell/core/shell_env.h"
+
+namespace memory_world_test {
+
+namespace fs = std::filesystem;
+
+// Keeps the log lines of the run under way; whatever memory refuses a
+// shell's thread while it posts one, the post refuses too.
+class CLogRouter : public platform::WindowMessageRouter {
+ public:
+  CLogRouter() { platform::SetWindowMessageRouter(this); }
+  ~CLogRouter() override { platform::SetWindowMessageRouter(nullptr); }
+  bool PostRequest(platform::WindowHandle, std::unique_ptr<platform::WindowRequest> request) override {
+    auto* payload = platform::TypedRequest<master_window::Request>::From(*request);
+    const auto* line = payload ? std::get_if<master_window::SLogLine>(payload) : nullptr;
+    if (!line) return payload != nullptr;
+    std::lock_guard lock(m_mutex);
+    m_lines.push_back(line->m_strText);
+    return true;
+  }
+  std::vector<std::wstring> Take() {
+    std::lock_guard lock(m_mutex);
+    return std::exchange(m_lines, {});
+  }
+
+ private:
+  std::mutex m_mutex;
+  std::vector<std::wstring> m_lines;
+};
+
+// The interpreter as the program has it, but the statement after the line
+// m_nArmAfter (the target) runs with the countdown of its thread set.
+class CRefusingServices : public CInterpreterServices {
+ public:
+  bool RunNextStatement(CShell& shell) override {
+    CFrame* pFrame = GetTopFrame(shell);
+    const bool bArm = pFrame && !m_bArmed && pFrame->GetLine() == m_nArmAfter && shell.GetDepth() <= 1;
+    if (!bArm) return CInterpreterServices::RunNextStatement(shell);
+    m_bArmed = true;
+    // Until the statement ends, also when what it throws leaves it.
+    struct SArmed {
+      CRefusingServices& services;
+      const int64_t nRefusedBefore = g_nCountdownRefusals;
+      explicit SArmed(CRefusingServices& s) : services(s) {
+        g_bRefusalLasts = services.m_bLasting;
+        g_nAllocationsBeforeRefusal = services.m_nCountdown;
+      }
+      ~SArmed() {
+        g_nAllocationsBeforeRefusal = -1;
+        g_bRefusalLasts = false;
+        services.m_bRefused = g_nCountdownRefusals != nRefusedBefore;
+      }
+    } armed(*this);
+    const bool bRan = CInterpreterServices::RunNextStatement(shell);
+    m_nRanLine = GetTopFrame(shell) ? GetTopFrame(shell)->GetLine() : -1;
+    return bRan;
+  }
+
+  int32_t m_nArmAfter = -1;
+  int64_t m_nCountdown = -1;
+  bool m_bLasting = false;
+  bool m_bArmed = false;
+  bool m_bRefused = false;
+  int32_t m_nRanLine = -1;  // of the statement armed
+};
+
+// One statement of the table: what comes before it, the statement, what
+// the line after it shows of its result, and the codes other than 1 by
+// which it may answer a failed allocation.
+struct SCase {
+  const char* name;
+  std::string setup;  // lines; $D is the case's folder
+  std::string target;
+  std::string state;  // lines that leave the result in #st
+  std::set<int> codes;
+  // A line that must be logged (or the run's status be 1, the line lost)
+  // when the result is neither the one before the statement nor its whole
+  // one (rows a LOAD kept); empty: never so.
+  std::wstring partialLine{};
+  // What the statement leaves after a failure, where it leaves more than
+  // the result before it (a command's default text assigned).
+  const wchar_t* failed = nullptr;
+};
+
+std::string Replace(std::string text, const std::string& what, const std::string& with) {
+  for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + with.size()))
+    text.replace(at, what.size(), with);
+  return text;
+}
+
+void WriteFile(const fs::path& path, const std::string& bytes) { std::ofstream(path, std::ios::binary) << bytes; }
+
+std::string Le(uint32_t value, int bytes) {
+  std::string out;
+  for (int i = 0; i < bytes; ++i) out += static_cast<char>((value >> (8 * i)) & 0xFF);
+  return out;
+}
+
+// A mono 16-bit WAVE file of n frames.
+std::string Wave(uint32_t frames) {
+  std::string data;
+  for (uint32_t i = 0; i < frames; ++i) data += Le((i * 37) & 0x7FFF, 2);
+  std::string fmt = "fmt " + Le(16, 4) + Le(1, 2) + Le(1, 2) + Le(8000, 4) + Le(16000, 4) + Le(2, 2) + Le(16, 2);
+  std::string body = "WAVE" + fmt + "data" + Le(static_cast<uint32_t>(data.size()), 4) + data;
+  return "RIFF" + Le(static_cast<uint32_t>(body.size()), 4) + body;
+}
+
+// The line of the WRITELOG statement.
+const std::wstring kOwnLine = L"the line of the statement";
+
+const std::vector<SCase>& Cases() {
+  static const std::vector<SCase> cases = {
+      {"LOAD of a text file into a table", "NEW FILE f '$D/rows.txt' /T\nNEW TABLE t\n", "f LOAD t",
+       "#st := t[!NROW]\n", {}, L"rows"},
+      {"LOAD of a section into a table", "NEW FILE s '$D/s.ini' /S\nNEW TABLE t\n", "s LOAD t part",
+       "#st := t[!NROW]\n", {}, L"rows"},
+      {"NEW FILE /T", "", "NEW FILE g '$D/rows.txt' /T", "NEW TABLE t\ng LOAD t\n#st := t[!NROW]\n", {}},
+      {"SAVE of a table to a text file",
+       "NEW FILE f '$D/rows.txt' /T\nNEW TABLE t\nf LOAD t\nNEW FILE o '$D/out.txt' /T /W\n", "o SAVE t",
+       "DELETE o\nNEW FILE r '$D/out.txt' /T\nNEW TABLE u\nr LOAD u\n#st := u[!NROW]\n", {236}},
+      {"WRITE to a text file", "NEW FILE o '$D/w.txt' /T /W\n", "WRITE o 'one row of text' /N",
+       "DELETE o\nNEW FILE r '$D/w.txt' /T\nNEW TABLE u\nr LOAD u\n#st := 'u[!NROW] u[0]'\n", {7}},
+      {"WRITELOG", "", "WRITELOG '" + platform::ToUtf8(kOwnLine) + "'", "#st := ''\n", {}},
+      {"an assignment of a number", "#k := 5\n", "#k := 0", "#st := '$#k'\n", {}},
+      {"an assignment of text", "#a := 'some words that need room of their own'\n#s := 'old'\n",
+       "#s := '$#a and $#a'", "#st := '$#s'\n", {}},
+      {"EVAL Max", "#m := 7\n", "#m := EVAL Max(Fill(300, 0, 1))", "#st := '$#m'\n", {}, L"", L""},
+      {"EVAL FIR1", "#r := 7\n", "#r := EVAL Rows(FIR1(0.1, 0.2, 31))", "#st := '$#r'\n", {}, L"", L""},
+      {"EVAL Fill and Trn", "NEW VALUE y\ny := EVAL Fill(3, 0, 1)\n", "y := EVAL Trn(Fill(400, 0, 1))",
+       "#st := EVAL Rows(y)\n", {}},
+      {"!SIGNAL of a WAVE item",
+       "NEW WAVE w 1 8000 /Q\nSET w SIGNAL * 0 0 Value 2000 0.5\nSET w END /E\nNEW VALUE x\nx := EVAL Fill(3, 0, 1)\n",
+       "x := w[!SIGNAL,1,0,1500]", "#st := EVAL Rows(x)\n", {}},
+      {"a TABLE attribute",
+       "NEW TABLE p 2 /P\nSET p DEFINE 0 NUMBER u\nSET p DEFINE 1 NUMBER v\np[*,u] := '0;1;2;3;4;5;6;7;8;9'\n"
+       "NEW VALUE x\nx := EVAL Fill(3, 0, 1)\n",
+       "x := p[*,*]", "#st := EVAL Rows(x)\n", {}},
+      {"a VALUE attribute", "NEW VALUE v\nv := EVAL Fill(200, 0, 1)\nNEW VALUE x\nx := EVAL Fill(3, 0, 1)\n", "x := v[*]",
+       "#st := EVAL Rows(x) * Cols(x)\n", {}},
+      {"a FILE attribute", "NEW FILE f '$D/rows.txt' /T\n#p := 'old'\n", "#p := f[!PATH]", "#st := '$#p'\n", {}},
+      {"SET TABLE", "NEW TABLE e 2\nSET e DEFINE 0 STRING a\nSET e DEFINE 1 NUMBER b\n",
+       "SET e * a 'a text of some length' b 3.5", "#st := e[!NROW]\n", {4}},
+      {"the load of an XML file", "", "NEW FILE x '$D/a.xml' /X", "#st := x[!XROOT]\n", {}},
+      {"LOAD SOUNDFILE", "", "LOAD SOUNDFILE '$D/a.wav'",
+       "UNLOAD SOUNDFILE '$D/a.wav'\n#st := '$RC'\n", {}},
+  };
+  return cases;
+}
+
+// What one run of a case left: the line after the statement, whether it
+// had a log line of its own, the lines memory refusals leave.
+struct SRun {
+  bool bRefused = false;
+  bool bTargetRan = false;
+  bool bLostLines = false;
+  std::wstring after;  // "RC|EMSG|result"; empty when that line is missing
+  std::vector<std::wstring> lines;
+};
+
+class CWorld {
+ public:
+  explicit CWorld(const SCase& c) : m_env(kMaster, &m_services, &m_hooks) {
+    BuildCommandTable();
+    WriteFiles();
+    std::string text = "[MACRO world]\n" + Replace(c.setup, "$D", m_dir.string()) + "#ready := 1\n";
+    // Lines count from the one after the section's head.
+    m_services.m_nArmAfter = static_cast<int32_t>(std::count(text.begin(), text.end(), '\n')) - 1;
+    const std::string setup = text;
+    const std::string rest =
+        "\n#after := '$RC|$EMSG'\n" + Replace(c.state, "$D", m_dir.string()) + "WRITELOG '@after $#after|$#st'\nEXIT 0\n";
+    // The same macro without the statement: the result before it.
+    text += Replace(c.target, "$D", m_dir.string()) + rest +
+            Replace(setup, "[MACRO world]", "[MACRO unchanged]") + "#none := 1" + rest;
+    WriteFile(m_dir / "world.mac", text);
+    m_bLoaded = m_env.LoadSourceFile((m_dir / "world.mac").wstring(), false);
+  }
+  ~CWorld() { fs::remove_all(m_dir); }
+
+  bool Loaded() const { return m_bLoaded; }
+
+  SRun Run(int64_t nCountdown, bool bLasting, const wchar_t* macro = L"world") {
+    WriteFile(m_dir / "out.txt", "");
+    WriteFile(m_dir / "w.txt", "");
+    m_services.m_nCountdown = nCountdown;
+    m_services.m_bLasting = bLasting;
+    m_services.m_bArmed = false;
+    m_services.m_bRefused = false;
+    const bool bLostBefore = m_env.HasLostLogLines();
+    CShell* pShell = m_env.CreateShell(nullptr, nullptr);
+    EXPECT_NE(pShell, nullptr);
+    SRun run;
+    if (!pShell) return run;
+    pShell->PostCommand(macro);
+    pShell->WaitForEnd();
+    m_env.DeleteShell(nullptr);
+    run.bRefused = m_services.m_bRefused;
+    run.bTargetRan = m_services.m_nRanLine == m_services.m_nArmAfter + 1;
+    run.bLostLines = m_env.HasLostLogLines() && !bLostBefore;
+    m_env.ForgetLostLogLines();
+    for (std::wstring& line : m_router.Take())
+      if (line.starts_with(L"@after ")) run.after = line.substr(7);
+      else run.lines.push_back(std::move(line));
+    return run;
+  }
+
+ private:
+  static constexpr platform::WindowHandle kMaster = 92;
+
+  void WriteFiles() {
+    fs::create_directories(m_dir);
+    std::string rows;
+    for (int i = 0; i < 40; ++i) rows += "row " + std::to_string(i) + " with a text long enough to need a block\r\n";
+    WriteFile(m_dir / "rows.txt", rows);
+    std::string ini = "[other]\nx = 1\n[part]\n";
+    for (int i = 0; i < 30; ++i) ini += "key" + std::to_string(i) + " = a value of some length\n";
+    WriteFile(m_dir / "s.ini", ini);
+    std::string xml = "<?xml version=\"1.0\"?>\n<root>";
+    for (int i = 0; i < 20; ++i) xml += "<item n=\"" + std::to_string(i) + "\">text " + std::to_string(i) + "</item>";
+    WriteFile(m_dir / "a.xml", xml + "</root>\n");
+    WriteFile(m_dir / "a.wav", Wave(3000));
+  }
+
+  CLogRouter m_router;
+  CRefusingServices m_services;
+  CSoundFileHooks<CSourceLoaderHooks> m_hooks;
+  CShellEnv m_env;
+  fs::path m_dir = fs::temp_directory_path() / ("zeq_memory_world_" + std::to_string(::getpid()));
+  bool m_bLoaded = false;
+};
+
+// The line after the statement: "RC|EMSG|result".
+struct SAfter {
+  std::wstring rc, emsg, result;
+};
+SAfter Parse(const std::wstring& after) {
+  const size_t nFirst = after.find(L'|'), nLast = after.rfind(L'|');
+  if (nFirst == std::wstring::npos || nFirst == nLast) return {after, {}, {}};
+  return {after.substr(0, nFirst), after.substr(nFirst + 1, nLast - nFirst - 1), after.substr(nLast + 1)};
+}
+
+// What one refused run broke of the promise; empty when it kept it.
+std::string Check(const SCase& c, const SRun& base, const SRun& unchanged, const SRun& run) {
+  if (run.after.empty()) return "the statement after it did not run";
+  const bool bDropped = std::any_of(run.lines.begin(), run.lines.end(),
+                                    [](const std::wstring& line) { return line.starts_with(L"memory ran out"); });
+  const bool bOwnLine = std::find(run.lines.begin(), run.lines.end(), kOwnLine) != run.lines.end();
+  if (c.target.starts_with("WRITELOG") && !bOwnLine && !run.bLostLines)
+    return "its log line is missing, and the run's status stays 0";
+  if (bDropped && !run.bLostLines) return "something was dropped, and the run's status stays 0";
+  const SAfter after = Parse(run.after), whole = Parse(base.after);
+  const std::string result = platform::ToUtf8(after.result);
+  if (after.rc == L"0") {
+    if (run.after == base.after) return {};
+    return "answered 0 with " + result + " where the whole result is " + platform::ToUtf8(whole.result);
+  }
+  if (after.rc.empty() || after.rc.find_first_not_of(L"0123456789") != std::wstring::npos)
+    return "RC reads '" + platform::ToUtf8(after.rc) + "'";
+  const int nCode = std::stoi(after.rc);
+  if (nCode != 1 && !c.codes.count(nCode)) return "answered " + platform::ToUtf8(after.rc + L" " + after.emsg);
+  if (after.emsg.empty()) return "answered " + platform::ToUtf8(after.rc) + " with no EMSG";
+  if (after.result == whole.result || after.result == Parse(unchanged.after).result ||
+      (c.failed && after.result == c.failed))
+    return {};
+  const bool bCounted = !c.partialLine.empty() && std::any_of(run.lines.begin(), run.lines.end(), [&](auto& line) {
+    return line.find(c.partialLine) != std::wstring::npos;
+  });
+  if (bCounted || run.bLostLines) return {};
+  return "answered " + platform::ToUtf8(after.rc) + " with " + result + ", which no line counts";
+}
+
+// A fault without its numbers, to tell its kind.
+std::string KindOf(const std::string& fault) {
+  std::string kind;
+  for (char ch : fault)
+    if (!std::isdigit(static_cast<unsigned char>(ch)) || kind.empty() || kind.back() != '#')
+      kind += std::isdigit(static_cast<unsigned char>(ch)) ? '#' : ch;
+  return kind;
+}
+
+// To look at one fault in a debugger: ZEQ_WORLD_CASE names the statements
+// (a part of their name), ZEQ_WORLD_N the first refusal.
+const char* const kOnlyCase = std::getenv("ZEQ_WORLD_CASE");
+const int64_t kFirstRefused = std::getenv("ZEQ_WORLD_N") ? std::atoll(std::getenv("ZEQ_WORLD_N")) : 0;
+
+// Every n up to 300, every tenth after that, until the statement needs no
+// more; both kinds of refusal.
+TEST(MemoryWorld, EveryStatementAnswersARefusedAllocation) {
+  for (const SCase& c : Cases()) {
+    if (kOnlyCase && !std::strstr(c.name, kOnlyCase)) continue;
+    SCOPED_TRACE(c.name);
+    CWorld world(c);
+    ASSERT_TRUE(world.Loaded());
+    const SRun base = world.Run(-1, false);
+    ASSERT_TRUE(base.bTargetRan);
+    ASSERT_FALSE(base.after.empty());
+    ASSERT_EQ(Parse(base.after).rc, L"0") << platform::ToUtf8(base.after);
+    const SRun unchanged = world.Run(-1, false, L"unchanged");
+    ASSERT_FALSE(unchanged.after.empty());
+    // Each kind of fault once, with the first refusal that shows it and
+    // how many do.
+    std::map<std::string, std::pair<std::string, int>> faults;
+    for (const bool bLasting : {false, true}) {
+      for (int64_t n = kFirstRefused;; n += n < 300 ? 1 : 10) {
+        const SRun run = world.Run(n, bLasting);
+        if (!run.bRefused) break;
+        if (std::string fault = Check(c, base, unchanged, run); !fault.empty()) {
+          auto& [first, count] = faults[KindOf(fault)];
+          if (count++ == 0)
+            first = (bLasting ? "every allocation from the " : "allocation ") + std::to_string(n) + " refused: " + fault;
+        }
+      }
+    }
+    for (const auto& [kind, seen] : faults) ADD_FAILURE() << seen.first << " (" << seen.second << " runs alike)";
+  }
+}
+
+}  // namespace memory_world_test
