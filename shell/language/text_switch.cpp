@@ -426,6 +426,11 @@ bool ProduceRegion(const SSavedText& saved, const BlockSource& appended, EKind k
   return flush();
 }
 
+bool ProduceRegion(const SSwitchText& text, const BlockSink& put, SConversionNotes* pNotes, bool bRowsFollow) {
+  return ProduceRegion(text.m_saved, BlocksOfFile(text.m_nAppendedFd), text.m_eKind, text.m_nRegionEnd, put, pNotes,
+                       bRowsFollow);
+}
+
 // Writes the region's new content over it; the first bytes go last, so
 // that the signature stays until all else is on disk. The file already
 // holds the new content from byte 4 to checkUntil where a finish that a
@@ -460,8 +465,7 @@ ERewrite RewriteRegion(CTextFile& file, const SSwitchText& text, SConversionNote
     if (!body.empty() && !file.WriteAt(bodyAt, body)) return false;
     return GoOnAtStep(ESwitchStep::kRewriting);
   };
-  if (!ProduceRegion(text.m_saved, BlocksOfFile(text.m_nAppendedFd), text.m_eKind, text.m_nRegionEnd, put, &notes,
-                     bRowsFollow) ||
+  if (!ProduceRegion(text, put, &notes, bRowsFollow) ||
       FileCalls().Sync(file.GetDescriptor(), true) != 0 || !GoOnAtStep(ESwitchStep::kRewritten))
     return bDiffers ? ERewrite::kDiffers : ERewrite::kFailed;
   if (!KeepOldBytes(file.GetNativePath(), text.m_saved, notes.m_sequences)) return ERewrite::kFailed;

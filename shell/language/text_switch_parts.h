@@ -274,6 +274,9 @@ class CRowByTheRule {
 std::optional<bool> RowByTheRuleFrom(int fd, int64_t from);
 bool ProduceRegion(const SSavedText& saved, const BlockSource& appended, EKind kind, int64_t regionEnd,
                    const BlockSink& put, SConversionNotes* pNotes = nullptr, bool bRowsFollow = true);
+// The same, the appended bytes read from their saved copy.
+bool ProduceRegion(const SSwitchText& text, const BlockSink& put, SConversionNotes* pNotes = nullptr,
+                   bool bRowsFollow = true);
 ERewrite RewriteRegion(CTextFile& file, const SSwitchText& text, SConversionNotes& notes, int64_t checkUntil = 0,
                        bool bRowsFollow = true);
 int64_t SettledFrom(int fd, const SSwitchText& text, int64_t copyFrom);

@@ -106,16 +106,14 @@ bool NewContent(const SSwitchText& text, int64_t from, int64_t to, std::string& 
   fresh.clear();
   int64_t at = 0;
   bool bDone = false;
-  ProduceRegion(
-      text.m_saved, BlocksOfFile(text.m_nAppendedFd), text.m_eKind, text.m_nRegionEnd,
-      [&](std::string_view bytes) {
-        const int64_t blockAt = at;
-        at += static_cast<int64_t>(bytes.size());
-        const int64_t lo = std::max(from, blockAt), hi = std::min(to, at);
-        if (lo < hi) fresh += bytes.substr(static_cast<size_t>(lo - blockAt), static_cast<size_t>(hi - lo));
-        return !(bDone = at >= to);
-      },
-      nullptr, bRowsFollow);
+  const auto take = [&](std::string_view bytes) {
+    const int64_t blockAt = at;
+    at += static_cast<int64_t>(bytes.size());
+    const int64_t lo = std::max(from, blockAt), hi = std::min(to, at);
+    if (lo < hi) fresh += bytes.substr(static_cast<size_t>(lo - blockAt), static_cast<size_t>(hi - lo));
+    return !(bDone = at >= to);
+  };
+  ProduceRegion(text, take, nullptr, bRowsFollow);
   return bDone;
 }
 
@@ -123,8 +121,7 @@ bool NewContent(const SSwitchText& text, int64_t from, int64_t to, std::string& 
 // offsets moved by delta.
 bool HoldsNewContent(int fd, const SSwitchText& text, int64_t from, int64_t to, int64_t delta) {
   std::string fresh, inFile;
-  return NewContent(text, from, to, fresh) &&
-         ReadBlock(fd, from + delta, fresh.size(), inFile) && inFile == fresh;
+  return NewContent(text, from, to, fresh) && ReadBlock(fd, from + delta, fresh.size(), inFile) && inFile == fresh;
 }
 
 // Where the run of zeros that ends at end begins (end: none).
@@ -292,8 +289,7 @@ std::optional<int64_t> UnsettledShift(int fd, const SSwitchText& text) {
 // when it cannot be read.
 std::optional<SShift> ShiftedState(int fd, const SSwitchText& text, bool& bFailed) {
   SShift shift;
-  const std::optional<int64_t> delta =
-      text.m_nAppendedFd >= 0 ? SettledShift(fd, text) : UnsettledShift(fd, text);
+  const std::optional<int64_t> delta = text.m_nAppendedFd >= 0 ? SettledShift(fd, text) : UnsettledShift(fd, text);
   shift.m_nMarkAt = FirstMark(fd);
   if ((bFailed = shift.m_nMarkAt == -2)) return std::nullopt;
   if (!delta && shift.m_nMarkAt < 0) return std::nullopt;
@@ -392,9 +388,7 @@ std::optional<SRegionCheck> CheckRegion(int fd, const SSwitchText& text, int64_t
     return check.bOwn && at < settledFrom;
   };
   const auto put = [&](std::string_view bytes) { return compare(bytes) || !(bStopped = true); };
-  if ((!ProduceRegion(saved, BlocksOfFile(text.m_nAppendedFd), text.m_eKind, text.m_nRegionEnd, put) && !bStopped) ||
-      bFailed)
-    return std::nullopt;
+  if ((!ProduceRegion(text, put) && !bStopped) || bFailed) return std::nullopt;
   if (newRun < 0) newRun = settledFrom - head;
   check.bBegun = newRun > SameRun(fd, saved.m_copy.Get(), head);
   return check;
@@ -560,8 +554,8 @@ int64_t UnitShift(int fd, const SSavedText& saved, int64_t delta) {
 
 // The reservation of a file another program changed, at its place moved
 // by the shift: behind the old content up to the region's end (where the
-// region had not settled, to the file's end). Where nothing the
-// switch left shows the shift, it begins at the old length or where the
+// region had not settled, to the file's end). Where nothing the switch
+// left shows the shift, it begins at the old length or where the
 // zeros that end the file begin, whichever comes first, as rows before it
 // may have been cut, and takes in the zeros just before the old length,
 // where rows before it were shortened. -1 (errno set) when the file's size
@@ -840,8 +834,8 @@ std::optional<int64_t> RowsBehindFrom(int fd, const SSwitchText& text) {
 RangeTest GrownForRegion(int fd, const SSwitchText& text, bool bRowsFollow) {
   return [=](int64_t from, int64_t to) {
     std::string fresh, inFile;
-    if (!NewContent(text, from, to, fresh, bRowsFollow) ||
-        !ReadBlock(fd, from, fresh.size(), inFile) || inFile.size() != fresh.size())
+    if (!NewContent(text, from, to, fresh, bRowsFollow) || !ReadBlock(fd, from, fresh.size(), inFile) ||
+        inFile.size() != fresh.size())
       return false;
     for (size_t k = 0; k < fresh.size(); ++k)
       if (inFile[k] != '\0' && inFile[k] != fresh[k]) return false;
@@ -902,8 +896,7 @@ bool KeepAndFinish(CTextFile& file, const SSwitchText& text, const SKeepPlan& ke
   }
   const int64_t rest = kept.Size() - move.m_nFrom;
   SConversionNotes notes;
-  if (RewriteRegion(file, text, notes, 0, keep.m_behindFrom.has_value()) != ERewrite::kDone)
-    return false;
+  if (RewriteRegion(file, text, notes, 0, keep.m_behindFrom.has_value()) != ERewrite::kDone) return false;
   // The kept files take their names once the line that names them is written.
   std::vector<SNamedFile> toName;
   std::vector<std::string> taken;
@@ -1075,9 +1068,9 @@ std::optional<bool> RowsStandIn(const BlockSource& switched, int fd) {
 // (replaced or cut since, or its switch ended). Nothing goes on a guess:
 // where the file lacks rows that the copies hold, the switch's whole text
 // (as the finish would write it; where the region had not settled, the old
-// content's alone, with no blanks behind it) is kept beside it first,
-// on disk and under a name the log gives; where it cannot be, the copies
-// stay and the log says so.
+// content's alone, with no blanks behind it) is kept beside it first, on
+// disk and under a name the log gives; where it cannot be, the copies stay
+// and the log says so.
 void RemoveCopiesWhereTheSwitchIsGone(int fd, const std::string& path, const SSwitchText& text, ESwitchState state,
                                       const SwitchLog& log) {
   const BlockSource appended = text.m_nAppendedFd >= 0 ? BlocksOfFile(text.m_nAppendedFd)
