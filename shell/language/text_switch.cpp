@@ -426,14 +426,19 @@ bool ProduceRegion(const SSavedText& saved, const BlockSource& appended, EKind k
   return flush();
 }
 
+bool ProduceRegion(const SSwitchText& text, const BlockSink& put, SConversionNotes* pNotes, bool bRowsFollow) {
+  return ProduceRegion(text.m_saved, BlocksOfFile(text.m_nAppendedFd), text.m_eKind, text.m_nRegionEnd, put, pNotes,
+                       bRowsFollow);
+}
+
 // Writes the region's new content over it; the first bytes go last, so
 // that the signature stays until all else is on disk. The file already
 // holds the new content from byte 4 to checkUntil where a finish that a
 // kill cut short wrote it: each block of that part is read instead of
 // written, and kDiffers says, with nothing written, that it does not.
 
-ERewrite RewriteRegion(CTextFile& file, const SSavedText& saved, const BlockSource& appended, EKind kind,
-                       int64_t regionEnd, SConversionNotes& notes, int64_t checkUntil, bool bRowsFollow) {
+ERewrite RewriteRegion(CTextFile& file, const SSwitchText& text, SConversionNotes& notes, int64_t checkUntil,
+                       bool bRowsFollow) {
   const size_t headSize = kSwitchSignature.size();
   std::string head;
   int64_t at = 0;  // where the next block goes
@@ -460,10 +465,10 @@ ERewrite RewriteRegion(CTextFile& file, const SSavedText& saved, const BlockSour
     if (!body.empty() && !file.WriteAt(bodyAt, body)) return false;
     return GoOnAtStep(ESwitchStep::kRewriting);
   };
-  if (!ProduceRegion(saved, appended, kind, regionEnd, put, &notes, bRowsFollow) ||
+  if (!ProduceRegion(text, put, &notes, bRowsFollow) ||
       FileCalls().Sync(file.GetDescriptor(), true) != 0 || !GoOnAtStep(ESwitchStep::kRewritten))
     return bDiffers ? ERewrite::kDiffers : ERewrite::kFailed;
-  if (!KeepOldBytes(file.GetNativePath(), saved, notes.m_sequences)) return ERewrite::kFailed;
+  if (!KeepOldBytes(file.GetNativePath(), text.m_saved, notes.m_sequences)) return ERewrite::kFailed;
   return file.WriteAt(0, head) && FileCalls().Sync(file.GetDescriptor(), true) == 0 ? ERewrite::kDone
                                                                                    : ERewrite::kFailed;
 }
@@ -473,11 +478,12 @@ ERewrite RewriteRegion(CTextFile& file, const SSavedText& saved, const BlockSour
 // copy's bytes from copyFrom (MeasureCopy) on, and behind the old length
 // zeros and, in order, a tail of the saved appended bytes. -1 (errno set)
 // when the files cannot be read.
-int64_t SettledFrom(int fd, const SSavedText& saved, int appendedFd, int64_t copyFrom, int64_t regionEnd) {
-  const int64_t appendedSize = SizeOf(appendedFd);
+int64_t SettledFrom(int fd, const SSwitchText& text, int64_t copyFrom) {
+  const SSavedText& saved = text.m_saved;
+  const int64_t appendedSize = SizeOf(text.m_nAppendedFd);
   if (appendedSize < 0) return -1;
-  CBackwardReader file(fd, regionEnd);
-  CBackwardReader appended(appendedFd, appendedSize);
+  CBackwardReader file(fd, text.m_nRegionEnd);
+  CBackwardReader appended(text.m_nAppendedFd, appendedSize);
   char c = 0, expected = 0;
   while (file.Position() > saved.m_nOldSize) {
     if (!file.Previous(c)) return -1;

@@ -160,6 +160,17 @@ struct SSavedText {
   size_t m_nMarkSize = 0;
 };
 
+// The switch's text as its finish writes the region, which the steps of a
+// finish of another run's switch all read: the saved old bytes, the saved
+// appended bytes (-1: none, the region not settled), the text's kind and
+// the region's end (-1: not settled).
+struct SSwitchText {
+  const SSavedText& m_saved;
+  int m_nAppendedFd = -1;
+  EKind m_eKind = EKind::kWindows1252;
+  int64_t m_nRegionEnd = -1;
+};
+
 // What the conversion of a switch's text tells its log: the sequences
 // that read as UTF-8 in what it converted from windows-1252, and the rows
 // that others appended which it kept as written, since they read as UTF-8.
@@ -263,9 +274,12 @@ class CRowByTheRule {
 std::optional<bool> RowByTheRuleFrom(int fd, int64_t from);
 bool ProduceRegion(const SSavedText& saved, const BlockSource& appended, EKind kind, int64_t regionEnd,
                    const BlockSink& put, SConversionNotes* pNotes = nullptr, bool bRowsFollow = true);
-ERewrite RewriteRegion(CTextFile& file, const SSavedText& saved, const BlockSource& appended, EKind kind,
-                       int64_t regionEnd, SConversionNotes& notes, int64_t checkUntil = 0, bool bRowsFollow = true);
-int64_t SettledFrom(int fd, const SSavedText& saved, int appendedFd, int64_t copyFrom, int64_t regionEnd);
+// The same, the appended bytes read from their saved copy.
+bool ProduceRegion(const SSwitchText& text, const BlockSink& put, SConversionNotes* pNotes = nullptr,
+                   bool bRowsFollow = true);
+ERewrite RewriteRegion(CTextFile& file, const SSwitchText& text, SConversionNotes& notes, int64_t checkUntil = 0,
+                       bool bRowsFollow = true);
+int64_t SettledFrom(int fd, const SSwitchText& text, int64_t copyFrom);
 bool KeepOldBytes(const std::string& path, const SSavedText& saved, const CUtf8SequenceCount& sequences);
 void LogRewrittenSequences(const std::string& path, const SConversionNotes& notes, const SwitchLog& log);
 
@@ -327,12 +341,10 @@ bool SwitchedAgainText(std::string& bytes, int64_t from);
 
 // Defined in text_switch_recovery.cpp.
 int64_t FirstRowEnd(const SSavedText& saved);
-std::optional<SShift> StateOfChangedFile(int fd, const SSavedText& saved, int appendedFd, EKind kind,
-                                         int64_t leastSize, bool& bFailed);
-int BegunBeforeShift(int fd, const SSavedText& saved, int appendedFd, EKind kind, int64_t regionEnd, int64_t delta);
-std::optional<ESwitchState> RegionState(int fd, const SSavedText& saved, int appendedFd, EKind kind,
-                                        int64_t regionEnd, int64_t copyFrom, bool bAsLeft);
-std::optional<SReservation> ReservationOf(int fd, const SSavedText& saved, const SShift& shift, int64_t regionEnd);
+std::optional<SShift> StateOfChangedFile(int fd, const SSwitchText& text, bool& bFailed);
+int BegunBeforeShift(int fd, const SSwitchText& text, int64_t delta);
+std::optional<ESwitchState> RegionState(int fd, const SSwitchText& text, int64_t copyFrom, bool bAsLeft);
+std::optional<SReservation> ReservationOf(int fd, const SSwitchText& text, const SShift& shift);
 int64_t OthersFrom(int fd, const SSavedText& saved, const SShift& shift, const SReservation& reservation);
 bool UndoneText(const SSavedText& saved, int64_t markAt, const SReservation& reservation, std::string& bytes);
 bool UndoSwitch(CTextFile& file, const SSavedText& saved, int64_t markAt, const SReservation& reservation,
@@ -340,15 +352,12 @@ bool UndoSwitch(CTextFile& file, const SSavedText& saved, int64_t markAt, const 
 std::optional<int64_t> RowWithRemnantEnd(int fd, const SSavedText& saved);
 std::optional<int64_t> MendFirstRow(CTextFile& file, const SSavedText& saved);
 bool MendedInMemory(int fd, const std::string& path, const SSavedText& saved, CDescriptor& mended);
-bool UndoChangedFile(CTextFile& file, const SSavedText& saved, SShift shift, int64_t regionEnd);
-std::optional<int64_t> RowsBehindFrom(int fd, const SSavedText& saved, int appendedFd, EKind kind, int64_t regionEnd);
-RangeTest GrownForRegion(int fd, const SSavedText& saved, int appendedFd, EKind kind, int64_t regionEnd,
-                         bool bRowsFollow);
-SKeptMove FinishMove(int64_t from, const SSavedText& saved, int appendedFd, EKind kind, int64_t regionEnd,
-                     bool bRowsFollow);
-bool KeepAndFinish(CTextFile& file, const SSavedText& saved, int appendedFd, EKind kind, int64_t regionEnd,
-                   const SKeepPlan& keep);
-void RemoveCopiesWhereTheSwitchIsGone(int fd, const std::string& path, const SSavedText& saved, int appendedFd,
-                                      EKind kind, int64_t regionEnd, ESwitchState state, const SwitchLog& log);
+bool UndoChangedFile(CTextFile& file, const SSwitchText& text, SShift shift);
+std::optional<int64_t> RowsBehindFrom(int fd, const SSwitchText& text);
+RangeTest GrownForRegion(int fd, const SSwitchText& text, bool bRowsFollow);
+SKeptMove FinishMove(int64_t from, const SSwitchText& text, bool bRowsFollow);
+bool KeepAndFinish(CTextFile& file, const SSwitchText& text, const SKeepPlan& keep);
+void RemoveCopiesWhereTheSwitchIsGone(int fd, const std::string& path, const SSwitchText& text, ESwitchState state,
+                                      const SwitchLog& log);
 
 }  // namespace text_switch_internal

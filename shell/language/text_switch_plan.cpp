@@ -39,12 +39,11 @@ bool CSwitchPlan::Open(int fd) {
 
 void CSwitchPlan::PlanKeep(int fd) {
   Decide(ESwitchState::kChangedBegun);
-  m_keep = {false, RowsBehindFrom(fd, m_saved, m_appended.Get(), Kind(), m_nRegionEnd), {}};
+  m_keep = {false, RowsBehindFrom(fd, Text()), {}};
 }
 
 bool CSwitchPlan::PlanByRegion(int fd) {
-  const std::optional<ESwitchState> state =
-      RegionState(fd, m_saved, m_appended.Get(), Kind(), m_nRegionEnd, m_nCopyFrom, m_bAsLeft);
+  const std::optional<ESwitchState> state = RegionState(fd, Text(), m_nCopyFrom, m_bAsLeft);
   if (!state) return false;
   m_bAsk = false;
   if (*state == ESwitchState::kChangedBegun) {
@@ -53,7 +52,7 @@ bool CSwitchPlan::PlanByRegion(int fd) {
   }
   if (*state == ESwitchState::kChangedUnbegun && !m_shift) {
     bool bFailed = false;
-    m_shift = StateOfChangedFile(fd, m_saved, m_appended.Get(), Kind(), m_nRegionEnd, bFailed);
+    m_shift = StateOfChangedFile(fd, Text(), bFailed);
     if (bFailed || !m_shift) return false;
   }
   Decide(*state);
@@ -68,12 +67,13 @@ bool CSwitchPlan::Read(int fd) {
   }
   const bool bSettled = m_appended.Get() >= 0;
   const bool bMarkable = m_saved.m_nOldSize >= static_cast<int64_t>(kSwitchSignature.size());
-  if (bSettled) m_nRegionEnd = m_nLeastSize;
+  // A settled region's end: the measure knows the whole text.
+  if (bSettled) m_nRegionEnd = MeasuredEnd();
   // A file whose first row a mend gave back (one that a kill cut short
   // ended first) is undone: the mend is the undo's first step.
   if (m_bMendKept) {
     bool bFailed = false;
-    m_shift = StateOfChangedFile(fd, m_saved, m_appended.Get(), Kind(), m_nLeastSize, bFailed);
+    m_shift = StateOfChangedFile(fd, Text(), bFailed);
     if (bFailed) return false;
     if (!m_shift) m_shift = SShift{};
     Decide(ESwitchState::kMended);
@@ -86,13 +86,11 @@ bool CSwitchPlan::Read(int fd) {
     if (!kept.Open(KeptCopyPath(m_strPath), false)) return false;
     Decide(ESwitchState::kKeptKilled);
     m_keep.m_bKeptBefore = true;
-    m_keep.m_behindFrom = RowsBehindFrom(kept.Kept(), m_saved, m_appended.Get(), Kind(), m_nRegionEnd);
+    m_keep.m_behindFrom = RowsBehindFrom(kept.Kept(), Text());
+    const bool bRowsFollow = m_keep.m_behindFrom.has_value();
     m_keep.m_appendedFrom =
-        AppendedSince(fd, kept,
-                      FinishMove(m_keep.m_behindFrom.value_or(kept.KeptSize()), m_saved, m_appended.Get(), Kind(),
-                                 m_nRegionEnd, m_keep.m_behindFrom.has_value()),
-                      GrownForRegion(fd, m_saved, m_appended.Get(), Kind(), m_nRegionEnd,
-                                     m_keep.m_behindFrom.has_value()));
+        AppendedSince(fd, kept, FinishMove(m_keep.m_behindFrom.value_or(kept.KeptSize()), Text(), bRowsFollow),
+                      GrownForRegion(fd, Text(), bRowsFollow));
     return true;
   }
   const std::optional<ESwitchState> found =
@@ -101,7 +99,7 @@ bool CSwitchPlan::Read(int fd) {
   m_bAsLeft = *found == ESwitchState::kCopied || *found == ESwitchState::kSettled;
   if (!m_bAsLeft) {
     bool bFailed = false;
-    m_shift = StateOfChangedFile(fd, m_saved, m_appended.Get(), Kind(), m_nLeastSize, bFailed);
+    m_shift = StateOfChangedFile(fd, Text(), bFailed);
     if (bFailed) return false;
   }
   if (!m_shift && (*found == ESwitchState::kEnded || *found == ESwitchState::kReplaced)) {
@@ -118,11 +116,9 @@ bool CSwitchPlan::Read(int fd) {
                                                : ESwitchState::kMarked);
     return true;
   }
-  // The measure knows the whole text, and so its encoding.
-  m_nRegionEnd = MeasuredEnd();
   if (m_shift && m_shift->m_nMarkAt != 0) {
     // The first rows changed: the mark moved or went.
-    const int begun = BegunBeforeShift(fd, m_saved, m_appended.Get(), Kind(), m_nRegionEnd, m_shift->m_nDelta);
+    const int begun = BegunBeforeShift(fd, Text(), m_shift->m_nDelta);
     if (begun < 0) return false;
     if (begun == 1)
       PlanKeep(fd);
@@ -132,7 +128,7 @@ bool CSwitchPlan::Read(int fd) {
   }
   if (!m_bAsLeft) return PlanByRegion(fd);
   m_bAsk = bMarkable;
-  m_nSettledFrom = m_bAsk ? SettledFrom(fd, m_saved, m_appended.Get(), m_nCopyFrom, m_nRegionEnd) : 0;
+  m_nSettledFrom = m_bAsk ? SettledFrom(fd, Text(), m_nCopyFrom) : 0;
   if (m_nSettledFrom < 0) return false;
   // Up to there the region holds the new content.
   Decide(m_nSettledFrom > static_cast<int64_t>(kSwitchSignature.size()) ? ESwitchState::kRewriting
@@ -157,8 +153,7 @@ bool CSwitchPlan::CarryOut(CTextFile& file) {
   const SwitchLog& log = file.GetSwitchLog();
   switch (m_eAction) {
     case EAction::kTakeAsIs:
-      RemoveCopiesWhereTheSwitchIsGone(fd, m_strPath, m_saved, m_appended.Get(), Kind(),
-                                       std::max<int64_t>(0, m_nRegionEnd), m_eState, log);
+      RemoveCopiesWhereTheSwitchIsGone(fd, m_strPath, Text(), m_eState, log);
       return true;
     case EAction::kStayPending: {
       const int error = errno;
@@ -170,7 +165,7 @@ bool CSwitchPlan::CarryOut(CTextFile& file) {
       return false;
     }
     case EAction::kUndo: {
-      if (m_eState != ESwitchState::kNoRoom) return UndoChangedFile(file, m_saved, *m_shift, m_nRegionEnd);
+      if (m_eState != ESwitchState::kNoRoom) return UndoChangedFile(file, Text(), *m_shift);
       // The reservation from the old length on, where the growth put it.
       const int error = errno;
       SBlanksLeft blanksLeft;
@@ -183,7 +178,7 @@ bool CSwitchPlan::CarryOut(CTextFile& file) {
       return false;
     }
     case EAction::kKeep:
-      return KeepAndFinish(file, m_saved, m_appended.Get(), Kind(), m_nRegionEnd, m_keep);
+      return KeepAndFinish(file, Text(), m_keep);
     case EAction::kSettle:
       if (!SettleHere(file, m_saved, *m_measure)) return NoRoom(file);
       m_appended.Reset(
@@ -196,8 +191,7 @@ bool CSwitchPlan::CarryOut(CTextFile& file) {
       break;
   }
   SConversionNotes notes;
-  switch (RewriteRegion(file, m_saved, BlocksOfFile(m_appended.Get()), Kind(), m_nRegionEnd, notes,
-                        m_bAsk ? m_nSettledFrom : 0)) {
+  switch (RewriteRegion(file, Text(), notes, m_bAsk ? m_nSettledFrom : 0)) {
     case ERewrite::kFailed:
       return false;
     case ERewrite::kDiffers:
@@ -222,7 +216,7 @@ bool CSwitchPlan::ReadUndone(int fd, std::string& bytes) const {
     bytes.replace(0, static_cast<size_t>(rowEnd), row);
     moved.m_nDelta += static_cast<int64_t>(row.size()) - rowEnd;
   }
-  const std::optional<SReservation> reservation = ReservationOf(fd, m_saved, moved, m_nRegionEnd);
+  const std::optional<SReservation> reservation = ReservationOf(fd, Text(), moved);
   return reservation && UndoneText(m_saved, moved.m_nMarkAt, *reservation, bytes) &&
          (m_saved.m_bUtf16 || SwitchedAgainText(bytes, OthersFrom(fd, m_saved, moved, *reservation)));
 }
@@ -239,14 +233,12 @@ bool CSwitchPlan::ReadCarriedOut(int fd, std::string& bytes, const SwitchLog& lo
   };
   // A reader never grows the file, so it never finds no room for it.
   if (m_eAction == EAction::kTakeAsIs) {
-    RemoveCopiesWhereTheSwitchIsGone(fd, m_strPath, m_saved, m_appended.Get(), Kind(),
-                                     std::max<int64_t>(0, m_nRegionEnd), m_eState, log);
+    RemoveCopiesWhereTheSwitchIsGone(fd, m_strPath, Text(), m_eState, log);
     return ForEachBlock(fd, 0, AppendTo(bytes));
   }
   if (m_eAction == EAction::kUndo) return ReadUndone(fd, bytes);
   if (m_eAction == EAction::kKeep) {
-    const SKeptMove move =
-        FinishMove(0, m_saved, m_appended.Get(), Kind(), m_nRegionEnd, m_keep.m_behindFrom.has_value());
+    const SKeptMove move = FinishMove(0, Text(), m_keep.m_behindFrom.has_value());
     if (!m_keep.m_bKeptBefore) {
       const BlockSource rest = [&](const BlockSink& use) {
         return !m_keep.m_behindFrom || ForEachBlock(fd, *m_keep.m_behindFrom, use);
@@ -255,8 +247,8 @@ bool CSwitchPlan::ReadCarriedOut(int fd, std::string& bytes, const SwitchLog& lo
     }
     CKeptBytes kept;
     if (!kept.Open(KeptCopyPath(m_strPath), false)) return false;
-    const SKeptMove keptMove = FinishMove(m_keep.m_behindFrom.value_or(kept.KeptSize()), m_saved, m_appended.Get(),
-                                          Kind(), m_nRegionEnd, m_keep.m_behindFrom.has_value());
+    const SKeptMove keptMove =
+        FinishMove(m_keep.m_behindFrom.value_or(kept.KeptSize()), Text(), m_keep.m_behindFrom.has_value());
     // Where the file would be kept again, the move leaves a carried row
     // not ended out, or ends it, as MoveKeptRest does.
     const std::optional<SCarriedRow> carried =

@@ -53,6 +53,8 @@ class CSwitchPlan {
   // The region's end once the measure knows the whole text.
   int64_t MeasuredEnd() const { return std::max(m_saved.m_nOldSize, m_measure->Needed()); }
   EKind Kind() const { return m_measure->Kind(); }
+  // What every step of the finish reads of the switch's text.
+  SSwitchText Text() const { return {m_saved, m_appended.Get(), Kind(), m_nRegionEnd}; }
   // A finish that keeps the file at fd as found first.
   void PlanKeep(int fd);
   // Asks the settled region of a marked file whether it is still the
@@ -69,10 +71,9 @@ class CSwitchPlan {
   bool m_bMendKept;
   ESwitchState m_eState = ESwitchState::kEnded;
   ESwitchAction m_eAction = ESwitchAction::kTakeAsIs;
-  // The five values every step of the finish reads, beside the file's
-  // descriptor: the saved old bytes, their measure (the text's kind), the
-  // saved appended bytes (none before the region settled) and the region's
-  // end (-1: not settled).
+  // The switch's text (Text()): the saved old bytes, their measure (the
+  // text's kind), the saved appended bytes (none before the region
+  // settled) and the region's end (-1: not settled).
   SSavedText m_saved;
   std::optional<CTextMeasure> m_measure;
   CDescriptor m_appended;

@@ -81,7 +81,9 @@ int64_t FirstMark(int fd) {
 // appended bytes), at most count bytes of it and none of the copy's first
 // row: what stands right before the reservation, and what an edit of an
 // earlier row leaves as it was.
-bool SettledTail(const SSavedText& saved, int appendedFd, int64_t count, std::string& tail) {
+bool SettledTail(const SSwitchText& text, int64_t count, std::string& tail) {
+  const SSavedText& saved = text.m_saved;
+  const int appendedFd = text.m_nAppendedFd;
   const int64_t appendedSize = appendedFd >= 0 ? SizeOf(appendedFd) : 0;
   if (appendedSize < 0) return false;
   std::string fromAppended;
@@ -100,31 +102,26 @@ bool SettledTail(const SSavedText& saved, int appendedFd, int64_t count, std::st
 
 // The new content's bytes from `from` to `to` (bRowsFollow as
 // ProduceRegion takes it).
-bool NewContent(const SSavedText& saved, int appendedFd, EKind kind, int64_t regionEnd, int64_t from, int64_t to,
-                std::string& fresh, bool bRowsFollow = true) {
+bool NewContent(const SSwitchText& text, int64_t from, int64_t to, std::string& fresh, bool bRowsFollow = true) {
   fresh.clear();
   int64_t at = 0;
   bool bDone = false;
-  ProduceRegion(
-      saved, BlocksOfFile(appendedFd), kind, regionEnd,
-      [&](std::string_view bytes) {
-        const int64_t blockAt = at;
-        at += static_cast<int64_t>(bytes.size());
-        const int64_t lo = std::max(from, blockAt), hi = std::min(to, at);
-        if (lo < hi) fresh += bytes.substr(static_cast<size_t>(lo - blockAt), static_cast<size_t>(hi - lo));
-        return !(bDone = at >= to);
-      },
-      nullptr, bRowsFollow);
+  const auto take = [&](std::string_view bytes) {
+    const int64_t blockAt = at;
+    at += static_cast<int64_t>(bytes.size());
+    const int64_t lo = std::max(from, blockAt), hi = std::min(to, at);
+    if (lo < hi) fresh += bytes.substr(static_cast<size_t>(lo - blockAt), static_cast<size_t>(hi - lo));
+    return !(bDone = at >= to);
+  };
+  ProduceRegion(text, take, nullptr, bRowsFollow);
   return bDone;
 }
 
 // Whether the file holds the new content's bytes from `from` to `to` at
 // offsets moved by delta.
-bool HoldsNewContent(int fd, const SSavedText& saved, int appendedFd, EKind kind, int64_t regionEnd, int64_t from,
-                     int64_t to, int64_t delta) {
+bool HoldsNewContent(int fd, const SSwitchText& text, int64_t from, int64_t to, int64_t delta) {
   std::string fresh, inFile;
-  return NewContent(saved, appendedFd, kind, regionEnd, from, to, fresh) &&
-         ReadBlock(fd, from + delta, fresh.size(), inFile) && inFile == fresh;
+  return NewContent(text, from, to, fresh) && ReadBlock(fd, from + delta, fresh.size(), inFile) && inFile == fresh;
 }
 
 // Where the run of zeros that ends at end begins (end: none).
@@ -248,11 +245,10 @@ std::optional<SZeroRun> CZeroRunsByNearness::NextBackward(bool& bFailed) {
 // stands right before the run (the settled text's last bytes, or the new
 // content's where the rewrite had passed the old length), each at its
 // place moved by it. The nearest such shift; nullopt where none.
-std::optional<int64_t> SettledShift(int fd, const SSavedText& saved, int appendedFd, EKind kind,
-                                    int64_t regionEnd) {
-  const int64_t size = SizeOf(fd);
+std::optional<int64_t> SettledShift(int fd, const SSwitchText& text) {
+  const int64_t size = SizeOf(fd), regionEnd = text.m_nRegionEnd;
   std::string settled, before;
-  if (size <= 0 || !SettledTail(saved, appendedFd, kShiftReach, settled)) return std::nullopt;
+  if (size <= 0 || !SettledTail(text, kShiftReach, settled)) return std::nullopt;
   // A change may have moved it anywhere: back by rows of any length, also
   // by more than the file now holds.
   CZeroRunsByNearness runs(fd, regionEnd, 0, size);
@@ -268,9 +264,9 @@ std::optional<int64_t> SettledShift(int fd, const SSavedText& saved, int appende
         std::string_view(settled).substr(settled.size() - static_cast<size_t>(count)) == before)
       return delta;
     const int64_t there = start - delta;  // where the run began before the change
-    if (there > saved.m_nOldSize && contentTries-- > 0) {
-      const int64_t from = std::max<int64_t>({there - kShiftReach, saved.m_nOldSize, -delta});
-      if (from < there && HoldsNewContent(fd, saved, appendedFd, kind, regionEnd, from, there, delta)) return delta;
+    if (there > text.m_saved.m_nOldSize && contentTries-- > 0) {
+      const int64_t from = std::max<int64_t>({there - kShiftReach, text.m_saved.m_nOldSize, -delta});
+      if (from < there && HoldsNewContent(fd, text, from, there, delta)) return delta;
     }
   }
   return std::nullopt;
@@ -278,11 +274,11 @@ std::optional<int64_t> SettledShift(int fd, const SSavedText& saved, int appende
 
 // The shift of a region not yet settled: the copy's last bytes end at the
 // old length moved by it; the nearest such; nullopt where none.
-std::optional<int64_t> UnsettledShift(int fd, const SSavedText& saved) {
+std::optional<int64_t> UnsettledShift(int fd, const SSwitchText& text) {
   std::string tail;
-  if (!SettledTail(saved, -1, kShiftReach, tail) || tail.empty()) return std::nullopt;
+  if (!SettledTail(text, kShiftReach, tail) || tail.empty()) return std::nullopt;
   // Anywhere, as a settled region's (SettledShift).
-  return NearestShiftOf(fd, 0, tail, saved.m_nOldSize);
+  return NearestShiftOf(fd, 0, tail, text.m_saved.m_nOldSize);
 }
 
 // The switch's state in a file another program changed, where it still
@@ -291,11 +287,9 @@ std::optional<int64_t> UnsettledShift(int fd, const SSavedText& saved) {
 // run of zeros, the copy's last bytes or the new content alone never
 // count. nullopt where the file holds none of it; bFailed (errno set)
 // when it cannot be read.
-std::optional<SShift> ShiftedState(int fd, const SSavedText& saved, int appendedFd, EKind kind, int64_t regionEnd,
-                                   bool& bFailed) {
+std::optional<SShift> ShiftedState(int fd, const SSwitchText& text, bool& bFailed) {
   SShift shift;
-  const std::optional<int64_t> delta =
-      appendedFd >= 0 ? SettledShift(fd, saved, appendedFd, kind, regionEnd) : UnsettledShift(fd, saved);
+  const std::optional<int64_t> delta = text.m_nAppendedFd >= 0 ? SettledShift(fd, text) : UnsettledShift(fd, text);
   shift.m_nMarkAt = FirstMark(fd);
   if ((bFailed = shift.m_nMarkAt == -2)) return std::nullopt;
   if (!delta && shift.m_nMarkAt < 0) return std::nullopt;
@@ -321,12 +315,10 @@ int64_t FirstRowEnd(const SSavedText& saved) {
 // The switch's state in a file that is not the one the switch left, where
 // another program's change kept it (ShiftedState); nullopt where it holds
 // none, and where bFailed (errno set) the files cannot be read.
-std::optional<SShift> StateOfChangedFile(int fd, const SSavedText& saved, int appendedFd, EKind kind,
-                                         int64_t leastSize, bool& bFailed) {
+std::optional<SShift> StateOfChangedFile(int fd, const SSwitchText& text, bool& bFailed) {
   bFailed = false;
-  return saved.m_nOldSize < static_cast<int64_t>(kSwitchSignature.size())
-             ? std::nullopt
-             : ShiftedState(fd, saved, appendedFd, kind, leastSize, bFailed);
+  return text.m_saved.m_nOldSize < static_cast<int64_t>(kSwitchSignature.size()) ? std::nullopt
+                                                                                 : ShiftedState(fd, text, bFailed);
 }
 
 // Whether the rewrite had begun on a file whose first rows another program
@@ -334,7 +326,8 @@ std::optional<SShift> StateOfChangedFile(int fd, const SSavedText& saved, int ap
 // bytes stop where the rewrite stopped, and the new content stands just
 // before (moved by as much), where it had; where an edit stopped them, it
 // does not. -1 (errno set) when the files cannot be read.
-int BegunBeforeShift(int fd, const SSavedText& saved, int appendedFd, EKind kind, int64_t regionEnd, int64_t delta) {
+int BegunBeforeShift(int fd, const SSwitchText& text, int64_t delta) {
+  const SSavedText& saved = text.m_saved;
   if (saved.m_nOldSize + delta > SizeOf(fd)) return 1;
   CBackwardReader file(fd, saved.m_nOldSize + delta), copy(saved.m_copy.Get(), saved.m_nOldSize);
   char a = 0, b = 0;
@@ -344,10 +337,7 @@ int BegunBeforeShift(int fd, const SSavedText& saved, int appendedFd, EKind kind
     // The bytes of the new content that a rewrite stopped there left.
     const int64_t stop = copy.Position() + 1, head = static_cast<int64_t>(kSwitchSignature.size());
     constexpr int64_t kLeft = 64;
-    return stop > head && HoldsNewContent(fd, saved, appendedFd, kind, regionEnd, std::max(head, stop - kLeft), stop,
-                                          delta)
-               ? 1
-               : 0;
+    return stop > head && HoldsNewContent(fd, text, std::max(head, stop - kLeft), stop, delta) ? 1 : 0;
   }
   return 0;
 }
@@ -373,8 +363,8 @@ int64_t SameRun(int fdA, int fdB, int64_t offset) {
 struct SRegionCheck {
   bool bOwn = true, bBegun = true;
 };
-std::optional<SRegionCheck> CheckRegion(int fd, const SSavedText& saved, const BlockSource& appended, EKind kind,
-                                        int64_t regionEnd, int64_t settledFrom) {
+std::optional<SRegionCheck> CheckRegion(int fd, const SSwitchText& text, int64_t settledFrom) {
+  const SSavedText& saved = text.m_saved;
   const int64_t head = static_cast<int64_t>(kSwitchSignature.size());
   SRegionCheck check;
   int64_t at = 0, newRun = -1;
@@ -398,7 +388,7 @@ std::optional<SRegionCheck> CheckRegion(int fd, const SSavedText& saved, const B
     return check.bOwn && at < settledFrom;
   };
   const auto put = [&](std::string_view bytes) { return compare(bytes) || !(bStopped = true); };
-  if ((!ProduceRegion(saved, appended, kind, regionEnd, put) && !bStopped) || bFailed) return std::nullopt;
+  if ((!ProduceRegion(text, put) && !bStopped) || bFailed) return std::nullopt;
   if (newRun < 0) newRun = settledFrom - head;
   check.bBegun = newRun > SameRun(fd, saved.m_copy.Get(), head);
   return check;
@@ -411,12 +401,9 @@ std::optional<SRegionCheck> CheckRegion(int fd, const SSavedText& saved, const B
 // changed by another program before the rewrite began or after. bAsLeft:
 // the file's start and length are as the switch left them. nullopt (errno
 // set) when the files cannot be read.
-std::optional<ESwitchState> RegionState(int fd, const SSavedText& saved, int appendedFd, EKind kind,
-                                        int64_t regionEnd, int64_t copyFrom, bool bAsLeft) {
-  const int64_t settledFrom =
-      bAsLeft ? SettledFrom(fd, saved, appendedFd, copyFrom, regionEnd) : regionEnd;
-  const std::optional<SRegionCheck> check =
-      settledFrom < 0 ? std::nullopt : CheckRegion(fd, saved, BlocksOfFile(appendedFd), kind, regionEnd, settledFrom);
+std::optional<ESwitchState> RegionState(int fd, const SSwitchText& text, int64_t copyFrom, bool bAsLeft) {
+  const int64_t settledFrom = bAsLeft ? SettledFrom(fd, text, copyFrom) : text.m_nRegionEnd;
+  const std::optional<SRegionCheck> check = settledFrom < 0 ? std::nullopt : CheckRegion(fd, text, settledFrom);
   if (!check) return std::nullopt;
   if (bAsLeft && check->bOwn) return ESwitchState::kRewriting;
   return check->bBegun ? ESwitchState::kChangedBegun : ESwitchState::kChangedUnbegun;
@@ -566,14 +553,15 @@ int64_t UnitShift(int fd, const SSavedText& saved, int64_t delta) {
 }  // namespace
 
 // The reservation of a file another program changed, at its place moved
-// by the shift: behind the old content up to the region's end (regionEnd
-// -1: the region had not settled, to the file's end). Where nothing the
-// switch left shows the shift, it begins at the old length or where the
+// by the shift: behind the old content up to the region's end (where the
+// region had not settled, to the file's end). Where nothing the switch
+// left shows the shift, it begins at the old length or where the
 // zeros that end the file begin, whichever comes first, as rows before it
 // may have been cut, and takes in the zeros just before the old length,
 // where rows before it were shortened. -1 (errno set) when the file's size
 // cannot be had.
-std::optional<SReservation> ReservationOf(int fd, const SSavedText& saved, const SShift& shift, int64_t regionEnd) {
+std::optional<SReservation> ReservationOf(int fd, const SSwitchText& text, const SShift& shift) {
+  const SSavedText& saved = text.m_saved;
   SReservation reservation;
   reservation.m_bUtf16 = saved.m_bUtf16;
   reservation.m_bBigEndian = saved.m_bBigEndian;
@@ -582,7 +570,7 @@ std::optional<SReservation> ReservationOf(int fd, const SSavedText& saved, const
   // order mark, begins.
   reservation.m_nUnitParity = (shift.m_nMarkAt >= 0 ? shift.m_nMarkAt : delta) & 1;
   reservation.m_nFrom = saved.m_nOldSize + delta;
-  if (shift.m_bKnown && regionEnd >= 0) reservation.m_nTo = regionEnd + delta;
+  if (shift.m_bKnown && text.m_nRegionEnd >= 0) reservation.m_nTo = text.m_nRegionEnd + delta;
   const int64_t afterMark = shift.m_nMarkAt < 0 ? 0 : shift.m_nMarkAt + static_cast<int64_t>(kSwitchSignature.size());
   if (!shift.m_bKnown) {
     const int64_t size = SizeOf(fd);
@@ -752,14 +740,14 @@ std::optional<int64_t> MendFirstRow(CTextFile& file, const SSavedText& saved) {
 
 // Undoes the switch left on a file another program changed since, so that
 // its change stays in the file every program reads; one line in the log.
-// regionEnd: -1 where the region had not settled.
-bool UndoChangedFile(CTextFile& file, const SSavedText& saved, SShift shift, int64_t regionEnd) {
+bool UndoChangedFile(CTextFile& file, const SSwitchText& text, SShift shift) {
+  const SSavedText& saved = text.m_saved;
   if (shift.m_nMarkAt < 0 && RowWithRemnantEnd(file.GetDescriptor(), saved)) {
     const std::optional<int64_t> grown = MendFirstRow(file, saved);
     if (!grown) return false;
     shift.m_nDelta += *grown;
   }
-  const std::optional<SReservation> reservation = ReservationOf(file.GetDescriptor(), saved, shift, regionEnd);
+  const std::optional<SReservation> reservation = ReservationOf(file.GetDescriptor(), text, shift);
   if (!reservation) return false;
   const int64_t othersFrom = OthersFrom(file.GetDescriptor(), saved, shift, *reservation);
   const std::optional<bool> bRowByTheRule =
@@ -789,14 +777,13 @@ namespace {
 // may end it over more than the reach (rows appended and kept as written
 // take less room than the region was measured for): the reach then grows
 // until it holds a row of text.
-std::optional<int64_t> RewrittenShift(int fd, const SSavedText& saved, int appendedFd, EKind kind,
-                                      int64_t regionEnd) {
-  const int64_t start = kSwitchSignature.size();
+std::optional<int64_t> RewrittenShift(int fd, const SSwitchText& text) {
+  const int64_t start = kSwitchSignature.size(), regionEnd = text.m_nRegionEnd;
   std::string last;
   size_t textEnd = std::string::npos;
   for (int64_t reach = kShiftReach, from = regionEnd; textEnd == std::string::npos && from > start; reach *= 2) {
     from = std::max(regionEnd - reach, start);
-    if (!NewContent(saved, appendedFd, kind, regionEnd, from, regionEnd, last)) return std::nullopt;
+    if (!NewContent(text, from, regionEnd, last)) return std::nullopt;
     textEnd = last.find_last_not_of(" \r\n", last.find_last_of("\r\n"));
   }
   if (textEnd == std::string::npos) return std::nullopt;
@@ -811,13 +798,12 @@ std::optional<int64_t> RewrittenShift(int fd, const SSavedText& saved, int appen
 // region, from `from` on, to the region's end. Where they follow it
 // (bRowsFollow) and the region's new content ends inside a row, the rest
 // begins with that row's rest, which the reading rule takes with it.
-SKeptMove FinishMove(int64_t from, const SSavedText& saved, int appendedFd, EKind kind, int64_t regionEnd,
-                     bool bRowsFollow) {
-  SKeptMove move{from, regionEnd, saved.m_bUtf16, kind == EKind::kWindows1252, {}};
+SKeptMove FinishMove(int64_t from, const SSwitchText& text, bool bRowsFollow) {
+  const int64_t regionEnd = text.m_nRegionEnd;
+  SKeptMove move{from, regionEnd, text.m_saved.m_bUtf16, text.m_eKind == EKind::kWindows1252, {}};
   std::string tail;
   const int64_t tailFrom = std::max<int64_t>(kSwitchSignature.size(), regionEnd - kLongestBlankLine);
-  if (move.m_bByRule && bRowsFollow && tailFrom < regionEnd &&
-      NewContent(saved, appendedFd, kind, regionEnd, tailFrom, regionEnd, tail)) {
+  if (move.m_bByRule && bRowsFollow && tailFrom < regionEnd && NewContent(text, tailFrom, regionEnd, tail)) {
     const size_t lineEnd = tail.find_last_of("\r\n");
     if (lineEnd != std::string::npos) move.m_strRowBefore = tail.substr(lineEnd + 1);
   }
@@ -832,12 +818,11 @@ SKeptMove FinishMove(int64_t from, const SSavedText& saved, int appendedFd, EKin
 // change moved it, so that nothing is moved. nullopt where nothing is
 // known to follow: a line end at the region's end is no sign, as the rows
 // before it may have moved.
-std::optional<int64_t> RowsBehindFrom(int fd, const SSavedText& saved, int appendedFd, EKind kind,
-                                      int64_t regionEnd) {
-  std::optional<int64_t> delta = SettledShift(fd, saved, appendedFd, kind, regionEnd);
-  if (!delta) delta = RewrittenShift(fd, saved, appendedFd, kind, regionEnd);
-  if (delta) return regionEnd + *delta;
-  if (SizeOf(fd) == regionEnd) return regionEnd;
+std::optional<int64_t> RowsBehindFrom(int fd, const SSwitchText& text) {
+  std::optional<int64_t> delta = SettledShift(fd, text);
+  if (!delta) delta = RewrittenShift(fd, text);
+  if (delta) return text.m_nRegionEnd + *delta;
+  if (SizeOf(fd) == text.m_nRegionEnd) return text.m_nRegionEnd;
   return std::nullopt;
 }
 
@@ -846,12 +831,11 @@ std::optional<int64_t> RowsBehindFrom(int fd, const SSavedText& saved, int appen
 // (as the finish writes it: bRowsFollow where rows are known to follow it)
 // where the rewrite reached them. Tells whether the file holds only that
 // between two offsets.
-RangeTest GrownForRegion(int fd, const SSavedText& saved, int appendedFd, EKind kind, int64_t regionEnd,
-                         bool bRowsFollow) {
-  return [=, &saved](int64_t from, int64_t to) {
+RangeTest GrownForRegion(int fd, const SSwitchText& text, bool bRowsFollow) {
+  return [=](int64_t from, int64_t to) {
     std::string fresh, inFile;
-    if (!NewContent(saved, appendedFd, kind, regionEnd, from, to, fresh, bRowsFollow) ||
-        !ReadBlock(fd, from, fresh.size(), inFile) || inFile.size() != fresh.size())
+    if (!NewContent(text, from, to, fresh, bRowsFollow) || !ReadBlock(fd, from, fresh.size(), inFile) ||
+        inFile.size() != fresh.size())
       return false;
     for (size_t k = 0; k < fresh.size(); ++k)
       if (inFile[k] != '\0' && inFile[k] != fresh[k]) return false;
@@ -897,15 +881,13 @@ bool MarkForFinish(CTextFile& file, const CKeptBytes& kept, const SKeptMove& mov
 // rows behind the region in the file as found (from keep.m_behindFrom on;
 // none where nothing is known to follow) and those appended since follow
 // the region; the file ends behind them.
-bool KeepAndFinish(CTextFile& file, const SSavedText& saved, int appendedFd, EKind kind, int64_t regionEnd,
-                   const SKeepPlan& keep) {
+bool KeepAndFinish(CTextFile& file, const SSwitchText& text, const SKeepPlan& keep) {
   const std::string& path = file.GetNativePath();
   const int fd = file.GetDescriptor();
   if (!keep.m_bKeptBefore && !KeepFile(fd, KeptCopyPath(path))) return false;
   CKeptBytes kept;
   if (!kept.Open(KeptCopyPath(path), true, PermissionsOf(fd))) return false;
-  const SKeptMove move = FinishMove(keep.m_behindFrom.value_or(kept.KeptSize()), saved, appendedFd, kind, regionEnd,
-                                    keep.m_behindFrom.has_value());
+  const SKeptMove move = FinishMove(keep.m_behindFrom.value_or(kept.KeptSize()), text, keep.m_behindFrom.has_value());
   if (!MarkForFinish(file, kept, move)) return false;
   const std::optional<int64_t> appendedFrom = keep.m_bKeptBefore ? keep.m_appendedFrom : kept.Size();
   if (!MoveKeptRest(file, kept, move, appendedFrom)) {
@@ -914,15 +896,13 @@ bool KeepAndFinish(CTextFile& file, const SSavedText& saved, int appendedFd, EKi
   }
   const int64_t rest = kept.Size() - move.m_nFrom;
   SConversionNotes notes;
-  if (RewriteRegion(file, saved, BlocksOfFile(appendedFd), kind, regionEnd, notes, 0,
-                    keep.m_behindFrom.has_value()) != ERewrite::kDone)
-    return false;
+  if (RewriteRegion(file, text, notes, 0, keep.m_behindFrom.has_value()) != ERewrite::kDone) return false;
   // The kept files take their names once the line that names them is written.
   std::vector<SNamedFile> toName;
   std::vector<std::string> taken;
   for (const std::string& passing : {KeptCopyPath(path), KeptAgainPath(path)})
     if (Exists(passing)) toName.push_back({passing, taken.emplace_back(FreeNameBeside(path, kKeptSuffix, taken))});
-  const bool bLengthChanged = keep.m_behindFrom != regionEnd;
+  const bool bLengthChanged = keep.m_behindFrom != text.m_nRegionEnd;
   LogAndName(path, toName, file.GetSwitchLog(),
              L"'" + platform::FromUtf8(path) +
                  L"': another program changed the file while a switch to UTF-8 was left on it; the switch is "
@@ -1087,15 +1067,17 @@ std::optional<bool> RowsStandIn(const BlockSource& switched, int fd) {
 // Removes what a switch left beside a file that holds none of its state
 // (replaced or cut since, or its switch ended). Nothing goes on a guess:
 // where the file lacks rows that the copies hold, the switch's whole text
-// (as the finish would write it; regionEnd 0 where the region had not
-// settled) is kept beside it first, on disk and under a name the log gives;
-// where it cannot be, the copies stay and the log says so.
-void RemoveCopiesWhereTheSwitchIsGone(int fd, const std::string& path, const SSavedText& saved, int appendedFd,
-                                      EKind kind, int64_t regionEnd, ESwitchState state, const SwitchLog& log) {
-  const BlockSource appended =
-      appendedFd >= 0 ? BlocksOfFile(appendedFd) : BlockSource([](const BlockSink&) { return true; });
+// (as the finish would write it; where the region had not settled, the old
+// content's alone, with no blanks behind it) is kept beside it first, on
+// disk and under a name the log gives; where it cannot be, the copies stay
+// and the log says so.
+void RemoveCopiesWhereTheSwitchIsGone(int fd, const std::string& path, const SSwitchText& text, ESwitchState state,
+                                      const SwitchLog& log) {
+  const BlockSource appended = text.m_nAppendedFd >= 0 ? BlocksOfFile(text.m_nAppendedFd)
+                                                       : BlockSource([](const BlockSink&) { return true; });
+  const int64_t textEnd = std::max<int64_t>(0, text.m_nRegionEnd);
   const BlockSource switched = [&](const BlockSink& put) {
-    return ProduceRegion(saved, appended, kind, regionEnd, put);
+    return ProduceRegion(text.m_saved, appended, text.m_eKind, textEnd, put);
   };
   const std::optional<bool> bStandIn = RowsStandIn(switched, fd);
   if (!bStandIn || !*bStandIn) {
