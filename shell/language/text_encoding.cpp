@@ -287,7 +287,7 @@ bool WriteEncodedText(CTextFile& file, std::wstring_view text, const std::functi
     // behind: another writer's switch to UTF-8 is either done or not begun.
     const int64_t before = file.Scan().GetEnd();
     const bool ok = file.WhileLocked([&] { return AppendEncodedText(file, text); }, onLongLockWait);
-    TellPastReadableLength(file, before);
+    TellPastReadableLength(file, before, file.Scan().GetEnd());
     return ok;
   } catch (const std::bad_alloc&) {
     return false;

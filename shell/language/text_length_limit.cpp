@@ -11,9 +11,7 @@ std::wstring PastReadableLengthText(std::wstring_view path, int64_t length) {
          L" bytes this program reads of a text file (NEW FILE answers 107 for it); the rows went in all the same";
 }
 
-void TellPastReadableLength(CTextFile& file, int64_t lengthBefore) {
-  const int64_t length = file.Scan().GetEnd();
-  if (length <= kLongestReadableText || lengthBefore > kLongestReadableText) return;
+void LogPastReadableLength(CTextFile& file, int64_t length) {
   if (const SwitchLog& log = file.GetSwitchLog()) {
     const int error = errno;
     log(PastReadableLengthText(platform::FromUtf8(file.GetNativePath()), length));
