@@ -116,11 +116,9 @@ int CShellFileCommandItems::PutItemMatrix(const std::wstring& name, CNumMatrix& 
     auto pNew = CShellTable::CShellTableFromMatrix(&m_shell, matrix, false, L"X", pOld->GetStartSize(),
                                                    pOld->GetChunkSize());
     if (!pNew) return rc::kOutOfMemory;
-    uint32_t nFlags = pNode->m_nFlags;
-    std::wstring key(pNode->GetKey());
-    m_shell.DeleteItem(pNode);
-    if (m_shell.AddItem(key, pNew.get(), nFlags)) pNew.release();
-    return pNew ? rc::kOutOfMemory : 0;
+    if (!m_shell.ReplaceItem(*pNode, pNew.get(), pNode->m_nFlags)) return rc::kOutOfMemory;
+    pNew.release();
+    return 0;
   }
   return rc::kCorruptRecordHeader;
 }

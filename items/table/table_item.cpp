@@ -78,11 +78,11 @@ int32_t CShellTable::AssignWhole(CShell& shell, SItemNode& self, SItemNode* pSou
     if (!pNew) return rc::kOutOfMemory;  // a plain table takes any text: only its row was refused
   }
   if (!pNew) return 0;
-  uint32_t nFlags = self.m_nFlags & (CShell::kResultFlag | CShell::kTemporaryFlag);
-  std::wstring name(self.GetKey());
-  shell.DeleteItem(&self);  // this table may be gone from here on
-  if (shell.AddItem(name, pNew.get(), nFlags)) pNew.release();
-  return pNew ? rc::kOutOfMemory : 0;
+  // This table is gone once the new one stands in its place.
+  if (!shell.ReplaceItem(self, pNew.get(), self.m_nFlags & (CShell::kResultFlag | CShell::kTemporaryFlag)))
+    return rc::kOutOfMemory;
+  pNew.release();
+  return 0;
 }
 
 // A row beyond what a table holds is refused with its reason, as SET gives it.

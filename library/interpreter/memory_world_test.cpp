@@ -174,6 +174,10 @@ const std::vector<SCase>& Cases() {
       {"a VALUE attribute", "NEW VALUE v\nv := EVAL Fill(200, 0, 1)\nNEW VALUE x\nx := EVAL Fill(3, 0, 1)\n", "x := v[*]",
        "#st := EVAL Rows(x) * Cols(x)\n", {}},
       {"a FILE attribute", "NEW FILE f '$D/rows.txt' /T\n#p := 'old'\n", "#p := f[!PATH]", "#st := '$#p'\n", {}},
+      {"an assignment of a table",
+       "NEW TABLE u 1\nSET u DEFINE 0 NUMBER a\nu[*,a] := '1;2;3;4;5'\nNEW TABLE t 1\nSET t DEFINE 0 NUMBER a\n"
+       "t[*,a] := '9;8'\n",
+       "t := u", "#st := t[!NROW]\n", {}},
       {"SET TABLE", "NEW TABLE e 2\nSET e DEFINE 0 STRING a\nSET e DEFINE 1 NUMBER b\n",
        "SET e * a 'a text of some length' b 3.5", "#st := e[!NROW]\n", {4}},
       {"the load of an XML file", "", "NEW FILE x '$D/a.xml' /X", "#st := x[!XROOT]\n", {}},

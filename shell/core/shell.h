@@ -233,6 +233,10 @@ class CShell {
   // Adds an item under a name; the flags carry the lifetime bits (the item's
   // type code and the current depth are added). None when the name is taken.
   SItemNode* AddItem(const std::wstring& name, CItem* pItem, uint32_t nFlags);
+  // Puts an item in the place of the node's under its name: the new node is
+  // made before the old item goes, so that where memory refuses it (none
+  // returned) the old item stays as it was.
+  SItemNode* ReplaceItem(SItemNode& old, CItem* pItem, uint32_t nFlags);
   // A proposed name (not "*") is taken unchanged when free; none or "*"
   // gives a generated "%s#%X" name.
   bool MakeUniqueItemName(const std::wstring* pProposed, std::wstring& name, int nType);
@@ -322,6 +326,8 @@ class CShell {
   void FileForSweep(SItemNode* pNode, uint64_t nOrder = 0);
   // Takes the node out of the sweep's index; its order there, or 0.
   uint64_t UnfileForSweep(const SItemNode* pNode);
+  // AddItem without the look-up of the name.
+  SItemNode* AddItemNode(const std::wstring& name, CItem* pItem, uint32_t nFlags);
   // Removes a node (its item already dealt with), moving the deletion
   // walk's next node past it.
   void RemoveItemNode(SItemNode* pNode);

@@ -18,6 +18,17 @@ int TypeOf(const SItemNode* pNode) { return static_cast<int>(pNode->m_nFlags & C
 
 SItemNode* CShell::AddItem(const std::wstring& name, CItem* pItem, uint32_t nFlags) {
   if (!pItem || name.empty() || m_items.FindKey(name)) return nullptr;
+  return AddItemNode(name, pItem, nFlags);
+}
+
+SItemNode* CShell::ReplaceItem(SItemNode& old, CItem* pItem, uint32_t nFlags) {
+  // The list takes a key twice, the newer first, for as long as both stand.
+  SItemNode* pNode = pItem ? AddItemNode(std::wstring(old.GetKey()), pItem, nFlags) : nullptr;
+  if (pNode) DeleteItem(&old);
+  return pNode;
+}
+
+SItemNode* CShell::AddItemNode(const std::wstring& name, CItem* pItem, uint32_t nFlags) {
   nFlags = (nFlags & ~(kDepthMask | kTypeMask)) | (static_cast<uint32_t>(pItem->GetTypeCode()) & kTypeMask) |
            ((static_cast<uint32_t>(m_nDepth) << kDepthShift) & kDepthMask);
   SItemNode* pNode = m_items.Add(name.c_str(), pItem, nFlags);
