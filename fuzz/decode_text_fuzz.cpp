@@ -5,6 +5,6 @@
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* pData, size_t nSize) {
   const std::string_view bytes(reinterpret_cast<const char*>(pData), nSize);
   DetectTextEncoding(bytes);
-  DecodeText(bytes);
+  (void)DecodeText(bytes);  // a crash is what is looked for, not the text
   return 0;
 }

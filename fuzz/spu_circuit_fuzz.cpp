@@ -28,8 +28,9 @@ std::unique_ptr<CShellTable> FuzzNumberTable(uint32_t nKind, int nRows) {
   for (int f = 0; f < 3; ++f) table->DefineField(false, nullptr, f, kFieldNum, L"F" + std::to_wstring(f), 0, 0);
   for (int r = 0; r < nRows; ++r) {
     int32_t row = 0;
-    table->AppendRows(row, 1);
-    table->SetRowFromText(row, std::to_wstring(r + 1) + L";" + std::to_wstring(0.5 * r) + L";" + std::to_wstring(-r));
+    if (!table->AppendRows(row, 1)) break;  // memory refused: a shorter table
+    (void)table->SetRowFromText(row,  // a refused row stays empty
+                                std::to_wstring(r + 1) + L";" + std::to_wstring(0.5 * r) + L";" + std::to_wstring(-r));
   }
   return table;
 }

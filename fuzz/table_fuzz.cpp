@@ -67,7 +67,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* pData, size_t nSize) {
     if (!line.empty() && line[0] == L'=') {
       for (auto& [name, table] : tables) {
         int32_t row = 0;
-        if (table->GetRowCount() < 100 && table->AppendRows(row, 1)) table->SetRowFromText(row, line.substr(1));
+        if (table->GetRowCount() < 100 && table->AppendRows(row, 1))
+          (void)table->SetRowFromText(row, line.substr(1));  // a refused row is one more case
       }
       continue;
     }
