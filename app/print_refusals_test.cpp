@@ -86,17 +86,19 @@ TEST_P(PrintRefusals, EachRefusalNamesFileSideAndReasonAndKeepsTheOldFile) {
     ASSERT_TRUE(Start());
     ASSERT_TRUE(WaitUntil([this] { return Logged(L"done"); }));
   }
+  const std::wstring display = L"457|SET display PRINT failed (no reason given): ";
+  const std::wstring graph = L"454|SET graph PRINT failed (no reason given): ";
   const struct {
     const wchar_t* name;
-    int code;
+    const std::wstring& answer;
     const wchar_t* file;
-  } pictures[] = {{L"display PNG", 457, L"old.png"},
-                  {L"display BMP", 457, L"old.bmp"},
-                  {L"display EMF", 457, L"old.emf"},
-                  {L"graph PNG", 454, L"graph.png"}};
+  } pictures[] = {{L"display PNG", display, L"old.png"},
+                  {L"display BMP", display, L"old.bmp"},
+                  {L"display EMF", display, L"old.emf"},
+                  {L"graph PNG", graph, L"graph.png"}};
   for (const auto& p : pictures)
-    EXPECT_EQ(Line(p.name), std::wstring(p.name) + L"|" + std::to_wstring(p.code) + L"|the destination '" + o + L"/" +
-                                p.file + L"': " + reason);
+    EXPECT_EQ(Line(p.name), std::wstring(p.name) + L"|" + p.answer + L"the destination '" + o + L"/" + p.file +
+                                L"': " + reason);
   // A page the printer could not make is heard as STOP with the print's
   // code, after the line that says why.
   EXPECT_EQ(Line(L"display PDF"), L"display PDF|0|DISPLAY d STOP 457");
