@@ -108,7 +108,8 @@ TEST_P(PrintRefusals, EachRefusalNamesFileSideAndReasonAndKeepsTheOldFile) {
   for (const std::wstring& line : dialog->GetLogLines()) told += line == pdfLine;
   EXPECT_EQ(told, 2u);
   for (const char* name : kFiles)
-    EXPECT_TRUE(Content(name) == std::string("old ") + name) << name << " now holds " << Content(name).size() << " bytes";
+    EXPECT_TRUE(Content(name) == std::string("old ") + name)
+        << name << " now holds " << Content(name).size() << " bytes";
   std::vector<std::string> left;
   for (const auto& entry : std::filesystem::directory_iterator(out)) left.push_back(entry.path().filename().string());
   EXPECT_EQ(left.size(), std::size(kFiles)) << testing::PrintToString(left);

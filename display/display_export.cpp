@@ -38,9 +38,9 @@ void CDisplayExport::Handle(display_req::SPrint& r) {
 
 void CDisplayExport::Print(const std::shared_ptr<QPrinter>& pPrinter, int mode, const SPrintSettings& settings) {
   std::wstring refusal;
-  const bool printed =
-      PrintRequestedPage(pPrinter.get(), settings, GetPrintTitle(),
-                         RecordedPicture([this, mode](platform::Size output) { return m_picture(mode, output); }), &refusal);
+  const bool printed = PrintRequestedPage(
+      pPrinter.get(), settings, GetPrintTitle(),
+      RecordedPicture([this, mode](platform::Size output) { return m_picture(mode, output); }), &refusal);
   if (!refusal.empty()) m_log(std::move(refusal));
   m_post(shell_msg::kDeviceStop, printed ? 0 : rc::kDisplayPrintFailed);
 }

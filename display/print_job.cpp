@@ -92,7 +92,8 @@ bool PrintPdfFile(const QPrinter& printer, const SPrintSettings& settings, const
     return false;
   }
   if (page.isEmpty()) {
-    Refuse(pRefusal, [&] { return L"PDF not printed: the page for '" + name.toStdWString() + L"' could not be drawn"; });
+    Refuse(pRefusal,
+           [&] { return L"PDF not printed: the page for '" + name.toStdWString() + L"' could not be drawn"; });
     return false;
   }
   const std::string_view bytes(page.constData(), static_cast<size_t>(page.size()));

@@ -20,6 +20,7 @@
 #include <string>
 
 #include "display/refused_writes_test_support.h"
+#include "display/sp_graph_print_dlg.h"
 #include "platform/draw/metafile_writer.h"
 #include "platform/gdi/metafile_player.h"
 #include "platform/messages/message_box.h"
@@ -282,26 +283,30 @@ constexpr char kOldPdf[] = "%PDF-1.4 the page printed before\n";
 // A page whose file cannot be written is no page: the old file stays as it
 // was, nothing is left beside it, and the line names the file, the side
 // that failed and the system's reason, for a full disk, a spent quota and
-// a failing disk alike.
+// a failing disk alike, on the printer of the settings and on the one the
+// print dialog starts from.
 TEST_F(PrintJob, APdfFileThatCannotBeWrittenKeepsItsOldPage) {
-  for (const int error : {ENOSPC, EDQUOT, EIO}) {
-    SCOPED_TRACE(std::strerror(error));
-    std::ofstream(m_path, std::ios::binary) << kOldPdf;
-    PrintInto(m_path.wstring());
-    std::unique_ptr<QPrinter> printer = OpenSettingsPrinter(GetPrintSettings());
-    ASSERT_NE(printer, nullptr);
-    std::wstring refusal;
-    {
-      CRefusedWrites refused(m_path.parent_path(), error);
-      EXPECT_FALSE(PrintPage(*printer, GetPrintSettings(), L"title", RecordedPicture([](platform::Size) { return FrameAndDigits(); }),
-                             &refusal));
+  for (const bool dialog : {false, true}) {
+    for (const int error : {ENOSPC, EDQUOT, EIO}) {
+      SCOPED_TRACE(testing::Message() << std::strerror(error) << (dialog ? ", the dialog's printer" : ""));
+      std::ofstream(m_path, std::ios::binary) << kOldPdf;
+      PrintInto(m_path.wstring());
+      const std::shared_ptr<QPrinter> printer =
+          dialog ? SettingsPrinterForDialog() : std::shared_ptr<QPrinter>(OpenSettingsPrinter(GetPrintSettings()));
+      ASSERT_NE(printer, nullptr);
+      std::wstring refusal;
+      {
+        CRefusedWrites refused(m_path.parent_path(), error);
+        EXPECT_FALSE(PrintPage(*printer, GetPrintSettings(), L"title",
+                               RecordedPicture([](platform::Size) { return FrameAndDigits(); }), &refusal));
+      }
+      EXPECT_EQ(Bytes(), kOldPdf);
+      const std::wstring reason = QString::fromLocal8Bit(std::strerror(error)).toStdWString();
+      EXPECT_EQ(refusal, L"PDF not printed: the destination '" + m_path.wstring() + L"': " + reason);
+      for (const auto& entry : std::filesystem::directory_iterator(m_path.parent_path()))
+        EXPECT_EQ(entry.path().filename().string().find("." + m_path.filename().string()), std::string::npos)
+            << entry.path();
     }
-    EXPECT_EQ(Bytes(), kOldPdf);
-    const std::wstring reason = QString::fromLocal8Bit(std::strerror(error)).toStdWString();
-    EXPECT_EQ(refusal, L"PDF not printed: the destination '" + m_path.wstring() + L"': " + reason);
-    for (const auto& entry : std::filesystem::directory_iterator(m_path.parent_path()))
-      EXPECT_EQ(entry.path().filename().string().find("." + m_path.filename().string()), std::string::npos)
-          << entry.path();
   }
 }
 

@@ -121,7 +121,8 @@ bool CSPDisplay::Create(const SDisplayCreation& creation, CSPDisplay* pParent) {
   m_pBars = std::make_unique<CDisplayCommandBars>(frame, [this](uint32_t code, uintptr_t param) { PostToOwner(code, param); });
   m_pFullScreen = std::make_unique<CDisplayFullScreen>(frame);
   m_pExport = std::make_unique<CDisplayExport>(
-      frame, [this](int mode, platform::Size output) { return CreateMetafile(mode, output); }, [this](uint32_t code, uintptr_t param) { PostToOwner(code, param); },
+      frame, [this](int mode, platform::Size output) { return CreateMetafile(mode, output); },
+      [this](uint32_t code, uintptr_t param) { PostToOwner(code, param); },
       [this](std::wstring line) { PostOwnerLogLine(std::move(line)); });
   if (HoldsGraphCells(Type())) {
     m_pContainer = new CSPGraphContainerWnd(&frame, [this](platform::WindowHandle hGraph) { return GraphOf(hGraph); });
