@@ -82,9 +82,11 @@ TEST_P(PrintRefusals, EachRefusalNamesFileSideAndReasonAndKeepsTheOldFile) {
   const std::wstring reason = QString::fromLocal8Bit(std::strerror(error)).toStdWString();
   const std::wstring o = out.wstring();
   {
+    // The program's threads end before the disk is whole again.
     CRefusedWrites refused(out, error);
     ASSERT_TRUE(Start());
     ASSERT_TRUE(WaitUntil([this] { return Logged(L"done"); }));
+    ASSERT_TRUE(WaitUntil([this] { return dialog->IsEnded(); }));
   }
   const std::wstring display = L"457|SET display PRINT failed (no reason given): ";
   const std::wstring graph = L"454|SET graph PRINT failed (no reason given): ";

@@ -180,7 +180,7 @@ int32_t CDisplayProxy::SetDialogPane(bool show, int32_t mode, CShell* pShell) {
 }
 
 bool CDisplayProxy::PrintOrCopy(std::span<const CommandWord> arguments, std::span<const OptionEntry> options,
-                          SPictureFileError* pError) {
+                                SPictureFileError* pError) {
   return picture_print::PrintOrCopy([this](auto& request) { return Send(request); },
                                     ParsePrintRequest(arguments, options), pError);
 }

@@ -134,7 +134,7 @@ bool CGraphProxy::PrintWithDialog(int32_t pictureMode) {
 }
 
 bool CGraphProxy::PrintOrCopy(std::span<const CommandWord> arguments, std::span<const OptionEntry> options,
-                          SPictureFileError* pError) {
+                              SPictureFileError* pError) {
   return picture_print::PrintOrCopy([this](auto& request) { return Send(request); },
                                     ParsePrintRequest(arguments, options), pError);
 }
