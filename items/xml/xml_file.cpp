@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <climits>
 
+#include "platform/files/file_calls.h"
 #include "platform/files/file_io.h"
 #include "platform/files/replace_file.h"
 #include "platform/text/utf16.h"
@@ -38,6 +39,8 @@ int ErrnoToRC(int error) {
       return rc::kDeviceNotReady;
     case EWOULDBLOCK:
       return rc::kSharingViolation;
+    case EILSEQ:
+      return rc::kBadPath;
     case ENOSPC: case EDQUOT:
       return rc::kDiskFull;
     default:
@@ -239,7 +242,7 @@ bool CXmlFile::OpenFile(std::wstring_view path, int mode, int* rc) {
   std::string file = ToPath(path);
   int flags = O_CLOEXEC | O_NONBLOCK | ((mode & kOpenReadWrite) ? O_RDWR : O_RDONLY) |
               ((mode & kOpenCreate) ? O_CREAT : 0);
-  int fd = open(file.c_str(), flags, 0666);
+  int fd = platform::FileCalls().Open(file.c_str(), flags, 0666);
   int error = fd < 0 ? errno : 0;
   struct stat status;
   if (!error && (fstat(fd, &status) != 0 || !S_ISREG(status.st_mode))) error = ENOENT;

@@ -6,6 +6,7 @@
 #include <cerrno>
 
 #include "platform/files/error_text.h"
+#include "platform/files/file_calls.h"
 #include "platform/text/utf8.h"
 
 namespace platform {
@@ -54,6 +55,7 @@ std::string NativeFormOf(std::wstring_view path) {
 EPathKind KindOfPath(const std::string& nativePath) {
   struct stat status;
   if (nativePath.empty()) return EPathKind::kMissing;
+  if (HoldsUndecodedBytes(nativePath.c_str())) return EPathKind::kNotUtf8;
   if (::stat(nativePath.c_str(), &status) != 0) {
     const EPathKind kind = KindOfFailure(errno);
     if (kind != EPathKind::kMissing) return kind;
@@ -80,6 +82,7 @@ std::wstring_view PathKindWords(EPathKind kind) {
     case EPathKind::kNoPermission: return L"lies in a folder that may not be searched";
     case EPathKind::kLinkLoop: return L"is a loop of symbolic links";
     case EPathKind::kBadName: return L"is no usable path";
+    case EPathKind::kNotUtf8: return L"was given with bytes that are not UTF-8";
     case EPathKind::kRegular: break;
   }
   return {};

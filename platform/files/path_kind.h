@@ -19,6 +19,7 @@ enum class EPathKind {
   kNoPermission,   // a folder on the way may not be searched
   kLinkLoop,
   kBadName,        // too long
+  kNotUtf8,        // given with bytes that are not UTF-8 (see HoldsUndecodedBytes)
 };
 
 // Which of a command's files a refusal concerns.
