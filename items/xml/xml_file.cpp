@@ -354,6 +354,7 @@ bool CXmlFile::ReadFromFile(int& rc) {
 
 bool CXmlFile::Save(std::wstring_view path) {
   Lock lock(m_csLock);
+  m_strInPlacePart.clear();
   std::string file = ToPath(path);
   struct stat status;
   bool existed = stat(file.c_str(), &status) == 0;
@@ -363,7 +364,7 @@ bool CXmlFile::Save(std::wstring_view path) {
   }
   int rc = 0;
   bool ok = WriteToFile(rc);
-  if (!ok && !existed) unlink(file.c_str());
+  if (!ok && !existed) platform::FileCalls().Unlink(file.c_str());
   if (!m_bKeepOpen) CloseFile();
   return ok;
 }
@@ -404,13 +405,15 @@ bool CXmlFile::WriteToFile(int& rc) {
   // content. A new file takes over the lock and the descriptor of the old
   // one; a file written in place (its folder takes no new file) keeps them.
   int newFile = -1;
+  platform::SReplaceFailure failure;
   bool ok = platform::ReplaceFileWith(m_strFilePath, [&](int fd) {
     if (!IsSameFile(fd, m_nFile)) {
       newFile = fcntl(fd, F_DUPFD_CLOEXEC, 0);
       if (newFile < 0 || flock(newFile, LOCK_EX | LOCK_NB) != 0) return false;
     }
     return platform::WriteAll(fd, bytes);
-  }, static_cast<int64_t>(bytes.size()));
+  }, static_cast<int64_t>(bytes.size()), &failure);
+  m_strInPlacePart = failure.inPlacePart;
   if (!ok) {
     if (newFile >= 0) close(newFile);
     return false;

@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -24,14 +25,24 @@ bool IsDirectory(const std::string& path) {
 }
 
 // Creates the directory and any missing parent; true when it exists
-// afterwards, else false with errno the reason.
+// afterwards, else false with errno the reason (a parent's refusal rather
+// than the missing parent it left), and the parents it made are gone again.
 bool MakeDirectory(const std::string& path) {
   if (platform::FileCalls().MakeFolder(path.c_str(), 0777) == 0 || IsDirectory(path)) return true;
-  for (size_t pos = path.find('/', 1); pos != std::string::npos; pos = path.find('/', pos + 1))
-    platform::FileCalls().MakeFolder(path.substr(0, pos).c_str(), 0777);
+  std::vector<std::string> made;
+  int refused = 0;
+  for (size_t pos = path.find('/', 1); pos != std::string::npos; pos = path.find('/', pos + 1)) {
+    std::string parent = path.substr(0, pos);
+    if (platform::FileCalls().MakeFolder(parent.c_str(), 0777) == 0)
+      made.push_back(std::move(parent));
+    else if (errno != EEXIST)
+      refused = errno;
+  }
   if (platform::FileCalls().MakeFolder(path.c_str(), 0777) == 0) return true;
-  const int error = errno;
+  int error = errno;
   if (IsDirectory(path)) return true;
+  if (error == ENOENT && refused) error = refused;
+  for (auto parent = made.rbegin(); parent != made.rend(); ++parent) platform::FileCalls().RemoveFolder(parent->c_str());
   errno = error;
   return false;
 }

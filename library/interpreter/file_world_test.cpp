@@ -75,6 +75,7 @@ class CFailingServices : public CInterpreterServices {
     if (!bArm) return CInterpreterServices::RunNextStatement(shell);
     m_bArmed = true;
     m_calls.RefuseNewFiles(m_bNoNewFiles);
+    m_calls.SkipSyncs(true);
     m_calls.ArmThread(m_nFailAt, m_nError);
     const bool bRan = CInterpreterServices::RunNextStatement(shell);
     m_nCalls = m_calls.Disarm(&m_bFailed);
@@ -106,6 +107,7 @@ const std::string kOld = "the old content of the file, which a failed write keep
 const std::vector<SCase>& Cases() {
   static const std::vector<SCase> cases = {
       {"FILE COPY", "NEW FILE f\n", "SET f COPY '$D/src.txt' '$D/t.txt'", "t.txt"},
+      {"FILE COPY onto a dangling link", "NEW FILE f\n", "SET f COPY '$D/src.txt' '$D/dangling.txt'", "dangling.txt"},
       {"XML SAVE", "NEW FILE x /X\nSET x ROOT r unit 'F1 [Hz]'\n", "SET x SAVE '$D/t.xml'", "t.xml"},
       {"SYNC of a section file",
        "NEW FILE s '$D/t.ini' /S\nNEW TABLE lines\nSET s LOAD lines Main\nSET s SAVE lines New\n", "SET s SYNC",
@@ -140,13 +142,15 @@ std::string Replace(std::string text, const std::string& what, const std::string
 
 void WriteFile(const fs::path& path, const std::string& bytes) { std::ofstream(path, std::ios::binary) << bytes; }
 
-// What a path holds: its bytes, or what it is.
+// What a path holds: its bytes, or what it is; a link says so before what
+// it leads to.
 std::string StateOf(const fs::path& path) {
   std::error_code error;
-  if (fs::is_directory(fs::symlink_status(path, error))) return "<folder>";
-  if (!fs::exists(fs::symlink_status(path, error))) return "<none>";
+  const std::string link = fs::is_symlink(fs::symlink_status(path, error)) ? "<link> " : "";
+  if (fs::is_directory(fs::status(path, error))) return link + "<folder>";
+  if (!fs::exists(fs::status(path, error))) return link + "<none>";
   std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), {}};
+  return link + std::string(std::istreambuf_iterator<char>(in), {});
 }
 
 // The names in the folder and its folders.
@@ -221,6 +225,7 @@ class CWorld {
     WriteFile(m_dir / "src.txt", rows);
     for (const char* name : {"t.txt", "t.xml"}) WriteFile(m_dir / name, kOld);
     WriteFile(m_dir / "t.ini", "[Main]\na = 1\n[Other]\nkeep = me\n");
+    fs::create_symlink("made.txt", m_dir / "dangling.txt");
   }
 
  private:
@@ -240,17 +245,23 @@ class CWorld {
 std::string Check(const SRun& before, const SRun& whole, const SRun& run, int error, const std::string& written) {
   if (run.after.empty()) return "the statement after it did not run";
   const std::wstring rc = run.after.substr(0, run.after.find(L'|'));
-  if (run.state != before.state && run.state != whole.state) return "the file holds a mix of the old and the new";
-  if (run.entries != before.entries && run.entries != whole.entries) return "it left files beside";
-  if (rc == L"0") return run.state == whole.state ? std::string() : "answered 0 without the new content";
-  // The line names the path and the reason.
   std::wstring said = run.after;
   for (const std::wstring& line : run.lines) said += L"\n" + line;
+  // Only a write in place that a full disk cut short past its reservation
+  // leaves a mix, and says so.
+  const bool bInPart = said.find(L"written in place only in part") != std::wstring::npos;
+  if (run.state != before.state && run.state != whole.state && !bInPart)
+    return "the file holds a mix of the old and the new";
+  if (run.entries != before.entries && run.entries != whole.entries) return "it left files beside";
+  if (rc == L"0") return run.state == whole.state ? std::string() : "answered 0 without the new content";
+  // A statement that fails without the failure answers as it does.
+  if (run.after == whole.after) return {};
+  // The line names the path and the reason.
   const std::wstring reason = platform::ErrorText(error == CFailingFileCalls::kShortWrite ? ENOSPC : error);
   if (said.find(platform::FromUtf8(written)) == std::wstring::npos &&
       said.find(L"src.txt") == std::wstring::npos)
     return "answered " + platform::ToUtf8(rc) + " naming no path: " + platform::ToUtf8(said);
-  if (said.find(reason) == std::wstring::npos && said.find(L"written in place only in part") == std::wstring::npos)
+  if (said.find(reason) == std::wstring::npos && !bInPart)
     return "answered " + platform::ToUtf8(rc) + " without the reason: " + platform::ToUtf8(said);
   return {};
 }
@@ -273,7 +284,13 @@ TEST(FileWorld, EveryWriterKeepsTheOldFileOrWritesTheNewWhole) {
       before.entries = Entries(world.Folder());
       const SRun whole = world.Run(-1, 0, bNoNewFiles);
       ASSERT_FALSE(whole.after.empty());
-      if (!bNoNewFiles) ASSERT_TRUE(whole.after.starts_with(L"0|")) << platform::ToUtf8(whole.after);
+      if (!bNoNewFiles) {
+        ASSERT_TRUE(whole.after.starts_with(L"0|")) << platform::ToUtf8(whole.after);
+      }
+      // A link stays a link, and what it leads to is written.
+      if (!bNoNewFiles && before.state.starts_with("<link>")) {
+        EXPECT_TRUE(whole.state.starts_with("<link>") && whole.state != before.state) << whole.state;
+      }
       // Each kind of fault once, with the first run that shows it and how
       // many do.
       std::map<std::string, std::pair<std::string, int>> faults;

@@ -38,6 +38,12 @@ class CFailingFileCalls final : public platform::CSystemFileCalls {
     std::lock_guard lock(m_lock);
     m_bNoNewFiles = bRefuse;
   }
+  // Whether a sync counted that does not fail answers at once without
+  // going to the disk: a test of many writes whose files need not last.
+  void SkipSyncs(bool bSkip) {
+    std::lock_guard lock(m_lock);
+    m_bSkipSyncs = bSkip;
+  }
   // Ends the arming; the calls counted, and whether one failed.
   int64_t Disarm(bool* pFailed = nullptr) {
     std::lock_guard lock(m_lock);
@@ -129,6 +135,7 @@ class CFailingFileCalls final : public platform::CSystemFileCalls {
   }
   int Sync(int fd, bool bDataOnly) override {
     if (const int error = Failure(nullptr, fd, false)) return Refuse<int>(error);
+    if (SkipsSync(fd)) return 0;
     return CSystemFileCalls::Sync(fd, bDataOnly);
   }
   int SetMode(int fd, mode_t mode) override {
@@ -184,6 +191,10 @@ class CFailingFileCalls final : public platform::CSystemFileCalls {
     struct stat status {};
     return m_bNoNewFiles && Counted(path, -1) && ::lstat(path, &status) != 0;
   }
+  bool SkipsSync(int fd) {
+    std::lock_guard lock(m_lock);
+    return m_bSkipSyncs && Counted(nullptr, fd);
+  }
   bool Counted(const char* path, int fd) const {
     return m_thread != std::thread::id{} ? std::this_thread::get_id() == m_thread
            : !m_folder.empty()          ? (path ? Under(path) : m_fds.count(fd) > 0)
@@ -219,4 +230,5 @@ class CFailingFileCalls final : public platform::CSystemFileCalls {
   bool m_bFailed = false;
   bool m_bFull = false;  // a short write was made: every write after it fails
   bool m_bNoNewFiles = false;
+  bool m_bSkipSyncs = false;
 };

@@ -17,15 +17,13 @@
 
 #include "platform/files/file_calls.h"
 #include "platform/files/file_io.h"
+#include "platform/files/path_kind.h"
 #include "platform/process/end_cut.h"
 #include "platform/process/write_note.h"
 
 namespace platform {
 
 namespace {
-
-// As many links as the system follows in one path.
-constexpr int kLinkHops = 40;
 
 // The temporary files that exist beside their targets: an end cut short
 // removes them, as their writes would have.
@@ -93,34 +91,6 @@ bool Close(int fd, bool ok) {
   if (FileCalls().Close(fd) != 0) return false;
   errno = savedErrno;
   return ok;
-}
-
-// The file a write to the path reaches: a symbolic link followed to its
-// final target, as open follows it, so that the target is replaced and the
-// link stays; a dangling link names the file a write creates. false with
-// errno for a loop of links or a path that names nothing a file may take.
-bool ResolveTarget(const std::string& path, std::string& target, struct stat& status, bool& exists) {
-  target = path;
-  for (int hop = 0; hop <= kLinkHops; ++hop) {
-    if (FileCalls().StatPath(target.c_str(), &status, true) != 0) {
-      exists = false;
-      return errno == ENOENT;
-    }
-    exists = true;
-    if (!S_ISLNK(status.st_mode)) return true;
-    char text[PATH_MAX];
-    const ssize_t n = FileCalls().ReadLink(target.c_str(), text, sizeof text);
-    if (n < 0) return false;
-    if (static_cast<size_t>(n) == sizeof text) {
-      errno = ENAMETOOLONG;
-      return false;
-    }
-    // A relative link is read against the link's own folder.
-    const size_t cut = target.rfind('/');
-    target = (text[0] == '/' || cut == std::string::npos ? "" : target.substr(0, cut + 1)) + std::string(text, n);
-  }
-  errno = ELOOP;
-  return false;
 }
 
 // Room for nBytes in the file, held before its old content is touched, so
@@ -220,7 +190,7 @@ bool ReplaceFileWith(const std::string& path, const std::function<bool(int fd)>&
   bool exists = false;
   // A loop of links or a folder on the way that is a file names nothing
   // that a new file may take the place of.
-  if (!ResolveTarget(path, target, old, exists)) return false;
+  if (!ResolveLinks(path, target, old, exists)) return false;
   // From the temporary file's creation to its rename, or the whole write
   // of a file in place, a cut would leave a file beside the target or a
   // target half written; a device or a pipe takes its bytes as they come.

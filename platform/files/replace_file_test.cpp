@@ -15,6 +15,7 @@
 
 #include "platform/files/file_calls.h"
 #include "platform/files/file_io.h"
+#include "platform/files/path_kind.h"
 #include "platform/files/full_device_test_support.h"
 #include "platform/process/end_cut.h"
 #include "platform/process/unprivileged_child_test_support.h"
@@ -325,6 +326,10 @@ TEST_F(ReplaceFileTest, ALinkIsFollowedToItsTargetAndStays) {
     }
   }
   EXPECT_FALSE(fs::exists(m_dir / "nofolder"));
+  // Its refusal names the folder the link leads into.
+  EXPECT_EQ(platform::PathRefusal(platform::EPathSide::kDestination, (m_dir / "deep").wstring(), ENOENT),
+            L"the destination '" + (m_dir / "deep").wstring() + L"' lies in a folder that does not exist ('" +
+                (m_dir / "nofolder").wstring() + L"'): No such file or directory");
   EXPECT_TRUE(fs::is_symlink(m_dir / "sub" / "dangling"));
   // A name as long as a folder takes is replaced through a shorter temporary.
   ASSERT_TRUE(platform::ReplaceFileContent(m_dir / longName, "new"));
