@@ -2,7 +2,7 @@
 // interpreter while the calls their thread makes to the file layer fail in
 // turn, the n-th with each error a user meets (no permission, a read-only
 // mount, a full disk, a quota, a name too long, a device error, a write
-// cut short by a disk that fills), in a folder that takes new files and in
+// cut short past the room reserved for it, a disk that fills), in a folder that takes new files and in
 // one that does not (where a file that exists is written in place).
 // Whatever n, the statement keeps the promise of a write that fails: the
 // file holds its old bytes or the new ones whole, never a mix; it answers
@@ -131,7 +131,7 @@ const struct {
 } kErrors[] = {
     {"EACCES", EACCES}, {"EROFS", EROFS},   {"ENOSPC", ENOSPC},
     {"EDQUOT", EDQUOT}, {"ENAMETOOLONG", ENAMETOOLONG}, {"EIO", EIO},
-    {"a short write", CFailingFileCalls::kShortWrite},
+    {"a short write", CFailingFileCalls::kShortWrite}, {"a disk that fills", CFailingFileCalls::kDiskFills},
 };
 
 std::string Replace(std::string text, const std::string& what, const std::string& with) {
@@ -257,7 +257,7 @@ std::string Check(const SRun& before, const SRun& whole, const SRun& run, int er
   // A statement that fails without the failure answers as it does.
   if (run.after == whole.after) return {};
   // The line names the path and the reason.
-  const std::wstring reason = platform::ErrorText(error == CFailingFileCalls::kShortWrite ? ENOSPC : error);
+  const std::wstring reason = platform::ErrorText(error < 0 ? ENOSPC : error);
   if (said.find(platform::FromUtf8(written)) == std::wstring::npos &&
       said.find(L"src.txt") == std::wstring::npos)
     return "answered " + platform::ToUtf8(rc) + " naming no path: " + platform::ToUtf8(said);

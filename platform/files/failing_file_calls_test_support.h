@@ -20,6 +20,10 @@ class CFailingFileCalls final : public platform::CSystemFileCalls {
   // bytes move), after which every write answers ENOSPC: a disk that fills
   // while the file is written, past a reservation that did not bind.
   static constexpr int kShortWrite = -1;
+  // The error that makes the call, and every write and reservation after
+  // it, find the disk full: a write moves half its bytes, a reservation
+  // answers ENOSPC.
+  static constexpr int kDiskFills = -2;
 
   CFailingFileCalls() { platform::SetFileCalls(this); }
   ~CFailingFileCalls() { platform::SetFileCalls(nullptr); }
@@ -55,7 +59,7 @@ class CFailingFileCalls final : public platform::CSystemFileCalls {
   }
 
   int Open(const char* path, int flags, mode_t mode) override {
-    if (const int error = Failure(path, -1, false)) return Refuse<int>(error);
+    if (const int error = Failure(path, -1, ECall::kOther)) return Refuse<int>(error);
     if ((flags & O_CREAT) && NoNewFile(path)) return Refuse<int>(EACCES);
     const int fd = CSystemFileCalls::Open(path, flags, mode);
     std::lock_guard lock(m_lock);
@@ -63,7 +67,7 @@ class CFailingFileCalls final : public platform::CSystemFileCalls {
     return fd;
   }
   int Close(int fd) override {
-    const int error = Failure(nullptr, fd, false);
+    const int error = Failure(nullptr, fd, ECall::kOther);
     {
       std::lock_guard lock(m_lock);
       m_fds.erase(fd);
@@ -73,105 +77,108 @@ class CFailingFileCalls final : public platform::CSystemFileCalls {
     return error ? Refuse<int>(error) : result;
   }
   ssize_t Read(int fd, void* buffer, size_t n) override {
-    if (const int error = Failure(nullptr, fd, false)) return Refuse<ssize_t>(error);
+    if (const int error = Failure(nullptr, fd, ECall::kOther)) return Refuse<ssize_t>(error);
     return CSystemFileCalls::Read(fd, buffer, n);
   }
   ssize_t ReadAt(int fd, void* buffer, size_t n, off_t offset) override {
-    if (const int error = Failure(nullptr, fd, false)) return Refuse<ssize_t>(error);
+    if (const int error = Failure(nullptr, fd, ECall::kOther)) return Refuse<ssize_t>(error);
     return CSystemFileCalls::ReadAt(fd, buffer, n, offset);
   }
   ssize_t Write(int fd, const void* buffer, size_t n) override {
-    if (const int error = Failure(nullptr, fd, true)) {
-      if (error != kShortWrite || n < 2) return Refuse<ssize_t>(error == kShortWrite ? ENOSPC : error);
+    if (const int error = Failure(nullptr, fd, ECall::kWrite)) {
+      if (!IsShort(error) || n < 2) return Refuse<ssize_t>(IsShort(error) ? ENOSPC : error);
       return CSystemFileCalls::Write(fd, buffer, n / 2);
     }
     return CSystemFileCalls::Write(fd, buffer, n);
   }
   ssize_t WriteAt(int fd, const void* buffer, size_t n, off_t offset) override {
-    if (const int error = Failure(nullptr, fd, true)) {
-      if (error != kShortWrite || n < 2) return Refuse<ssize_t>(error == kShortWrite ? ENOSPC : error);
+    if (const int error = Failure(nullptr, fd, ECall::kWrite)) {
+      if (!IsShort(error) || n < 2) return Refuse<ssize_t>(IsShort(error) ? ENOSPC : error);
       return CSystemFileCalls::WriteAt(fd, buffer, n / 2, offset);
     }
     return CSystemFileCalls::WriteAt(fd, buffer, n, offset);
   }
   ssize_t WriteVector(int fd, const iovec* vectors, int count) override {
-    if (const int error = Failure(nullptr, fd, true))
-      return error == kShortWrite && count > 0 && vectors[0].iov_len > 1
+    if (const int error = Failure(nullptr, fd, ECall::kWrite))
+      return IsShort(error) && count > 0 && vectors[0].iov_len > 1
                  ? CSystemFileCalls::Write(fd, vectors[0].iov_base, vectors[0].iov_len / 2)
-                 : Refuse<ssize_t>(error == kShortWrite ? ENOSPC : error);
+                 : Refuse<ssize_t>(IsShort(error) ? ENOSPC : error);
     return CSystemFileCalls::WriteVector(fd, vectors, count);
   }
   ssize_t CopyRange(int from, off_t* offset, int to, size_t n) override {
-    if (const int error = Failure(nullptr, to, true)) return Refuse<ssize_t>(error == kShortWrite ? ENOSPC : error);
+    if (const int error = Failure(nullptr, to, ECall::kWrite)) return Refuse<ssize_t>(IsShort(error) ? ENOSPC : error);
     return CSystemFileCalls::CopyRange(from, offset, to, n);
   }
   off_t Seek(int fd, off_t offset, int whence) override {
-    if (const int error = Failure(nullptr, fd, false)) return Refuse<off_t>(error);
+    if (const int error = Failure(nullptr, fd, ECall::kOther)) return Refuse<off_t>(error);
     return CSystemFileCalls::Seek(fd, offset, whence);
   }
   int Stat(int fd, struct stat* st) override {
-    if (const int error = Failure(nullptr, fd, false)) return Refuse<int>(error);
+    if (const int error = Failure(nullptr, fd, ECall::kOther)) return Refuse<int>(error);
     return CSystemFileCalls::Stat(fd, st);
   }
   int StatPath(const char* path, struct stat* st, bool bOfLink) override {
-    if (const int error = Failure(path, -1, false)) return Refuse<int>(error);
+    if (const int error = Failure(path, -1, ECall::kOther)) return Refuse<int>(error);
     return CSystemFileCalls::StatPath(path, st, bOfLink);
   }
   int Rename(const char* from, const char* to, unsigned flags) override {
-    if (const int error = Failure(to, -1, false)) return Refuse<int>(error);
+    if (const int error = Failure(to, -1, ECall::kOther)) return Refuse<int>(error);
     return CSystemFileCalls::Rename(from, to, flags);
   }
   int Link(const char* from, const char* to) override {
-    if (const int error = Failure(to, -1, false)) return Refuse<int>(error);
+    if (const int error = Failure(to, -1, ECall::kOther)) return Refuse<int>(error);
     return CSystemFileCalls::Link(from, to);
   }
   int Unlink(const char* path) override {
-    if (const int error = Failure(path, -1, false)) return Refuse<int>(error);
+    if (const int error = Failure(path, -1, ECall::kOther)) return Refuse<int>(error);
     return CSystemFileCalls::Unlink(path);
   }
   int Cut(int fd, off_t length) override {
-    if (const int error = Failure(nullptr, fd, false)) return Refuse<int>(error);
+    if (const int error = Failure(nullptr, fd, ECall::kOther)) return Refuse<int>(error);
     return CSystemFileCalls::Cut(fd, length);
   }
   int Sync(int fd, bool bDataOnly) override {
-    if (const int error = Failure(nullptr, fd, false)) return Refuse<int>(error);
+    if (const int error = Failure(nullptr, fd, ECall::kOther)) return Refuse<int>(error);
     if (SkipsSync(fd)) return 0;
     return CSystemFileCalls::Sync(fd, bDataOnly);
   }
   int SetMode(int fd, mode_t mode) override {
-    if (const int error = Failure(nullptr, fd, false)) return Refuse<int>(error);
+    if (const int error = Failure(nullptr, fd, ECall::kOther)) return Refuse<int>(error);
     return CSystemFileCalls::SetMode(fd, mode);
   }
   int Control(int fd, int command, int argument) override {
-    if (const int error = Failure(nullptr, fd, false)) return Refuse<int>(error);
+    if (const int error = Failure(nullptr, fd, ECall::kOther)) return Refuse<int>(error);
     return CSystemFileCalls::Control(fd, command, argument);
   }
   int Lock(int fd, const struct flock& range) override {
-    if (const int error = Failure(nullptr, fd, false)) return Refuse<int>(error);
+    if (const int error = Failure(nullptr, fd, ECall::kOther)) return Refuse<int>(error);
     return CSystemFileCalls::Lock(fd, range);
   }
   int Allocate(int fd, int mode, off_t offset, off_t length) override {
-    if (const int error = Failure(nullptr, fd, false)) return Refuse<int>(error);
+    if (const int error = Failure(nullptr, fd, ECall::kReserve)) return Refuse<int>(error);
     return CSystemFileCalls::Allocate(fd, mode, offset, length);
   }
   int StatFileSystem(int fd, struct statvfs* st) override {
-    if (const int error = Failure(nullptr, fd, false)) return Refuse<int>(error);
+    if (const int error = Failure(nullptr, fd, ECall::kOther)) return Refuse<int>(error);
     return CSystemFileCalls::StatFileSystem(fd, st);
   }
   ssize_t ReadLink(const char* path, char* buffer, size_t n) override {
-    if (const int error = Failure(path, -1, false)) return Refuse<ssize_t>(error);
+    if (const int error = Failure(path, -1, ECall::kOther)) return Refuse<ssize_t>(error);
     return CSystemFileCalls::ReadLink(path, buffer, n);
   }
   int MakeFolder(const char* path, mode_t mode) override {
-    if (const int error = Failure(path, -1, false)) return Refuse<int>(error);
+    if (const int error = Failure(path, -1, ECall::kOther)) return Refuse<int>(error);
     return CSystemFileCalls::MakeFolder(path, mode);
   }
   int RemoveFolder(const char* path) override {
-    if (const int error = Failure(path, -1, false)) return Refuse<int>(error);
+    if (const int error = Failure(path, -1, ECall::kOther)) return Refuse<int>(error);
     return CSystemFileCalls::RemoveFolder(path);
   }
 
  private:
+  enum class ECall { kOther, kWrite, kReserve };
+  static bool IsShort(int error) { return error == kShortWrite || error == kDiskFills; }
+
   void Arm(std::thread::id thread, std::string folder, int64_t n, int error) {
     std::lock_guard lock(m_lock);
     m_thread = thread;
@@ -200,19 +207,19 @@ class CFailingFileCalls final : public platform::CSystemFileCalls {
            : !m_folder.empty()          ? (path ? Under(path) : m_fds.count(fd) > 0)
                                         : false;
   }
-  // The error the call answers (kShortWrite for a write that moves half its
-  // bytes), or 0 for the system's answer.
-  int Failure(const char* path, int fd, bool bWrite) {
+  // The error the call answers (a short one for a write that moves half
+  // its bytes), or 0 for the system's answer.
+  int Failure(const char* path, int fd, ECall call) {
     std::lock_guard lock(m_lock);
     if (!Counted(path, fd)) return 0;
-    if (m_bFull && bWrite) return ENOSPC;
+    const bool bFillsUp = call == ECall::kWrite || (call == ECall::kReserve && m_nError == kDiskFills);
+    if (m_bFull && bFillsUp) return ENOSPC;
     if (m_nCalls++ != m_nFailAt) return 0;
-    if (m_nError == kShortWrite) {
-      if (!bWrite) return 0;
-      m_bFull = true;
-    }
+    if (IsShort(m_nError) && !bFillsUp) return 0;
     m_bFailed = true;
-    return m_nError;
+    if (!IsShort(m_nError)) return m_nError;
+    m_bFull = true;
+    return call == ECall::kReserve ? ENOSPC : m_nError;
   }
   template <typename T>
   static T Refuse(int error) {
