@@ -118,6 +118,7 @@ const std::vector<SCase>& Cases() {
        "SET o SAVE t", "t.txt"},
       {"WRITE", "NEW FILE o '$D/t.txt' /T /A\n", "WRITE o 'one row of text' /N", "t.txt"},
       {"NEW FILE /T /W", "", "NEW FILE o '$D/t.txt' /T /W", "t.txt"},
+      {"NEW FILE /T /A", "", "NEW FILE a '$D/t.txt' /T /A", "t.txt"},
       {"NEW FILE /B", "", "NEW FILE b '$D/n.bin' /B", "n.bin"},
       {"SYSTEM MKDIR", "", "x := SYSTEM MKDIR '$D/made/deeper'", "made"},
       {"SYSTEM RMDIR", "", "x := SYSTEM RMDIR '$D/empty'", "empty"},
