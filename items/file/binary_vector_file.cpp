@@ -54,7 +54,8 @@ std::string TempFolder() {
   if (!folder || !*folder) folder = std::getenv("TMPDIR");
   if (!folder || !*folder) folder = "/tmp";
   struct stat status;
-  if (stat(folder, &status) == 0 ? S_ISDIR(status.st_mode) : platform::FileCalls().MakeFolder(folder, 0777) == 0) return folder;
+  if (stat(folder, &status) == 0 ? S_ISDIR(status.st_mode) : platform::FileCalls().MakeFolder(folder, 0777) == 0)
+    return folder;
   return ".";
 }
 
@@ -288,8 +289,8 @@ bool CBinaryVectorFile::DeleteBlock(const std::string& nativePath) {
   // Blocks moved down and the file cut: a cut between would leave a block twice.
   platform::CUncutWrite uncut;
   platform::CWriteNote note(nativePath, end - next);
-  return CopyDown(next, start, end, note) && platform::FileCalls().Cut(m_nFile, static_cast<off_t>(length)) == 0 && FileSize() == length &&
-         Rewind();
+  return CopyDown(next, start, end, note) && platform::FileCalls().Cut(m_nFile, static_cast<off_t>(length)) == 0 &&
+         FileSize() == length && Rewind();
 }
 
 bool CBinaryVectorFile::WriteRecordData(const double* values) {
