@@ -13,8 +13,10 @@
 #include <vector>
 
 #include "items/file/shell_file.h"
+#include "platform/files/file_calls.h"
 #include "platform/files/file_io.h"
 #include "platform/files/replace_file.h"
+#include "platform/text/utf8.h"
 #include "shell/core/return_codes.h"
 
 namespace {
@@ -58,7 +60,7 @@ bool CShellFile::DeleteFile(std::wstring_view path, int& rc) {
     RefusePath(platform::EPathSide::kFile, path, StatError(path));
     return false;
   }
-  if (unlink(NativePath(MakePath()).c_str()) == 0) return true;
+  if (platform::FileCalls().Unlink(NativePath(MakePath()).c_str()) == 0) return true;
   RefusePath(platform::EPathSide::kFile, MakePath(), errno);
   switch (errno) {
     case ENOENT: rc = rc::kFileNotFound; break;
@@ -82,9 +84,9 @@ bool CShellFile::RenameFile(std::wstring_view oldPath, std::wstring_view newPath
   struct stat source, target;
   if (stat(from.c_str(), &source) == 0 && stat(to.c_str(), &target) == 0 && IsSameFile(source, target)) return true;
   // An existing destination is refused rather than replaced.
-  int result = renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE);
+  int result = platform::FileCalls().Rename(from.c_str(), to.c_str(), RENAME_NOREPLACE);
   if (result != 0 && errno == EINVAL && lstat(to.c_str(), &target) != 0 && errno == ENOENT) {
-    result = rename(from.c_str(), to.c_str());  // a file system without the no-replace mode
+    result = platform::FileCalls().Rename(from.c_str(), to.c_str(), 0);  // a file system without the no-replace mode
   }
   if (result == 0) return true;
   // The source was there a moment ago: a failure of a name is the
@@ -151,16 +153,16 @@ bool CShellFile::CopyFile(std::wstring_view source, std::wstring_view destinatio
     return false;
   }
   auto length = static_cast<int64_t>(status.st_size);
-  bool temporaryRefused = false;
-  bool ok = platform::ReplaceFileWith(to, [&](int out) { return CopyContent(fd, length, out); }, length,
-                                      &temporaryRefused);
+  platform::SReplaceFailure failure;
+  bool ok = platform::ReplaceFileWith(to, [&](int out) { return CopyContent(fd, length, out); }, length, &failure);
   int error = errno;
   close(fd);
   if (ok) return true;
   // A failure to create the destination has a cause; a failed transfer has none.
-  rc = temporaryRefused ? FileErrorToRC(error) : OpenErrorToRC(error, to);
+  rc = failure.bTemporaryRefused ? FileErrorToRC(error) : OpenErrorToRC(error, to);
   if (rc == rc::kUnexpectedException || rc == rc::kUnexpectedEndOfFile) rc = rc::kCannotCopyFile;
-  RefusePath(temporaryRefused ? platform::EPathSide::kTemporary : platform::EPathSide::kDestination, destination,
-             error);
+  RefusePath(failure.bTemporaryRefused ? platform::EPathSide::kTemporary : platform::EPathSide::kDestination,
+             destination, error);
+  if (!failure.inPlacePart.empty()) m_strPathRefusal += L", " + platform::FromUtf8(failure.inPlacePart);
   return false;
 }

@@ -73,7 +73,13 @@ bool CShellFile::WriteSections() {
   // saved in UTF-8 stays UTF-8.
   EFileEncoding encoding = m_eSectionEncoding;
   const std::string content = EncodeFileText(FormatSectionText(lines), encoding);
-  if (!platform::ReplaceFileContent(NativePath(MakePath()), content)) return false;
+  platform::SReplaceFailure failure;
+  if (!platform::ReplaceFileContent(NativePath(MakePath()), content, &failure)) {
+    RefusePath(failure.bTemporaryRefused ? platform::EPathSide::kTemporary : platform::EPathSide::kFile, MakePath(),
+               errno);
+    if (!failure.inPlacePart.empty()) m_strPathRefusal += L", " + platform::FromUtf8(failure.inPlacePart);
+    return false;
+  }
   if (content.size() > static_cast<size_t>(kLongestReadableText) && GetShell())
     GetShell()->LogLine(PastReadableLengthText(MakePath(), static_cast<int64_t>(content.size())));
   m_eSectionEncoding = encoding;
@@ -222,6 +228,7 @@ bool CShellFile::ListSections(CFileTableAccess& table, std::wstring_view name, s
 
 bool CShellFile::Sync() {
   Guard guard(m_guard);
+  m_strPathRefusal.clear();
   if ((m_nType & kTypeMask) != kSection || !m_bSectionsChanged) return true;
   return WriteSections();
 }

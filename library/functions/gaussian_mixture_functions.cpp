@@ -1,5 +1,7 @@
 #include "library/functions/gaussian_mixture_functions.h"
 
+#include <fcntl.h>
+
 #include <algorithm>
 #include <cfloat>
 #include <chrono>
@@ -10,6 +12,8 @@
 
 #include "dsp/statistics/gaussian_mixture.h"
 #include "library/eval/ex_eval.h"
+#include "platform/files/file_calls.h"
+#include "platform/files/file_io.h"
 #include "platform/text/utf8.h"
 #include "shell/values/number_text.h"
 
@@ -255,9 +259,6 @@ std::wstring WriteMatrixDump(const CNumMatrix& m, const std::wstring& folder) {
   wchar_t name[32];
   swprintf(name, 32, L"%02d-%02d-%02d%03d.txt", local.tm_hour, local.tm_min, local.tm_sec, millis);
   const std::wstring path = folder + L"/" + name;
-  // Never over an existing file.
-  std::FILE* file = std::fopen(platform::ToUtf8(path).c_str(), "wx");
-  if (!file) return {};
   std::wstring text;
   if (m.IsVector()) {
     for (int r = 0; r < m.GetRows(); ++r) {
@@ -273,8 +274,14 @@ std::wstring WriteMatrixDump(const CNumMatrix& m, const std::wstring& folder) {
       text += L'\n';
     }
   }
-  const bool written = std::fputs(platform::ToUtf8(text).c_str(), file) >= 0;
-  return std::fclose(file) == 0 && written ? path : std::wstring();
+  // Never over an existing file; one that could not be written whole goes.
+  const std::string native = platform::ToUtf8(path);
+  const int fd = platform::FileCalls().Open(native.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+  if (fd < 0) return {};
+  const bool written = platform::WriteAll(fd, platform::ToUtf8(text));
+  if (platform::FileCalls().Close(fd) == 0 && written) return path;
+  platform::FileCalls().Unlink(native.c_str());
+  return {};
 }
 
 ZEQ_BUILTIN(BuiltinEM) {
