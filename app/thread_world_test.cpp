@@ -79,26 +79,23 @@ SET q DEVICE 1 1 /I
 SET q PLAY 512 4
 #r := '$RC $EMSG'
 WRITELOG 'play: $#r'
-IF '$(WORD 0 $#r)' == '0' THEN
-  DO FOREVER
-    MSG LOOP
-    IF '$(WORD 2 $#MSG)' != 'RUN' BREAK
-  END
-END
+untilend '$(WORD 0 $#r)'
 LOAD SOUNDFILE '$#dir/r.wav' 8000 1 PCM16 wave /C
 NEW WAVE r 0_1000
 SET r RECORD 256 4
 #r := '$RC $EMSG'
 WRITELOG 'record: $#r'
-IF '$(WORD 0 $#r)' == '0' THEN
+untilend '$(WORD 0 $#r)'
+UNLOAD SOUNDFILE '$CSF'
+WRITELOG '@end'
+EXIT 0
+[MACRO untilend #rc]
+IF '$#rc' == '0' THEN
   DO FOREVER
     MSG LOOP
     IF '$(WORD 2 $#MSG)' != 'RUN' BREAK
   END
 END
-UNLOAD SOUNDFILE '$CSF'
-WRITELOG '@end'
-EXIT 0
 )"},
     {"a circuit's thread", R"([SPU SCOPE WAVE OUT Y]
 frames=ASIGIN
