@@ -10,6 +10,7 @@
 #include <thread>
 
 #include "platform/process/end_cut.h"
+#include "platform/sync/thread_start.h"
 
 namespace {
 
@@ -95,7 +96,9 @@ void Watch() {
 bool StartWatching() {
   if (::pipe2(g_watchPipe, O_CLOEXEC) != 0) return false;
   try {
-    std::thread(Watch).detach();
+    std::thread watcher;
+    platform::StartThreadOrThrow(watcher, Watch);
+    watcher.detach();
     return true;
   } catch (const std::system_error&) {
     // No thread to be had: the first signal ends the program at once.

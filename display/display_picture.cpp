@@ -7,6 +7,7 @@
 #include "display/sp_graph.h"
 #include "graph/pixel_mapping.h"
 #include "platform/draw/color_table.h"
+#include "platform/gdi/image_on_this_thread.h"
 #include "platform/gdi/metafile_player.h"
 #include "platform/ui/graph_surface.h"
 
@@ -24,7 +25,7 @@ QRect PlaceIn(const QWidget& frame, const QWidget* pChild) {
 // The dialog as it paints itself, reduced to the colours an 8-bit image can
 // carry, stretched into the rectangle.
 void DrawDialog(QWidget& dialog, platform::DrawingContext& dc, const platform::Rect& target) {
-  const QImage shot = dialog.grab().toImage().convertToFormat(QImage::Format_BGR888);
+  const QImage shot = platform::ConvertOnThisThread(dialog.grab().toImage(), QImage::Format_BGR888);
   if (shot.isNull()) return;
   const platform::IndexedPicture picture =
       platform::BuildColorTable(shot.width(), shot.height(), shot.constBits(), static_cast<int>(shot.bytesPerLine()));

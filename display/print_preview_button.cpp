@@ -3,6 +3,7 @@
 #include <QImage>
 #include <QPainter>
 
+#include "platform/gdi/image_on_this_thread.h"
 #include "platform/gdi/painter_context.h"
 
 CPrintPreviewButton::CPrintPreviewButton(QWidget* pParent) : QWidget(pParent) {
@@ -22,5 +23,6 @@ void CPrintPreviewButton::paintEvent(QPaintEvent*) {
     platform::PainterContext dc(image);
     DrawPreview(dc, ComputePreviewGeometry(m_layout, {0, 0, width(), height()}));
   }
-  QPainter(this).drawImage(0, 0, image);
+  QPainter painter(this);
+  platform::DrawImageOnThisThread(painter, image.rect(), image, image.rect());
 }

@@ -5,6 +5,7 @@
 #include "graph/rotation_transform.h"
 #include "platform/memory/out_of_memory.h"
 #include "platform/sync/event.h"
+#include "platform/sync/thread_start.h"
 
 CFunction::CFunction(std::wstring name, bool ownRange)
     : CCoordinateObject(ownRange), m_name(std::move(name)) {}
@@ -64,7 +65,7 @@ void CFunction::StartBackgroundComputation() {
 }
 
 void CFunction::StartWorker(CGraphHost* host, platform::Event& started) {
-  m_worker = std::thread([this, host, &started] {
+  platform::StartThreadOrThrow(m_worker, [this, host, &started] {
     SPlotReport report;
     {
       platform::CriticalSectionLock lock(m_computation);

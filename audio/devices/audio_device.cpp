@@ -6,6 +6,7 @@
 
 #include "audio/files/sound_file_error.h"
 #include "audio/wave/shell_wave.h"
+#include "platform/sync/thread_start.h"
 #include "shell/core/return_codes.h"
 #include "shell/core/shell.h"
 #include "shell/core/shell_messages.h"
@@ -16,7 +17,14 @@ CAudioDevice::~CAudioDevice() = default;
 bool CAudioDevice::StartThread() {
   m_nThreadId = platform::CreateMessageQueue();
   m_reply.ResetEvent();
-  m_thread = std::thread([this] { ThreadProc(); });
+  try {
+    platform::StartThreadOrThrow(m_thread, [this] { ThreadProc(); });
+  } catch (...) {
+    // The statement answers the refusal; no queue stays behind for it.
+    platform::DropMessageQueue(m_nThreadId);
+    m_nThreadId = 0;
+    throw;
+  }
   m_reply.Wait();
   return true;
 }

@@ -91,7 +91,8 @@ class CAudioDevice {
   CAudioDevice(const CAudioDevice&) = delete;
   CAudioDevice& operator=(const CAudioDevice&) = delete;
 
-  // Starts the thread and waits until it is ready.
+  // Starts the thread and waits until it is ready; throws std::system_error
+  // where the system has no thread to give, for the statement to answer.
   bool StartThread();
 
   // Client operations (any thread but the device's).

@@ -102,6 +102,7 @@ std::wstring CMMEDevice::DriverRefusal(int result) const {
     case platform::kWaveAllocated: return L"the sound device is open already, for another item or program";
     case platform::kWaveBadFormat: return L"the sound device cannot take " + format;
     case platform::kWaveBadDevice: return L"the sound device cannot be opened";
+    case platform::kWaveNoThread: return L"the sound driver cannot start its thread";
     default: return L"the sound driver failed to open for " + format;
   }
 }

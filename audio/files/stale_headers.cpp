@@ -4,6 +4,7 @@
 
 #include "audio/files/sound_file.h"
 #include "platform/process/end_cut.h"
+#include "platform/sync/thread_start.h"
 
 namespace {
 
@@ -13,7 +14,7 @@ constexpr std::chrono::milliseconds kLookInterval{200};
 
 }  // namespace
 
-CStaleHeaders::CStaleHeaders() : m_thread([this] { Run(); }) {
+CStaleHeaders::CStaleHeaders() {
   m_nEndCutStep = platform::AddEndCutStep([this] { MakeTrueAtEnd(); });
 }
 
@@ -24,13 +25,20 @@ CStaleHeaders::~CStaleHeaders() {
     m_bEnding = true;
   }
   m_wake.notify_all();
-  m_thread.join();
+  if (m_thread.joinable()) m_thread.join();
 }
 
 void CStaleHeaders::Add(CSoundFile* file) {
   {
     std::lock_guard lock(m_mutex);
     m_files.insert(file);
+    // Started by the first file that needs it, in whichever thread writes;
+    // where the system has none to give, the next file asks again, and the
+    // headers are made true when their files close or the end is cut.
+    if (!m_thread.joinable()) {
+      std::wstring why;
+      platform::StartThread(m_thread, [this] { Run(); }, why);
+    }
   }
   m_wake.notify_all();
 }

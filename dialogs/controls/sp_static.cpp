@@ -4,6 +4,7 @@
 
 #include "dialogs/controls/control_styles.h"
 #include "dialogs/controls/value_text.h"
+#include "platform/gdi/image_on_this_thread.h"
 
 namespace dialogs {
 
@@ -42,10 +43,10 @@ void CSPStatic::paintEvent(QPaintEvent*) {
   QPainter painter(this);
   if (!m_bitmap.isNull()) {
     if (m_bStretch) {
-      painter.drawImage(rect(), m_bitmap);
+      platform::DrawImageOnThisThread(painter, rect(), m_bitmap, m_bitmap.rect());
     } else {
       const int x = m_bitmap.width() < width() ? (width() - m_bitmap.width()) / 2 : 0;
-      painter.drawImage(QPoint(x, 0), m_bitmap);
+      platform::DrawImageOnThisThread(painter, QRect(QPoint(x, 0), m_bitmap.size()), m_bitmap, m_bitmap.rect());
     }
     return;
   }

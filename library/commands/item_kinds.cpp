@@ -1,5 +1,6 @@
 #include "library/commands/item_kinds.h"
 
+#include <atomic>
 #include <mutex>
 
 #include "audio/wave/shell_wave.h"
@@ -37,7 +38,18 @@ void RegisterItemKinds(CItemKindRegistry& registry) {
 }  // namespace
 
 const CItemKindRegistry& ItemKinds() {
-  static std::once_flag once;
-  std::call_once(once, [] { RegisterItemKinds(CItemKindRegistry::Get()); });
+  // A mutex and a flag, not std::call_once: an allocation refused while the
+  // kinds register must unwind to the statement, and an exception that
+  // crosses pthread_once needs an unwinder glibc loads only then, with
+  // memory it no longer has.
+  static std::mutex mutex;
+  static std::atomic<bool> registered{false};
+  if (!registered.load(std::memory_order_acquire)) {
+    std::lock_guard lock(mutex);
+    if (!registered.load(std::memory_order_relaxed)) {
+      RegisterItemKinds(CItemKindRegistry::Get());
+      registered.store(true, std::memory_order_release);
+    }
+  }
   return CItemKindRegistry::Get();
 }

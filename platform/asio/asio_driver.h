@@ -14,7 +14,8 @@ namespace platform {
 
 // Results of the driver operations.
 enum AsioResult : int { kAsioOk = 0, kAsioNotPresent = -1000, kAsioHardwareMalfunction = -999,
-                        kAsioInvalidParameter = -998, kAsioInvalidMode = -997, kAsioNoClock = -995 };
+                        kAsioInvalidParameter = -998, kAsioInvalidMode = -997, kAsioNoClock = -995,
+                        kAsioNoMemory = -994 };
 
 // Sample types of a channel, big-endian (MSB) and little-endian (LSB):
 // 16, 24 and 32-bit integers, 32 and 64-bit floats (full scale 1.0), and

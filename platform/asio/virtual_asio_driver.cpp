@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "platform/asio/asio_driver.h"
+#include "platform/sync/thread_start.h"
 
 namespace platform {
 namespace {
@@ -66,7 +67,10 @@ class VirtualAsioDriver final : public AsioDriver {
   int Start() override {
     if (m_memory.empty() || m_thread.joinable()) return kAsioInvalidMode;
     m_running = true;
-    m_thread = std::thread([this] { Run(); });
+    if (std::wstring why; !StartThread(m_thread, [this] { Run(); }, why)) {
+      m_running = false;
+      return kAsioNoMemory;
+    }
     return kAsioOk;
   }
   int Stop() override {

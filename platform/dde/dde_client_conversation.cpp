@@ -49,12 +49,20 @@ class DdeClientRouter : public QObject {
   // Subscribes to the servers' signals before the first conversation starts:
   // a run that never speaks to a server opens no client connection. From
   // any thread.
+  // A mutex and flags, not std::call_once: an allocation Qt D-Bus fails
+  // meanwhile must unwind to the statement, and an exception that crosses
+  // pthread_once needs an unwinder glibc loads only then, with memory it no
+  // longer has. Each subscription is made once; a failed one is tried again.
   void Listen() {
-    std::call_once(m_listening, [this] {
-      QDBusConnection bus = ClientBus();
-      bus.connect(QString(), kDdeObjectPath, kDdeInterface, "AdviseData", this, SLOT(OnAdviseData(QDBusMessage)));
-      bus.connect(QString(), kDdeObjectPath, kDdeInterface, "Disconnected", this, SLOT(OnDisconnected(QDBusMessage)));
-    });
+    std::lock_guard lock(m_listenMutex);
+    if (m_bListeningData && m_bListeningEnds) return;
+    QDBusConnection bus = ClientBus();
+    if (!m_bListeningData)
+      m_bListeningData =
+          bus.connect(QString(), kDdeObjectPath, kDdeInterface, "AdviseData", this, SLOT(OnAdviseData(QDBusMessage)));
+    if (!m_bListeningEnds)
+      m_bListeningEnds = bus.connect(QString(), kDdeObjectPath, kDdeInterface, "Disconnected", this,
+                                     SLOT(OnDisconnected(QDBusMessage)));
   }
 
   // Keeps what the server sends before its answer to a connect has reached
@@ -165,7 +173,9 @@ class DdeClientRouter : public QObject {
     m_watcher->removeWatchedService(QString::fromStdString(server));
   }
 
-  std::once_flag m_listening;
+  std::mutex m_listenMutex;
+  bool m_bListeningData = false;
+  bool m_bListeningEnds = false;
   std::mutex m_mutex;  // guards the conversations; held while one is told, so it cannot go meanwhile
   Conversations m_conversations;
   std::map<uint64_t, Expected> m_expected;  // the connects waiting for their answer

@@ -3,6 +3,8 @@
 #include <QImage>
 #include <QImageReader>
 
+#include "platform/gdi/image_on_this_thread.h"
+
 namespace platform {
 
 bool ImageBitmapLoader::LoadBitmapFile(const std::wstring& path, Bitmap& out) const {
@@ -19,7 +21,8 @@ bool ImageBitmapLoader::LoadBitmapFile(const std::wstring& path, Bitmap& out) co
   } else {
     bitmap.palette = HalftonePalette();
   }
-  const QImage rgb = image.convertToFormat(QImage::Format_RGB32);
+  const QImage rgb = ConvertOnThisThread(image, QImage::Format_RGB32);
+  if (rgb.isNull()) return false;
   bitmap.pixels.reserve(static_cast<size_t>(bitmap.width) * static_cast<size_t>(bitmap.height));
   for (int y = 0; y < rgb.height(); ++y) {
     const auto* row = reinterpret_cast<const QRgb*>(rgb.constScanLine(y));

@@ -3,6 +3,7 @@
 #include <QPainter>
 #include <memory>
 
+#include "platform/gdi/image_on_this_thread.h"
 #include "platform/gdi/painter_context.h"
 
 namespace platform {
@@ -39,7 +40,7 @@ QImage RenderMetafile(const MetafileWriter& picture) {
     PainterContext dc(image, MetafileWriter::kUnitsPerPixel);
     picture.Play(dc);
   }
-  return image.convertToFormat(QImage::Format_BGR888);
+  return ConvertOnThisThread(image, QImage::Format_BGR888);
 }
 
 MetafileWriter::TextMeasure ScreenTextMeasure() {

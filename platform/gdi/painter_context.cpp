@@ -6,8 +6,11 @@
 #include <QImage>
 #include <QPaintDevice>
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <mutex>
+
+#include "platform/gdi/image_on_this_thread.h"
 
 namespace platform {
 namespace {
@@ -39,17 +42,24 @@ int Sign(int v) { return (v > 0) - (v < 0); }
 }  // namespace
 
 void LoadBundledFonts() {
-  static std::once_flag once;
-  std::call_once(once, [] {
-    QDir folder(kFontFolder);
-    for (const QString& file : folder.entryList({"*.ttf"}, QDir::Files))
-      QFontDatabase::addApplicationFont(folder.filePath(file));
-    // The Windows faces the graphs and dialogs ask for, by the fonts that
-    // share their metrics: a wider fallback would crowd out axis labels.
-    QFont::insertSubstitution("Arial", "Liberation Sans");
-    QFont::insertSubstitution("Arial Unicode MS", "Liberation Sans");
-    QFont::insertSubstitution("Courier New", "Liberation Mono");
-  });
+  // A mutex and a flag, not std::call_once: a Qt allocation that fails here
+  // must unwind to the drawing's catch, and an exception that crosses
+  // pthread_once needs an unwinder glibc loads only then, with memory it no
+  // longer has. What failed is tried again by the next drawing.
+  static std::mutex mutex;
+  static std::atomic<bool> loaded{false};
+  if (loaded.load(std::memory_order_acquire)) return;
+  std::lock_guard lock(mutex);
+  if (loaded.load(std::memory_order_relaxed)) return;
+  QDir folder(kFontFolder);
+  for (const QString& file : folder.entryList({"*.ttf"}, QDir::Files))
+    QFontDatabase::addApplicationFont(folder.filePath(file));
+  // The Windows faces the graphs and dialogs ask for, by the fonts that
+  // share their metrics: a wider fallback would crowd out axis labels.
+  QFont::insertSubstitution("Arial", "Liberation Sans");
+  QFont::insertSubstitution("Arial Unicode MS", "Liberation Sans");
+  QFont::insertSubstitution("Courier New", "Liberation Mono");
+  loaded.store(true, std::memory_order_release);
 }
 
 PainterContext::PainterContext(QPaintDevice& device, double unitsPerPixel)
@@ -215,8 +225,8 @@ void PainterContext::DrawImage(const IndexedImage& image, const Rect& source, co
   wrapped.setColorTable(table);
   m_painter.save();
   m_painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
-  m_painter.drawImage(QRect(target.left, target.top, target.Width(), target.Height()), wrapped,
-                      QRect(source.left, source.top, source.Width(), source.Height()));
+  DrawImageOnThisThread(m_painter, QRect(target.left, target.top, target.Width(), target.Height()), wrapped,
+                        QRect(source.left, source.top, source.Width(), source.Height()));
   m_painter.restore();
 }
 

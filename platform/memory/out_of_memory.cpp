@@ -22,7 +22,7 @@ std::string SystemRefusal() {
   try {
     throw;
   } catch (const std::system_error& error) {
-    return error.code().message();
+    return error.what();
   } catch (...) {
     return {};
   }

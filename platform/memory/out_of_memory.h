@@ -12,7 +12,8 @@ namespace platform {
 bool IsOutOfMemory() noexcept;
 // Inside a catch block: the reason the system gave, when the exception
 // being handled is a refusal of the system's (std::system_error: a thread
-// that cannot be started, above all); empty otherwise.
+// that cannot be started, above all, "cannot start a thread: " and the
+// system's words); empty otherwise.
 std::string SystemRefusal();
 // Inside a catch block: whether memory ran out, or the system refused the
 // resources of a thread. Handlers outside any statement drop what met one,

@@ -131,6 +131,11 @@ void ReleaseMessageQueue() {
   UnbindQueue();
 }
 
+void DropMessageQueue(ThreadId id) {
+  std::lock_guard lock(g_registryMutex);
+  g_queues.erase(id);
+}
+
 bool PostThreadMessage(ThreadId id, uint32_t message, uintptr_t wParam, intptr_t lParam,
                        std::unique_ptr<MessagePayload> payload) {
   auto queue = FindQueue(id);

@@ -55,6 +55,8 @@ void BindMessageQueue(ThreadId id);
 ThreadId CurrentThreadId();
 // Drops the calling thread's queue: later posts to it fail.
 void ReleaseMessageQueue();
+// Drops a queue no thread came to adopt.
+void DropMessageQueue(ThreadId id);
 
 // False when no queue has that id (the payload is then dropped).
 bool PostThreadMessage(ThreadId id, uint32_t message, uintptr_t wParam, intptr_t lParam,

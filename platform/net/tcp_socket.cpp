@@ -20,6 +20,8 @@
 #include <utility>
 #include <vector>
 
+#include "platform/sync/thread_start.h"
+
 namespace platform {
 namespace {
 
@@ -322,7 +324,7 @@ bool TcpSocket::StartWatcher(int* error) {
   m_bReadArmed = true;
   m_bLackedThread = false;
   try {
-    m_watcher = std::thread([this] { Watch(); });
+    StartThreadOrThrow(m_watcher, [this] { Watch(); });
   } catch (const std::system_error& failure) {  // no thread to be had: no connection either
     m_bConnecting = false;
     m_bLackedThread = true;

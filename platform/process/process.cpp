@@ -11,6 +11,7 @@
 #include <system_error>
 #include <thread>
 
+#include "platform/sync/thread_start.h"
 #include "platform/text/utf8.h"
 
 extern char** environ;
@@ -98,7 +99,9 @@ bool StartProcess(const std::vector<std::wstring>& args, bool bWait, int& nValue
   } else {
     nValue = static_cast<int>(pid);
     try {
-      std::thread([pid] { WaitForExit(pid); }).detach();
+      std::thread reaper;
+      StartThreadOrThrow(reaper, [pid] { WaitForExit(pid); });
+      reaper.detach();
     } catch (const std::system_error&) {
       // No thread to reap it: the program runs all the same, and once it
       // ends waits to be reaped until this one ends.

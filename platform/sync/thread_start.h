@@ -1,5 +1,7 @@
 #pragma once
 
+#include <atomic>
+#include <cerrno>
 #include <string>
 #include <system_error>
 #include <thread>
@@ -9,13 +11,43 @@
 
 namespace platform {
 
-// Starts `thread` running `run`. Where the system has no thread to give (no
-// memory for its stack, too many threads) false, and `why` says so with the
-// system's reason.
+namespace detail {
+// Starts let through before the one refused; -1: none is refused.
+inline std::atomic<int> g_nStartsBeforeRefusal{-1};
+inline std::atomic<int> g_nThreadStarts{0};
+}  // namespace detail
+
+// Tests: of the thread starts of the process, whichever thread asks, the
+// one after the next `startsBefore` fails once, as where the system has no
+// thread to give (EAGAIN); -1 refuses none.
+inline void RefuseThreadStart(int startsBefore) { detail::g_nStartsBeforeRefusal.store(startsBefore); }
+// Tests: the thread starts asked for so far, refused ones included.
+inline int ThreadStartsAsked() { return detail::g_nThreadStarts.load(); }
+
+inline constexpr const char* kNoThread = "cannot start a thread";
+
+// Starts `thread` running `run`; throws std::system_error where the system
+// has no thread to give (no memory for its stack, too many threads), whose
+// what() says "cannot start a thread: " and the system's reason.
+template <class Run>
+void StartThreadOrThrow(std::thread& thread, Run&& run) {
+  detail::g_nThreadStarts.fetch_add(1, std::memory_order_relaxed);
+  if (detail::g_nStartsBeforeRefusal.load(std::memory_order_relaxed) >= 0 &&
+      detail::g_nStartsBeforeRefusal.fetch_sub(1) == 0)
+    throw std::system_error(EAGAIN, std::generic_category(), kNoThread);
+  try {
+    thread = std::thread(std::forward<Run>(run));
+  } catch (const std::system_error& failure) {
+    throw std::system_error(failure.code(), kNoThread);
+  }
+}
+
+// Starts `thread` running `run`. Where the system has no thread to give
+// false, and `why` says so with the system's reason.
 template <class Run>
 bool StartThread(std::thread& thread, Run&& run, std::wstring& why) {
   try {
-    thread = std::thread(std::forward<Run>(run));
+    StartThreadOrThrow(thread, std::forward<Run>(run));
     return true;
   } catch (const std::system_error& failure) {
     why = L"cannot start a thread: " + ErrorText(failure.code().value());

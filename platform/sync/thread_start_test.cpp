@@ -25,5 +25,23 @@ TEST(StartThread, RunsTheThreadOrSaysWhyNoneCame) {
   EXPECT_EQ(why, L"cannot start a thread: " + ErrorText(none.Refusal()));
 }
 
+// The seam refuses the one start it names, as the system would, and only it.
+TEST(StartThread, TheStartNamedIsRefusedOnce) {
+  std::wstring why;
+  std::thread threads[3];
+  const int before = ThreadStartsAsked();
+  RefuseThreadStart(1);
+  const bool started[] = {StartThread(threads[0], [] {}, why), StartThread(threads[1], [] {}, why),
+                          StartThread(threads[2], [] {}, why)};
+  EXPECT_TRUE(started[0]);
+  EXPECT_FALSE(started[1]);
+  EXPECT_TRUE(started[2]);
+  EXPECT_FALSE(threads[1].joinable());
+  EXPECT_EQ(why, L"cannot start a thread: " + ErrorText(EAGAIN));
+  EXPECT_EQ(ThreadStartsAsked() - before, 3);
+  for (std::thread& thread : threads)
+    if (thread.joinable()) thread.join();
+}
+
 }  // namespace
 }  // namespace platform

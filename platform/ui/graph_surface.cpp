@@ -5,6 +5,7 @@
 #include <QPainter>
 #include <QThread>
 
+#include "platform/gdi/image_on_this_thread.h"
 #include "platform/gdi/painter_context.h"
 #include "platform/ui/virtual_keys.h"
 
@@ -71,7 +72,7 @@ void GraphSurface::paintEvent(QPaintEvent* event) {
   {
     QPainter copy(&m_overlay);
     copy.setCompositionMode(QPainter::CompositionMode_Source);
-    copy.drawImage(r.topLeft(), m_back, r);
+    DrawImageOnThisThread(copy, r, m_back, r);
   }
   {
     PainterContext dc(m_overlay);
@@ -79,7 +80,7 @@ void GraphSurface::paintEvent(QPaintEvent* event) {
     m_client.OnPaintOverlay(dc, ToRect(r));
   }
   QPainter screen(this);
-  screen.drawImage(r.topLeft(), m_overlay, r);
+  DrawImageOnThisThread(screen, r, m_overlay, r);
 }
 
 void GraphSurface::resizeEvent(QResizeEvent* event) {

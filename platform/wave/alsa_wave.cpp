@@ -143,8 +143,10 @@ std::unique_ptr<WaveDevice> OpenAlsa(WaveDirection direction, int index, const W
     result = kWaveBadFormat;
     return nullptr;
   }
-  result = kWaveOk;
-  return std::make_unique<AlsaDevice>(direction, format, notify, pcm);
+  auto device = std::make_unique<AlsaDevice>(direction, format, notify, pcm);
+  result = device->Started() ? kWaveOk : kWaveNoThread;
+  if (!device->Started()) device.reset();
+  return device;
 }
 
 }  // namespace platform

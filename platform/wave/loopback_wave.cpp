@@ -209,8 +209,10 @@ std::unique_ptr<WaveDevice> OpenLoopback(WaveDirection direction, const WaveForm
       wire.samples.assign(static_cast<size_t>(format.rate) * kLoopbackDelayMs / 1000 * kLoopbackChannels, 0.0f);
     }
   }
-  result = kWaveOk;
-  return std::make_unique<LoopbackDevice>(direction, format, notify);
+  auto device = std::make_unique<LoopbackDevice>(direction, format, notify);
+  result = device->Started() ? kWaveOk : kWaveNoThread;
+  if (!device->Started()) device.reset();
+  return device;
 }
 
 }  // namespace platform

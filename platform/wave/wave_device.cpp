@@ -1,5 +1,6 @@
 #include "platform/wave/wave_device.h"
 
+#include "platform/sync/thread_start.h"
 #include "platform/wave/alsa_wave.h"
 #include "platform/wave/loopback_wave.h"
 
@@ -56,10 +57,14 @@ WaveDevice::WaveDevice(WaveDirection direction, const WaveFormat& format, Thread
 
 WaveDevice::~WaveDevice() {
   Shutdown();
-  PostThreadMessage(m_notify, m_direction == WaveDirection::kOut ? MM_WOM_CLOSE : MM_WIM_CLOSE, 0, 0);
+  // A device whose thread never ran was never open: nothing to tell.
+  if (m_bStarted) PostThreadMessage(m_notify, m_direction == WaveDirection::kOut ? MM_WOM_CLOSE : MM_WIM_CLOSE, 0, 0);
 }
 
-void WaveDevice::Start() { m_thread = std::thread([this] { Run(); }); }
+void WaveDevice::Start() {
+  std::wstring why;
+  m_bStarted = StartThread(m_thread, [this] { Run(); }, why);
+}
 
 void WaveDevice::Shutdown() {
   if (!m_thread.joinable()) return;

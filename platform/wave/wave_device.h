@@ -31,6 +31,7 @@ enum WaveResult : int {
   kWaveError = 1,
   kWaveBadDevice = 2,
   kWaveAllocated = 4,
+  kWaveNoThread = 7,  // the system had no thread to give the device
   kWaveBadFormat = 32,
 };
 
@@ -109,10 +110,13 @@ class WaveDevice {
   // carries its own.
   WaveLosses Losses() const;
   bool Failed() const { return m_failed.load(); }
+  // False when the I/O thread could not be started: the device is of no use.
+  bool Started() const { return m_bStarted; }
 
  protected:
   WaveDevice(WaveDirection direction, const WaveFormat& format, ThreadId notify);
   // Starts the I/O thread; the subclass calls it at the end of its setup.
+  // Where the system has no thread to give, Started() stays false.
   void Start();
   // Stops the I/O thread; the subclass calls it first in its destructor.
   void Shutdown();
@@ -150,6 +154,7 @@ class WaveDevice {
   uint64_t m_moved = 0;
   mutable std::mutex m_lossMutex;
   WaveLosses m_losses;
+  bool m_bStarted = false;
   std::thread m_thread;
 };
 
