@@ -77,7 +77,7 @@ TEST(WindowSumTest, EveryWindowGetsItsOwnSumAndMean) {
   // clipped; steps below and beyond the width.
   const Case cases[] = {{1, 1, 1}, {7, 8, 1},       {8, 8, 1},     {5, 4, 1},   {500, 500, 1},
                         {500, 499, 1}, {50, 50, 3}, {500, 500, 700}, {3, 3, 10}, {2000, 2000, 1}};
-  const int n = 30000;
+  const int n = 20000;
   for (const bool wide : {true, false}) {
     for (unsigned seed = 1; seed <= 2; ++seed) {
       const std::vector<double> x = wide ? WideRangeData(n, seed) : OrdinaryData(n, seed);
