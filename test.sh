@@ -12,7 +12,10 @@ status=0
 # The DDE and automation tests talk over a session bus of the run's own.
 bus=()
 command -v dbus-run-session >/dev/null && bus=(dbus-run-session --)
-(cd build && QT_QPA_PLATFORM=offscreen "${bus[@]}" ctest --output-on-failure -j "$(nproc)" "$@") || status=$?
+# The tests' own fonts (CTest names them too): what they measure of text
+# does not hang on the machine's.
+(cd build && QT_QPA_PLATFORM=offscreen FONTCONFIG_FILE="$PWD/fontconfig/test_fonts.conf" "${bus[@]}" \
+  ctest --output-on-failure -j "$(nproc)" "$@") || status=$?
 new_files=$(comm -13 <(echo "$before") <(untracked))
 if [ -n "$new_files" ]; then
   echo "The test run left new files in the tree:" >&2

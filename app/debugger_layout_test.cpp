@@ -5,6 +5,7 @@
 #include <QTest>
 #include <QWidget>
 
+#include <algorithm>
 #include <array>
 #include <cstdlib>
 #include <map>
@@ -156,10 +157,11 @@ TEST_F(DebuggerLayoutTest, TheStoredPlacementOutlivesTheDialogsLayout) {
   QCoreApplication::processEvents();
   const QWidget* pMain = FindWindow(kMainTitle);
   ASSERT_NE(pMain, nullptr);
-  // The frame's corner at the place, the client area of the size.
+  // The frame's corner at the place, the client area of the size, unless
+  // the font makes the window's least size larger.
   const QRect placed(pMain->pos(), pMain->size());
   EXPECT_EQ((std::array<int, 4>{placed.x(), placed.y(), placed.width(), placed.height()}),
-            (std::array<int, 4>{40, 50, 1100, 800}));
+            (std::array<int, 4>{40, 50, std::max(1100, pMain->minimumWidth()), std::max(800, pMain->minimumHeight())}));
 }
 
 }  // namespace

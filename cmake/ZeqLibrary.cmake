@@ -25,7 +25,8 @@ function(zeq_test_program name)
   # than the 5 s CMake allows by default.
   gtest_discover_tests(${name}
     DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
-    PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen" TIMEOUT 60 LABELS unit)
+    PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen" ENVIRONMENT_MODIFICATION "${ZEQ_TEST_FONTS}" TIMEOUT 60
+               LABELS unit)
   # The sanitized CI stage runs each program whole (see .ci/run); it finds
   # them in test_programs.txt of the build folder.
   set_property(GLOBAL APPEND PROPERTY ZEQ_TEST_PROGRAMS "$<TARGET_FILE:${name}>")

@@ -16,6 +16,7 @@
 
 #include "atoms/analysis/analysis_atoms.h"
 #include "atoms/analysis/order_recording.h"
+#include "dsp/numeric/window_sum.h"
 #include "spu/atom_registry.h"
 #include "spu/atom_values.h"
 #include "spu/item_share.h"
@@ -34,15 +35,12 @@ enum EColumn { kTotal, kOutLevel, kOutPeak, kInLevel, kOutExcess, kOutPeakExcess
 double Clamped(double v, double floor) { return v > FLT_MIN ? std::max(10.0 * std::log10(v), floor) : floor; }
 
 // x[k] becomes the mean of x over max(k - w, 0) to min(k + w, n) (the end
-// left out), by running sums; a half width of 0 leaves x as it is.
+// left out); a half width of 0 leaves x as it is.
 void MovingAverageInPlace(double* x, int n, int w, std::vector<double>& buffer) {
   if (w < 1 || n < 1) return;
-  buffer.assign(static_cast<size_t>(n) + 1, 0.0);
-  for (int k = 0; k < n; ++k) buffer[static_cast<size_t>(k) + 1] = buffer[static_cast<size_t>(k)] + x[k];
-  for (int k = 0; k < n; ++k) {
-    const int lo = std::max(k - w, 0), hi = std::min(k + w, n);
-    x[k] = (buffer[static_cast<size_t>(hi)] - buffer[static_cast<size_t>(lo)]) / (hi - lo);
-  }
+  buffer.resize(static_cast<size_t>(n));
+  WindowMeans(x, n, w, w - 1, 1, buffer.data(), n);
+  std::copy(buffer.begin(), buffer.end(), x);
 }
 
 class OrderSp3Atom : public AtomOf<OrderSp3Atom, KitAtom> {

@@ -9,6 +9,7 @@
 #include "spu/atom_values.h"
 #include "spu/kit_atom.h"
 #include "atoms/elementary/elementary_atoms.h"
+#include "dsp/numeric/window_sum.h"
 #include "spu/output_write.h"
 
 namespace {
@@ -63,14 +64,21 @@ class AvrAtom : public AtomOf<AvrAtom, KitAtom> {
         if (m_nFrames == 0) {
           std::fill(yAll.begin(), yAll.end(), 0.0);
           std::fill(m_ring.begin(), m_ring.end(), 0.0);
+          std::fill(m_sums.begin(), m_sums.end(), CWindowSum());
         }
         if (m_nT > 0) {
-          double* pSlot = m_ring.data() + static_cast<size_t>(m_nFrames % m_nT) * m_nElements;
-          const double scale = 1.0 / m_nT;
+          const size_t slot = static_cast<size_t>(m_nFrames % m_nT) * m_nElements;
           for (size_t i = 0; i < y.size(); ++i) {
-            const double v = x[i] * scale;
-            y[i] += v - pSlot[i];
-            pSlot[i] = v;
+            CWindowSum& sum = m_sums[i];
+            const bool bStale = sum.Remove(m_ring[slot + i]);
+            m_ring[slot + i] = x[i];
+            if (bStale) {
+              sum.Clear();
+              for (size_t k = i; k < m_ring.size(); k += m_nElements) sum.Add(m_ring[k]);
+            } else {
+              sum.Add(x[i]);
+            }
+            y[i] = sum.Sum() / static_cast<double>(m_nT);
           }
         } else {
           for (size_t i = 0; i < y.size(); ++i) y[i] = y[i] * c / (c + 1.0) + x[i] / (c + 1.0);
@@ -115,6 +123,7 @@ class AvrAtom : public AtomOf<AvrAtom, KitAtom> {
       if (static_cast<double>(m_nT) * static_cast<double>(m_nElements) > 1 << 24)
         return Refuse(L"{} inputs of {} take more than 16777216 values", kT, kX);
       m_ring.assign(static_cast<size_t>(m_nT) * m_nElements, 0.0);
+      m_sums.assign(m_nT > 0 ? m_nElements : 0, CWindowSum());
     } else if (m_nType == kExponential) {
       m_factor = 0.5;
       if (!IsEmptyValue(pT) && pT->GetType() != CShellData::TypeScalar) return Refuse(L"{} is no number", kT);
@@ -129,7 +138,8 @@ class AvrAtom : public AtomOf<AvrAtom, KitAtom> {
   double m_factor = 0.5;
   int64_t m_nFrames = 0;
   size_t m_nElements = 0;
-  std::vector<double> m_ring;  // the last T inputs divided by T, T rows of n
+  std::vector<double> m_ring;  // the last T inputs, T rows of n
+  std::vector<CWindowSum> m_sums;  // each element's sum over the ring
 };
 
 // Y the crossings of a frame through 0 as a density (per second, at the

@@ -12,6 +12,9 @@ TEST_F(AveragingAtoms, AvrAveragesAcrossCycles) {
     std::vector<double> m_outputs;
   } const cases[] = {
       {L"Linear", 3, {3, 3, 3, 3, 6}, {1, 2, 3, 3, 4}},
+      // A NaN, an infinity or a large value leaves the moving mean with its cycle.
+      {L"Linear", 2, {NAN, 2, 4, INFINITY, 6, 8}, {NAN, NAN, 3, INFINITY, INFINITY, 7}},
+      {L"Linear", 2, {1e12, 1e-6, 3e-6, 5e-6}, {5e11, 5e11, 2e-6, 4e-6}},
       {L"L", 0, {1, 2, 3}, {1, 1.5, 2}},
       {L"Exponential", 0.25, {0, 1}, {0, 0.5}},
       {L"Exponential", 1, {4, 1}, {4, 1}},

@@ -2,11 +2,15 @@
 
 #include <QAbstractItemView>
 #include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
+#include <QRadioButton>
 #include <QScrollBar>
+#include <QStyle>
+#include <QStyleOptionButton>
 #include <QTableView>
 #include <QTest>
 #include <QToolButton>
@@ -24,10 +28,21 @@ QWidget* CDialogTestDriver::Widget(int index) const {
   return pCtrl ? pCtrl->GetWnd() : nullptr;
 }
 
+// A check box or radio button takes a press only on its indicator and its
+// text, whose width the font gives: the press goes to the indicator. Other
+// controls take it at their centre.
 bool CDialogTestDriver::Click(int index) const {
   QWidget* pWidget = Widget(index);
   if (!pWidget) return false;
-  QTest::mouseClick(pWidget, Qt::LeftButton, {}, pWidget->rect().center());
+  QPoint at = pWidget->rect().center();
+  const bool bCheck = qobject_cast<QCheckBox*>(pWidget) != nullptr;
+  if (bCheck || qobject_cast<QRadioButton*>(pWidget)) {
+    QStyleOptionButton option;
+    option.initFrom(pWidget);
+    const QStyle::SubElement indicator = bCheck ? QStyle::SE_CheckBoxIndicator : QStyle::SE_RadioButtonIndicator;
+    at = pWidget->style()->subElementRect(indicator, &option, pWidget).center();
+  }
+  QTest::mouseClick(pWidget, Qt::LeftButton, {}, at);
   return true;
 }
 

@@ -18,6 +18,7 @@ struct SListColumn {
   int32_t m_nField = -1;  // the table field shown
   SCellFormat m_format;   // how the field's cells are shown
   int m_nWidth = 0;            // pixels
+  double m_dWidth = 0.0;       // the field's WIDTH in characters
   bool m_bWidthGiven = false;  // the field has a WIDTH; otherwise the cells widen the column
   bool m_bAlignRight = false;  // ALIGN (never the table's first field)
   bool m_bSortable = false;

@@ -211,6 +211,7 @@ std::vector<SListColumn> CSPListCtrl::ReadColumns(const CShellTable& table) cons
     }
     const int headerWidth = metrics.horizontalAdvance(QString::fromStdWString(column.m_strHeader)) + kHeaderMargin;
     column.m_bWidthGiven = width > 0;
+    column.m_dWidth = width;
     column.m_nWidth = std::max(headerWidth, static_cast<int>(std::lround(charWidth * width)));
     columns.push_back(std::move(column));
   }
@@ -327,7 +328,11 @@ int CSPListCtrl::Get() {
   const double charWidth = CharWidth();
   for (int c = 0; c < m_model.ColumnCount(); ++c) {
     const SListColumn& column = m_model.Columns()[static_cast<size_t>(c)];
-    pTable->SetColumnInfo(column.m_nField, columnWidth(c) / charWidth, -1, column.m_bEditable);
+    // A column the user left as its WIDTH made it keeps that WIDTH: the
+    // way back through the font's pixels would round it to the font.
+    const bool bKept = column.m_bWidthGiven && columnWidth(c) == column.m_nWidth;
+    pTable->SetColumnInfo(column.m_nField, bKept ? column.m_dWidth : columnWidth(c) / charWidth, -1,
+                          column.m_bEditable);
   }
   return 0;
 }

@@ -46,6 +46,12 @@ bool CExEval::SetExpression(std::wstring_view text) {
 }
 
 bool CExEval::Evaluate() {
+  const bool bDone = EvaluateText();
+  TellPowGuardOnce(m_Resolver);
+  return bDone;
+}
+
+bool CExEval::EvaluateText() {
   m_Result.Free();
   if (!m_bHasExpression) {
     m_nError = rc::kEmptyExpression;
@@ -255,6 +261,16 @@ std::function<bool()> CExEval::StopTest() {
     if (m_Resolver.IsStopping()) m_bStopped = true;
     return m_bStopped.load();
   };
+}
+
+void TellPowGuardOnce(CEvalResolver& resolver) {
+  if (!TakePowGuardNotice()) return;
+  try {
+    resolver.WriteLog(L"^: a negative number to a power that is not whole has no real value; "
+                      L"it was raised to the power's whole part (told once a run)");
+  } catch (const std::bad_alloc&) {
+    // The line is lost; the value stands.
+  }
 }
 
 void CExEval::WriteLog(const std::wstring& text) { m_Resolver.WriteLog(text); }

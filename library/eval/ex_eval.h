@@ -58,6 +58,8 @@ class CExEval {
   void OnShellDeath(const CShell* reportingShell);
 
  private:
+  bool EvaluateText();
+
   bool ParseConditional(CNumMatrix& value, SItemNode** lvalue);
   // The infix levels from `level` up ("||" is 0, "^" 5; 6 is an operand).
   bool ParseInfix(int level, CNumMatrix& value, SItemNode** lvalue);
@@ -89,3 +91,7 @@ class CExEval {
   std::atomic<bool> m_bStopped{false};  // the stop test said yes to the function running now
   std::wstring m_strFailure;
 };
+
+// After an evaluation: the first time in the run that the power's guard
+// changed a value, a line to the resolver's log says so.
+void TellPowGuardOnce(CEvalResolver& resolver);

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "dsp/kit/stop_check.h"
+#include "dsp/numeric/window_sum.h"
 #include "library/eval/ex_eval.h"
 
 namespace {
@@ -364,9 +365,7 @@ ZEQ_BUILTIN(BuiltinRPolyReg) {
 }
 
 // (v [, mode [, half width [, step]]]): means over windows of 2 w + 1
-// samples (clipped at the ends), one every step samples. Window sums come
-// from running sums in extended precision, so wide windows cost no more than
-// narrow ones.
+// samples (clipped at the ends), one every step samples.
 ZEQ_BUILTIN(BuiltinSmooth) {
   const CNumMatrix& v = args[0];
   if (!v.IsVector()) return false;
@@ -375,15 +374,7 @@ ZEQ_BUILTIN(BuiltinSmooth) {
   int32_t w = 0, step = 0;
   if (!CountOr(argCount, args, 2, 1, w) || !CountOr(argCount, args, 3, 1, step)) return false;
   if (w < 1 || w > n / 2 || step < 1 || step > n / 2 || !result.Allocate(n / step, 1)) return false;
-  const double* in = Elements(v);
-  std::vector<long double> running(n + 1, 0.0L);
-  for (int i = 0; i < n; ++i) running[i + 1] = running[i] + in[i];
-  for (int k = 0; k < n / step; ++k) {
-    const long long centre = static_cast<long long>(k) * step;
-    const int first = static_cast<int>(std::max(centre - w, 0LL));
-    const int last = static_cast<int>(std::min(centre + w, static_cast<long long>(n - 1)));
-    Elements(result)[k] = static_cast<double>((running[last + 1] - running[first]) / (last - first + 1));
-  }
+  WindowMeans(Elements(v), n, w, w, step, Elements(result), n / step);
   return true;
 }
 

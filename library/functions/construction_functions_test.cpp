@@ -1,5 +1,12 @@
 #include "library/functions/construction_functions.h"
 
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <random>
+#include <string>
+#include <utility>
+
 #include "library/functions/function_test_support.h"
 
 namespace {
@@ -147,6 +154,42 @@ TEST_F(ConstructionFunctionsTest, ResampleSelectAndCalculus) {
                           Gives(L"YInt(VV(1, 2, 3), v)", {0, 1, 3, 6}),
                           Fails(L"YInt(4)"),
                       });
+}
+
+TEST_F(ConstructionFunctionsTest, SmoothGivesEveryWindowItsOwnMean) {
+  const double nan = std::numeric_limits<double>::quiet_NaN(), inf = std::numeric_limits<double>::infinity();
+  ExpectCases(m_eval, {
+                          // A NaN or an infinity reaches only the windows that hold it.
+                          Gives(L"Smooth(VV(1, 2, ACos(2), 4, 5, 6, 7, 8, 9, 10), 0, 1, 1)",
+                                {1.5, nan, nan, nan, 5, 6, 7, 8, 9, 9.5}),
+                          Gives(L"Smooth(VV(1, 2, -Exp(1000), 4, 5, 6, 7, 8, 9, 10), 0, 1, 2)", {1.5, -inf, 5, 7, 9}),
+                          // A large value leaves no trace 500 values on.
+                          Gives(L"VVGet(Smooth(VV(1e12, Fill(999, 0.000001, 0.000000001)), 0, 2, 1), 500, 1, 1)",
+                                {1.499e-6}),
+                      });
+  // Values spread across e^-50 .. e^50: each mean within 1e-13 of the
+  // window's mean magnitude from the mean taken value by value.
+  std::mt19937 random(7);
+  std::uniform_real_distribution<double> exponent(-50.0, 50.0);
+  const int n = 1000;
+  CNumMatrix x(n, 1);
+  double* values = x.GetElementPtr(0, 0);
+  for (int j = 0; j < n; ++j) values[j] = std::exp(exponent(random));
+  m_resolver.Set(L"x", CFakeEvalResolver::EKind::kTable, x);
+  for (const auto& [w, step] : {std::pair{1, 1}, {20, 1}, {300, 7}}) {
+    m_eval.SetExpression(L"Smooth(x, 0, " + std::to_wstring(w) + L", " + std::to_wstring(step) + L")");
+    ASSERT_TRUE(m_eval.Evaluate());
+    const double* got = m_eval.GetResult()->GetElementPtr(0, 0);
+    int wrong = 0;
+    for (int k = 0; k < n / step; ++k) {
+      const int first = std::max(k * step - w, 0), last = std::min(k * step + w, n - 1);
+      long double sum = 0.0L;
+      for (int j = first; j <= last; ++j) sum += values[j];
+      const double mean = static_cast<double>(sum / (last - first + 1));
+      wrong += !(std::fabs(got[k] - mean) <= 1e-13 * mean);
+    }
+    EXPECT_EQ(wrong, 0) << "half width " << w << " step " << step;
+  }
 }
 
 }  // namespace

@@ -2,7 +2,10 @@
 
 #include <algorithm>
 #include <array>
+#include <memory>
 #include <vector>
+
+#include "dsp/numeric/window_sum.h"
 
 namespace {
 
@@ -12,11 +15,9 @@ enum EZCrossResult { kCrossCount, kCrossRate, kCrossFrequency, kCrossPeriod };
 // count as missing, the divisor stays.
 void SmoothMovingSum(std::vector<double>& x, int s) {
   const int n = static_cast<int>(x.size());
-  std::vector<double> prefix(n + 1, 0.0);
-  for (int i = 0; i < n; ++i) prefix[i + 1] = prefix[i] + x[i];
-  for (int i = 0; i < n; ++i) {
-    x[i] = (prefix[std::min(n, i + s + 1)] - prefix[std::max(0, i - s)]) / (2.0 * s + 1.0);
-  }
+  const auto sums = std::make_unique_for_overwrite<double[]>(x.size());
+  WindowSums(x.data(), n, s, s, 1, sums.get(), n);
+  for (int i = 0; i < n; ++i) x[i] = sums[i] / (2.0 * s + 1.0);
 }
 
 using SSegment = std::array<int, 4>;

@@ -1,5 +1,7 @@
 #include "library/functions/crossing_functions.h"
 
+#include <cmath>
+
 #include "library/functions/function_test_support.h"
 
 namespace crossing_functions_test {
@@ -77,6 +79,20 @@ TEST_F(CrossingFunctionsTest, Segmentation) {
   ExpectCases(m_eval, {
                           Gives(L"ASeg1(bump, 1, 3, 1, 2.5, 0.5)", {3, 7}, 2, 1),
                       });
+
+  // A NaN or an infinity far from the bursts leaves them as they were.
+  std::vector<double> bursts(400, 0.0);
+  std::fill(bursts.begin() + 100, bursts.begin() + 150, 1.0);
+  std::fill(bursts.begin() + 300, bursts.begin() + 350, 1.0);
+  for (const double odd : {0.0, std::nan(""), HUGE_VAL, 1e300}) {
+    bursts[10] = odd;
+    Set(L"x", bursts);
+    SCOPED_TRACE(odd);
+    ExpectCases(m_eval, {
+                            Gives(L"ASeg1(x, 1, 10, 2, 0.5, 0.2)", {98, 151, 298, 351}, 2, 2),
+                            Gives(L"ASeg1(x, 1, 10, 0, 0.5, 0.2)", {99, 150, 299, 350}, 2, 2),
+                        });
+  }
 }
 
 }  // namespace

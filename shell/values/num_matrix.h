@@ -174,3 +174,7 @@ class CNumMatrix {
 // Guarded scalar power: base 0.0 gives 0.0 (also for exponent 0.0); exponent
 // 0.0 gives 1.0; a negative base takes the exponent truncated toward zero.
 double SafePow(double base, double exponent);
+// True once, the first time it is asked after SafePow's truncation changed
+// a value (a negative base to an exponent that is not whole, which has no
+// real power): the run tells it once, as the value hides a mistake.
+bool TakePowGuardNotice();

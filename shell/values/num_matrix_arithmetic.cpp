@@ -1,3 +1,4 @@
+#include <atomic>
 #include <cfloat>
 #include <cmath>
 #include <numbers>
@@ -37,13 +38,29 @@ bool Combine(CNumMatrix& self, const CNumMatrix& other, Op op) {
   return true;
 }
 
+enum EPowGuard { kGuardUnused, kGuardUsed, kGuardTold };
+std::atomic<int> g_powGuard{kGuardUnused};
+
 }  // namespace
 
 double SafePow(double base, double exponent) {
   if (base == 0.0) return 0.0;
   if (exponent == 0.0) return 1.0;
-  if (base < 0.0) return std::pow(base, std::trunc(exponent));
+  if (base < 0.0) {
+    const double whole = std::trunc(exponent);
+    if (std::isfinite(exponent) && whole != exponent && g_powGuard.load(std::memory_order_relaxed) == kGuardUnused) {
+      int unused = kGuardUnused;
+      g_powGuard.compare_exchange_strong(unused, kGuardUsed, std::memory_order_relaxed);
+    }
+    return std::pow(base, whole);
+  }
   return std::pow(base, exponent);
+}
+
+bool TakePowGuardNotice() {
+  if (g_powGuard.load(std::memory_order_relaxed) != kGuardUsed) return false;
+  int used = kGuardUsed;
+  return g_powGuard.compare_exchange_strong(used, kGuardTold, std::memory_order_relaxed);
 }
 
 bool CNumMatrix::Add(const CNumMatrix& other) {
