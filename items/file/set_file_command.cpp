@@ -238,7 +238,7 @@ int SaveCommand(SFileCommand& c) {
 
 int ListFileCommand(SFileCommand& c) { return ListCommand(c.m_args, &c.m_file, c.m_pItems); }
 
-int SyncCommand(SFileCommand& c) { return c.m_file.Sync() ? 0 : rc::kNotExecuted; }
+int SyncCommand(SFileCommand& c) { return c.m_file.Sync() ? 0 : WithPathRefusal(c, rc::kNotExecuted); }
 
 int LockCommand(SFileCommand& c) {
   c.m_bKeepLock = true;

@@ -11,6 +11,8 @@
 #include "items/file/section_text.h"
 #include "items/file/shell_file.h"
 #include "items/table/table_row_feeder.h"
+#include "platform/files/file_io.h"
+#include "platform/files/path_kind.h"
 #include "platform/files/replace_file.h"
 #include "shell/core/key_compare.h"
 #include "shell/core/return_codes.h"
@@ -47,8 +49,16 @@ bool CShellFile::ReadSections(int& rc) {
   std::string path = NativePath(MakePath());
   int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);  // a FIFO waits in its read
   if (fd < 0) {
-    rc = FileErrorToRC(errno);
-    return true;  // a new file
+    const int error = errno;
+    // Only a file that is not there is a new one: a file that is there but
+    // cannot be read would be written over by the item's sections.
+    if (error == ENOENT && platform::KindOfPath(path) == platform::EPathKind::kMissing) {
+      rc = FileErrorToRC(error);
+      return true;
+    }
+    rc = OpenErrorToRC(error, path);
+    RefusePath(platform::EPathSide::kFile, MakePath(), error);
+    return false;
   }
   std::wstring text;
   rc = ReadDecodedText(fd, path, text, GetShell(), &m_eSectionEncoding);
@@ -73,7 +83,13 @@ bool CShellFile::WriteSections() {
   // saved in UTF-8 stays UTF-8.
   EFileEncoding encoding = m_eSectionEncoding;
   const std::string content = EncodeFileText(FormatSectionText(lines), encoding);
-  if (!platform::ReplaceFileContent(NativePath(MakePath()), content)) return false;
+  bool temporaryRefused = false;
+  if (!platform::ReplaceFileWith(
+          NativePath(MakePath()), [&](int fd) { return platform::WriteAll(fd, content); },
+          static_cast<int64_t>(content.size()), &temporaryRefused)) {
+    RefusePath(temporaryRefused ? platform::EPathSide::kTemporary : platform::EPathSide::kFile, MakePath(), errno);
+    return false;
+  }
   if (content.size() > static_cast<size_t>(kLongestReadableText) && GetShell())
     GetShell()->LogLine(PastReadableLengthText(MakePath(), static_cast<int64_t>(content.size())));
   m_eSectionEncoding = encoding;
@@ -222,6 +238,7 @@ bool CShellFile::ListSections(CFileTableAccess& table, std::wstring_view name, s
 
 bool CShellFile::Sync() {
   Guard guard(m_guard);
+  m_strPathRefusal.clear();
   if ((m_nType & kTypeMask) != kSection || !m_bSectionsChanged) return true;
   return WriteSections();
 }
