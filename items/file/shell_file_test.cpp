@@ -387,7 +387,8 @@ TEST_F(ShellFileTest, SectionFilesThatCannotBeOpenedAreNeverTakenAsNew) {
   fs::permissions(m_dir / "w.ini", fs::perms::owner_write);
   if (::geteuid() == 0 && ::chown((m_dir / "w.ini").c_str(), 65534, 65534) != 0) GTEST_SKIP() << "no chown";
   // In a folder nobody may write: the old content would be written in place.
-  fs::permissions(m_dir, fs::perms::owner_read | fs::perms::owner_exec | fs::perms::group_exec | fs::perms::others_exec);
+  fs::permissions(m_dir,
+                  fs::perms::owner_read | fs::perms::owner_exec | fs::perms::group_exec | fs::perms::others_exec);
   std::optional<std::string> answer = RunUnprivileged(m_dir, [this] {
     int rc = -1;
     ItemPtr file = Make(CShellFile::kSection, "w.ini", rc);
@@ -411,7 +412,8 @@ TEST_F(ShellFileTest, RefusedSyncNamesThePathAndTheReason) {
   fs::remove(m_dir / "s.ini");
   fs::create_directory(m_dir / "s.ini");
   EXPECT_FALSE(file->Sync());
-  EXPECT_EQ(platform::ToUtf8(file->GetPathRefusal()), "'" + (m_dir / "s.ini").string() + "' is a folder: Is a directory");
+  EXPECT_EQ(platform::ToUtf8(file->GetPathRefusal()),
+            "'" + (m_dir / "s.ini").string() + "' is a folder: Is a directory");
   fs::remove(m_dir / "s.ini");
   EXPECT_TRUE(file->Sync());
   EXPECT_EQ(file->GetPathRefusal(), L"");

@@ -10,6 +10,7 @@
 
 #include "dsp/statistics/gaussian_mixture.h"
 #include "library/eval/ex_eval.h"
+#include "platform/files/path_kind.h"
 #include "platform/text/utf8.h"
 #include "shell/values/number_text.h"
 
@@ -211,8 +212,10 @@ bool CGaussMixtureDensity::Init(CExEval& eval, const CNumMatrix& means, const CN
   if (!MixtureLogConstants(m_model, m_constants.data())) {
     CNumMatrix laidOut(count * d, 1);
     std::copy(m_model.m_variances.begin(), m_model.m_variances.end(), Elements(laidOut));
-    const std::wstring path = WriteMatrixDump(laidOut, eval.TempFolder());
-    eval.WriteLog(path.empty() ? L"Density: a variance is not positive" : L"Density: a variance is not positive, see " + path);
+    std::wstring why;
+    const std::wstring path = WriteMatrixDump(laidOut, eval.TempFolder(), why);
+    eval.WriteLog(path.empty() ? L"Density: a variance is not positive; the variances could not be written: " + why
+                               : L"Density: a variance is not positive, see " + path);
     return false;
   }
   m_inverse.resize(m_model.m_variances.size());
@@ -245,7 +248,7 @@ double Quantile(const std::vector<double>& sorted, double p) {
 
 }  // namespace
 
-std::wstring WriteMatrixDump(const CNumMatrix& m, const std::wstring& folder) {
+std::wstring WriteMatrixDump(const CNumMatrix& m, const std::wstring& folder, std::wstring& why) {
   const auto now = std::chrono::system_clock::now();
   const std::time_t seconds = std::chrono::system_clock::to_time_t(now);
   const int millis =
@@ -256,8 +259,12 @@ std::wstring WriteMatrixDump(const CNumMatrix& m, const std::wstring& folder) {
   swprintf(name, 32, L"%02d-%02d-%02d%03d.txt", local.tm_hour, local.tm_min, local.tm_sec, millis);
   const std::wstring path = folder + L"/" + name;
   // Never over an existing file.
-  std::FILE* file = std::fopen(platform::ToUtf8(path).c_str(), "wx");
-  if (!file) return {};
+  const std::string native = platform::ToUtf8(path);
+  std::FILE* file = std::fopen(native.c_str(), "wx");
+  if (!file) {
+    why = platform::PathRefusal(platform::EPathSide::kFile, path, errno);
+    return {};
+  }
   std::wstring text;
   if (m.IsVector()) {
     for (int r = 0; r < m.GetRows(); ++r) {
@@ -274,7 +281,13 @@ std::wstring WriteMatrixDump(const CNumMatrix& m, const std::wstring& folder) {
     }
   }
   const bool written = std::fputs(platform::ToUtf8(text).c_str(), file) >= 0;
-  return std::fclose(file) == 0 && written ? path : std::wstring();
+  const int writeError = errno;
+  const bool closed = std::fclose(file) == 0;
+  if (written && closed) return path;
+  // A dump cut short (a full disk) tells nothing: it goes.
+  why = platform::PathRefusal(platform::EPathSide::kFile, path, written ? errno : writeError);
+  std::remove(native.c_str());
+  return {};
 }
 
 ZEQ_BUILTIN(BuiltinEM) {
