@@ -26,6 +26,7 @@
 #include "app/log_list_view.h"
 #include "app/start_up_paths.h"
 #include "platform/dde/dde_client_conversation.h"
+#include "platform/files/file_calls.h"
 #include "platform/files/path_kind.h"
 #include "platform/memory/allocation_probe.h"
 #include "platform/memory/out_of_memory.h"
@@ -341,7 +342,8 @@ void MasterDialog::Handle(master_window::SLogFile& request) {
   m_strLogFile = platform::ToUtf8(request.m_strPath);
   // A FIFO without a reader is refused at once (ENXIO), not waited for;
   // once open, the log's writes wait as a plain file's would.
-  const int fd = ::open(m_strLogFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NONBLOCK | O_CLOEXEC, 0666);
+  const int fd =
+      platform::FileCalls().Open(m_strLogFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NONBLOCK | O_CLOEXEC, 0666);
   if (fd >= 0 && ::fcntl(fd, F_SETFL, O_WRONLY) == 0) m_pLogFile = ::fdopen(fd, "w");
   if (m_pLogFile) return;
   const int error = errno;

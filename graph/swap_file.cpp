@@ -11,6 +11,7 @@
 #include <cstring>
 #include <filesystem>
 
+#include "platform/files/file_calls.h"
 #include "platform/messages/message_box.h"
 #include "platform/text/utf8.h"
 
@@ -33,7 +34,7 @@ int MakeSwapFile(std::string& folderOut) {
   folderOut = folder.string();
   std::string path = (folder / "zeqXXXXXX.tmp").string();
   const int fd = mkostemps(path.data(), 4, O_CLOEXEC);  // no program started meanwhile inherits it
-  if (fd >= 0) ::unlink(path.c_str());
+  if (fd >= 0) platform::FileCalls().Unlink(path.c_str());
   return fd;
 }
 
@@ -61,7 +62,7 @@ bool CDSFile::Open() {
   m_readBuffer.clear();
   m_bytesWritten = m_bytesRead = m_framesWritten = m_framesRead = 0;
   m_errorReported = false;
-  if (ftruncate(m_fd, 0) != 0) ReportError(errno);
+  if (platform::FileCalls().Cut(m_fd, 0) != 0) ReportError(errno);
   return true;
 }
 
@@ -70,7 +71,7 @@ bool CDSFile::Close() {
   m_bytesWritten = m_bytesRead = m_framesWritten = m_framesRead = 0;
   if (m_fd < 0) return true;
   m_writeBuffer.clear();
-  bool ok = ::close(m_fd) == 0;
+  bool ok = platform::FileCalls().Close(m_fd) == 0;
   if (!ok) ReportError(errno);
   m_fd = -1;
   return ok;
@@ -219,7 +220,7 @@ void CDSFile::Flush() {
   const std::byte* p = m_writeBuffer.data();
   size_t left = m_writeBuffer.size();
   while (left > 0 && m_fd >= 0) {
-    const ssize_t done = ::write(m_fd, p, left);
+    const ssize_t done = platform::FileCalls().Write(m_fd, p, left);
     if (done < 0 && errno == EINTR) continue;
     if (done <= 0) {
       ReportError(done < 0 ? errno : ENOSPC);

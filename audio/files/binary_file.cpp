@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "items/file/shell_file.h"
+#include "platform/files/file_calls.h"
 #include "platform/files/replace_file.h"
 #include "platform/text/utf8.h"
 
@@ -20,7 +21,7 @@ bool CBinaryFile::OpenNative(const std::string& path, int flags, unsigned* syste
   // A FIFO or a device opens without waiting on it, to be refused at once:
   // only a regular file holds what a sound file reads at any offset. The
   // refusal has no system error; the caller names the path's kind.
-  int fd = ::open(path.c_str(), flags | O_NONBLOCK | O_CLOEXEC, 0666);
+  int fd = platform::FileCalls().Open(path.c_str(), flags | O_NONBLOCK | O_CLOEXEC, 0666);
   if (fd < 0) {
     if (systemError) *systemError = static_cast<unsigned>(errno);
     return false;
@@ -91,7 +92,7 @@ bool CBinaryFile::WriteAt(int64_t offset, const void* buffer, int64_t n, int64_t
   m_bWritten = true;
   const auto* p = static_cast<const char*>(buffer);
   while (done < n) {
-    ssize_t put = ::pwrite(m_fd, p + done, static_cast<size_t>(n - done), offset + done);
+    ssize_t put = platform::FileCalls().WriteAt(m_fd, p + done, static_cast<size_t>(n - done), offset + done);
     if (put < 0 && errno == EINTR) continue;
     if (put == 0) errno = EIO;
     if (put <= 0) return false;

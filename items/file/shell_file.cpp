@@ -13,6 +13,7 @@
 #include "items/file/lock_wait_report.h"
 #include "items/xml/xml_doc_type.h"
 #include "items/xml/xml_file.h"
+#include "platform/files/file_calls.h"
 #include "platform/process/write_note.h"
 #include "platform/text/utf8.h"
 #include "shell/core/return_codes.h"
@@ -56,7 +57,7 @@ int FileErrorToRC(int error) {
       return rc::kUnexpectedEndOfFile;
     case ENOENT:
       return rc::kFileNotFound;
-    case ENOTDIR: case ENAMETOOLONG: case ELOOP: case EINVAL:
+    case ENOTDIR: case ENAMETOOLONG: case ELOOP: case EINVAL: case EILSEQ:
       return rc::kBadPath;
     case EMFILE: case ENFILE: case EIO: case ENXIO: case ENODEV:
       return rc::kDeviceNotReady;
@@ -160,8 +161,9 @@ CShellFile* CShellFile::CShellFileNewBinary(CShell* shell, uint32_t flags, const
   // A FIFO opens without waiting, to be refused as every file that holds
   // no records is.
   int fd = native.empty() ? -1
-                          : open(native.c_str(),
-                                 O_RDWR | O_CREAT | O_NONBLOCK | O_CLOEXEC | ((flags & kCreateNew) ? O_TRUNC : 0), 0666);
+                          : platform::FileCalls().Open(
+                                native.c_str(),
+                                O_RDWR | O_CREAT | O_NONBLOCK | O_CLOEXEC | ((flags & kCreateNew) ? O_TRUNC : 0), 0666);
   const int openError = errno;
   errno = 0;  // from here on set only by a failure to write the header
   if (fd >= 0 && (fstat(fd, &status) != 0 || !S_ISREG(status.st_mode))) {
@@ -275,7 +277,7 @@ void CShellFile::OpenBinary(const std::wstring& path, int& rc) {
     bool write = (m_nType & 3) == kWrite;
     int flags = write ? O_RDWR | O_CREAT | ((m_nType & kCreateNew) ? O_TRUNC : 0) : O_RDONLY;
     // A FIFO opens without waiting for a writer, to be refused below.
-    m_nFile = open(native.c_str(), flags | O_NONBLOCK | O_CLOEXEC, 0666);
+    m_nFile = platform::FileCalls().Open(native.c_str(), flags | O_NONBLOCK | O_CLOEXEC, 0666);
     struct stat status;
     if (m_nFile < 0) {
       const int error = errno;
@@ -557,8 +559,11 @@ bool CShellFile::LoadSaveXml(std::wstring_view path, bool save, int& rc) {
     errno = 0;
     bool ok = m_pDocument->Save(target);
     // The code says only that the file was not saved: the line says why.
-    if (CShell* shell = GetShell(); shell && !ok)
-      shell->LogLine(L"XML file not saved: " + platform::PathRefusal(platform::EPathSide::kDestination, target, errno));
+    if (CShell* shell = GetShell(); shell && !ok) {
+      std::wstring line = L"XML file not saved: " + platform::PathRefusal(platform::EPathSide::kDestination, target, errno);
+      if (const std::string& part = m_pDocument->GetInPlacePart(); !part.empty()) line += L", " + platform::FromUtf8(part);
+      shell->LogLine(line);
+    }
     m_bChanged = ok;
     ReadFileInfo(target);
     return ok;

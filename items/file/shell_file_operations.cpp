@@ -16,6 +16,7 @@
 #include "platform/files/file_io.h"
 #include "platform/files/path_kind.h"
 #include "platform/files/replace_file.h"
+#include "platform/text/utf8.h"
 #include "shell/core/return_codes.h"
 
 namespace {
@@ -170,16 +171,16 @@ bool CShellFile::CopyFile(std::wstring_view source, std::wstring_view destinatio
     return false;
   }
   auto length = static_cast<int64_t>(status.st_size);
-  bool temporaryRefused = false;
-  bool ok = platform::ReplaceFileWith(to, [&](int out) { return CopyContent(fd, length, out); }, length,
-                                      &temporaryRefused);
+  platform::SReplaceFailure failure;
+  bool ok = platform::ReplaceFileWith(to, [&](int out) { return CopyContent(fd, length, out); }, length, &failure);
   int error = errno;
   close(fd);
   if (ok) return true;
   // A failure to create the destination has a cause; a failed transfer has none.
-  rc = temporaryRefused ? FileErrorToRC(error) : OpenErrorToRC(error, to);
+  rc = failure.bTemporaryRefused ? FileErrorToRC(error) : OpenErrorToRC(error, to);
   if (rc == rc::kUnexpectedException || rc == rc::kUnexpectedEndOfFile) rc = rc::kCannotCopyFile;
-  RefusePath(temporaryRefused ? platform::EPathSide::kTemporary : platform::EPathSide::kDestination, destination,
-             error);
+  RefusePath(failure.bTemporaryRefused ? platform::EPathSide::kTemporary : platform::EPathSide::kDestination,
+             destination, error);
+  if (!failure.inPlacePart.empty()) m_strPathRefusal += L", " + platform::FromUtf8(failure.inPlacePart);
   return false;
 }

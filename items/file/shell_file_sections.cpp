@@ -11,7 +11,6 @@
 #include "items/file/section_text.h"
 #include "items/file/shell_file.h"
 #include "items/table/table_row_feeder.h"
-#include "platform/files/file_io.h"
 #include "platform/files/path_kind.h"
 #include "platform/files/replace_file.h"
 #include "shell/core/key_compare.h"
@@ -83,11 +82,11 @@ bool CShellFile::WriteSections() {
   // saved in UTF-8 stays UTF-8.
   EFileEncoding encoding = m_eSectionEncoding;
   const std::string content = EncodeFileText(FormatSectionText(lines), encoding);
-  bool temporaryRefused = false;
-  if (!platform::ReplaceFileWith(
-          NativePath(MakePath()), [&](int fd) { return platform::WriteAll(fd, content); },
-          static_cast<int64_t>(content.size()), &temporaryRefused)) {
-    RefusePath(temporaryRefused ? platform::EPathSide::kTemporary : platform::EPathSide::kFile, MakePath(), errno);
+  platform::SReplaceFailure failure;
+  if (!platform::ReplaceFileContent(NativePath(MakePath()), content, &failure)) {
+    RefusePath(failure.bTemporaryRefused ? platform::EPathSide::kTemporary : platform::EPathSide::kFile, MakePath(),
+               errno);
+    if (!failure.inPlacePart.empty()) m_strPathRefusal += L", " + platform::FromUtf8(failure.inPlacePart);
     return false;
   }
   if (content.size() > static_cast<size_t>(kLongestReadableText) && GetShell())

@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <climits>
 
+#include "platform/files/file_calls.h"
 #include "platform/files/file_io.h"
 #include "platform/files/replace_file.h"
 #include "platform/text/utf16.h"
@@ -38,6 +39,8 @@ int ErrnoToRC(int error) {
       return rc::kDeviceNotReady;
     case EWOULDBLOCK:
       return rc::kSharingViolation;
+    case EILSEQ:
+      return rc::kBadPath;
     case ENOSPC: case EDQUOT:
       return rc::kDiskFull;
     default:
@@ -239,7 +242,7 @@ bool CXmlFile::OpenFile(std::wstring_view path, int mode, int* rc) {
   std::string file = ToPath(path);
   int flags = O_CLOEXEC | O_NONBLOCK | ((mode & kOpenReadWrite) ? O_RDWR : O_RDONLY) |
               ((mode & kOpenCreate) ? O_CREAT : 0);
-  int fd = open(file.c_str(), flags, 0666);
+  int fd = platform::FileCalls().Open(file.c_str(), flags, 0666);
   int error = fd < 0 ? errno : 0;
   struct stat status;
   if (!error && (fstat(fd, &status) != 0 || !S_ISREG(status.st_mode))) error = ENOENT;
@@ -351,6 +354,7 @@ bool CXmlFile::ReadFromFile(int& rc) {
 
 bool CXmlFile::Save(std::wstring_view path) {
   Lock lock(m_csLock);
+  m_strInPlacePart.clear();
   std::string file = ToPath(path);
   struct stat status;
   bool existed = stat(file.c_str(), &status) == 0;
@@ -360,7 +364,7 @@ bool CXmlFile::Save(std::wstring_view path) {
   }
   int rc = 0;
   bool ok = WriteToFile(rc);
-  if (!ok && !existed) unlink(file.c_str());
+  if (!ok && !existed) platform::FileCalls().Unlink(file.c_str());
   if (!m_bKeepOpen) CloseFile();
   return ok;
 }
@@ -401,13 +405,15 @@ bool CXmlFile::WriteToFile(int& rc) {
   // content. A new file takes over the lock and the descriptor of the old
   // one; a file written in place (its folder takes no new file) keeps them.
   int newFile = -1;
+  platform::SReplaceFailure failure;
   bool ok = platform::ReplaceFileWith(m_strFilePath, [&](int fd) {
     if (!IsSameFile(fd, m_nFile)) {
       newFile = fcntl(fd, F_DUPFD_CLOEXEC, 0);
       if (newFile < 0 || flock(newFile, LOCK_EX | LOCK_NB) != 0) return false;
     }
     return platform::WriteAll(fd, bytes);
-  }, static_cast<int64_t>(bytes.size()));
+  }, static_cast<int64_t>(bytes.size()), &failure);
+  m_strInPlacePart = failure.inPlacePart;
   if (!ok) {
     if (newFile >= 0) close(newFile);
     return false;

@@ -53,6 +53,9 @@ class CXmlFile : public CXmlDocument {
   // read, or the byte order mark that is not read. Empty after a load that
   // did not get that far or succeeded.
   std::wstring GetLoadFailure();
+  // After a Save that failed in place past its reservation, what the file
+  // holds ("'x' written in place only in part: ..."); else empty.
+  const std::string& GetInPlacePart() const { return m_strInPlacePart; }
   // Writes the document through a temporary file renamed over `path`, so a
   // failed save leaves the old file as it was.
   bool Save(std::wstring_view path);
@@ -80,6 +83,7 @@ class CXmlFile : public CXmlDocument {
   int m_nFile = -1;  // descriptor of the open file, or -1
   std::string m_strFilePath;
   std::wstring m_strLoadFailure;
+  std::string m_strInPlacePart;  // see GetInPlacePart
   bool m_bKeepOpen = false;
   int m_nPosMapDepth = 0;
 };

@@ -3,11 +3,14 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdlib>
 #include <string>
 #include <vector>
 
 #include "library/commands/command_paths.h"
+#include "platform/files/file_calls.h"
+#include "platform/files/path_kind.h"
 #include "platform/process/process.h"
 #include "platform/text/utf8.h"
 #include "shell/core/key_compare.h"
@@ -18,16 +21,30 @@ namespace {
 
 bool IsDirectory(const std::string& path) {
   struct stat info {};
-  return stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+  return platform::FileCalls().StatPath(path.c_str(), &info, false) == 0 && S_ISDIR(info.st_mode);
 }
 
-// Creates the directory and any missing parent; true when it exists afterwards.
+// Creates the directory and any missing parent; true when it exists
+// afterwards, else false with errno the reason (a parent's refusal rather
+// than the missing parent it left), and the parents it made are gone again.
 bool MakeDirectory(const std::string& path) {
-  if (mkdir(path.c_str(), 0777) == 0 || IsDirectory(path)) return true;
-  for (size_t pos = path.find('/', 1); pos != std::string::npos; pos = path.find('/', pos + 1))
-    mkdir(path.substr(0, pos).c_str(), 0777);
-  mkdir(path.c_str(), 0777);
-  return IsDirectory(path);
+  if (platform::FileCalls().MakeFolder(path.c_str(), 0777) == 0 || IsDirectory(path)) return true;
+  std::vector<std::string> made;
+  int refused = 0;
+  for (size_t pos = path.find('/', 1); pos != std::string::npos; pos = path.find('/', pos + 1)) {
+    std::string parent = path.substr(0, pos);
+    if (platform::FileCalls().MakeFolder(parent.c_str(), 0777) == 0)
+      made.push_back(std::move(parent));
+    else if (errno != EEXIST)
+      refused = errno;
+  }
+  if (platform::FileCalls().MakeFolder(path.c_str(), 0777) == 0) return true;
+  int error = errno;
+  if (IsDirectory(path)) return true;
+  if (error == ENOENT && refused) error = refused;
+  for (auto parent = made.rbegin(); parent != made.rend(); ++parent) platform::FileCalls().RemoveFolder(parent->c_str());
+  errno = error;
+  return false;
 }
 
 }  // namespace
@@ -57,10 +74,17 @@ int32_t SystemCommand(CShell& shell, int32_t argc, std::span<CommandWord> argv, 
       return fail(rc::kNoSuchHelpfile);
     return 0;
   }
+  // A folder refused is named with the reason.
+  const auto refuse = [&](const std::wstring& path) {
+    shell.LogLine(platform::PathRefusal(platform::EPathSide::kFile, path, errno));
+    return fail(rc::kBadPath);
+  };
   if (argc == 2 && EqualNoCase(argv[0].m_strText, L"MKDIR"))
-    return MakeDirectory(ToSystemPath(argv[1].m_strText)) ? 0 : fail(rc::kBadPath);
+    return MakeDirectory(ToSystemPath(argv[1].m_strText)) ? 0 : refuse(argv[1].m_strText);
   if (argc == 2 && EqualNoCase(argv[0].m_strText, L"RMDIR"))
-    return rmdir(ToSystemPath(argv[1].m_strText).c_str()) == 0 ? 0 : fail(rc::kBadPath);
+    return platform::FileCalls().RemoveFolder(ToSystemPath(argv[1].m_strText).c_str()) == 0
+               ? 0
+               : refuse(argv[1].m_strText);
 
   std::vector<std::wstring> args;
   for (int32_t i = 0; i < argc; ++i) args.push_back(argv[i].m_strText);

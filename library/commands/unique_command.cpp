@@ -12,6 +12,7 @@
 #include <string>
 
 #include "library/commands/command_paths.h"
+#include "platform/files/file_calls.h"
 #include "platform/files/path_kind.h"
 #include "platform/text/utf8.h"
 #include "shell/core/return_codes.h"
@@ -90,12 +91,12 @@ std::wstring FormatCandidate(const SUniqueRequest& request, uint32_t number) {
 
 // True when the file of that name was created now; false when it exists.
 bool CreateExclusively(const std::string& path, int& error) {
-  int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+  int fd = platform::FileCalls().Open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
   if (fd < 0) {
     error = errno;
     return false;
   }
-  close(fd);
+  platform::FileCalls().Close(fd);
   return true;
 }
 

@@ -1,5 +1,7 @@
 #include "library/functions/gaussian_mixture_functions.h"
 
+#include <fcntl.h>
+
 #include <algorithm>
 #include <cfloat>
 #include <chrono>
@@ -10,6 +12,8 @@
 
 #include "dsp/statistics/gaussian_mixture.h"
 #include "library/eval/ex_eval.h"
+#include "platform/files/file_calls.h"
+#include "platform/files/file_io.h"
 #include "platform/files/path_kind.h"
 #include "platform/text/utf8.h"
 #include "shell/values/number_text.h"
@@ -258,13 +262,6 @@ std::wstring WriteMatrixDump(const CNumMatrix& m, const std::wstring& folder, st
   wchar_t name[32];
   swprintf(name, 32, L"%02d-%02d-%02d%03d.txt", local.tm_hour, local.tm_min, local.tm_sec, millis);
   const std::wstring path = folder + L"/" + name;
-  // Never over an existing file.
-  const std::string native = platform::ToUtf8(path);
-  std::FILE* file = std::fopen(native.c_str(), "wx");
-  if (!file) {
-    why = platform::PathRefusal(platform::EPathSide::kFile, path, errno);
-    return {};
-  }
   std::wstring text;
   if (m.IsVector()) {
     for (int r = 0; r < m.GetRows(); ++r) {
@@ -280,13 +277,19 @@ std::wstring WriteMatrixDump(const CNumMatrix& m, const std::wstring& folder, st
       text += L'\n';
     }
   }
-  const bool written = std::fputs(platform::ToUtf8(text).c_str(), file) >= 0;
+  // Never over an existing file; one that could not be written whole goes.
+  const std::string native = platform::ToUtf8(path);
+  const int fd = platform::FileCalls().Open(native.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+  if (fd < 0) {
+    why = platform::PathRefusal(platform::EPathSide::kFile, path, errno);
+    return {};
+  }
+  const bool written = platform::WriteAll(fd, platform::ToUtf8(text));
   const int writeError = errno;
-  const bool closed = std::fclose(file) == 0;
+  const bool closed = platform::FileCalls().Close(fd) == 0;
   if (written && closed) return path;
-  // A dump cut short (a full disk) tells nothing: it goes.
   why = platform::PathRefusal(platform::EPathSide::kFile, path, written ? errno : writeError);
-  std::remove(native.c_str());
+  platform::FileCalls().Unlink(native.c_str());
   return {};
 }
 

@@ -21,6 +21,9 @@ ssize_t CSystemFileCalls::ReadAt(int fd, void* buffer, size_t n, off_t offset) {
   return SystemCalls().ReadAt(fd, buffer, n, offset);
 }
 ssize_t CSystemFileCalls::Write(int fd, const void* buffer, size_t n) { return SystemCalls().Write(fd, buffer, n); }
+ssize_t CSystemFileCalls::WriteAt(int fd, const void* buffer, size_t n, off_t offset) {
+  return SystemCalls().WriteAt(fd, buffer, n, offset);
+}
 ssize_t CSystemFileCalls::WriteVector(int fd, const iovec* vectors, int count) {
   return SystemCalls().WriteVector(fd, vectors, count);
 }
@@ -44,5 +47,14 @@ int CSystemFileCalls::Control(int fd, int command, int argument) {
   return SystemCalls().Control(fd, command, argument);
 }
 int CSystemFileCalls::Lock(int fd, const struct flock& range) { return SystemCalls().Lock(fd, range); }
+int CSystemFileCalls::Allocate(int fd, int mode, off_t offset, off_t length) {
+  return SystemCalls().Allocate(fd, mode, offset, length);
+}
+int CSystemFileCalls::StatFileSystem(int fd, struct statvfs* st) { return SystemCalls().StatFileSystem(fd, st); }
+ssize_t CSystemFileCalls::ReadLink(const char* path, char* buffer, size_t n) {
+  return SystemCalls().ReadLink(path, buffer, n);
+}
+int CSystemFileCalls::MakeFolder(const char* path, mode_t mode) { return SystemCalls().MakeFolder(path, mode); }
+int CSystemFileCalls::RemoveFolder(const char* path) { return SystemCalls().RemoveFolder(path); }
 
 }  // namespace platform

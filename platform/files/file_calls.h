@@ -2,20 +2,23 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <sys/types.h>
 #include <sys/uio.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstddef>
 #include <cstdio>
+#include <cstring>
 
 namespace platform {
 
-// The system calls by which a text file and the files beside it are
-// opened, read, written, measured, named, cut, synced and locked. Code
-// whose every step on a file must hold against a kill or another program
-// between any two of them makes them through FileCalls(), so that a test
-// can install its own, stop there and act as the other program would. The
+// The system calls by which the program writes files and the files beside
+// them: opened, read, written, measured, named, cut, synced, locked,
+// reserved, and folders made and removed. Every write a macro causes makes
+// them through FileCalls(), so that a test can install its own, fail any of
+// them with any error, or stop there and act as another program would. The
 // calls answer as the system's do (-1 and errno on failure).
 class IFileCalls {
  public:
@@ -25,6 +28,8 @@ class IFileCalls {
   virtual ssize_t ReadAt(int fd, void* buffer, size_t n, off_t offset) = 0;
   // Writes at the position, or at the end where fd appends.
   virtual ssize_t Write(int fd, const void* buffer, size_t n) = 0;
+  // pwrite's.
+  virtual ssize_t WriteAt(int fd, const void* buffer, size_t n, off_t offset) = 0;
   virtual ssize_t WriteVector(int fd, const iovec* vectors, int count) = 0;
   // copy_file_range's, from the offset of from to the position of to.
   virtual ssize_t CopyRange(int from, off_t* offset, int to, size_t n) = 0;
@@ -44,6 +49,14 @@ class IFileCalls {
   virtual int Control(int fd, int command, int argument) = 0;
   // fcntl's F_OFD_SETLK: sets or clears a lock without waiting.
   virtual int Lock(int fd, const struct flock& range) = 0;
+  // fallocate's.
+  virtual int Allocate(int fd, int mode, off_t offset, off_t length) = 0;
+  // fstatvfs's.
+  virtual int StatFileSystem(int fd, struct statvfs* st) = 0;
+  // readlink's: the length of the link's text, not terminated.
+  virtual ssize_t ReadLink(const char* path, char* buffer, size_t n) = 0;
+  virtual int MakeFolder(const char* path, mode_t mode) = 0;
+  virtual int RemoveFolder(const char* path) = 0;
 
  protected:
   ~IFileCalls() = default;
@@ -57,6 +70,7 @@ class CSystemFileCalls : public IFileCalls {
   ssize_t Read(int fd, void* buffer, size_t n) override;
   ssize_t ReadAt(int fd, void* buffer, size_t n, off_t offset) override;
   ssize_t Write(int fd, const void* buffer, size_t n) override;
+  ssize_t WriteAt(int fd, const void* buffer, size_t n, off_t offset) override;
   ssize_t WriteVector(int fd, const iovec* vectors, int count) override;
   ssize_t CopyRange(int from, off_t* offset, int to, size_t n) override;
   off_t Seek(int fd, off_t offset, int whence) override;
@@ -70,6 +84,11 @@ class CSystemFileCalls : public IFileCalls {
   int SetMode(int fd, mode_t mode) override;
   int Control(int fd, int command, int argument) override;
   int Lock(int fd, const struct flock& range) override;
+  int Allocate(int fd, int mode, off_t offset, off_t length) override;
+  int StatFileSystem(int fd, struct statvfs* st) override;
+  ssize_t ReadLink(const char* path, char* buffer, size_t n) override;
+  int MakeFolder(const char* path, mode_t mode) override;
+  int RemoveFolder(const char* path) override;
 
  protected:
   ~CSystemFileCalls() = default;
@@ -80,6 +99,11 @@ namespace file_calls_internal {
 extern IFileCalls* g_pInstalled;
 }  // namespace file_calls_internal
 
+// Whether a path holds U+FFFD, the character that stands where a name
+// given to the program had bytes that are not UTF-8: a file made under it
+// would be another than the one named, so no new name is made with it.
+inline bool HoldsUndecodedBytes(const char* path) { return std::strstr(path, "\xEF\xBF\xBD") != nullptr; }
+
 // The calls made now: the system's, directly behind one check, unless a
 // test installed its own, so that a write pays no indirect call per step.
 class CFileCallsNow {
@@ -88,6 +112,7 @@ class CFileCallsNow {
   explicit CFileCallsNow(IFileCalls* pTest) : m_pTest(pTest) {}
 
   int Open(const char* path, int flags, mode_t mode) {
+    if ((flags & O_CREAT) && HoldsUndecodedBytes(path)) return RefuseName();
     return m_pTest ? m_pTest->Open(path, flags, mode) : ::open(path, flags, mode);
   }
   int Close(int fd) { return m_pTest ? m_pTest->Close(fd) : ::close(fd); }
@@ -99,6 +124,9 @@ class CFileCallsNow {
   }
   ssize_t Write(int fd, const void* buffer, size_t n) {
     return m_pTest ? m_pTest->Write(fd, buffer, n) : ::write(fd, buffer, n);
+  }
+  ssize_t WriteAt(int fd, const void* buffer, size_t n, off_t offset) {
+    return m_pTest ? m_pTest->WriteAt(fd, buffer, n, offset) : ::pwrite(fd, buffer, n, offset);
   }
   ssize_t WriteVector(int fd, const iovec* vectors, int count) {
     return m_pTest ? m_pTest->WriteVector(fd, vectors, count) : ::writev(fd, vectors, count);
@@ -114,9 +142,13 @@ class CFileCallsNow {
     return m_pTest ? m_pTest->StatPath(path, st, bOfLink) : (bOfLink ? ::lstat(path, st) : ::stat(path, st));
   }
   int Rename(const char* from, const char* to, unsigned flags) {
+    if (HoldsUndecodedBytes(to)) return RefuseName();
     return m_pTest ? m_pTest->Rename(from, to, flags) : ::renameat2(AT_FDCWD, from, AT_FDCWD, to, flags);
   }
-  int Link(const char* from, const char* to) { return m_pTest ? m_pTest->Link(from, to) : ::link(from, to); }
+  int Link(const char* from, const char* to) {
+    if (HoldsUndecodedBytes(to)) return RefuseName();
+    return m_pTest ? m_pTest->Link(from, to) : ::link(from, to);
+  }
   int Unlink(const char* path) { return m_pTest ? m_pTest->Unlink(path) : ::unlink(path); }
   int Cut(int fd, off_t length) { return m_pTest ? m_pTest->Cut(fd, length) : ::ftruncate(fd, length); }
   int Sync(int fd, bool bDataOnly) {
@@ -129,8 +161,27 @@ class CFileCallsNow {
   int Lock(int fd, const struct flock& range) {
     return m_pTest ? m_pTest->Lock(fd, range) : ::fcntl(fd, F_OFD_SETLK, &range);
   }
+  int Allocate(int fd, int mode, off_t offset, off_t length) {
+    return m_pTest ? m_pTest->Allocate(fd, mode, offset, length) : ::fallocate(fd, mode, offset, length);
+  }
+  int StatFileSystem(int fd, struct statvfs* st) {
+    return m_pTest ? m_pTest->StatFileSystem(fd, st) : ::fstatvfs(fd, st);
+  }
+  ssize_t ReadLink(const char* path, char* buffer, size_t n) {
+    return m_pTest ? m_pTest->ReadLink(path, buffer, n) : ::readlink(path, buffer, n);
+  }
+  int MakeFolder(const char* path, mode_t mode) {
+    if (HoldsUndecodedBytes(path)) return RefuseName();
+    return m_pTest ? m_pTest->MakeFolder(path, mode) : ::mkdir(path, mode);
+  }
+  int RemoveFolder(const char* path) { return m_pTest ? m_pTest->RemoveFolder(path) : ::rmdir(path); }
 
  private:
+  static int RefuseName() {
+    errno = EILSEQ;
+    return -1;
+  }
+
   IFileCalls* m_pTest;
 };
 

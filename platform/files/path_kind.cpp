@@ -1,11 +1,14 @@
 #include "platform/files/path_kind.h"
 
+#include <limits.h>
 #include <sys/stat.h>
 #include <sys/statfs.h>
+#include <unistd.h>
 
 #include <cerrno>
 
 #include "platform/files/error_text.h"
+#include "platform/files/file_calls.h"
 #include "platform/text/utf8.h"
 
 namespace platform {
@@ -13,6 +16,8 @@ namespace platform {
 namespace {
 
 constexpr long kProcFileSystem = 0x9fa0;  // PROC_SUPER_MAGIC
+// As many links as the system follows in one path.
+constexpr int kLinkHops = 40;
 
 EPathKind KindOfMode(mode_t mode) {
   switch (mode & S_IFMT) {
@@ -34,12 +39,44 @@ EPathKind KindOfFailure(int error) {
   }
 }
 
+// Where a write to the path lands (the path itself when no link leads on).
+std::string TargetOf(const std::string& nativePath) {
+  std::string target;
+  struct stat status {};
+  bool exists = false;
+  (void)ResolveLinks(nativePath, target, status, exists);
+  return target;
+}
+
 }  // namespace
 
 std::string FolderOf(const std::string& nativePath) {
   const size_t cut = nativePath.find_last_of('/');
   if (cut == std::string::npos) return ".";
   return cut == 0 ? "/" : nativePath.substr(0, cut);
+}
+
+bool ResolveLinks(const std::string& path, std::string& target, struct stat& status, bool& exists) {
+  target = path;
+  for (int hop = 0; hop <= kLinkHops; ++hop) {
+    if (FileCalls().StatPath(target.c_str(), &status, true) != 0) {
+      exists = false;
+      return errno == ENOENT;
+    }
+    exists = true;
+    if (!S_ISLNK(status.st_mode)) return true;
+    char text[PATH_MAX];
+    const ssize_t n = FileCalls().ReadLink(target.c_str(), text, sizeof text);
+    if (n < 0) return false;
+    if (static_cast<size_t>(n) == sizeof text) {
+      errno = ENAMETOOLONG;
+      return false;
+    }
+    const size_t cut = target.rfind('/');
+    target = (text[0] == '/' || cut == std::string::npos ? "" : target.substr(0, cut + 1)) + std::string(text, n);
+  }
+  errno = ELOOP;
+  return false;
 }
 
 std::string NativeFormOf(std::wstring_view path) {
@@ -52,11 +89,13 @@ std::string NativeFormOf(std::wstring_view path) {
 EPathKind KindOfPath(const std::string& nativePath) {
   struct stat status;
   if (nativePath.empty()) return EPathKind::kMissing;
+  if (HoldsUndecodedBytes(nativePath.c_str())) return EPathKind::kNotUtf8;
   if (::stat(nativePath.c_str(), &status) != 0) {
     const EPathKind kind = KindOfFailure(errno);
     if (kind != EPathKind::kMissing) return kind;
-    // A dangling link names a file that does not exist where its folder does.
-    if (::stat(FolderOf(nativePath).c_str(), &status) == 0) return EPathKind::kMissing;
+    // A dangling link names a file that does not exist where the folder
+    // of its target does.
+    if (::stat(FolderOf(TargetOf(nativePath)).c_str(), &status) == 0) return EPathKind::kMissing;
     return errno == EACCES ? EPathKind::kNoPermission : EPathKind::kMissingFolder;
   }
   const EPathKind kind = KindOfMode(status.st_mode);
@@ -78,6 +117,7 @@ std::wstring_view PathKindWords(EPathKind kind) {
     case EPathKind::kNoPermission: return L"lies in a folder that may not be searched";
     case EPathKind::kLinkLoop: return L"is a loop of symbolic links";
     case EPathKind::kBadName: return L"is no usable path";
+    case EPathKind::kNotUtf8: return L"was given with bytes that are not UTF-8";
     case EPathKind::kRegular: break;
   }
   return {};
@@ -108,7 +148,17 @@ std::wstring PathRefusal(EPathSide side, std::wstring_view path, EPathKind kind,
 }
 
 std::wstring PathRefusal(EPathSide side, std::wstring_view path, int error) {
-  return PathRefusal(side, path, KindOfPath(NativeFormOf(path)), error);
+  const std::string native = NativeFormOf(path);
+  const EPathKind kind = KindOfPath(native);
+  if (kind == EPathKind::kMissingFolder) {
+    // A link leads into the missing folder: the path does not show it.
+    if (const std::string target = TargetOf(native); target != native) {
+      const std::wstring line = PathRefusal(side, path, kind, 0);
+      const std::wstring folder = L" ('" + FromUtf8(FolderOf(target)) + L"')";
+      return error ? line + folder + L": " + ErrorText(error) : line + folder;
+    }
+  }
+  return PathRefusal(side, path, kind, error);
 }
 
 }  // namespace platform

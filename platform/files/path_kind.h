@@ -1,5 +1,7 @@
 #pragma once
 
+#include <sys/stat.h>
+
 #include <string>
 #include <string_view>
 
@@ -19,6 +21,7 @@ enum class EPathKind {
   kNoPermission,   // a folder on the way may not be searched
   kLinkLoop,
   kBadName,        // too long
+  kNotUtf8,        // given with bytes that are not UTF-8 (see HoldsUndecodedBytes)
 };
 
 // Which of a command's files a refusal concerns.
@@ -32,6 +35,14 @@ std::string NativeFormOf(std::wstring_view path);
 // The folder of a native path ("." for a bare name).
 std::string FolderOf(const std::string& nativePath);
 
+// The file a write to the native path reaches: a symbolic link followed to
+// its final target, as open follows it (a relative link read against the
+// link's own folder), so that the target is written and the link stays; a
+// dangling link names the file a write makes. status is the target's where
+// exists. false with errno for a loop of links or a path that names
+// nothing a file may take (target then as far as it was followed).
+bool ResolveLinks(const std::string& path, std::string& target, struct stat& status, bool& exists);
+
 // The kind of the native (UTF-8, slash-separated) path, by its status.
 EPathKind KindOfPath(const std::string& nativePath);
 
@@ -42,8 +53,9 @@ std::wstring_view PathKindWords(EPathKind kind);
 // The one line that names a refused path: the side, the path as the macro
 // gave it, its kind where that explains the refusal, and the system's text
 // for error (none for 0): "the destination 'nofolder/x.txt' lies in a folder
-// that does not exist: No such file or directory". The temporary side names
-// the file it was to replace.
+// that does not exist: No such file or directory"; where a link leads into
+// that folder, the line names it ("... does not exist ('/a/nofolder')").
+// The temporary side names the file it was to replace.
 std::wstring PathRefusal(EPathSide side, std::wstring_view path, EPathKind kind, int error);
 // The same with the kind read from the path now.
 std::wstring PathRefusal(EPathSide side, std::wstring_view path, int error);

@@ -76,6 +76,9 @@ TEST_F(PathKindTest, OneLineNamesSideKindAndReason) {
        L"the temporary file beside '/proc/version' is a file of /proc, which no file replaces: No such file or "
        L"directory"},
       {EPathSide::kFile, L"/dev/null", EACCES, L"'/dev/null' is a device: Permission denied"},
+      {EPathSide::kDestination, L"caf\xFFFD.txt", EILSEQ,
+       L"the destination 'caf\xFFFD.txt' was given with bytes that are not UTF-8: Invalid or incomplete multibyte "
+       L"or wide character"},
   };
   for (const auto& c : cases) EXPECT_EQ(platform::PathRefusal(c.side, c.path, c.error), c.line);
   // A regular file's kind explains nothing; backslashes are separators.

@@ -1,9 +1,13 @@
 #include "platform/files/replace_file.h"
 
 #include <fcntl.h>
+#include <limits.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <filesystem>
@@ -11,7 +15,9 @@
 #include <optional>
 #include <set>
 
+#include "platform/files/file_calls.h"
 #include "platform/files/file_io.h"
+#include "platform/files/path_kind.h"
 #include "platform/process/end_cut.h"
 #include "platform/process/write_note.h"
 
@@ -27,7 +33,7 @@ class CTemporaries {
     AddEndCutStep([this] {
       std::unique_lock lock(m_lock, std::defer_lock);
       if (!TryLockWithin(lock, std::chrono::milliseconds(500))) return;
-      for (const std::string& name : m_names) ::unlink(name.c_str());
+      for (const std::string& name : m_names) FileCalls().Unlink(name.c_str());
     });
   }
   void Add(const std::string& name) {
@@ -50,17 +56,25 @@ CTemporaries& Temporaries() {
   return *temporaries;
 }
 
-// Creates a new file beside the target; its name is unique to this process
-// and call, and O_EXCL keeps it from taking over anything that exists.
-int CreateTemporary(const std::filesystem::path& target, mode_t mode, std::string& name) {
+// The name of the temporary file beside the target: the target's own name
+// in it where that fits the folder's limit, a shorter one only past it. It
+// is unique to this process and call.
+std::string TemporaryName(const std::string& target, unsigned counter) {
+  const size_t cut = target.rfind('/');
+  const std::string folder = cut == std::string::npos ? "" : target.substr(0, cut + 1);
+  const std::string tail = ".tmp" + std::to_string(::getpid()) + "-" + std::to_string(counter);
+  const std::string name = "." + target.substr(folder.size()) + tail;
+  return folder + (name.size() <= NAME_MAX ? name : ".zeq" + tail);
+}
+
+// Creates a new file beside the target; O_EXCL keeps it from taking over
+// anything that exists.
+int CreateTemporary(const std::string& target, mode_t mode, std::string& name) {
   static std::atomic<unsigned> s_nCounter{0};
   for (int attempt = 0; attempt < 100; ++attempt) {
-    std::filesystem::path temp = target;
-    temp.replace_filename("." + target.filename().string() + ".tmp" + std::to_string(::getpid()) + "-" +
-                          std::to_string(s_nCounter++));
-    name = temp.string();
+    name = TemporaryName(target, s_nCounter++);
     Temporaries().Add(name);
-    int fd = ::open(name.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, mode);
+    int fd = FileCalls().Open(name.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, mode);
     if (fd >= 0) return fd;
     const int savedErrno = errno;
     Temporaries().Remove(name);
@@ -74,36 +88,84 @@ int CreateTemporary(const std::filesystem::path& target, mode_t mode, std::strin
 // failure (a delayed write error). errno tells the first failure.
 bool Close(int fd, bool ok) {
   const int savedErrno = errno;
-  if (::close(fd) != 0) return false;
+  if (FileCalls().Close(fd) != 0) return false;
   errno = savedErrno;
   return ok;
 }
 
-// Writes into the open file itself. A regular file is overwritten from its
-// start and then cut to the new length: its old content is lost only when
-// the write fails midway (the file then holds the start of the new content
-// over the rest of the old); a write that fails before its first byte
-// leaves it as it was.
-bool WriteInPlace(int fd, const std::filesystem::path& target, int64_t nBytes,
-                  const std::function<bool(int fd)>& write) {
+// Room for nBytes in the file, held before its old content is touched, so
+// that a full disk refuses the write while the old file is whole. Where
+// the file system keeps no reservation, its free space answers instead;
+// posix_fallocate's way (writing into the file) would touch the old content.
+bool ReserveRoom(int fd, int64_t nBytes, const struct stat& old) {
+  if (nBytes <= 0) return true;
+  if (FileCalls().Allocate(fd, FALLOC_FL_KEEP_SIZE, 0, static_cast<off_t>(nBytes)) == 0) return true;
+  if (errno != EOPNOTSUPP) return false;
+  struct statvfs system {};
+  if (FileCalls().StatFileSystem(fd, &system) != 0) return false;
+  const int64_t growth = nBytes - std::min<int64_t>(nBytes, old.st_size);
+  if (static_cast<uint64_t>(growth) <= static_cast<uint64_t>(system.f_bavail) * system.f_frsize) return true;
+  errno = ENOSPC;
+  return false;
+}
+
+// The content of a writer that knows no length yet, built in memory (a
+// file of memory, which the writer may read back as it would the file), so
+// that its room can be reserved before the file is touched.
+bool BuildContent(const std::function<bool(int fd)>& write, std::string& content) {
+  const int built = ::memfd_create("zeq-content", MFD_CLOEXEC);
+  if (built < 0) return false;
+  struct stat status {};
+  bool ok = write(built) && ::fstat(built, &status) == 0;
+  if (ok) {
+    content.resize(static_cast<size_t>(status.st_size));
+    ok = content.empty() || ReadAllAt(built, 0, content.data(), content.size());
+  }
+  const int savedErrno = errno;
+  ::close(built);
+  errno = savedErrno;
+  return ok;
+}
+
+// Writes into the open regular file itself, from its start, cut to the new
+// length after: only once the room for the whole new content is reserved,
+// so that a refusal leaves the old file whole. A write that still ends
+// short (a quota, a file system that copies on write) leaves the new
+// content's start over the old, and says so.
+bool WriteInPlace(int fd, const std::string& target, const struct stat& old, int64_t nBytes,
+                  const std::function<bool(int fd)>& write, SReplaceFailure* pFailure) {
+  std::string built;
+  const bool bBuilt = nBytes < 0;
+  if (bBuilt) {
+    if (!BuildContent(write, built)) return Close(fd, false);
+    nBytes = static_cast<int64_t>(built.size());
+  }
+  const auto writeContent = [&](int out) { return bBuilt ? WriteAll(out, built) : write(out); };
+  if (!ReserveRoom(fd, nBytes, old)) return Close(fd, false);
   bool ok = false;
   {
     // An end cut short while it runs names the file it leaves in part.
-    CWriteNote note(target.string(), fd, nBytes);
-    ok = write(fd);
-    const off_t end = ok ? ::lseek(fd, 0, SEEK_CUR) : -1;
-    ok = end >= 0 && ::ftruncate(fd, end) == 0 && ::fsync(fd) == 0;
+    CWriteNote note(target, fd, nBytes);
+    ok = writeContent(fd);
+    const off_t end = FileCalls().Seek(fd, 0, SEEK_CUR);
+    if (!ok) {
+      const int savedErrno = errno;
+      if (end > 0 && pFailure) pFailure->inPlacePart = CWriteNote::InPlacePart(target, end, nBytes);
+      errno = savedErrno;
+    }
+    ok = ok && end >= 0 && FileCalls().Cut(fd, end) == 0 && FileCalls().Sync(fd, false) == 0;
   }
   return Close(fd, ok);
 }
 
 // Writes a new file beside the target and renames it over the target.
-bool WriteThroughTemporary(const std::filesystem::path& target, int temp, const std::string& tempName,
+bool WriteThroughTemporary(const std::string& target, int temp, const std::string& tempName,
                            const struct stat* old, const std::function<bool(int fd)>& write) {
-  bool ok = (!old || ::fchmod(temp, old->st_mode & 07777) == 0) && write(temp) && ::fsync(temp) == 0;
-  ok = Close(temp, ok) && ::rename(tempName.c_str(), target.c_str()) == 0;
+  bool ok = (!old || FileCalls().SetMode(temp, old->st_mode & 07777) == 0) && write(temp) &&
+            FileCalls().Sync(temp, false) == 0;
+  ok = Close(temp, ok) && FileCalls().Rename(tempName.c_str(), target.c_str(), 0) == 0;
   const int savedErrno = errno;
-  if (!ok) ::unlink(tempName.c_str());
+  if (!ok) FileCalls().Unlink(tempName.c_str());
   Temporaries().Remove(tempName);
   errno = savedErrno;
   return ok;
@@ -111,29 +173,30 @@ bool WriteThroughTemporary(const std::filesystem::path& target, int temp, const 
 
 }  // namespace
 
-bool ReplaceFileContent(const std::string& path, std::string_view content) {
+bool ReplaceFileContent(const std::string& path, std::string_view content, SReplaceFailure* pFailure) {
   return ReplaceFileWith(path, [content](int fd) { return WriteAll(fd, content); },
-                         static_cast<int64_t>(content.size()));
+                         static_cast<int64_t>(content.size()), pFailure);
 }
 
 bool ReplaceFileWith(const std::string& path, const std::function<bool(int fd)>& write, int64_t nBytes,
-                     bool* pTemporaryRefused) {
-  if (pTemporaryRefused) *pTemporaryRefused = false;
-  std::error_code error;
-  std::filesystem::path target = std::filesystem::canonical(path, error);
-  if (error) target = path;
-
+                     SReplaceFailure* pFailure) {
+  if (pFailure) *pFailure = {};
+  if (HoldsUndecodedBytes(path.c_str())) {
+    errno = EILSEQ;
+    return false;
+  }
+  std::string target;
   struct stat old {};
-  std::string tempName;
-  const bool exists = ::stat(target.c_str(), &old) == 0;
+  bool exists = false;
   // A loop of links or a folder on the way that is a file names nothing
   // that a new file may take the place of.
-  if (!exists && errno != ENOENT) return false;
+  if (!ResolveLinks(path, target, old, exists)) return false;
   // From the temporary file's creation to its rename, or the whole write
   // of a file in place, a cut would leave a file beside the target or a
   // target half written; a device or a pipe takes its bytes as they come.
   std::optional<CUncutWrite> uncut;
   if (!exists || S_ISREG(old.st_mode)) uncut.emplace();
+  std::string tempName;
   if (!exists) {
     const int temp = CreateTemporary(target, 0666, tempName);
     return temp >= 0 && WriteThroughTemporary(target, temp, tempName, nullptr, write);
@@ -143,7 +206,7 @@ bool ReplaceFileWith(const std::string& path, const std::function<bool(int fd)>&
   // file. An existing file that may not be written is refused likewise.
   // A FIFO without a reader refuses at once (ENXIO), and one whose reader
   // stops reading is waited for only until the end signal (WriteAll).
-  const int fd = ::open(target.c_str(), O_WRONLY | O_CLOEXEC | O_NOCTTY | (S_ISREG(old.st_mode) ? 0 : O_NONBLOCK));
+  const int fd = FileCalls().Open(target.c_str(), O_WRONLY | O_CLOEXEC | O_NOCTTY | (S_ISREG(old.st_mode) ? 0 : O_NONBLOCK), 0);
   if (fd < 0) return false;
   // Devices and pipes take the bytes as they come.
   if (!S_ISREG(old.st_mode)) return Close(fd, write(fd));
@@ -151,8 +214,8 @@ bool ReplaceFileWith(const std::string& path, const std::function<bool(int fd)>&
   const int temp = CreateTemporary(target, old.st_mode & 07777, tempName);
   if (temp < 0) {
     // The folder takes no new file, but the file itself may be written.
-    if (errno == EACCES || errno == EPERM) return WriteInPlace(fd, target, nBytes, write);
-    if (pTemporaryRefused) *pTemporaryRefused = true;
+    if (errno == EACCES || errno == EPERM) return WriteInPlace(fd, target, old, nBytes, write, pFailure);
+    if (pFailure) pFailure->bTemporaryRefused = true;
     return Close(fd, false);
   }
   return Close(fd, WriteThroughTemporary(target, temp, tempName, &old, write));

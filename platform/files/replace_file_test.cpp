@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <limits.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -12,7 +13,9 @@
 #include <iterator>
 #include <thread>
 
+#include "platform/files/file_calls.h"
 #include "platform/files/file_io.h"
+#include "platform/files/path_kind.h"
 #include "platform/files/full_device_test_support.h"
 #include "platform/process/end_cut.h"
 #include "platform/process/unprivileged_child_test_support.h"
@@ -192,6 +195,168 @@ TEST_F(ReplaceFileTest, AnEndCutShortWaitsForTheWriteOrRemovesItsTemporaryFile) 
         std::_Exit(Read(file) == "old" && EntryCount() == 1 ? 0 : 2);
       },
       ::testing::ExitedWithCode(0), "");
+}
+
+}  // namespace
+
+namespace {
+
+// The folder refuses new files (as one the user may not write does), so a
+// replace goes in place; the reservation answers as a file system would.
+class CNoNewFiles final : public platform::CSystemFileCalls {
+ public:
+  CNoNewFiles() { platform::SetFileCalls(this); }
+  ~CNoNewFiles() { platform::SetFileCalls(nullptr); }
+  int Open(const char* path, int flags, mode_t mode) override {
+    if (flags & O_EXCL) return errno = EACCES, -1;
+    return CSystemFileCalls::Open(path, flags, mode);
+  }
+  int Allocate(int fd, int mode, off_t offset, off_t length) override {
+    if (m_nAllocateError) return errno = m_nAllocateError, -1;
+    return CSystemFileCalls::Allocate(fd, mode, offset, length);
+  }
+  int StatFileSystem(int fd, struct statvfs* st) override {
+    const int result = CSystemFileCalls::StatFileSystem(fd, st);
+    if (m_bNoRoom) st->f_bavail = 0;
+    return result;
+  }
+  ssize_t Write(int fd, const void* buffer, size_t n) override {
+    if (m_bShortWrite) {
+      if (m_bFull) return errno = ENOSPC, -1;
+      m_bFull = true;
+      return CSystemFileCalls::Write(fd, buffer, n / 2);
+    }
+    return CSystemFileCalls::Write(fd, buffer, n);
+  }
+  int m_nAllocateError = 0;
+  bool m_bNoRoom = false;
+  bool m_bShortWrite = false;
+  bool m_bFull = false;
+};
+
+// A write in place touches the old content only once the room for the new
+// is held; where the file system keeps no reservation its free space
+// answers; a write that still ends short says how far it came.
+TEST_F(ReplaceFileTest, AWriteInPlaceReservesItsRoomFirst) {
+  const fs::path file = m_dir / "shared.txt";
+  const std::string old = "the old content, which was long", fresh = "the new content, longer than the old";
+  const struct {
+    const char* name;
+    int allocateError;
+    bool noRoom;
+    bool shortWrite;
+    bool knownLength;
+    bool ok;
+    std::string content;  // after
+    std::string part;     // the failure's word on the file in part
+  } cases[] = {
+      {"room reserved", 0, false, false, true, true, fresh, ""},
+      {"room reserved, length built first", 0, false, false, false, true, fresh, ""},
+      {"no room", ENOSPC, false, false, true, false, old, ""},
+      {"no room, length built first", ENOSPC, false, false, false, false, old, ""},
+      {"over quota", EDQUOT, false, false, true, false, old, ""},
+      {"no reservation kept, room free", EOPNOTSUPP, false, false, true, true, fresh, ""},
+      {"no reservation kept, no room free", EOPNOTSUPP, true, false, true, false, old, ""},
+      {"a short write past the reservation", 0, false, true, true, false, fresh.substr(0, 18) + old.substr(18),
+       "'" + file.string() + "' written in place only in part: at least 18 of 36 bytes"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_TRUE(platform::ReplaceFileContent(file, old));
+    struct stat before {};
+    ASSERT_EQ(::stat(file.c_str(), &before), 0);
+    platform::SReplaceFailure failure;
+    bool ok = false;
+    {
+      CNoNewFiles calls;
+      calls.m_nAllocateError = c.allocateError;
+      calls.m_bNoRoom = c.noRoom;
+      calls.m_bShortWrite = c.shortWrite;
+      ok = c.knownLength ? platform::ReplaceFileContent(file, fresh, &failure)
+                         : platform::ReplaceFileWith(file, [&](int fd) { return platform::WriteAll(fd, fresh); }, -1,
+                                                     &failure);
+      if (!ok) {
+        EXPECT_TRUE(errno == c.allocateError || errno == ENOSPC) << errno;
+      }
+    }
+    EXPECT_EQ(ok, c.ok);
+    EXPECT_EQ(Read(file), c.content);
+    EXPECT_EQ(failure.inPlacePart, c.part);
+    EXPECT_FALSE(failure.bTemporaryRefused);
+    struct stat after {};
+    ASSERT_EQ(::stat(file.c_str(), &after), 0);
+    EXPECT_EQ(after.st_ino, before.st_ino) << "the same file, not a new one";
+    EXPECT_EQ(EntryCount(), 1u);
+  }
+}
+
+// Links are followed to the file they end at, which is replaced or made;
+// the link stays a link, and the kind is the target's.
+TEST_F(ReplaceFileTest, ALinkIsFollowedToItsTargetAndStays) {
+  fs::create_directories(m_dir / "sub");
+  const std::string longName(NAME_MAX, 'n');
+  ASSERT_TRUE(platform::ReplaceFileContent(m_dir / "sub" / "real.txt", "old"));
+  ASSERT_TRUE(platform::ReplaceFileContent(m_dir / longName, "old"));
+  fs::create_symlink("sub/real.txt", m_dir / "rel");             // relative, read from the link's folder
+  fs::create_symlink("nosuch.txt", m_dir / "sub" / "dangling");  // names a file to make
+  fs::create_symlink("sub/dangling", m_dir / "chain");           // a link to a link
+  fs::create_symlink("nofolder/x.txt", m_dir / "deep");          // into a folder that is not there
+  fs::create_symlink("loop", m_dir / "loop");
+  const struct {
+    const char* link;
+    const char* file;  // the file written
+    bool ok;
+    int error;
+  } cases[] = {
+      {"rel", "sub/real.txt", true, 0},
+      {"chain", "sub/nosuch.txt", true, 0},
+      {"deep", nullptr, false, ENOENT},
+      {"loop", nullptr, false, ELOOP},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.link);
+    errno = 0;
+    EXPECT_EQ(platform::ReplaceFileContent(m_dir / c.link, "new"), c.ok);
+    if (!c.ok) {
+      EXPECT_EQ(errno, c.error);
+    }
+    EXPECT_TRUE(fs::is_symlink(m_dir / c.link));
+    if (c.file) {
+      EXPECT_EQ(Read(m_dir / c.file), "new");
+    }
+  }
+  EXPECT_FALSE(fs::exists(m_dir / "nofolder"));
+  // Its refusal names the folder the link leads into.
+  EXPECT_EQ(platform::PathRefusal(platform::EPathSide::kDestination, (m_dir / "deep").wstring(), ENOENT),
+            L"the destination '" + (m_dir / "deep").wstring() + L"' lies in a folder that does not exist ('" +
+                (m_dir / "nofolder").wstring() + L"'): No such file or directory");
+  EXPECT_TRUE(fs::is_symlink(m_dir / "sub" / "dangling"));
+  // A name as long as a folder takes is replaced through a shorter temporary.
+  ASSERT_TRUE(platform::ReplaceFileContent(m_dir / longName, "new"));
+  EXPECT_EQ(Read(m_dir / longName), "new");
+  // A link to a FIFO is the FIFO: without a reader it refuses at once.
+  ASSERT_EQ(::mkfifo((m_dir / "fifo").c_str(), 0600), 0);
+  fs::create_symlink("fifo", m_dir / "tofifo");
+  errno = 0;
+  EXPECT_FALSE(platform::ReplaceFileContent(m_dir / "tofifo", "nobody reads"));
+  EXPECT_EQ(errno, ENXIO);
+  EXPECT_TRUE(fs::is_symlink(m_dir / "tofifo"));
+  EXPECT_TRUE(fs::is_fifo(m_dir / "fifo"));
+  EXPECT_EQ(EntryCount(), 8u);  // nothing left beside
+}
+
+// A name that stands for bytes that were not UTF-8 makes no file under
+// another name, whichever way a writer would make it.
+TEST_F(ReplaceFileTest, ANameOfUndecodedBytesMakesNoFile) {
+  const std::string name = (m_dir / "caf\xEF\xBF\xBD.txt").string();
+  errno = 0;
+  EXPECT_FALSE(platform::ReplaceFileContent(name, "new"));
+  EXPECT_EQ(errno, EILSEQ);
+  EXPECT_EQ(platform::FileCalls().Open(name.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0666), -1);
+  EXPECT_EQ(platform::FileCalls().MakeFolder(name.c_str(), 0777), -1);
+  EXPECT_EQ(platform::FileCalls().Rename((m_dir).c_str(), name.c_str(), 0), -1);
+  EXPECT_EQ(errno, EILSEQ);
+  EXPECT_EQ(EntryCount(), 0u);
 }
 
 }  // namespace

@@ -95,15 +95,18 @@ CWriteNote::~CWriteNote() {
 
 std::string CWriteNote::Describe() const {
   if (m_eKind == EKind::kSave) return "'" + m_pathOf(m_pSource) + "' not written: the SAVE was under way";
-  const std::string file = "'" + m_strPath + "'";
   // The descriptor is open: its note goes before it is closed, and that
   // waits for the cut's reading.
   const int64_t written = m_nFd >= 0 ? ::lseek(m_nFd, 0, SEEK_CUR) : m_nWritten.load(std::memory_order_relaxed);
   // The writer goes on until it sees the stop, after this is read: the
   // file may hold more by the time the program has ended.
+  return InPlacePart(m_strPath, written, m_nTotal);
+}
+
+std::string CWriteNote::InPlacePart(const std::string& path, int64_t written, int64_t total) {
   std::string text =
-      file + " written in place only in part: at least " + std::to_string(std::max<int64_t>(written, 0));
-  if (m_nTotal >= 0) text += " of " + std::to_string(m_nTotal);
+      "'" + path + "' written in place only in part: at least " + std::to_string(std::max<int64_t>(written, 0));
+  if (total >= 0) text += " of " + std::to_string(total);
   return text + " bytes";
 }
 

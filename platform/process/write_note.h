@@ -39,6 +39,9 @@ class CWriteNote {
   // part: at least N of M bytes", "'y' not written: the SAVE was under
   // way"), the oldest first, for the end cut. Never waits.
   static std::vector<std::string> DescribeWritesUnderWay();
+  // The words for a file written in place that holds `written` bytes of
+  // the new content (of `total`, -1: not known) over the old.
+  static std::string InPlacePart(const std::string& path, int64_t written, int64_t total);
 
  private:
   enum class EKind { kInPlace, kSave };

@@ -1,0 +1,312 @@
+// The file world: the writing statements of a macro run through the real
+// interpreter while the calls their thread makes to the file layer fail in
+// turn, the n-th with each error a user meets (no permission, a read-only
+// mount, a full disk, a quota, a name too long, a device error, a write
+// cut short past the room reserved for it, a disk that fills), in a folder that takes new files and in
+// one that does not (where a file that exists is written in place).
+// Whatever n, the statement keeps the promise of a write that fails: the
+// file holds its old bytes or the new ones whole, never a mix; it answers
+// 0 only with the new ones, else a code with a line that names the path
+// and the reason; nothing is left beside; the statement after it runs.
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <map>
+#include <mutex>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "library/commands/builtin_command_table.h"
+#include "library/interpreter/frame.h"
+#include "library/interpreter/interpreter.h"
+#include "library/interpreter/interpreter_services.h"
+#include "library/interpreter/source_loader_hooks.h"
+#include "platform/files/error_text.h"
+#include "platform/files/failing_file_calls_test_support.h"
+#include "platform/messages/window_messages.h"
+#include "platform/text/utf8.h"
+#include "shell/core/master_window_requests.h"
+#include "shell/core/shell.h"
+#include "shell/core/shell_env.h"
+
+namespace file_world_test {
+
+namespace fs = std::filesystem;
+
+// Keeps the log lines of the run under way.
+class CLogRouter : public platform::WindowMessageRouter {
+ public:
+  CLogRouter() { platform::SetWindowMessageRouter(this); }
+  ~CLogRouter() override { platform::SetWindowMessageRouter(nullptr); }
+  bool PostRequest(platform::WindowHandle, std::unique_ptr<platform::WindowRequest> request) override {
+    auto* payload = platform::TypedRequest<master_window::Request>::From(*request);
+    const auto* line = payload ? std::get_if<master_window::SLogLine>(payload) : nullptr;
+    if (!line) return payload != nullptr;
+    std::lock_guard lock(m_mutex);
+    m_lines.push_back(line->m_strText);
+    return true;
+  }
+  std::vector<std::wstring> Take() {
+    std::lock_guard lock(m_mutex);
+    return std::exchange(m_lines, {});
+  }
+
+ private:
+  std::mutex m_mutex;
+  std::vector<std::wstring> m_lines;
+};
+
+// The interpreter as the program has it, but the statement after the line
+// m_nArmAfter (the target) runs with the file calls of its thread armed.
+class CFailingServices : public CInterpreterServices {
+ public:
+  bool RunNextStatement(CShell& shell) override {
+    CFrame* pFrame = GetTopFrame(shell);
+    const bool bArm = pFrame && !m_bArmed && pFrame->GetLine() == m_nArmAfter && shell.GetDepth() <= 1;
+    if (!bArm) return CInterpreterServices::RunNextStatement(shell);
+    m_bArmed = true;
+    m_calls.RefuseNewFiles(m_bNoNewFiles);
+    m_calls.SkipSyncs(true);
+    m_calls.ArmThread(m_nFailAt, m_nError);
+    const bool bRan = CInterpreterServices::RunNextStatement(shell);
+    m_nCalls = m_calls.Disarm(&m_bFailed);
+    m_calls.RefuseNewFiles(false);
+    return bRan;
+  }
+
+  CFailingFileCalls m_calls;
+  int32_t m_nArmAfter = -1;
+  int64_t m_nFailAt = -1;
+  int m_nError = 0;
+  bool m_bNoNewFiles = false;
+  bool m_bArmed = false;
+  bool m_bFailed = false;
+  int64_t m_nCalls = 0;
+};
+
+// One writing statement: what comes before it, the statement, and the
+// file or folder it writes (under the case's folder).
+struct SCase {
+  const char* name;
+  std::string setup;  // lines; $D is the case's folder
+  std::string target;
+  std::string written;
+};
+
+const std::string kOld = "the old content of the file, which a failed write keeps\n";
+
+const std::vector<SCase>& Cases() {
+  static const std::vector<SCase> cases = {
+      {"FILE COPY", "NEW FILE f\n", "SET f COPY '$D/src.txt' '$D/t.txt'", "t.txt"},
+      {"FILE COPY onto a dangling link", "NEW FILE f\n", "SET f COPY '$D/src.txt' '$D/dangling.txt'", "dangling.txt"},
+      {"XML SAVE", "NEW FILE x /X\nSET x ROOT r unit 'F1 [Hz]'\n", "SET x SAVE '$D/t.xml'", "t.xml"},
+      {"SYNC of a section file",
+       "NEW FILE s '$D/t.ini' /S\nNEW TABLE lines\nSET s LOAD lines Main\nSET s SAVE lines New\n", "SET s SYNC",
+       "t.ini"},
+      {"SAVE of a table to a text file",
+       "NEW TABLE t 2\nSET t DEFINE 0 STRING a\nSET t DEFINE 1 STRING b\nSET t * a one b two\n"
+       "NEW FILE o '$D/t.txt' /T /A\n",
+       "SET o SAVE t", "t.txt"},
+      {"WRITE", "NEW FILE o '$D/t.txt' /T /A\n", "WRITE o 'one row of text' /N", "t.txt"},
+      {"NEW FILE /T /W", "", "NEW FILE o '$D/t.txt' /T /W", "t.txt"},
+      {"NEW FILE /B", "", "NEW FILE b '$D/n.bin' /B", "n.bin"},
+      {"SYSTEM MKDIR", "", "x := SYSTEM MKDIR '$D/made/deeper'", "made"},
+      {"SYSTEM RMDIR", "", "x := SYSTEM RMDIR '$D/empty'", "empty"},
+  };
+  return cases;
+}
+
+const struct {
+  const char* name;
+  int error;
+} kErrors[] = {
+    {"EACCES", EACCES}, {"EROFS", EROFS},   {"ENOSPC", ENOSPC},
+    {"EDQUOT", EDQUOT}, {"ENAMETOOLONG", ENAMETOOLONG}, {"EIO", EIO},
+    {"a short write", CFailingFileCalls::kShortWrite}, {"a disk that fills", CFailingFileCalls::kDiskFills},
+};
+
+std::string Replace(std::string text, const std::string& what, const std::string& with) {
+  for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + with.size()))
+    text.replace(at, what.size(), with);
+  return text;
+}
+
+void WriteFile(const fs::path& path, const std::string& bytes) { std::ofstream(path, std::ios::binary) << bytes; }
+
+// What a path holds: its bytes, or what it is; a link says so before what
+// it leads to.
+std::string StateOf(const fs::path& path) {
+  std::error_code error;
+  const std::string link = fs::is_symlink(fs::symlink_status(path, error)) ? "<link> " : "";
+  if (fs::is_directory(fs::status(path, error))) return link + "<folder>";
+  if (!fs::exists(fs::status(path, error))) return link + "<none>";
+  std::ifstream in(path, std::ios::binary);
+  return link + std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+// The names in the folder and its folders.
+std::set<std::string> Entries(const fs::path& folder) {
+  std::set<std::string> names;
+  for (const auto& entry : fs::recursive_directory_iterator(folder))
+    names.insert(fs::relative(entry.path(), folder).string());
+  return names;
+}
+
+// What one run left.
+struct SRun {
+  bool bFailed = false;  // the armed call failed
+  int64_t nCalls = 0;
+  std::wstring after;  // "RC|EMSG"; empty when the line after did not run
+  std::vector<std::wstring> lines;
+  std::string state;
+  std::set<std::string> entries;
+};
+
+class CWorld {
+ public:
+  explicit CWorld(const SCase& c) : m_case(c), m_env(kMaster, &m_services, &m_hooks) {
+    BuildCommandTable();
+    fs::create_directories(m_dir);
+    std::string text = "[MACRO world]\n" + Replace(c.setup, "$D", m_dir.string()) + "#ready := 1\n";
+    // Lines count from the one after the section's head.
+    m_services.m_nArmAfter = static_cast<int32_t>(std::count(text.begin(), text.end(), '\n')) - 1;
+    text += Replace(c.target, "$D", m_dir.string()) + "\nWRITELOG '@after $RC|$EMSG'\nEXIT 0\n";
+    WriteFile(m_macro, text);
+    m_bLoaded = m_env.LoadSourceFile(m_macro.wstring(), false);
+  }
+  ~CWorld() {
+    fs::remove_all(m_dir);
+    fs::remove(m_macro);
+  }
+
+  bool Loaded() const { return m_bLoaded; }
+  // The folder as every run finds it.
+  std::string OldState() const { return StateOf(m_dir / m_case.written); }
+  const fs::path& Folder() const { return m_dir; }
+
+  SRun Run(int64_t nFailAt, int error, bool bNoNewFiles) {
+    Restore();
+    m_services.m_nFailAt = nFailAt;
+    m_services.m_nError = error;
+    m_services.m_bNoNewFiles = bNoNewFiles;
+    m_services.m_bArmed = false;
+    SRun run;
+    CShell* pShell = m_env.CreateShell(nullptr, nullptr);
+    EXPECT_NE(pShell, nullptr);
+    if (!pShell) return run;
+    pShell->PostCommand(L"world");
+    pShell->WaitForEnd();
+    m_env.DeleteShell(nullptr);
+    run.bFailed = m_services.m_bFailed;
+    run.nCalls = m_services.m_nCalls;
+    for (std::wstring& line : m_router.Take())
+      if (line.starts_with(L"@after ")) run.after = line.substr(7);
+      else run.lines.push_back(std::move(line));
+    run.state = StateOf(m_dir / m_case.written);
+    run.entries = Entries(m_dir);
+    return run;
+  }
+
+  // The files every run starts from.
+  void Restore() {
+    fs::remove_all(m_dir);
+    fs::create_directories(m_dir / "empty");
+    std::string rows;
+    for (int i = 0; i < 400; ++i) rows += "copied row " + std::to_string(i) + " of the source\n";
+    WriteFile(m_dir / "src.txt", rows);
+    for (const char* name : {"t.txt", "t.xml"}) WriteFile(m_dir / name, kOld);
+    WriteFile(m_dir / "t.ini", "[Main]\na = 1\n[Other]\nkeep = me\n");
+    fs::create_symlink("made.txt", m_dir / "dangling.txt");
+  }
+
+ private:
+  static constexpr platform::WindowHandle kMaster = 93;
+
+  const SCase& m_case;
+  CLogRouter m_router;
+  CFailingServices m_services;
+  CSourceLoaderHooks m_hooks;
+  CShellEnv m_env;
+  fs::path m_dir = fs::temp_directory_path() / ("zeq_file_world_" + std::to_string(::getpid()));
+  fs::path m_macro = fs::temp_directory_path() / ("zeq_file_world_" + std::to_string(::getpid()) + ".mac");
+  bool m_bLoaded = false;
+};
+
+// What one failed run broke of the promise; empty when it kept it.
+std::string Check(const SRun& before, const SRun& whole, const SRun& run, int error, const std::string& written) {
+  if (run.after.empty()) return "the statement after it did not run";
+  const std::wstring rc = run.after.substr(0, run.after.find(L'|'));
+  std::wstring said = run.after;
+  for (const std::wstring& line : run.lines) said += L"\n" + line;
+  // Only a write in place that a full disk cut short past its reservation
+  // leaves a mix, and says so.
+  const bool bInPart = said.find(L"written in place only in part") != std::wstring::npos;
+  if (run.state != before.state && run.state != whole.state && !bInPart)
+    return "the file holds a mix of the old and the new";
+  if (run.entries != before.entries && run.entries != whole.entries) return "it left files beside";
+  if (rc == L"0") return run.state == whole.state ? std::string() : "answered 0 without the new content";
+  // A statement that fails without the failure answers as it does.
+  if (run.after == whole.after) return {};
+  // The line names the path and the reason.
+  const std::wstring reason = platform::ErrorText(error < 0 ? ENOSPC : error);
+  if (said.find(platform::FromUtf8(written)) == std::wstring::npos &&
+      said.find(L"src.txt") == std::wstring::npos)
+    return "answered " + platform::ToUtf8(rc) + " naming no path: " + platform::ToUtf8(said);
+  if (said.find(reason) == std::wstring::npos && !bInPart)
+    return "answered " + platform::ToUtf8(rc) + " without the reason: " + platform::ToUtf8(said);
+  return {};
+}
+
+// To look at one fault: ZEQ_WORLD_CASE names the statements (a part of
+// their name).
+const char* const kOnlyCase = std::getenv("ZEQ_WORLD_CASE");
+
+TEST(FileWorld, EveryWriterKeepsTheOldFileOrWritesTheNewWhole) {
+  for (const SCase& c : Cases()) {
+    if (kOnlyCase && !std::strstr(c.name, kOnlyCase)) continue;
+    SCOPED_TRACE(c.name);
+    CWorld world(c);
+    ASSERT_TRUE(world.Loaded());
+    for (const bool bNoNewFiles : {false, true}) {
+      SCOPED_TRACE(bNoNewFiles ? "in a folder that takes no new file" : "in a folder that takes new files");
+      world.Restore();
+      SRun before;
+      before.state = world.OldState();
+      before.entries = Entries(world.Folder());
+      const SRun whole = world.Run(-1, 0, bNoNewFiles);
+      ASSERT_FALSE(whole.after.empty());
+      if (!bNoNewFiles) {
+        ASSERT_TRUE(whole.after.starts_with(L"0|")) << platform::ToUtf8(whole.after);
+      }
+      // A link stays a link, and what it leads to is written.
+      if (!bNoNewFiles && before.state.starts_with("<link>")) {
+        EXPECT_TRUE(whole.state.starts_with("<link>") && whole.state != before.state) << whole.state;
+      }
+      // Each kind of fault once, with the first run that shows it and how
+      // many do.
+      std::map<std::string, std::pair<std::string, int>> faults;
+      for (const auto& e : kErrors) {
+        for (int64_t n = 0; n < whole.nCalls; ++n) {
+          const SRun run = world.Run(n, e.error, bNoNewFiles);
+          if (!run.bFailed) continue;
+          if (std::string fault = Check(before, whole, run, e.error, c.written); !fault.empty()) {
+            auto& [first, count] = faults[fault.substr(0, fault.find(':'))];
+            if (count++ == 0) first = std::string(e.name) + " at call " + std::to_string(n) + ": " + fault;
+          }
+        }
+      }
+      for (const auto& [kind, seen] : faults) ADD_FAILURE() << seen.first << " (" << seen.second << " runs alike)";
+    }
+  }
+}
+
+}  // namespace file_world_test
