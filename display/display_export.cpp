@@ -11,8 +11,8 @@
 #include "shell/core/return_codes.h"
 #include "shell/core/shell_messages.h"
 
-CDisplayExport::CDisplayExport(QMainWindow& frame, Picture picture, Post post)
-    : m_frame(frame), m_picture(std::move(picture)), m_post(std::move(post)) {}
+CDisplayExport::CDisplayExport(QMainWindow& frame, Picture picture, Post post, Log log)
+    : m_frame(frame), m_picture(std::move(picture)), m_post(std::move(post)), m_log(std::move(log)) {}
 
 std::wstring CDisplayExport::GetPrintTitle() const {
   return PrintTitle(m_frame.windowTitle().toStdWString(), std::time(nullptr));
@@ -25,7 +25,8 @@ void CDisplayExport::Handle(display_req::SCopyToClipboard& r) {
 
 void CDisplayExport::Handle(display_req::SSaveToFile& r) {
   const auto picture = m_picture(r.m_nPictureMode, {});
-  r.m_bResult = picture && platform::SavePictureFile(*picture, r.m_strPath, r.m_nFormat);
+  r.m_bResult =
+      picture && platform::SavePictureFile(*picture, r.m_strPath, r.m_nFormat, &r.m_nError, &r.m_bTemporaryRefused);
 }
 
 void CDisplayExport::Handle(display_req::SPrint& r) {
@@ -36,8 +37,10 @@ void CDisplayExport::Handle(display_req::SPrint& r) {
 }
 
 void CDisplayExport::Print(const std::shared_ptr<QPrinter>& pPrinter, int mode, const SPrintSettings& settings) {
-  const bool printed =
-      PrintRequestedPage(pPrinter.get(), settings, GetPrintTitle(),
-                         RecordedPicture([this, mode](platform::Size output) { return m_picture(mode, output); }));
+  std::wstring refusal;
+  const bool printed = PrintRequestedPage(
+      pPrinter.get(), settings, GetPrintTitle(),
+      RecordedPicture([this, mode](platform::Size output) { return m_picture(mode, output); }), &refusal);
+  if (!refusal.empty()) m_log(std::move(refusal));
   m_post(shell_msg::kDeviceStop, printed ? 0 : rc::kDisplayPrintFailed);
 }

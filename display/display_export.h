@@ -15,7 +15,8 @@ class QPrinter;
 // A display's picture sent out: recorded, put on the clipboard, saved as a
 // picture file (format 0 EMF, 1 bitmap, 2 PNG) or printed on one page, whose
 // end the owner hears as STOP through `post` (0, or the code of a failed
-// print when no page was made). `picture` records the display as it is at
+// print when no page was made, after `log` had the line that says why, where
+// one is known). `picture` records the display as it is at
 // the moment, in screen colours (mode 0) or printer colours (1), for playing
 // at the output size (empty: the client size); null for an empty client
 // area.
@@ -23,8 +24,9 @@ class CDisplayExport {
  public:
   using Picture = std::function<std::unique_ptr<platform::MetafileWriter>(int mode, platform::Size output)>;
   using Post = std::function<void(uint32_t code, uintptr_t param)>;
+  using Log = std::function<void(std::wstring line)>;
 
-  CDisplayExport(QMainWindow& frame, Picture picture, Post post);
+  CDisplayExport(QMainWindow& frame, Picture picture, Post post, Log log);
 
   // The caption, " printed " and the local time.
   std::wstring GetPrintTitle() const;
@@ -41,4 +43,5 @@ class CDisplayExport {
   QMainWindow& m_frame;
   Picture m_picture;
   Post m_post;
+  Log m_log;
 };

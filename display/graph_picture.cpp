@@ -44,9 +44,9 @@ bool CGraphPicture::CopyToClipboard(int mode) {
   return picture && platform::WriteClipboardPicture(*picture);
 }
 
-bool CGraphPicture::SaveToFile(const std::string& path, int mode, int format) {
+bool CGraphPicture::SaveToFile(const std::string& path, int mode, int format, int* pError, bool* pTemporaryRefused) {
   const auto picture = CreateMetafile(mode);
-  return picture && platform::SavePictureFile(*picture, path, format);
+  return picture && platform::SavePictureFile(*picture, path, format, pError, pTemporaryRefused);
 }
 
 std::wstring CGraphPicture::GetPrintTitle() const {
@@ -54,9 +54,11 @@ std::wstring CGraphPicture::GetPrintTitle() const {
 }
 
 void CGraphPicture::Print(const std::shared_ptr<QPrinter>& pPrinter, int mode, const SPrintSettings& settings) {
-  const bool printed =
-      PrintRequestedPage(pPrinter.get(), settings, GetPrintTitle(),
-                         RecordedPicture([this, mode](platform::Size output) { return CreateMetafile(mode, output); }));
+  std::wstring refusal;
+  const bool printed = PrintRequestedPage(
+      pPrinter.get(), settings, GetPrintTitle(),
+      RecordedPicture([this, mode](platform::Size output) { return CreateMetafile(mode, output); }), &refusal);
+  if (!refusal.empty()) m_parts.owner.Log(std::move(refusal));
   m_parts.owner.Notify(shell_msg::kDeviceStop, printed ? 0 : rc::kGraphPrintFailed);
 }
 
@@ -92,8 +94,11 @@ void CGraphPicture::CopyOrPrint() {
       std::shared_ptr<QPrinter> pPrinter = SettingsPrinterForDialog();
       CSPGraphPrintDlg print(pPrinter.get(), pictureSize, m_parts.parent());
       if (platform::ExecModal(print) != QDialog::Accepted) break;
-      PrintPage(*pPrinter, GetPrintSettings(), GetPrintTitle(),
-                RecordedPicture([&](platform::Size output) { return picture(area, mode, output); }));
+      std::wstring refusal;
+      if (!PrintPage(*pPrinter, GetPrintSettings(), GetPrintTitle(),
+                     RecordedPicture([&](platform::Size output) { return picture(area, mode, output); }), &refusal) &&
+          !refusal.empty())
+        m_parts.owner.Log(std::move(refusal));
       break;
     }
     case CSPGraphCopyPrintSelectDlg::kSave: {

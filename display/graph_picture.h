@@ -44,9 +44,11 @@ class CGraphPicture {
   // Recorded at the client size, for playing at the output size (empty:
   // the client size too).
   std::unique_ptr<platform::MetafileWriter> CreateMetafile(int mode, platform::Size outputSize = {});
-  // False when nothing could be copied or written.
+  // False when nothing could be copied or written (a file's error and side
+  // as platform::SavePictureFile gives them).
   bool CopyToClipboard(int mode);
-  bool SaveToFile(const std::string& path, int mode, int format);
+  bool SaveToFile(const std::string& path, int mode, int format, int* pError = nullptr,
+                  bool* pTemporaryRefused = nullptr);
 
   // The header of its printed page: its display's, or else the graph's own.
   std::wstring GetPrintTitle() const;

@@ -29,10 +29,17 @@ std::unique_ptr<QPrinter> OpenSettingsPrinter(const SPrintSettings& settings);
 using PagePicture = std::function<void(QPainter& painter, const QRect& target)>;
 
 // Prints one page: the header with the title, then the picture into the
-// print area of the settings. False when the printer refused the page.
+// print area of the settings. A printer that prints into a PDF file has the
+// page made in memory, on its page layout and resolution and under its
+// document name, and written through a temporary file beside the target,
+// so that a file that cannot be written keeps its old content. False when
+// no page was made (memory refused it too); pRefusal, where given, then
+// gets the line that names the file, the side that failed and the reason
+// (empty where no file was concerned).
 bool PrintPage(QPrinter& printer, const SPrintSettings& settings, const std::wstring& title,
-               const PagePicture& picture);
-// The same page drawn on any device whose size in millimetres is known.
+               const PagePicture& picture, std::wstring* pRefusal = nullptr);
+// The same page drawn on any device whose size in millimetres is known. A
+// drawing that throws ends the page first and then goes on throwing.
 bool DrawPage(QPaintDevice& page, const SPrintSettings& settings, const std::wstring& title,
               const PagePicture& picture);
 
@@ -40,9 +47,9 @@ bool DrawPage(QPaintDevice& page, const SPrintSettings& settings, const std::wst
 // that prints asked for one after another each land where they were sent:
 // on the printer given, or else on the printer of the settings (without one
 // the user hears "Could not open default printer"). False when no page was
-// made.
+// made, with pRefusal as PrintPage gives it.
 bool PrintRequestedPage(QPrinter* pPrinter, const SPrintSettings& settings, const std::wstring& title,
-                        const PagePicture& picture);
+                        const PagePicture& picture, std::wstring* pRefusal = nullptr);
 
 // Records a picture for the pixel size of the page's target (empty: the
 // client size); null when there is nothing to record.

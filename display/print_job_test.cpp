@@ -1,18 +1,26 @@
 #include "display/print_job.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <QImage>
 #include <QPainter>
 #include <QPrinter>
+
+#include <cerrno>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <new>
+#include <stdexcept>
 #include <string>
 
+#include "display/refused_writes_test_support.h"
+#include "display/sp_graph_print_dlg.h"
 #include "platform/draw/metafile_writer.h"
 #include "platform/gdi/metafile_player.h"
 #include "platform/messages/message_box.h"
@@ -266,6 +274,119 @@ TEST_F(PrintJob, ThinLinesAreOnePrinterPixelOnAStretchedPage) {
     // Across the middle of the frame: its top and bottom lines, its left and right.
     EXPECT_EQ(RedAcross(page, frame, true, frame.center().x()), 2);
     EXPECT_EQ(RedAcross(page, frame, false, frame.center().y()), 2);
+  }
+}
+
+// A PDF file's old content, which a print that fails must leave whole.
+constexpr char kOldPdf[] = "%PDF-1.4 the page printed before\n";
+
+// A page whose file cannot be written is no page: the old file stays as it
+// was, nothing is left beside it, and the line names the file, the side
+// that failed and the system's reason, for a full disk, a spent quota and
+// a failing disk alike, on the printer of the settings and on the one the
+// print dialog starts from.
+TEST_F(PrintJob, APdfFileThatCannotBeWrittenKeepsItsOldPage) {
+  for (const bool dialog : {false, true}) {
+    for (const int error : {ENOSPC, EDQUOT, EIO}) {
+      SCOPED_TRACE(testing::Message() << std::strerror(error) << (dialog ? ", the dialog's printer" : ""));
+      std::ofstream(m_path, std::ios::binary) << kOldPdf;
+      PrintInto(m_path.wstring());
+      const std::shared_ptr<QPrinter> printer =
+          dialog ? SettingsPrinterForDialog() : std::shared_ptr<QPrinter>(OpenSettingsPrinter(GetPrintSettings()));
+      ASSERT_NE(printer, nullptr);
+      std::wstring refusal;
+      {
+        CRefusedWrites refused(m_path.parent_path(), error);
+        EXPECT_FALSE(PrintPage(*printer, GetPrintSettings(), L"title",
+                               RecordedPicture([](platform::Size) { return FrameAndDigits(); }), &refusal));
+      }
+      EXPECT_EQ(Bytes(), kOldPdf);
+      const std::wstring reason = QString::fromLocal8Bit(std::strerror(error)).toStdWString();
+      EXPECT_EQ(refusal, L"PDF not printed: the destination '" + m_path.wstring() + L"': " + reason);
+      for (const auto& entry : std::filesystem::directory_iterator(m_path.parent_path()))
+        EXPECT_EQ(entry.path().filename().string().find("." + m_path.filename().string()), std::string::npos)
+            << entry.path();
+    }
+  }
+}
+
+// A link to a FIFO that no program reads is judged on the FIFO: refused at
+// once, as the FIFO itself is, where an open of the link would wait for a
+// reader for ever. The link stays a link.
+TEST_F(PrintJob, APdfLinkToAFifoWithoutAReaderIsRefusedAtOnce) {
+  const std::filesystem::path fifo = m_path.string() + ".fifo";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  std::filesystem::create_symlink(fifo, m_path);
+  PrintInto(m_path.wstring());
+  std::unique_ptr<QPrinter> printer = OpenSettingsPrinter(GetPrintSettings());
+  ASSERT_NE(printer, nullptr);
+  std::wstring refusal;
+  EXPECT_FALSE(PrintPage(*printer, GetPrintSettings(), L"title", [](QPainter&, const QRect&) {}, &refusal));
+  EXPECT_EQ(refusal, L"PDF not printed: the destination '" + m_path.wstring() + L"' is a FIFO: " +
+                         QString::fromLocal8Bit(std::strerror(ENXIO)).toStdWString());
+  EXPECT_TRUE(std::filesystem::is_symlink(m_path));
+  std::filesystem::remove(fifo);
+}
+
+// Memory that refuses the page while it is drawn makes no page and ends
+// nothing else: the page is ended before the refusal is answered, and the
+// old file stays.
+TEST_F(PrintJob, APageMemoryRefusesIsNoPageAndEndsNothingElse) {
+  std::ofstream(m_path, std::ios::binary) << kOldPdf;
+  PrintInto(m_path.wstring());
+  std::unique_ptr<QPrinter> printer = OpenSettingsPrinter(GetPrintSettings());
+  ASSERT_NE(printer, nullptr);
+  std::wstring refusal;
+  EXPECT_FALSE(PrintPage(*printer, GetPrintSettings(), L"title",
+                         [](QPainter& painter, const QRect& target) {
+                           painter.fillRect(target, Qt::red);
+                           throw std::bad_alloc();
+                         },
+                         &refusal));
+  EXPECT_EQ(refusal, L"PDF not printed: memory refused the page for '" + m_path.wstring() + L"'");
+  EXPECT_EQ(Bytes(), kOldPdf);
+  // Another drawing's fault is not taken for a refusal.
+  EXPECT_THROW(PrintPage(*printer, GetPrintSettings(), L"title",
+                         [](QPainter&, const QRect&) { throw std::logic_error("a fault"); }),
+               std::logic_error);
+}
+
+// The text between a key and the end of its line or dictionary entry in a
+// PDF file (its page size, its title); empty when the key is missing.
+std::string PdfEntry(const std::string& pdf, const std::string& key) {
+  const size_t at = pdf.find(key);
+  if (at == std::string::npos) return {};
+  const size_t end = pdf.find_first_of("\n/>", at + key.size());
+  return pdf.substr(at, end == std::string::npos ? std::string::npos : end - at);
+}
+
+// The page made in memory is the page the printer makes into its file
+// itself: the same size, orientation, title and drawing.
+TEST_F(PrintJob, APdfPageMadeInMemoryIsThePageThePrinterMakes) {
+  for (const int landscape : {0, 1}) {
+    SCOPED_TRACE(landscape);
+    PrintInto(m_path.wstring());
+    ModifyPrintSettings([&](SPrintSettings& settings) { settings.m_bLandscape = landscape; });
+    const auto picture = RecordedPicture([](platform::Size) { return FrameAndDigits(); });
+    std::unique_ptr<QPrinter> direct = OpenSettingsPrinter(GetPrintSettings());
+    ASSERT_NE(direct, nullptr);
+    direct->setDocName(QString::fromWCharArray(kGraphPrintTitle));
+    ASSERT_TRUE(DrawPage(*direct, GetPrintSettings(), L"Display 1 printed 2026-12-13 12:00:00", picture));
+    const std::string byPrinter = Bytes();
+    std::unique_ptr<QPrinter> printer = OpenSettingsPrinter(GetPrintSettings());
+    ASSERT_TRUE(PrintPage(*printer, GetPrintSettings(), L"Display 1 printed 2026-12-13 12:00:00", picture));
+    const std::string inMemory = Bytes();
+    EXPECT_EQ(CountPages(inMemory), 1u);
+    for (const char* key : {"/MediaBox", "/Title", "/Creator", "/Producer", "%PDF-"})
+      EXPECT_EQ(PdfEntry(inMemory, key), PdfEntry(byPrinter, key)) << key;
+    EXPECT_NE(PdfEntry(inMemory, "/Title"), "");
+    if (!HasPdfToPpm()) continue;
+    const std::filesystem::path other = m_path.string() + ".printer.pdf";
+    std::ofstream(other, std::ios::binary) << byPrinter;
+    const QImage expected = RasterisePdf(other, 50);
+    std::filesystem::remove(other);
+    EXPECT_FALSE(expected.isNull());
+    EXPECT_EQ(RasterisePdf(m_path, 50), expected);
   }
 }
 

@@ -121,7 +121,9 @@ bool CSPDisplay::Create(const SDisplayCreation& creation, CSPDisplay* pParent) {
   m_pBars = std::make_unique<CDisplayCommandBars>(frame, [this](uint32_t code, uintptr_t param) { PostToOwner(code, param); });
   m_pFullScreen = std::make_unique<CDisplayFullScreen>(frame);
   m_pExport = std::make_unique<CDisplayExport>(
-      frame, [this](int mode, platform::Size output) { return CreateMetafile(mode, output); }, [this](uint32_t code, uintptr_t param) { PostToOwner(code, param); });
+      frame, [this](int mode, platform::Size output) { return CreateMetafile(mode, output); },
+      [this](uint32_t code, uintptr_t param) { PostToOwner(code, param); },
+      [this](std::wstring line) { PostOwnerLogLine(std::move(line)); });
   if (HoldsGraphCells(Type())) {
     m_pContainer = new CSPGraphContainerWnd(&frame, [this](platform::WindowHandle hGraph) { return GraphOf(hGraph); });
     SetFrameCentral(frame, m_pContainer);
@@ -158,6 +160,11 @@ void CSPDisplay::PostOwnerNotification(const void* pSender, uint32_t code, uintp
 void CSPDisplay::PostOwnerNotification(const void* pSender, uint32_t code, shell_msg::Payload payload) {
   std::lock_guard lock(m_pOwnerLink->m_lock);
   if (m_pOwnerLink->m_pOwner) m_pOwnerLink->m_pOwner->Post(pSender, code, std::move(payload));
+}
+
+void CSPDisplay::PostOwnerLogLine(std::wstring line) {
+  std::lock_guard lock(m_pOwnerLink->m_lock);
+  if (m_pOwnerLink->m_pOwner) m_pOwnerLink->m_pOwner->PostLogLine(std::move(line));
 }
 
 void CSPDisplay::PostToOwner(uint32_t code, uintptr_t param) {

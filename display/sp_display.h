@@ -78,6 +78,7 @@ class CSPDisplay : public platform::Window, public CGraphOwner, public IDialogHo
   void ChangeBusyCount(int delta) override { m_nBusy += delta; }
   void PostOwnerNotification(const void* pSender, uint32_t code, uintptr_t param) override;
   void PostOwnerNotification(const void* pSender, uint32_t code, shell_msg::Payload payload) override;
+  void PostOwnerLogLine(std::wstring line) override;
   std::wstring GetPrintTitle() const override;
   std::unique_ptr<platform::MetafileWriter> CreatePicture(int mode, platform::Size outputSize) const override {
     return CreateMetafile(mode, outputSize);

@@ -71,6 +71,7 @@ class CFakeOwner final : public IDisplayOwner {
   void PostDroppedFiles(const std::vector<std::wstring>& paths, const CItem* pSender) override {
     m_posted.push_back({pSender, shell_msg::kDropFile, static_cast<int64_t>(paths.size())});
   }
+  void PostLogLine(std::wstring) override {}
 
  private:
   std::vector<SPosted>& m_posted;

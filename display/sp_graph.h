@@ -107,7 +107,8 @@ class CSPGraph : public platform::Window,
   void Handle(graph_req::SPrint& r) { m_pPicture->PrintSoon(r.m_pPrinter, r.m_nPictureMode); }
   void Handle(graph_req::SCopyToClipboard& r) { r.m_bResult = m_pPicture->CopyToClipboard(r.m_nPictureMode); }
   void Handle(graph_req::SSaveToFile& r) {
-    r.m_bResult = m_pPicture->SaveToFile(r.m_strPath, r.m_nPictureMode, r.m_nFormat);
+    r.m_bResult =
+        m_pPicture->SaveToFile(r.m_strPath, r.m_nPictureMode, r.m_nFormat, &r.m_nError, &r.m_bTemporaryRefused);
   }
   void Handle(graph_req::SSetCursorPosition& r);
   void Handle(graph_req::SPublishCursors& r);

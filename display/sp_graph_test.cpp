@@ -84,6 +84,7 @@ class CFakeOwner final : public CGraphOwner {
     std::lock_guard lock(m_mutex);
     m_posted.push_back({pSender, code, 0, std::move(payload)});
   }
+  void PostOwnerLogLine(std::wstring) override {}
   std::wstring GetPrintTitle() const override { return L"Display 7 printed now"; }
   std::unique_ptr<platform::MetafileWriter> CreatePicture(int, platform::Size) const override { return nullptr; }
   platform::Size GetPictureSize() const override { return {}; }

@@ -86,8 +86,10 @@ int32_t Title(SContext& c) {
 
 // Print [CLIPBOARD | PRINTER | file] /P /S /E /B /G.
 int32_t Print(SContext& c) {
-  return c.m_proxy.PrintOrCopy(Arguments(c), c.m_options) ? 0
-                                                          : RefusedPrint(c.m_shell, Arguments(c), rc::kDisplayPrintFailed);
+  SPictureFileError error;
+  return c.m_proxy.PrintOrCopy(Arguments(c), c.m_options, &error)
+             ? 0
+             : RefusedPrint(c.m_shell, Arguments(c), rc::kDisplayPrintFailed, error);
 }
 
 int32_t Graph(SContext& c) {

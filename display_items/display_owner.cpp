@@ -1,6 +1,8 @@
 #include "display_items/display_owner.h"
 
+#include "platform/memory/out_of_memory.h"
 #include "shell/core/shell.h"
+#include "shell/core/shell_env.h"
 
 namespace {
 
@@ -13,6 +15,15 @@ class CShellOwner final : public IDisplayOwner {
   }
   void PostDroppedFiles(const std::vector<std::wstring>& paths, const CItem* pSender) override {
     m_shell.PostDroppedFiles(paths, pSender);
+  }
+  void PostLogLine(std::wstring line) override {
+    CShellEnv* pEnv = m_shell.GetEnvironment();
+    if (!pEnv) return;
+    try {
+      (void)pEnv->GetLog().PostLine(std::move(line));
+    } catch (...) {
+      if (!platform::IsOutOfMemory()) throw;  // noted for the run's status
+    }
   }
 
  private:

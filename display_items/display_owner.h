@@ -18,6 +18,9 @@ class IDisplayOwner {
   virtual void Post(const void* pSender, uint32_t code, uintptr_t param) = 0;
   virtual void Post(const void* pSender, uint32_t code, shell_msg::Payload payload) = 0;
   virtual void PostDroppedFiles(const std::vector<std::wstring>& paths, const CItem* pSender) = 0;
+  // A line for the program's log (from the GUI thread, which never waits
+  // for the log's lock).
+  virtual void PostLogLine(std::wstring line) = 0;
 };
 
 std::unique_ptr<IDisplayOwner> MakeShellOwner(CShell& shell);

@@ -179,9 +179,10 @@ int32_t CDisplayProxy::SetDialogPane(bool show, int32_t mode, CShell* pShell) {
   return request.m_nResult;
 }
 
-bool CDisplayProxy::PrintOrCopy(std::span<const CommandWord> arguments, std::span<const OptionEntry> options) {
+bool CDisplayProxy::PrintOrCopy(std::span<const CommandWord> arguments, std::span<const OptionEntry> options,
+                                SPictureFileError* pError) {
   return picture_print::PrintOrCopy([this](auto& request) { return Send(request); },
-                                    ParsePrintRequest(arguments, options));
+                                    ParsePrintRequest(arguments, options), pError);
 }
 
 void CDisplayProxy::SetDialogSender(const CItem* pSender) {

@@ -12,6 +12,7 @@
 class CShellTable;
 struct SGraphAppearance;
 struct SDisplayLayout;
+struct SPictureFileError;
 
 // A shell thread's hand on a display window for one item command. The
 // layout and appearance edit copies are fetched at most once and committed
@@ -85,8 +86,10 @@ class CDisplayProxy : public CWindowProxy {
   // The Print keyword (arguments from word 2 on), after storing the options
   // in the print settings: copies the picture to the clipboard, saves it to
   // a file, prints it (PRINTER), or lets the print dialog decide (no word).
-  // False when copying or saving failed or the dialog was cancelled.
-  bool PrintOrCopy(std::span<const CommandWord> arguments, std::span<const OptionEntry> options);
+  // False when copying or saving failed or the dialog was cancelled; a
+  // picture file that could not be written fills pError.
+  bool PrintOrCopy(std::span<const CommandWord> arguments, std::span<const OptionEntry> options,
+                   SPictureFileError* pError = nullptr);
 
  private:
   template <class Request>

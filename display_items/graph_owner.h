@@ -20,6 +20,8 @@ class CGraphOwner {
   // the graph. Nothing when the display has no owning shell.
   virtual void PostOwnerNotification(const void* pSender, uint32_t code, uintptr_t param) = 0;
   virtual void PostOwnerNotification(const void* pSender, uint32_t code, shell_msg::Payload payload) = 0;
+  // Posts a line to the owning shell's log (GUI thread).
+  virtual void PostOwnerLogLine(std::wstring line) = 0;
   // The header of the display's printed pages, which its graphs print too.
   virtual std::wstring GetPrintTitle() const = 0;
   // The whole display's picture (for playing at the output size, empty: the

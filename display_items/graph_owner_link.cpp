@@ -25,6 +25,11 @@ void CGraphOwnerLink::Notify(uint32_t code, shell_msg::Payload payload) const {
   if (m_pOwner) m_pOwner->PostOwnerNotification(m_pSender, code, std::move(payload));
 }
 
+void CGraphOwnerLink::Log(std::wstring line) const {
+  std::lock_guard lock(m_lock);
+  if (m_pOwner) m_pOwner->PostOwnerLogLine(std::move(line));
+}
+
 std::wstring CGraphOwnerLink::GetPrintTitle(const wchar_t* own) const {
   std::lock_guard lock(m_lock);
   return m_pOwner ? m_pOwner->GetPrintTitle() : std::wstring(own);

@@ -26,6 +26,8 @@ class CGraphOwnerLink : public CGraphDisplay {
   // Posts a message to the owning shell.
   void Notify(uint32_t code, uintptr_t param) const;
   void Notify(uint32_t code, shell_msg::Payload payload) const;
+  // A line for the owning shell's log (GUI thread).
+  void Log(std::wstring line) const;
 
   // The header of the graph's printed page: its display's, or else own.
   std::wstring GetPrintTitle(const wchar_t* own) const;

@@ -7,6 +7,8 @@
 int32_t SetGraphPrint(SGraphCommandContext& c) {
   // The edits stay pending whatever /A says, as after any print.
   c.m_bKeepPending = true;
-  return c.m_proxy.PrintOrCopy(c.Arguments(), c.m_options) ? 0
-                                                            : RefusedPrint(c.m_shell, c.Arguments(), rc::kGraphPrintFailed);
+  SPictureFileError error;
+  return c.m_proxy.PrintOrCopy(c.Arguments(), c.m_options, &error)
+             ? 0
+             : RefusedPrint(c.m_shell, c.Arguments(), rc::kGraphPrintFailed, error);
 }

@@ -133,9 +133,10 @@ bool CGraphProxy::PrintWithDialog(int32_t pictureMode) {
   return picture_print::WithDialog([this](auto& request) { return Send(request); }, pictureMode);
 }
 
-bool CGraphProxy::PrintOrCopy(std::span<const CommandWord> arguments, std::span<const OptionEntry> options) {
+bool CGraphProxy::PrintOrCopy(std::span<const CommandWord> arguments, std::span<const OptionEntry> options,
+                              SPictureFileError* pError) {
   return picture_print::PrintOrCopy([this](auto& request) { return Send(request); },
-                                    ParsePrintRequest(arguments, options));
+                                    ParsePrintRequest(arguments, options), pError);
 }
 
 void CGraphProxy::SetCursorPosition(int32_t cursor, double x, double y, int32_t mode) {

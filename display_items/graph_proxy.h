@@ -14,6 +14,7 @@ class CSPOut;
 class SSPFunctionParams;
 class SSPGraphSettings;
 class SMetaSegmentInfo;
+struct SPictureFileError;
 
 // A shell thread's hand on a graph window for one item command. The
 // settings edit copy is fetched at most once and committed when the proxy
@@ -57,8 +58,10 @@ class CGraphProxy : public CWindowProxy {
   // The Print keyword (arguments from word 2 on), after storing the options
   // in the print settings: copies the picture to the clipboard, saves it to
   // a file, prints it (PRINTER), or lets the print dialog decide (no word).
-  // False when copying or saving failed or the dialog was cancelled.
-  bool PrintOrCopy(std::span<const CommandWord> arguments, std::span<const OptionEntry> options);
+  // False when copying or saving failed or the dialog was cancelled; a
+  // picture file that could not be written fills pError.
+  bool PrintOrCopy(std::span<const CommandWord> arguments, std::span<const OptionEntry> options,
+                   SPictureFileError* pError = nullptr);
   // Cursor 1 or 2 of every view at once (move mode as the request says);
   // returns once view 1's cursor state is out on "Cursors".
   void SetCursorPosition(int32_t cursor, double x, double y, int32_t mode);

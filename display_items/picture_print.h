@@ -31,9 +31,10 @@ bool WithDialog(Send&& send, int32_t pictureMode) {
 }
 
 // The clipboard, a file, the printer (which always succeeds: without one
-// the user is told) or the print dialog, as the request says.
+// the user is told) or the print dialog, as the request says; a file that
+// could not be written fills pError (where given).
 template <class Send>
-bool PrintOrCopy(Send&& send, const SPrintRequest& print) {
+bool PrintOrCopy(Send&& send, const SPrintRequest& print, SPictureFileError* pError) {
   switch (print.m_target) {
     case SPrintRequest::kClipboard: {
       picture_req::SCopyToClipboard copy{print.m_nPictureMode, false};
@@ -41,7 +42,9 @@ bool PrintOrCopy(Send&& send, const SPrintRequest& print) {
     }
     case SPrintRequest::kFile: {
       picture_req::SSaveToFile save{print.m_strPath, print.m_nPictureMode, print.m_nFileFormat, false};
-      return send(save) && save.m_bResult;
+      if (!send(save)) return false;
+      if (pError) *pError = {save.m_nError, save.m_bTemporaryRefused};
+      return save.m_bResult;
     }
     case SPrintRequest::kPrinter:
       OnPrinter(send, print.m_nPictureMode);

@@ -25,7 +25,9 @@ struct SPrint {
 };
 // The window's picture (picture mode 0 screen colours, 1 printer colours) on
 // the clipboard or in a picture file (format 0 EMF, 1 bitmap, 2 PNG; a
-// native path); m_bResult is false when nothing was copied or written.
+// native path); m_bResult is false when nothing was copied or written, and
+// a file that could not be written gives the system's error (else 0) and
+// whether the temporary file beside it was refused rather than the file.
 struct SCopyToClipboard {
   int32_t m_nPictureMode = 0;
   bool m_bResult = false;
@@ -35,6 +37,8 @@ struct SSaveToFile {
   int32_t m_nPictureMode = 0;
   int32_t m_nFormat = 0;
   bool m_bResult = false;
+  int m_nError = 0;
+  bool m_bTemporaryRefused = false;
 };
 
 }  // namespace picture_req

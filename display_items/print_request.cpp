@@ -46,13 +46,15 @@ SPrintRequest ParsePrintRequest(std::span<const CommandWord> arguments, std::spa
   return request;
 }
 
-int32_t RefusedPrint(CShell& shell, std::span<const CommandWord> arguments, int32_t code) {
+int32_t RefusedPrint(CShell& shell, std::span<const CommandWord> arguments, int32_t code,
+                     const SPictureFileError& error) {
   if (arguments.empty()) return code;
   const SPrintRequest request = ParsePrintRequest(arguments, {});
   if (request.m_target != SPrintRequest::kFile) return code;
   using platform::EPathKind;
   const EPathKind kind = platform::KindOfPath(request.m_strPath);
-  if (kind == EPathKind::kRegular || kind == EPathKind::kMissing) return code;
-  return shell.SetReturnReason(
-      code, platform::PathRefusal(platform::EPathSide::kDestination, arguments.front().m_strText, kind, 0));
+  // A picture that could not be made names no file.
+  if (error.m_nError == 0 && (kind == EPathKind::kRegular || kind == EPathKind::kMissing)) return code;
+  const auto side = error.m_bTemporaryRefused ? platform::EPathSide::kTemporary : platform::EPathSide::kDestination;
+  return shell.SetReturnReason(code, platform::PathRefusal(side, arguments.front().m_strText, kind, error.m_nError));
 }

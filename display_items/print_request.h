@@ -8,6 +8,14 @@ class CShell;
 struct CommandWord;
 struct OptionEntry;
 
+// Why a picture file was not written: the system's error (0: none given)
+// and whether the temporary file beside it was refused rather than the
+// file itself.
+struct SPictureFileError {
+  int m_nError = 0;
+  bool m_bTemporaryRefused = false;
+};
+
 // What the Print keyword of a graph or a display asks for: the clipboard,
 // the printer, a picture file, or (without a word) the print dialog.
 struct SPrintRequest {
@@ -25,7 +33,9 @@ struct SPrintRequest {
 // picture mode and format from the settings.
 SPrintRequest ParsePrintRequest(std::span<const CommandWord> arguments, std::span<const OptionEntry> options);
 
-// The code of a refused Print (code): a picture file refused for what its
-// path names (a folder, a FIFO, a device, a missing folder, a loop of
-// links) gets the line that names the path and its kind.
-int32_t RefusedPrint(CShell& shell, std::span<const CommandWord> arguments, int32_t code);
+// The code of a refused Print (code): a picture file that could not be
+// written gets the line that names the path as the macro gave it, the side
+// that failed, its kind where that is why (a folder, a FIFO, a device, a
+// missing folder, a loop of links) and the system's reason.
+int32_t RefusedPrint(CShell& shell, std::span<const CommandWord> arguments, int32_t code,
+                     const SPictureFileError& error);

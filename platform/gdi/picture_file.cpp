@@ -1,14 +1,19 @@
 #include "platform/gdi/picture_file.h"
 
+#include <cerrno>
+
 #include "platform/draw/bmp_writer.h"
 #include "platform/draw/color_table.h"
 #include "platform/draw/png_writer.h"
+#include "platform/files/file_io.h"
 #include "platform/files/replace_file.h"
 #include "platform/gdi/metafile_player.h"
 
 namespace platform {
 
-bool SavePictureFile(const MetafileWriter& picture, const std::string& path, int format) {
+bool SavePictureFile(const MetafileWriter& picture, const std::string& path, int format, int* pError,
+                     bool* pTemporaryRefused) {
+  if (pError) *pError = 0;
   if (picture.IsEmpty() || format < kPictureEmf || format > kPicturePng) return false;
   std::string bytes;
   if (format == kPictureEmf) {
@@ -26,7 +31,11 @@ bool SavePictureFile(const MetafileWriter& picture, const std::string& path, int
                                : EncodeTrueColorPng(image.width(), image.height(), image.constBits(), stride, bytes)) != 0)
       return false;
   }
-  return ReplaceFileContent(path, bytes);
+  if (ReplaceFileWith(path, [&bytes](int fd) { return WriteAll(fd, bytes); }, static_cast<int64_t>(bytes.size()),
+                      pTemporaryRefused))
+    return true;
+  if (pError) *pError = errno;
+  return false;
 }
 
 }  // namespace platform
