@@ -25,6 +25,7 @@
 #include "dsp/kit/order_fit.h"
 #include "dsp/kit/tacho_angle.h"
 #include "dsp/kit/tracking_lowpass.h"
+#include "platform/files/file_io.h"
 #include "platform/files/replace_file.h"
 #include "platform/text/utf8.h"
 #include "shell/core/shell_env.h"
@@ -46,11 +47,7 @@ bool WriteAngleFile(const std::string& path, std::span<const double> angle) {
       const int length = std::snprintf(line, sizeof line, "%e\n", angle[i]);
       chunk.append(line, static_cast<size_t>(std::max(length, 0)));
       if (chunk.size() < 65536 && i + 1 < angle.size()) continue;
-      for (size_t done = 0; done < chunk.size();) {
-        const ssize_t written = ::write(fd, chunk.data() + done, chunk.size() - done);
-        if (written <= 0) return false;
-        done += static_cast<size_t>(written);
-      }
+      if (!platform::WriteAll(fd, chunk)) return false;
       chunk.clear();
     }
     return true;

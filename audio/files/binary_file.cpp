@@ -67,7 +67,7 @@ int CBinaryFile::Close(bool deleteFile) {
   int error = 0;
   if (m_fd >= 0) {
     if (::close(m_fd) != 0) error = errno;
-    if (deleteFile) ::unlink(m_nativePath.c_str());
+    if (deleteFile) platform::FileCalls().Unlink(m_nativePath.c_str());
   }
   m_fd = -1;
   m_path.clear();
@@ -125,7 +125,7 @@ int64_t CBinaryFile::GetSize() const {
 }
 
 bool CBinaryFile::Truncate(int64_t length) {
-  if (length <= 0 || length >= GetSize() || ::ftruncate(m_fd, length) != 0) return false;
+  if (length <= 0 || length >= GetSize() || platform::FileCalls().Cut(m_fd, length) != 0) return false;
   m_bWritten = true;
   return true;
 }

@@ -13,6 +13,7 @@
 #include "audio/formats/sample_format.h"
 #include "items/file/shell_file.h"
 #include "items/table/shell_table.h"
+#include "platform/files/file_calls.h"
 #include "platform/files/file_io.h"
 #include "platform/process/end_cut.h"
 
@@ -113,7 +114,7 @@ int CSoundFile::Create(std::wstring_view path, uint32_t requestMode, int channel
   if (!written) return kHeaderFailed;
   if (closeError != 0) {
     // The header may not have reached the file.
-    ::unlink(NativePath(path).c_str());
+    platform::FileCalls().Unlink(NativePath(path).c_str());
     return kHeaderFailed;
   }
   return OpenLocked(path, kReadWrite, 0, 0.0, 0, systemError);

@@ -12,6 +12,7 @@
 #include <new>
 #include <vector>
 
+#include "platform/files/file_calls.h"
 #include "platform/files/file_io.h"
 #include "platform/process/end_cut.h"
 #include "platform/process/write_note.h"
@@ -53,7 +54,8 @@ std::string TempFolder() {
   if (!folder || !*folder) folder = std::getenv("TMPDIR");
   if (!folder || !*folder) folder = "/tmp";
   struct stat status;
-  if (stat(folder, &status) == 0 ? S_ISDIR(status.st_mode) : mkdir(folder, 0777) == 0) return folder;
+  if (stat(folder, &status) == 0 ? S_ISDIR(status.st_mode) : platform::FileCalls().MakeFolder(folder, 0777) == 0)
+    return folder;
   return ".";
 }
 
@@ -124,7 +126,7 @@ bool CBinaryVectorFile::Create(int fd, int kind, int dimension, int count) {
 void CBinaryVectorFile::Close() {
   if (m_bOwnTempFile) {
     close(m_nFile);
-    unlink(m_strTempPath.c_str());
+    platform::FileCalls().Unlink(m_strTempPath.c_str());
     m_bOwnTempFile = false;
     m_strTempPath.clear();
   }
@@ -254,12 +256,12 @@ bool CBinaryVectorFile::SeekRecord(int block) {
 bool CBinaryVectorFile::Truncate() {
   if (m_bFixed || m_nFile < 0) return false;
   m_nHeaderOffset = -1;
-  return ftruncate(m_nFile, 0) == 0 && FileSize() == 0 && Rewind();
+  return platform::FileCalls().Cut(m_nFile, 0) == 0 && FileSize() == 0 && Rewind();
 }
 
 bool CBinaryVectorFile::CutBack(int64_t length) {
   const int savedErrno = errno;
-  const bool ok = FileSize() <= length || ftruncate(m_nFile, static_cast<off_t>(length)) == 0;
+  const bool ok = FileSize() <= length || platform::FileCalls().Cut(m_nFile, static_cast<off_t>(length)) == 0;
   errno = savedErrno;
   return ok;
 }
@@ -287,8 +289,8 @@ bool CBinaryVectorFile::DeleteBlock(const std::string& nativePath) {
   // Blocks moved down and the file cut: a cut between would leave a block twice.
   platform::CUncutWrite uncut;
   platform::CWriteNote note(nativePath, end - next);
-  return CopyDown(next, start, end, note) && ftruncate(m_nFile, static_cast<off_t>(length)) == 0 && FileSize() == length &&
-         Rewind();
+  return CopyDown(next, start, end, note) && platform::FileCalls().Cut(m_nFile, static_cast<off_t>(length)) == 0 &&
+         FileSize() == length && Rewind();
 }
 
 bool CBinaryVectorFile::WriteRecordData(const double* values) {

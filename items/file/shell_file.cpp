@@ -560,8 +560,10 @@ bool CShellFile::LoadSaveXml(std::wstring_view path, bool save, int& rc) {
     bool ok = m_pDocument->Save(target);
     // The code says only that the file was not saved: the line says why.
     if (CShell* shell = GetShell(); shell && !ok) {
-      std::wstring line = L"XML file not saved: " + platform::PathRefusal(platform::EPathSide::kDestination, target, errno);
-      if (const std::string& part = m_pDocument->GetInPlacePart(); !part.empty()) line += L", " + platform::FromUtf8(part);
+      std::wstring line =
+          L"XML file not saved: " + platform::PathRefusal(platform::EPathSide::kDestination, target, errno);
+      if (const std::string& part = m_pDocument->GetInPlacePart(); !part.empty())
+        line += L", " + platform::FromUtf8(part);
       shell->LogLine(line);
     }
     m_bChanged = ok;

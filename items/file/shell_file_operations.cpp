@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "items/file/shell_file.h"
+#include "platform/files/file_calls.h"
 #include "platform/files/file_io.h"
 #include "platform/files/path_kind.h"
 #include "platform/files/replace_file.h"
@@ -66,7 +67,7 @@ bool CShellFile::DeleteFile(std::wstring_view path, int& rc) {
     RefusePath(platform::EPathSide::kFile, path, StatError(path));
     return false;
   }
-  if (unlink(NativePath(MakePath()).c_str()) == 0) return true;
+  if (platform::FileCalls().Unlink(NativePath(MakePath()).c_str()) == 0) return true;
   RefusePath(platform::EPathSide::kFile, MakePath(), errno);
   switch (errno) {
     case ENOENT: rc = rc::kFileNotFound; break;
@@ -90,9 +91,9 @@ bool CShellFile::RenameFile(std::wstring_view oldPath, std::wstring_view newPath
   struct stat source, target;
   if (stat(from.c_str(), &source) == 0 && stat(to.c_str(), &target) == 0 && IsSameFile(source, target)) return true;
   // An existing destination is refused rather than replaced.
-  int result = renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE);
+  int result = platform::FileCalls().Rename(from.c_str(), to.c_str(), RENAME_NOREPLACE);
   if (result != 0 && errno == EINVAL && lstat(to.c_str(), &target) != 0 && errno == ENOENT) {
-    result = rename(from.c_str(), to.c_str());  // a file system without the no-replace mode
+    result = platform::FileCalls().Rename(from.c_str(), to.c_str(), 0);  // a file system without the no-replace mode
   }
   if (result == 0) return true;
   // The source was there a moment ago: a failure of a name is the

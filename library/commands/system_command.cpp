@@ -42,7 +42,8 @@ bool MakeDirectory(const std::string& path) {
   int error = errno;
   if (IsDirectory(path)) return true;
   if (error == ENOENT && refused) error = refused;
-  for (auto parent = made.rbegin(); parent != made.rend(); ++parent) platform::FileCalls().RemoveFolder(parent->c_str());
+  for (auto parent = made.rbegin(); parent != made.rend(); ++parent)
+    platform::FileCalls().RemoveFolder(parent->c_str());
   errno = error;
   return false;
 }

@@ -29,6 +29,7 @@
 #include "library/interpreter/frame.h"
 #include "library/interpreter/interpreter.h"
 #include "library/interpreter/interpreter_services.h"
+#include "library/interpreter/log_router_test_support.h"
 #include "library/interpreter/source_loader_hooks.h"
 #include "platform/files/error_text.h"
 #include "platform/files/failing_file_calls_test_support.h"
@@ -41,29 +42,6 @@
 namespace file_world_test {
 
 namespace fs = std::filesystem;
-
-// Keeps the log lines of the run under way.
-class CLogRouter : public platform::WindowMessageRouter {
- public:
-  CLogRouter() { platform::SetWindowMessageRouter(this); }
-  ~CLogRouter() override { platform::SetWindowMessageRouter(nullptr); }
-  bool PostRequest(platform::WindowHandle, std::unique_ptr<platform::WindowRequest> request) override {
-    auto* payload = platform::TypedRequest<master_window::Request>::From(*request);
-    const auto* line = payload ? std::get_if<master_window::SLogLine>(payload) : nullptr;
-    if (!line) return payload != nullptr;
-    std::lock_guard lock(m_mutex);
-    m_lines.push_back(line->m_strText);
-    return true;
-  }
-  std::vector<std::wstring> Take() {
-    std::lock_guard lock(m_mutex);
-    return std::exchange(m_lines, {});
-  }
-
- private:
-  std::mutex m_mutex;
-  std::vector<std::wstring> m_lines;
-};
 
 // The interpreter as the program has it, but the statement after the line
 // m_nArmAfter (the target) runs with the file calls of its thread armed.
@@ -118,6 +96,7 @@ const std::vector<SCase>& Cases() {
        "SET o SAVE t", "t.txt"},
       {"WRITE", "NEW FILE o '$D/t.txt' /T /A\n", "WRITE o 'one row of text' /N", "t.txt"},
       {"NEW FILE /T /W", "", "NEW FILE o '$D/t.txt' /T /W", "t.txt"},
+      {"NEW FILE /T /A", "", "NEW FILE a '$D/t.txt' /T /A", "t.txt"},
       {"NEW FILE /B", "", "NEW FILE b '$D/n.bin' /B", "n.bin"},
       {"SYSTEM MKDIR", "", "x := SYSTEM MKDIR '$D/made/deeper'", "made"},
       {"SYSTEM RMDIR", "", "x := SYSTEM RMDIR '$D/empty'", "empty"},
@@ -306,6 +285,49 @@ TEST(FileWorld, EveryWriterKeepsTheOldFileOrWritesTheNewWhole) {
       }
       for (const auto& [kind, seen] : faults) ADD_FAILURE() << seen.first << " (" << seen.second << " runs alike)";
     }
+  }
+}
+
+// A name given with bytes that are not UTF-8 reaches the program as
+// U+FFFD: every writer refuses it, saying so, and makes no file under
+// another name.
+TEST(FileWorld, NoWriterMakesAFileOfANameItCouldNotRead) {
+  const std::string name = "$D/caf\xEF\xBF\xBD";
+  const struct {
+    const char* writer;
+    std::string statements;
+  } writers[] = {
+      {"FILE COPY", "NEW FILE f\nSET f COPY '$D/src.txt' '" + name + ".txt'"},
+      {"XML SAVE", "NEW FILE x /X\nSET x ROOT r\nSET x SAVE '" + name + ".xml'"},
+      {"NEW FILE /T /W", "NEW FILE o '" + name + ".txt' /T /W"},
+      {"NEW FILE /T /A", "NEW FILE a '" + name + ".txt' /T /A"},
+      {"NEW FILE /B", "NEW FILE b '" + name + ".bin' /B"},
+      {"SYSTEM MKDIR", "x := SYSTEM MKDIR '" + name + "'"},
+  };
+  std::string macro;
+  for (const auto& w : writers) macro += w.statements + "\nWRITELOG '@ " + w.writer + " $RC|$EMSG'\n";
+  const SCase c{"names", macro, "#done := 1", "src.txt"};
+  CWorld world(c);
+  ASSERT_TRUE(world.Loaded());
+  world.Restore();
+  const std::set<std::string> before = Entries(world.Folder());
+  SRun run = world.Run(-1, 0, false);
+  ASSERT_FALSE(run.after.empty());
+  EXPECT_EQ(run.entries, before) << "a file was made under another name";
+  // Each writer's answer, with the lines logged before it.
+  std::wstring said;
+  for (const auto& w : writers) {
+    SCOPED_TRACE(w.writer);
+    const std::wstring head = L"@ " + platform::FromUtf8(w.writer) + L" ";
+    const auto answer = std::find_if(run.lines.begin(), run.lines.end(),
+                                     [&](const std::wstring& line) { return line.starts_with(head); });
+    ASSERT_NE(answer, run.lines.end());
+    for (auto line = run.lines.begin(); line != answer; ++line) said += *line + L"\n";
+    said += *answer;
+    EXPECT_FALSE(answer->starts_with(head + L"0|")) << platform::ToUtf8(said);
+    EXPECT_NE(said.find(L"was given with bytes that are not UTF-8"), std::wstring::npos) << platform::ToUtf8(said);
+    said.clear();
+    run.lines.erase(run.lines.begin(), answer + 1);
   }
 }
 

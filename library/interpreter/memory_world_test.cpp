@@ -28,6 +28,7 @@
 #include "library/interpreter/frame.h"
 #include "library/interpreter/interpreter.h"
 #include "library/interpreter/interpreter_services.h"
+#include "library/interpreter/log_router_test_support.h"
 #include "library/interpreter/source_loader_hooks.h"
 #include "platform/memory/counting_new.h"
 #include "platform/messages/window_messages.h"
@@ -39,30 +40,6 @@
 namespace memory_world_test {
 
 namespace fs = std::filesystem;
-
-// Keeps the log lines of the run under way; whatever memory refuses a
-// shell's thread while it posts one, the post refuses too.
-class CLogRouter : public platform::WindowMessageRouter {
- public:
-  CLogRouter() { platform::SetWindowMessageRouter(this); }
-  ~CLogRouter() override { platform::SetWindowMessageRouter(nullptr); }
-  bool PostRequest(platform::WindowHandle, std::unique_ptr<platform::WindowRequest> request) override {
-    auto* payload = platform::TypedRequest<master_window::Request>::From(*request);
-    const auto* line = payload ? std::get_if<master_window::SLogLine>(payload) : nullptr;
-    if (!line) return payload != nullptr;
-    std::lock_guard lock(m_mutex);
-    m_lines.push_back(line->m_strText);
-    return true;
-  }
-  std::vector<std::wstring> Take() {
-    std::lock_guard lock(m_mutex);
-    return std::exchange(m_lines, {});
-  }
-
- private:
-  std::mutex m_mutex;
-  std::vector<std::wstring> m_lines;
-};
 
 // The interpreter as the program has it, but the statement after the line
 // m_nArmAfter (the target) runs with the countdown of its thread set.

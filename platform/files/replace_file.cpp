@@ -10,7 +10,6 @@
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
-#include <filesystem>
 #include <mutex>
 #include <optional>
 #include <set>
@@ -206,7 +205,8 @@ bool ReplaceFileWith(const std::string& path, const std::function<bool(int fd)>&
   // file. An existing file that may not be written is refused likewise.
   // A FIFO without a reader refuses at once (ENXIO), and one whose reader
   // stops reading is waited for only until the end signal (WriteAll).
-  const int fd = FileCalls().Open(target.c_str(), O_WRONLY | O_CLOEXEC | O_NOCTTY | (S_ISREG(old.st_mode) ? 0 : O_NONBLOCK), 0);
+  const int fd =
+      FileCalls().Open(target.c_str(), O_WRONLY | O_CLOEXEC | O_NOCTTY | (S_ISREG(old.st_mode) ? 0 : O_NONBLOCK), 0);
   if (fd < 0) return false;
   // Devices and pipes take the bytes as they come.
   if (!S_ISREG(old.st_mode)) return Close(fd, write(fd));

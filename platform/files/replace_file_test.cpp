@@ -13,6 +13,7 @@
 #include <iterator>
 #include <thread>
 
+#include "platform/files/failing_file_calls_test_support.h"
 #include "platform/files/file_calls.h"
 #include "platform/files/file_io.h"
 #include "platform/files/path_kind.h"
@@ -357,6 +358,38 @@ TEST_F(ReplaceFileTest, ANameOfUndecodedBytesMakesNoFile) {
   EXPECT_EQ(platform::FileCalls().Rename((m_dir).c_str(), name.c_str(), 0), -1);
   EXPECT_EQ(errno, EILSEQ);
   EXPECT_EQ(EntryCount(), 0u);
+}
+
+}  // namespace
+
+namespace {
+
+// The seam fails the calls of the thread or the folder armed, and lets the
+// others through: the device, GUI and log threads write on meanwhile.
+TEST_F(ReplaceFileTest, TheSeamFailsOnlyWhatItIsArmedFor) {
+  fs::create_directories(m_dir / "armed");
+  CFailingFileCalls calls;
+  calls.ArmPath((m_dir / "armed").string(), 0, EIO);
+  EXPECT_TRUE(platform::ReplaceFileContent(m_dir / "free.txt", "free"));
+  errno = 0;
+  EXPECT_FALSE(platform::ReplaceFileContent(m_dir / "armed" / "x.txt", "x"));
+  EXPECT_EQ(errno, EIO);
+  bool failed = false;
+  EXPECT_GE(calls.Disarm(&failed), 1);
+  EXPECT_TRUE(failed);
+
+  calls.ArmThread(0, EROFS);
+  bool otherOk = false;
+  std::thread other([&] { otherOk = platform::ReplaceFileContent(m_dir / "other.txt", "other"); });
+  other.join();
+  EXPECT_TRUE(otherOk);
+  errno = 0;
+  EXPECT_FALSE(platform::ReplaceFileContent(m_dir / "mine.txt", "mine"));
+  EXPECT_EQ(errno, EROFS);
+  calls.Disarm();
+  EXPECT_EQ(Read(m_dir / "other.txt"), "other");
+  EXPECT_FALSE(fs::exists(m_dir / "mine.txt"));
+  EXPECT_FALSE(fs::exists(m_dir / "armed" / "x.txt"));
 }
 
 }  // namespace
