@@ -97,15 +97,15 @@ bool PrintPdfFile(const QPrinter& printer, const SPrintSettings& settings, const
     return false;
   }
   const std::string_view bytes(page.constData(), static_cast<size_t>(page.size()));
-  bool temporaryRefused = false;
+  platform::SReplaceFailure failure;
   if (platform::ReplaceFileWith(name.toStdString(), [bytes](int fd) { return platform::WriteAll(fd, bytes); },
-                                static_cast<int64_t>(bytes.size()), &temporaryRefused))
+                                static_cast<int64_t>(bytes.size()), &failure))
     return true;
   const int error = errno;
   Refuse(pRefusal, [&] {
-    return L"PDF not printed: " +
-           platform::PathRefusal(temporaryRefused ? platform::EPathSide::kTemporary : platform::EPathSide::kDestination,
-                                 name.toStdWString(), error);
+    return L"PDF not printed: " + platform::PathRefusal(failure.bTemporaryRefused ? platform::EPathSide::kTemporary
+                                                                                  : platform::EPathSide::kDestination,
+                                                        name.toStdWString(), error);
   });
   return false;
 }

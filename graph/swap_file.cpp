@@ -27,10 +27,11 @@ constexpr size_t kReadBufferBytes = 1024 * 1024;
 // Its name goes at once: the descriptor alone reaches the file, and the
 // system frees it when that closes, so that no end of the program, a kill
 // included, leaves it behind.
-int MakeSwapFile() {
+int MakeSwapFile(std::string& folderOut) {
   std::error_code error;
   std::filesystem::path folder = std::filesystem::temp_directory_path(error);
   if (error) folder = "/tmp";
+  folderOut = folder.string();
   std::string path = (folder / "zeqXXXXXX.tmp").string();
   const int fd = mkostemps(path.data(), 4, O_CLOEXEC);  // no program started meanwhile inherits it
   if (fd >= 0) platform::FileCalls().Unlink(path.c_str());
@@ -45,7 +46,7 @@ float ToStoredFloat(double value) {
 }
 
 CDSFile::CDSFile() {
-  m_fd = MakeSwapFile();
+  m_fd = MakeSwapFile(m_strFolder);
   if (m_fd < 0) ReportError(errno);
   m_writeBuffer.reserve(kBufferBytes);
 }
@@ -257,6 +258,10 @@ const std::byte* CDSFile::Fetch(size_t n) {
 void CDSFile::ReportError(int error) {
   if (m_errorReported) return;
   m_errorReported = true;
-  platform::ShowMessageBox(platform::FromUtf8(std::strerror(error)), L"zeq swap file",
-                           platform::MB_OK | platform::MB_ICONERROR);
+  const std::wstring reason = platform::FromUtf8(std::strerror(error));
+  // The box alone names no folder, and headless nobody sees it: the log
+  // says where, and that the plot shows none of the data from here on.
+  platform::WriteMessageLogLine(L"zeq swap file in the temporary folder '" + platform::FromUtf8(m_strFolder) +
+                                L"': " + reason + L"; the plot lacks the recorded data from here on");
+  platform::ShowMessageBox(reason, L"zeq swap file", platform::MB_OK | platform::MB_ICONERROR);
 }

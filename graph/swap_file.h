@@ -70,6 +70,7 @@ class CDSFile {
 
   platform::CriticalSection m_lock;
   int m_fd = -1;
+  std::string m_strFolder;  // the temporary folder it was made in
   Mode m_mode = kWrite;
   uint32_t m_frameSize = 0;
   uint64_t m_bytesWritten = 0, m_bytesRead = 0, m_framesWritten = 0, m_framesRead = 0;

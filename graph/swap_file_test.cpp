@@ -15,6 +15,8 @@
 
 #include "graph/wave_data_set.h"
 #include "platform/messages/message_box.h"
+#include "platform/process/unprivileged_child_test_support.h"
+#include "platform/text/utf8.h"
 
 namespace {
 
@@ -156,6 +158,8 @@ TEST_F(SwapFileTest, AWriteErrorIsReportedOnceAndTheCountersStillAdvance) {
     ++reports;
     return 1;
   });
+  std::vector<std::wstring> logged;
+  platform::SetMessageBoxLogSink([&](const std::wstring& line) { logged.push_back(line); });
   std::signal(SIGXFSZ, SIG_IGN);
   rlimit old{};
   getrlimit(RLIMIT_FSIZE, &old);
@@ -174,7 +178,30 @@ TEST_F(SwapFileTest, AWriteErrorIsReportedOnceAndTheCountersStillAdvance) {
   }
   setrlimit(RLIMIT_FSIZE, &old);
   platform::SetMessageBoxPresenter(nullptr);
+  platform::SetMessageBoxLogSink(nullptr);
   EXPECT_EQ(reports, 1);
+  EXPECT_EQ(logged, std::vector<std::wstring>{L"zeq swap file in the temporary folder '" + m_folder.wstring() +
+                                              L"': File too large; the plot lacks the recorded data from here on"});
+}
+
+// A temporary folder the user may not write: no file, one box, and one
+// line that names the folder.
+TEST_F(SwapFileTest, ATemporaryFolderThatRefusesTheFileIsNamedInTheLog) {
+  fs::permissions(m_folder, fs::perms::owner_read | fs::perms::owner_exec | fs::perms::group_exec |
+                                fs::perms::others_exec);
+  std::optional<std::string> answer = RunUnprivileged(m_folder, [] {
+    std::wstring lines;
+    int boxes = 0;
+    platform::SetMessageBoxPresenter([&](const std::wstring&, const std::wstring&, uint32_t) { return ++boxes; });
+    platform::SetMessageBoxLogSink([&](const std::wstring& line) { lines += line + L"\n"; });
+    CDSFile file;
+    const bool opened = file.Open();
+    return std::to_string(opened) + " " + std::to_string(boxes) + " " + platform::ToUtf8(lines);
+  });
+  fs::permissions(m_folder, fs::perms::owner_all);
+  if (!answer) GTEST_SKIP() << "no user for whom permissions bind";
+  EXPECT_EQ(*answer, "0 1 zeq swap file in the temporary folder '" + m_folder.string() +
+                         "': Permission denied; the plot lacks the recorded data from here on\n");
 }
 
 }  // namespace

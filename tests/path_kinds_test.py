@@ -1,13 +1,18 @@
 #!/usr/bin/env python3
 """Every command that takes a path, given every kind of path a lab's folders
-hold (a folder, a FIFO no program writes, a device, a file of /proc, a
-missing file, a file in a missing folder, a loop of links): each answers at
+hold (a folder, a FIFO no program writes, a link to one, a device, a file
+of /proc, a missing file, a file in a missing folder, a dangling link, a loop
+of links, a name of 255 bytes, and as an ordinary user a file it may not
+read or write, in a folder it may not write or search): each answers at
 once, or waits where a read waits for a FIFO's writer and is ended by
 SIGTERM with a line naming the FIFO; a refusal gives its code and one line
 naming the path (and its kind, where the kind is why); nothing is left
-beside the path; the next statement runs.
+beside the path; a link stays a link; a file that could not be read is
+never written over; the next statement runs. Beside it, writes in place
+into a full disk keep the old file whole.
 Usage: path_kinds_test.py ZEQ"""
 import os
+import shutil
 import signal
 import stat
 import subprocess
@@ -17,7 +22,7 @@ import time
 
 sys.dont_write_bytecode = True
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "support"))
-from lock_wait_run import check, failures, wait_until  # noqa: E402
+from lock_wait_run import check, failures, read, wait_until  # noqa: E402
 
 # The statements of each command; #p is the path under test, #dir the
 # folder that holds the run's own files. Those that read come first: those
@@ -32,20 +37,25 @@ GROUPS = [
         "NEW FILE /B /R": "NEW FILE br '$#p' /B /R",
         "FILE COPY from": "SET c COPY '$#p' '$#dir/copy.txt'",
         "LOAD MACROCODE": "LOAD MACROCODE '$#p'",
+        # The first writer meets a dangling link that no write followed yet.
+        "FILE COPY onto": "SET c COPY '$#dir/src.txt' '$#p'",
         "LOAD SOUNDFILE /C": "LOAD SOUNDFILE '$#p' 8000 1 PCM16 wave /C",
         "NEW FILE /T /W": "NEW FILE tw '$#p' /T /W",
         "NEW FILE /T /A": "NEW FILE ta '$#p' /T /A",
         "NEW FILE /B": "NEW FILE b '$#p' /B",
         "NEW FILE /Y": "NEW FILE y '$#p' /Y 1 1 1",
-        "FILE COPY onto": "SET c COPY '$#dir/src.txt' '$#p'",
         "RENAME onto": "SET c RENAME '$#dir/src.txt' '$#p'",
         "XML SAVE": "SET xs SAVE '$#p'",
         "picture": "SET d Print '$#p' /G /S",
         "graph picture": "SET g Print '$#p' /B",
     },
-    {"DELETE": "SET c DELETE '$#p'"},
+    {"DELETE": "SET c DELETE '$#p'", "RENAME beside": "SET c RENAME '$#dir/src.txt' '$#p.new'"},
     {"RENAME from": "SET c RENAME '$#p' '$#dir/renamed.txt'"},
     {"MSG LOGFILE": "MSG LOGFILE '$#p'"},
+    # A section file written back by SYNC, and at the item's end.
+    {"NEW FILE /S": "NEW FILE s '$#p' /S", "SECTION SAVE": "SET s SAVE rowtab New", "SYNC": "SET s SYNC",
+     "DELETE item": "DELETE s"},
+    {"NEW FILE /S": "NEW FILE s '$#p' /S", "SECTION SAVE": "SET s SAVE rowtab New", "DELETE item": "DELETE s"},
 ]
 COMMANDS = {name: text for group in GROUPS for name, text in group.items()}
 
@@ -57,9 +67,23 @@ WAITS = {"NEW FILE /T", "NEW FILE /S", "LOAD MACROCODE"}
 KIND_WORDS = {
     "folder": "is a folder",
     "fifo": "is a FIFO",
+    "fifo link": "is a FIFO",
     "missing folder": "lies in a folder that does not exist",
     "loop": "is a loop of symbolic links",
+    "folder no search": "lies in a folder that may not be searched",
 }
+
+# The words that name the side, where the side is not the path's file.
+SIDE_WORDS = {
+    ("RENAME beside", "folder no write"): "the folder of the destination",
+}
+
+# The kinds that only an ordinary user meets: the super-user may read,
+# write and search everything.
+PERMISSION_KINDS = ["no read", "no write", "folder no write", "folder no search"]
+
+# What an existing file of the run holds before the commands.
+OLD_CONTENT = "[Main]\r\na = 1\r\n[Other]\r\nkeep = me\r\n"
 
 # Cells whose code is fixed: LOAD SOUNDFILE's default for an open failure,
 # FILE COPY's not found for its source, a bad path for a destination whose
@@ -73,7 +97,19 @@ CODES = {
     ("FILE COPY onto", "proc"): 46,
     ("NEW FILE /T /W", "missing folder"): 279,
     ("NEW FILE /T /W", "fifo"): 48,
+    # A section file that is there but cannot be read is refused, not
+    # taken as new.
+    ("NEW FILE /S", "no read"): 47,
+    ("NEW FILE /S", "folder no search"): 47,
+    # A name as long as a name may be is replaced as any other.
+    ("FILE COPY onto", "long name"): 0,
+    ("XML SAVE", "long name"): 0,
+    ("NEW FILE /T /W", "long name"): 0,
+    ("SYNC", "long name"): 0,
 }
+
+# Files that a command refused to read must keep what they held.
+UNREAD_KINDS = {"no read", "folder no search"}
 
 # The log file's refusal sets no code: its line goes to standard error,
 # after the statement's row or before it.
@@ -88,35 +124,125 @@ ANSWER_SECONDS = 5
 BEGINS = "the macro begins"
 
 
-def kinds(folder):
-    """The paths of each kind, made in the folder."""
+NOBODY = 65534
+LONG_NAME = "n" * 251 + ".txt"
+
+
+def own(path, runner):
+    """Gives the path to the user the commands run as."""
+    if runner.get("user") is not None:
+        os.chown(path, NOBODY, NOBODY, follow_symlinks=False)
+
+
+def kinds(folder, runner):
+    """The paths of each kind, made in the folder (which the user that the
+    commands run as owns); the permission kinds where runner says they
+    bind."""
     fifo = os.path.join(folder, "ff.wav")
     os.mkfifo(fifo)
     sub = os.path.join(folder, "sub")
     os.mkdir(sub)
     os.symlink("loop2", os.path.join(folder, "loop1"))
     os.symlink("loop1", os.path.join(folder, "loop2"))
+    os.symlink("ff.wav", os.path.join(folder, "fl.wav"))
+    os.symlink("nosuch.txt", os.path.join(folder, "dang.txt"))
     found = {
         "folder": sub,
         "fifo": fifo,
+        "fifo link": os.path.join(folder, "fl.wav"),
         "missing": os.path.join(folder, "nosuch.txt"),
         "missing folder": os.path.join(folder, "nofolder", "x.txt"),
+        "dangling link": os.path.join(folder, "dang.txt"),
         "loop": os.path.join(folder, "loop1"),
+        "long name": os.path.join(folder, LONG_NAME),
     }
-    # The super-user makes a null device of its own, which a DELETE may
-    # take, and opens /proc/version to write; anyone else gets the system's
-    # null device, which no DELETE or rename is given.
+    with open(found["long name"], "w", newline="") as f:
+        f.write(OLD_CONTENT)
+    # A null device of our own, which a DELETE may take; only the
+    # super-user can make one. The super-user also opens /proc/version to
+    # write. No system device is ever given to a command that may remove,
+    # rename or write it.
     if os.geteuid() == 0:
         found["device"] = os.path.join(folder, "null")
         os.mknod(found["device"], 0o666 | stat.S_IFCHR, os.makedev(1, 3))
         found["proc"] = "/proc/version"
-    else:
-        found["device"] = "/dev/null"
+    if runner.get("bind"):
+        for kind, name, mode in [("no read", "nr.txt", 0o200), ("no write", "nw.txt", 0o400),
+                                 ("folder no write", "ro/f.txt", 0o666), ("folder no search", "ns/f.txt", 0o666)]:
+            path = os.path.join(folder, name)
+            os.makedirs(os.path.dirname(path), exist_ok=True)
+            with open(path, "w", newline="") as f:
+                f.write(OLD_CONTENT)
+            os.chmod(path, mode)
+            found[kind] = path
+    for entry in os.listdir(folder):
+        own(os.path.join(folder, entry), runner)
+    for name in ["ro/f.txt", "ns/f.txt"]:
+        if os.path.exists(os.path.join(folder, name)):
+            own(os.path.join(folder, name), runner)
     return found
+
+
+def lock_folders(folder):
+    """Takes writing from the folder of a file and searching from another,
+    once their files are made."""
+    if os.path.isdir(os.path.join(folder, "ro")):
+        os.chmod(os.path.join(folder, "ro"), 0o555)
+        os.chmod(os.path.join(folder, "ns"), 0o666)
+
+
+def unlock_folders(folder):
+    for name in ["ro", "ns"]:
+        if os.path.isdir(os.path.join(folder, name)):
+            os.chmod(os.path.join(folder, name), 0o755)
+
+
+def ordinary_user(zeq):
+    """How the commands run where permissions must bind: the super-user's
+    child drops to an unprivileged user id, anyone else runs as itself when
+    the system refuses it what a file's mode refuses. The Popen arguments
+    and True, or the reason they cannot bind here."""
+    if os.geteuid() != 0:
+        with tempfile.TemporaryDirectory() as folder:
+            probe = os.path.join(folder, "probe")
+            open(probe, "w").close()
+            os.chmod(probe, 0)
+            try:
+                open(probe).close()
+                return None, "permissions do not bind for this user: a file of mode 000 opens"
+            except PermissionError:
+                return {"bind": True}, None
+    drop = {"user": NOBODY, "group": NOBODY, "extra_groups": [], "bind": True}
+    with tempfile.TemporaryDirectory() as folder:
+        os.chown(folder, NOBODY, NOBODY)
+        try:
+            reached = subprocess.run(["/bin/sh", "-c", 'test -x "$1" && test -w "$2"', "sh", zeq, folder],
+                                     **popen_arguments(drop, folder)).returncode == 0
+        except OSError as error:
+            return None, "user id %d is not mapped here: %s" % (NOBODY, error)
+    if not reached:
+        return None, "user id %d cannot reach %s or a temporary folder" % (NOBODY, zeq)
+    return drop, None
+
+
+def popen_arguments(runner, folder):
+    """The arguments that run a program as the runner says, with a home and
+    a temporary folder of its own in the case's folder."""
+    arguments = {k: v for k, v in runner.items() if k in ("user", "group", "extra_groups")}
+    if runner.get("user") is not None:
+        home = os.path.join(folder, ".home")
+        os.makedirs(home, exist_ok=True)
+        os.chown(home, NOBODY, NOBODY)
+        env = dict(os.environ, HOME=home, TMPDIR=home)
+        env.pop("XDG_RUNTIME_DIR", None)
+        arguments["env"] = env
+    return arguments
 
 
 def macro_text(commands):
     lines = ["[MACRO run #p #dir]", "NEW FILE c", "NEW FILE xs /X", "NEW DISPLAY d 'Paths' 1", "NEW GRAPH g 1 d 0",
+             "NEW TABLE rowtab 1", "SET rowtab DEFINE 0 STRING a", "NEW FILE rows '$#dir/rows.txt' /T",
+             "SET rows LOAD rowtab",
              "WRITELOG '%s'" % BEGINS]
     for name in commands:
         lines += [COMMANDS[name], "WRITELOG '%s|RC $RC|$EMSG'" % name]
@@ -128,7 +254,7 @@ def entries(folder):
     return sorted(os.listdir(folder))
 
 
-def answers(zeq, folder, kind, path, names):
+def answers(zeq, folder, kind, path, names, runner):
     """Runs the commands that answer at once on the path, one run while
     they do; a command that does not answer is a failure, and the run goes
     on with the commands behind it. The log lines of each command."""
@@ -139,7 +265,8 @@ def answers(zeq, folder, kind, path, names):
             f.write(macro_text(names))
         log_path = os.path.join(folder, "run.log")
         with open(log_path, "wb") as log:
-            run = subprocess.Popen([zeq, macro, "run", path, folder], stdout=log, stderr=subprocess.STDOUT)
+            run = subprocess.Popen([zeq, macro, "run", path, folder], stdout=log, stderr=subprocess.STDOUT,
+                                   **popen_arguments(runner, folder))
         logged = lambda: open(log_path, encoding="utf-8", errors="replace").read()
         wait_until(lambda: BEGINS in logged().splitlines() or run.poll() is not None, 60)
         seen, last = 0, time.monotonic()
@@ -177,9 +304,23 @@ def answers(zeq, folder, kind, path, names):
     return got
 
 
+# Commands whose refusal names another path than the one under test.
+NAMED = {"RENAME beside": "%s.new"}
+
+
+# Statements on the item a statement before them made: where it was not
+# made, they answer that there is no such item, and the line that named the
+# path was the maker's.
+ON_ITEM = {"SECTION SAVE", "SYNC", "DELETE item"}
+NO_SUCH_ITEM = 379
+
+
 def check_answer(kind, path, name, row, text):
+    path = NAMED.get(name, "%s") % path
     _, rc, emsg = row.split("|", 2)
     code = int(rc.split()[1])
+    if name in ON_ITEM and code == NO_SUCH_ITEM:
+        return
     what = "%s of %s (%s)" % (name, kind, row)
     expected = CODES.get((name, kind))
     if expected is not None:
@@ -192,6 +333,9 @@ def check_answer(kind, path, name, row, text):
     check(named, "%s: no line names the path" % what)
     if kind in KIND_WORDS and named:
         check(any(KIND_WORDS[kind] in line for line in named), "%s: no line says it %s" % (what, KIND_WORDS[kind]))
+    side = SIDE_WORDS.get((name, kind))
+    if side and named:
+        check(any(side in line for line in named), "%s: no line names %s" % (what, side))
 
 
 def waits(zeq, folder, fifo, name):
@@ -217,29 +361,126 @@ def waits(zeq, folder, fifo, name):
     check(fifo in logged() or "'ff.wav'" in logged(), "%s of a FIFO: the end names no FIFO: %r" % (name, logged()))
 
 
+def full_disk_in_place(zeq, runner):
+    """Writable files in a folder the user may not write, on a full disk:
+    each refused write answers with a line naming the path, and each file
+    holds its old content or the whole new one, never a mix."""
+    if os.geteuid() != 0 or runner.get("user") is None:
+        print("skipped: writes in place on a full disk: only the super-user mounts the small disk they need here")
+        return
+    with tempfile.TemporaryDirectory() as folder:
+        os.chown(folder, NOBODY, NOBODY)
+        disk = os.path.join(folder, "disk")
+        os.mkdir(disk)
+        if subprocess.run(["mount", "-t", "tmpfs", "-o", "size=64k,mode=0755", "tmpfs", disk],
+                          stderr=subprocess.DEVNULL).returncode != 0:
+            print("skipped: writes in place on a full disk: no tmpfs can be mounted here")
+            return
+        try:
+            rows = "".join("row %04d of the new content, longer than a page of the disk\n" % i for i in range(200))
+            sources = {"big.txt": rows, "rows.txt": rows,
+                       "big.xml": "<?xml version=\"1.0\"?>\n<top>%s</top>\n" % "".join(
+                           "<row n=\"%d\">%s</row>" % (i, "x" * 40) for i in range(200))}
+            for name, text in sources.items():
+                with open(os.path.join(folder, name), "w") as f:
+                    f.write(text)
+            olds = {}
+            for name in ["f.txt", "x.xml", "s.ini", "p.png"]:
+                olds[name] = ("old %s, kept whole\n" % name).encode()
+                with open(os.path.join(disk, name), "wb") as f:
+                    f.write(olds[name])
+                os.chmod(os.path.join(disk, name), 0o666)
+            # The disk full to its last block.
+            filler = os.open(os.path.join(disk, "filler"), os.O_WRONLY | os.O_CREAT)
+            try:
+                while os.write(filler, b"\0" * 4096) > 0:
+                    pass
+            except OSError:
+                pass
+            os.close(filler)
+            before = entries(disk)
+            statements = [
+                ("FILE COPY onto", "SET c COPY '$#dir/big.txt' '$#dir/disk/f.txt'"),
+                ("XML SAVE", "NEW FILE bx '$#dir/big.xml' /X\nSET bx SAVE '$#dir/disk/x.xml'"),
+                ("SYNC", "NEW FILE s '$#dir/disk/s.ini' /S\nSET s SAVE rowtab New\nSET s SYNC"),
+                ("picture", "SET d Print '$#dir/disk/p.png' /B /S"),
+            ]
+            macro = os.path.join(folder, "full.mac")
+            with open(macro, "w") as f:
+                f.write("[MACRO run #dir]\nNEW FILE c\nNEW DISPLAY d 'Paths' 1\nNEW TABLE rowtab 1\n"
+                        "SET rowtab DEFINE 0 STRING a\nNEW FILE rows '$#dir/rows.txt' /T\nSET rows LOAD rowtab\n")
+                for name, text in statements:
+                    f.write("%s\nWRITELOG '%s|RC $RC|$EMSG'\n" % (text, name))
+                f.write("WRITELOG 'next statement ran'\n")
+            try:
+                done = subprocess.run([zeq, macro, "run", folder], capture_output=True, timeout=60,
+                                      **popen_arguments(runner, folder))
+                text = (done.stdout + done.stderr).decode("utf-8", "replace")
+            except subprocess.TimeoutExpired:
+                text = ""
+                check(False, "full disk: no end within 60 s")
+            check("next statement ran" in text, "full disk: the statement behind the writes did not run: %r" % text)
+            for (name, _), target in zip(statements, ["f.txt", "x.xml", "s.ini", "p.png"]):
+                row = [line for line in text.splitlines() if line.startswith(name + "|")]
+                now = read(os.path.join(disk, target))
+                check(row and not row[0].startswith(name + "|RC 0|"),
+                      "full disk: %s answered %s" % (name, row[0] if row else "nothing"))
+                check(row and target in row[0] + text,
+                      "full disk: %s: no line names '%s' (%s)" % (name, target, row[0] if row else ""))
+                check(now == olds[target], "full disk: %s left %d bytes in %s, not its old %d: %r" %
+                      (name, len(now), target, len(olds[target]), now[:40]))
+            left = [e for e in entries(disk) if e not in before]
+            check(not left, "full disk: left beside: %s" % left)
+        finally:
+            subprocess.run(["umount", "-l", disk])
+
+
 def main():
     zeq = os.path.realpath(sys.argv[1])
     os.environ["QT_QPA_PLATFORM"] = "offscreen"
-    for kind in ["folder", "fifo", "device", "proc", "missing", "missing folder", "loop"]:
-        for group in GROUPS:
+    runner, why = ordinary_user(zeq)
+    if why:
+        print("skipped: the kinds %s: %s" % (", ".join(PERMISSION_KINDS), why))
+        runner = {}
+    as_root = {}
+    for kind in ["folder", "fifo", "fifo link", "device", "proc", "missing", "missing folder", "dangling link", "loop",
+                 "long name"] + PERMISSION_KINDS:
+        # The permission kinds run as the ordinary user; the others as this
+        # process, which may make devices.
+        kind_runner = runner if kind in PERMISSION_KINDS else as_root
+        for index, group in enumerate(GROUPS):
             with tempfile.TemporaryDirectory() as folder:
-                paths = kinds(folder)
+                paths = kinds(folder, dict(kind_runner, bind=kind in PERMISSION_KINDS and bool(runner)))
                 if kind not in paths:
                     continue
                 path = paths[kind]
                 if not path.startswith(folder) and group is not GROUPS[0] and kind != "proc":
                     continue
-                with open(os.path.join(folder, "src.txt"), "w") as f:
-                    f.write("a row\n")
+                for name, text in [("src.txt", "a row\n"), ("rows.txt", "y = 3\n")]:
+                    with open(os.path.join(folder, name), "w") as f:
+                        f.write(text)
+                    own(os.path.join(folder, name), kind_runner)
+                popen_arguments(kind_runner, folder)
+                own(folder, kind_runner)
+                lock_folders(folder)
                 before = entries(folder)
-                names = [n for n in group if not (kind == "fifo" and n in WAITS)]
-                for name, (row, text) in answers(zeq, folder, kind, path, names).items():
+                names = [n for n in group if not (kind in ("fifo", "fifo link") and n in WAITS)]
+                for name, (row, text) in answers(zeq, folder, kind, path, names, kind_runner).items():
                     check_answer(kind, path, name, row, text)
+                unlock_folders(folder)
                 left = [e for e in entries(folder) if e not in before and e.startswith(".")]
                 check(not left, "%s: left beside: %s" % (kind, left))
+                if kind == "dangling link":
+                    check(os.path.islink(path), "%s, group %d: the link was replaced" % (kind, index))
+                if kind in UNREAD_KINDS and index >= len(GROUPS) - 2:
+                    os.chmod(path, 0o600)
+                    now = read(path).decode("utf-8", "replace")
+                    check(now == OLD_CONTENT, "%s, group %d: a file that could not be read now holds %r" %
+                          (kind, index, now))
+    full_disk_in_place(zeq, runner)
     with tempfile.TemporaryDirectory() as folder:
         for name in sorted(WAITS):
-            waits(zeq, folder, kinds(folder)["fifo"], name)
+            waits(zeq, folder, kinds(folder, {})["fifo"], name)
             for entry in entries(folder):
                 path = os.path.join(folder, entry)
                 os.rmdir(path) if os.path.isdir(path) and not os.path.islink(path) else os.unlink(path)

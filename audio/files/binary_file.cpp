@@ -14,6 +14,7 @@
 
 #include "items/file/shell_file.h"
 #include "platform/files/file_calls.h"
+#include "platform/files/path_kind.h"
 #include "platform/files/replace_file.h"
 #include "platform/text/utf8.h"
 
@@ -48,6 +49,12 @@ bool CBinaryFile::Open(std::wstring_view path, OpenMode mode, unsigned* systemEr
   if (path.empty() || path.size() >= PATH_MAX) return false;
   std::string native = NativePath(path);
   int flags = mode == kReadOnly ? O_RDONLY : mode == kReadWrite ? O_RDWR : O_RDWR | O_CREAT | O_EXCL;
+  // A dangling link names the file to make, as a shell's `>` makes it:
+  // O_EXCL alone would find the link and refuse.
+  std::string target;
+  struct stat status {};
+  bool exists = false;
+  if (mode == kCreateNew && platform::ResolveLinks(native, target, status, exists) && !exists) native = target;
   if (!OpenNative(native, flags, systemError)) return false;
   // Freed also where memory refuses the copy.
   const std::unique_ptr<char, decltype(&std::free)> full(::realpath(native.c_str(), nullptr), &std::free);

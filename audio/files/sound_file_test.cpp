@@ -276,6 +276,12 @@ TEST_F(SoundFileTest, NewWaveFilesHaveTheFixedHeaderAndTrueSizesAfterWriting) {
   EXPECT_EQ(file.Create(m_folder.WidePath("bad.wav"), kPcm16 | CSoundFile::kRiffWave, 0, 8000.0, nullptr),
             CSoundFile::kHeaderFailed);
   EXPECT_FALSE(std::filesystem::exists(m_folder.Path("bad.wav")));
+  // A dangling link names the file to make; the link stays.
+  std::filesystem::create_symlink("made.wav", m_folder.Path("dang.wav"));
+  ASSERT_EQ(file.Create(m_folder.WidePath("dang.wav"), kPcm16 | CSoundFile::kRiffWave, 1, 8000.0, nullptr), 0);
+  ASSERT_EQ(file.Close(), 0);
+  EXPECT_EQ(ReadBytes(m_folder.Path("made.wav")).size(), 44u);
+  EXPECT_TRUE(std::filesystem::is_symlink(m_folder.Path("dang.wav")));
 }
 
 TEST_F(SoundFileTest, NewSfFilesHaveTheirDataBehindTheDirectory) {

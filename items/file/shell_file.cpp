@@ -155,6 +155,9 @@ CShellFile* CShellFile::CShellFileNewBinary(CShell* shell, uint32_t flags, const
   auto* item = new CShellFile(shell);
   Guard guard(item->m_guard);
   std::string native = NativePath(path);
+  struct stat status;
+  // A file made here that takes no header goes again: no empty file is left.
+  const bool existed = !native.empty() && stat(native.c_str(), &status) == 0;
   // A FIFO opens without waiting, to be refused as every file that holds
   // no records is.
   int fd = native.empty() ? -1
@@ -162,7 +165,7 @@ CShellFile* CShellFile::CShellFileNewBinary(CShell* shell, uint32_t flags, const
                                 native.c_str(),
                                 O_RDWR | O_CREAT | O_NONBLOCK | O_CLOEXEC | ((flags & kCreateNew) ? O_TRUNC : 0), 0666);
   const int openError = errno;
-  struct stat status;
+  errno = 0;  // from here on set only by a failure to write the header
   if (fd >= 0 && (fstat(fd, &status) != 0 || !S_ISREG(status.st_mode))) {
     item->RefusePath(platform::EPathSide::kFile, path, 0);
     close(fd);
@@ -174,8 +177,12 @@ CShellFile* CShellFile::CShellFileNewBinary(CShell* shell, uint32_t flags, const
     item->ReadFileInfo(path);
   } else {
     if (fd >= 0) {
+      // errno: why the header could not be written (a full disk); 0 for a
+      // file of other records or arguments that make no header.
+      if (const int error = errno; error != 0) item->RefusePath(platform::EPathSide::kFile, path, error);
       item->LogPieceOfRecord(fd, path);
       close(fd);
+      if (!existed) unlink(native.c_str());
     } else if (!native.empty() && item->m_strPathRefusal.empty()) {
       item->RefusePath(platform::EPathSide::kFile, path, openError);
     }

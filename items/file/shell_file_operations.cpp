@@ -15,6 +15,7 @@
 #include "items/file/shell_file.h"
 #include "platform/files/file_calls.h"
 #include "platform/files/file_io.h"
+#include "platform/files/path_kind.h"
 #include "platform/files/replace_file.h"
 #include "platform/text/utf8.h"
 #include "shell/core/return_codes.h"
@@ -47,6 +48,12 @@ bool CopyContent(int source, int64_t length, int target) {
 int StatError(std::wstring_view path) {
   struct stat status;
   return stat(NativePath(path).c_str(), &status) == 0 ? 0 : errno;
+}
+
+// Whether this process may make and remove names in the folder that
+// holds the native path.
+bool MayChangeFolderOf(const std::string& path) {
+  return faccessat(AT_FDCWD, platform::FolderOf(path).c_str(), W_OK | X_OK, AT_EACCESS) == 0;
 }
 
 }  // namespace
@@ -100,6 +107,18 @@ bool CShellFile::RenameFile(std::wstring_view oldPath, std::wstring_view newPath
     case ENOENT: case ENOTDIR: case ELOOP: case ENAMETOOLONG: case EEXIST: case ENOTEMPTY: case EISDIR:
       RefusePath(platform::EPathSide::kDestination, newPath, errno);
       break;
+    case EACCES: case EPERM: {  // one of the two folders takes no change
+      const int error = errno;
+      const bool destination = !MayChangeFolderOf(to);
+      // The kind says why only where a folder on the way may not be searched.
+      const platform::EPathKind kind = platform::KindOfPath(destination ? to : from);
+      m_strPathRefusal = platform::PathRefusal(
+          destination ? platform::EPathSide::kDestinationFolder : platform::EPathSide::kSourceFolder,
+          destination ? newPath : oldPath,
+          kind == platform::EPathKind::kNoPermission ? kind : platform::EPathKind::kRegular, error);
+      errno = error;
+      break;
+    }
     default:
       RefusePath(platform::EPathSide::kSource, oldPath, errno);
   }

@@ -11,6 +11,7 @@
 #include "items/file/section_text.h"
 #include "items/file/shell_file.h"
 #include "items/table/table_row_feeder.h"
+#include "platform/files/path_kind.h"
 #include "platform/files/replace_file.h"
 #include "shell/core/key_compare.h"
 #include "shell/core/return_codes.h"
@@ -47,8 +48,16 @@ bool CShellFile::ReadSections(int& rc) {
   std::string path = NativePath(MakePath());
   int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);  // a FIFO waits in its read
   if (fd < 0) {
-    rc = FileErrorToRC(errno);
-    return true;  // a new file
+    const int error = errno;
+    // Only a file that is not there is a new one: a file that is there but
+    // cannot be read would be written over by the item's sections.
+    if (error == ENOENT && platform::KindOfPath(path) == platform::EPathKind::kMissing) {
+      rc = FileErrorToRC(error);
+      return true;
+    }
+    rc = OpenErrorToRC(error, path);
+    RefusePath(platform::EPathSide::kFile, MakePath(), error);
+    return false;
   }
   std::wstring text;
   rc = ReadDecodedText(fd, path, text, GetShell(), &m_eSectionEncoding);

@@ -1,11 +1,13 @@
 #include "items/file/shell_file.h"
 
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <filesystem>
 #include <functional>
 #include <fstream>
@@ -13,6 +15,7 @@
 #include <memory>
 #include <sstream>
 #include <string>
+#include <utility>
 
 #include "items/file/fake_table_test_support.h"
 #include "items/xml/xml_file.h"
@@ -353,6 +356,69 @@ TEST_F(ShellFileTest, SectionFilesThatCannotBeReadMakeNoItem) {
   EXPECT_EQ(Read("new.ini"), "[s]\r\nk=v\r\n");
 }
 
+// A file that is there but cannot be read is no new file: no item, the
+// cause's code and a line naming the path; the file stays as it was.
+TEST_F(ShellFileTest, SectionFilesThatCannotBeOpenedAreNeverTakenAsNew) {
+  fs::create_directory(m_dir / "sub");
+  fs::create_symlink("loop2", m_dir / "loop1");
+  fs::create_symlink("loop1", m_dir / "loop2");
+  const struct {
+    const char* name;
+    int rc;
+    const char* words;
+  } cases[] = {
+      {"loop1", 279, "is a loop of symbolic links: "},
+      {"nofolder/x.ini", 279, "lies in a folder that does not exist: "},
+      {"sub", 47, "is a folder: "},
+  };
+  for (const auto& c : cases) {
+    int rc = -1;
+    ItemPtr file = Make(CShellFile::kSection, c.name, rc);
+    EXPECT_EQ(rc, c.rc) << c.name;
+    EXPECT_EQ(file->GetTypeAccess(), 0u) << c.name;
+    EXPECT_NE(file->GetPathRefusal().find(L"'" + Path(c.name) + L"' " + platform::FromUtf8(c.words)),
+              std::wstring::npos)
+        << c.name << ": " << platform::ToUtf8(file->GetPathRefusal());
+  }
+
+  // A file of the user's own that the user may read no more.
+  const std::string kept = "[Main]\r\na = 1\r\n[Other]\r\nkeep = me\r\n";
+  Write("w.ini", kept);
+  fs::permissions(m_dir / "w.ini", fs::perms::owner_write);
+  if (::geteuid() == 0 && ::chown((m_dir / "w.ini").c_str(), 65534, 65534) != 0) GTEST_SKIP() << "no chown";
+  // In a folder nobody may write: the old content would be written in place.
+  fs::permissions(m_dir,
+                  fs::perms::owner_read | fs::perms::owner_exec | fs::perms::group_exec | fs::perms::others_exec);
+  std::optional<std::string> answer = RunUnprivileged(m_dir, [this] {
+    int rc = -1;
+    ItemPtr file = Make(CShellFile::kSection, "w.ini", rc);
+    CFakeTable rows({L"y = 3"});
+    file->SaveFromTable(rows, L"New", L"", rc);
+    return std::to_string(file->GetTypeAccess()) + " " + platform::ToUtf8(file->GetPathRefusal());
+  });
+  if (!answer) GTEST_SKIP() << "no user for whom permissions bind";
+  EXPECT_EQ(*answer, "0 '" + (m_dir / "w.ini").string() + "': Permission denied");
+  fs::permissions(m_dir / "w.ini", fs::perms::owner_read | fs::perms::owner_write);
+  EXPECT_EQ(Read("w.ini"), kept);
+}
+
+// A SYNC the system refuses keeps the line naming the path and the reason.
+TEST_F(ShellFileTest, RefusedSyncNamesThePathAndTheReason) {
+  Write("s.ini", "[a]\r\nx=1\r\n");
+  int rc = -1;
+  ItemPtr file = Make(CShellFile::kSection, "s.ini", rc);
+  CFakeTable rows({L"y=2"});
+  ASSERT_TRUE(file->SaveFromTable(rows, L"b", L"", rc));
+  fs::remove(m_dir / "s.ini");
+  fs::create_directory(m_dir / "s.ini");
+  EXPECT_FALSE(file->Sync());
+  EXPECT_EQ(platform::ToUtf8(file->GetPathRefusal()),
+            "'" + (m_dir / "s.ini").string() + "' is a folder: Is a directory");
+  fs::remove(m_dir / "s.ini");
+  EXPECT_TRUE(file->Sync());
+  EXPECT_EQ(file->GetPathRefusal(), L"");
+}
+
 // A switch to UTF-8 that a killed program left settled: the copy of the
 // old content beside the file, the file's first bytes already the pending
 // mark. A program that may not write the file reads the switched text;
@@ -380,6 +446,34 @@ TEST_F(ShellFileTest, TextItemsOfAProgramThatCannotFinishASwitchReadItsText) {
   EXPECT_EQ(*answer, "rc 0: caf\xC3\xA9");
   fs::permissions(m_dir / ".t.txt.utf8-old", fs::perms::owner_read | fs::perms::owner_write);
   EXPECT_EQ(readLines(), "rc 47:");
+}
+
+// A rename that a folder refuses names that folder's side: the folder the
+// name is to go into, or the one it is to leave.
+TEST_F(ShellFileTest, RenamesRefusedByAFolderNameItsSide) {
+  fs::create_directory(m_dir / "ro");
+  Write("src.txt", "a");
+  Write("ro/held.txt", "b");
+  fs::permissions(m_dir, fs::perms::all);
+  fs::permissions(m_dir / "ro", fs::perms::owner_read | fs::perms::owner_exec | fs::perms::group_read |
+                                    fs::perms::group_exec | fs::perms::others_read | fs::perms::others_exec);
+  std::optional<std::string> answer = RunUnprivileged((m_dir / "ro").string(), [this] {
+    std::string lines;
+    for (const auto& [from, to] : {std::pair{"src.txt", "ro/dst.txt"}, std::pair{"ro/held.txt", "out.txt"}}) {
+      int rc = -1;
+      ItemPtr item = Make(CShellFile::kFile, "", rc);
+      item->RenameFile(Path(from), Path(to), rc);
+      lines += std::to_string(rc) + " " + platform::ToUtf8(item->GetPathRefusal()) + "\n";
+    }
+    return lines;
+  });
+  fs::permissions(m_dir, fs::perms::owner_all);
+  if (!answer) GTEST_SKIP() << "no user for whom permissions bind";
+  EXPECT_EQ(*answer, "47 the folder of the destination '" + (m_dir / "ro/dst.txt").string() +
+                         "': Permission denied\n47 the folder of the source '" + (m_dir / "ro/held.txt").string() +
+                         "': Permission denied\n");
+  EXPECT_TRUE(fs::exists(m_dir / "src.txt"));
+  EXPECT_TRUE(fs::exists(m_dir / "ro/held.txt"));
 }
 
 TEST_F(ShellFileTest, ListsFilesOrFolders) {
@@ -594,6 +688,29 @@ TEST_F(ShellFileTest, RandomAccessItemNeedsAWholeBlock) {
   EXPECT_EQ(rc, 279);
   EXPECT_EQ(shortFile->GetTypeAccess(), 0u);
   EXPECT_EQ(shortFile->GetBinaryVectorFile(), nullptr);
+}
+
+// A header the disk takes no more of: the reason, and no empty file left
+// where there was none (an empty file that was there stays).
+TEST_F(ShellFileTest, RandomAccessFileThatTakesNoHeaderIsNotLeft) {
+  Write("empty.gdx", "");
+  std::signal(SIGXFSZ, SIG_IGN);
+  rlimit old{};
+  getrlimit(RLIMIT_FSIZE, &old);
+  rlimit none = old;
+  none.rlim_cur = 0;
+  setrlimit(RLIMIT_FSIZE, &none);
+  int rc = -1, rcEmpty = -1;
+  ItemPtr fresh(CShellFile::CShellFileNewBinary(&m_shell, CShellFile::kGdx, Path("new.gdx"), 1, 1, 1, rc));
+  ItemPtr empty(CShellFile::CShellFileNewBinary(&m_shell, CShellFile::kGdx, Path("empty.gdx"), 1, 1, 1, rcEmpty));
+  setrlimit(RLIMIT_FSIZE, &old);
+  std::signal(SIGXFSZ, SIG_DFL);
+  EXPECT_EQ(rc, 279);
+  EXPECT_EQ(fresh->GetTypeAccess(), 0u);
+  EXPECT_EQ(platform::ToUtf8(fresh->GetPathRefusal()), "'" + (m_dir / "new.gdx").string() + "': File too large");
+  EXPECT_FALSE(fs::exists(m_dir / "new.gdx"));
+  EXPECT_EQ(rcEmpty, 279);
+  EXPECT_TRUE(fs::exists(m_dir / "empty.gdx"));
 }
 
 }  // namespace

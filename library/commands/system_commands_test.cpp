@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -102,19 +103,32 @@ TEST_F(SystemCommandsTest, UniqueRandomNamesAreHexadecimalOfTheGivenDigits) {
 }
 
 TEST_F(SystemCommandsTest, UniqueRejectsBadArguments) {
+  ASSERT_EQ(::mkfifo((platform::ToUtf8(Dir()) + "/ff").c_str(), 0600), 0);
   struct Case {
     std::initializer_list<std::wstring> words;
     int32_t nCode;
+    std::wstring emsg;  // behind the code's text; empty: the text alone
   };
   const Case cases[] = {
-      {{Dir() + L"/none"}, 64},
-      {{L"*", L"*", L"r"}, 66},
-      {{L"*", L"*", L"1", L"0"}, 67},
-      {{L"*", L"*", L"1", L"9"}, 67},
-      {{L"*", L"*", L"0", L"2", L"99"}, 68},
-      {{L"*", L"*", L"0", L"2", L"-1"}, 68},
+      {{Dir() + L"/none"}, 64, L"'" + Dir() + L"/none' does not exist: No such file or directory"},
+      {{Dir() + L"/none/deeper"}, 64,
+       L"'" + Dir() + L"/none/deeper' lies in a folder that does not exist: No such file or directory"},
+      {{Dir() + L"/ff"}, 64, L"'" + Dir() + L"/ff' is a FIFO: Not a directory"},
+      {{L"*", L"*", L"r"}, 66, L""},
+      {{L"*", L"*", L"1", L"0"}, 67, L""},
+      {{L"*", L"*", L"1", L"9"}, 67, L""},
+      {{L"*", L"*", L"0", L"2", L"99"}, 68, L""},
+      {{L"*", L"*", L"0", L"2", L"-1"}, 68, L""},
   };
-  for (const Case& c : cases) EXPECT_EQ(Run(L"UNIQUE", c.words).m_nCode, c.nCode);
+  for (const Case& c : cases) {
+    m_shell.SetReturnCode(0);
+    const int32_t code = Run(L"UNIQUE", c.words).m_nCode;
+    EXPECT_EQ(code, c.nCode);
+    m_shell.SetReturnCode(code);
+    const std::wstring emsg = m_shell.GetVariable(L"EMSG");
+    if (c.emsg.empty()) EXPECT_EQ(emsg.find(L"'"), std::wstring::npos) << emsg;
+    else EXPECT_TRUE(emsg.ends_with(L": " + c.emsg)) << platform::ToUtf8(emsg);
+  }
 }
 
 TEST_F(SystemCommandsTest, SysInfoNamesProcessComputerUserAndSystem) {

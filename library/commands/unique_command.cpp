@@ -37,11 +37,17 @@ bool IsWordGiven(const std::span<CommandWord> argv, size_t index) {
   return index < argv.size() && argv[index].m_strText != L"*";
 }
 
-int32_t ReadRequest(std::span<CommandWord> argv, SUniqueRequest& request) {
+int32_t ReadRequest(CShell& shell, std::span<CommandWord> argv, SUniqueRequest& request) {
   if (!argv.empty() && !argv[0].m_strText.empty() && argv[0].m_strText != L"*") {
     request.m_strDirectory = ToSystemPath(argv[0].m_strText);
     struct stat info {};
-    if (stat(request.m_strDirectory.c_str(), &info) != 0 || !S_ISDIR(info.st_mode)) return rc::kFirstArgumentInvalid;
+    // The code says only which argument is wrong: the line names the folder and why.
+    const bool found = stat(request.m_strDirectory.c_str(), &info) == 0;
+    if (!found || !S_ISDIR(info.st_mode)) {
+      const int error = found ? ENOTDIR : errno;
+      return shell.SetReturnReason(rc::kFirstArgumentInvalid,
+                                   platform::PathRefusal(platform::EPathSide::kFile, argv[0].m_strText, error));
+    }
     if (request.m_strDirectory.back() != '/') request.m_strDirectory += '/';
   }
   if (argv.size() > 1) request.m_strExtension = argv[1].m_strText;
@@ -100,7 +106,7 @@ int32_t UniqueCommand(CShell& shell, int32_t, std::span<CommandWord> argv, std::
                       std::wstring& result) {
   result.clear();
   SUniqueRequest request;
-  if (int32_t code = ReadRequest(argv, request)) return code;
+  if (int32_t code = ReadRequest(shell, argv, request)) return code;
 
   const bool bAnyExtension = request.m_strExtension == L"*";
   const std::set<std::string> stems = bAnyExtension ? TakenStems(request.m_strDirectory) : std::set<std::string>{};

@@ -14,6 +14,7 @@
 #include "library/eval/ex_eval.h"
 #include "platform/files/file_calls.h"
 #include "platform/files/file_io.h"
+#include "platform/files/path_kind.h"
 #include "platform/text/utf8.h"
 #include "shell/values/number_text.h"
 
@@ -215,8 +216,10 @@ bool CGaussMixtureDensity::Init(CExEval& eval, const CNumMatrix& means, const CN
   if (!MixtureLogConstants(m_model, m_constants.data())) {
     CNumMatrix laidOut(count * d, 1);
     std::copy(m_model.m_variances.begin(), m_model.m_variances.end(), Elements(laidOut));
-    const std::wstring path = WriteMatrixDump(laidOut, eval.TempFolder());
-    eval.WriteLog(path.empty() ? L"Density: a variance is not positive" : L"Density: a variance is not positive, see " + path);
+    std::wstring why;
+    const std::wstring path = WriteMatrixDump(laidOut, eval.TempFolder(), why);
+    eval.WriteLog(path.empty() ? L"Density: a variance is not positive; the variances could not be written: " + why
+                               : L"Density: a variance is not positive, see " + path);
     return false;
   }
   m_inverse.resize(m_model.m_variances.size());
@@ -249,7 +252,7 @@ double Quantile(const std::vector<double>& sorted, double p) {
 
 }  // namespace
 
-std::wstring WriteMatrixDump(const CNumMatrix& m, const std::wstring& folder) {
+std::wstring WriteMatrixDump(const CNumMatrix& m, const std::wstring& folder, std::wstring& why) {
   const auto now = std::chrono::system_clock::now();
   const std::time_t seconds = std::chrono::system_clock::to_time_t(now);
   const int millis =
@@ -277,9 +280,15 @@ std::wstring WriteMatrixDump(const CNumMatrix& m, const std::wstring& folder) {
   // Never over an existing file; one that could not be written whole goes.
   const std::string native = platform::ToUtf8(path);
   const int fd = platform::FileCalls().Open(native.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-  if (fd < 0) return {};
+  if (fd < 0) {
+    why = platform::PathRefusal(platform::EPathSide::kFile, path, errno);
+    return {};
+  }
   const bool written = platform::WriteAll(fd, platform::ToUtf8(text));
-  if (platform::FileCalls().Close(fd) == 0 && written) return path;
+  const int writeError = errno;
+  const bool closed = platform::FileCalls().Close(fd) == 0;
+  if (written && closed) return path;
+  why = platform::PathRefusal(platform::EPathSide::kFile, path, written ? errno : writeError);
   platform::FileCalls().Unlink(native.c_str());
   return {};
 }

@@ -1,8 +1,10 @@
 #include "library/functions/gaussian_mixture_functions.h"
 
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include <cfloat>
+#include <csignal>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
@@ -166,6 +168,25 @@ TEST_F(GaussianMixtureFunctionsTest, NonPositiveVarianceIsDumpedToTheTemporaryFo
   std::ifstream in(files[0]);
   std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   EXPECT_EQ(text, "1\n0.25\n0\n0.5\n");
+  std::filesystem::remove(files[0]);
+
+  // A disk that takes no more: no empty dump is left, and the log says why.
+  std::signal(SIGXFSZ, SIG_IGN);
+  rlimit old{};
+  getrlimit(RLIMIT_FSIZE, &old);
+  rlimit none = old;
+  none.rlim_cur = 0;
+  setrlimit(RLIMIT_FSIZE, &none);
+  ExpectCases(m_eval, {Fails(L"Density(x, mu, var, w, 0, 0, 0)")});
+  setrlimit(RLIMIT_FSIZE, &old);
+  std::signal(SIGXFSZ, SIG_DFL);
+  ASSERT_EQ(m_resolver.m_log.size(), 2u);
+  const std::wstring line = m_resolver.m_log[1];
+  EXPECT_TRUE(line.starts_with(L"Density: a variance is not positive; the variances could not be written: '" +
+                               folder.wstring() + L"/"))
+      << platform::ToUtf8(line);
+  EXPECT_TRUE(line.ends_with(L".txt': File too large")) << platform::ToUtf8(line);
+  EXPECT_TRUE(std::filesystem::is_empty(folder));
   std::filesystem::remove_all(folder);
 }
 

@@ -39,14 +39,6 @@ EPathKind KindOfFailure(int error) {
   }
 }
 
-// The folder of a path ("." for a bare name), to tell a missing file from
-// a missing folder.
-std::string FolderOf(const std::string& path) {
-  const size_t cut = path.find_last_of('/');
-  if (cut == std::string::npos) return ".";
-  return cut == 0 ? "/" : path.substr(0, cut);
-}
-
 // Where a write to the path lands (the path itself when no link leads on).
 std::string TargetOf(const std::string& nativePath) {
   std::string target;
@@ -57,6 +49,12 @@ std::string TargetOf(const std::string& nativePath) {
 }
 
 }  // namespace
+
+std::string FolderOf(const std::string& nativePath) {
+  const size_t cut = nativePath.find_last_of('/');
+  if (cut == std::string::npos) return ".";
+  return cut == 0 ? "/" : nativePath.substr(0, cut);
+}
 
 bool ResolveLinks(const std::string& path, std::string& target, struct stat& status, bool& exists) {
   target = path;
@@ -131,6 +129,8 @@ std::wstring PathRefusal(EPathSide side, std::wstring_view path, EPathKind kind,
     case EPathSide::kSource: line = L"the source "; break;
     case EPathSide::kDestination: line = L"the destination "; break;
     case EPathSide::kTemporary: line = L"the temporary file beside "; break;
+    case EPathSide::kSourceFolder: line = L"the folder of the source "; break;
+    case EPathSide::kDestinationFolder: line = L"the folder of the destination "; break;
     case EPathSide::kFile: break;
   }
   line += L"'";

@@ -25,10 +25,15 @@ enum class EPathKind {
 };
 
 // Which of a command's files a refusal concerns.
-enum class EPathSide { kFile, kSource, kDestination, kTemporary };
+// A folder side is the folder that holds the path, where the folder, not
+// the file, refused (a rename into a folder that may not be written).
+enum class EPathSide { kFile, kSource, kDestination, kTemporary, kSourceFolder, kDestinationFolder };
 
 // The native form of a macro's path: UTF-8, backslashes as slashes.
 std::string NativeFormOf(std::wstring_view path);
+
+// The folder of a native path ("." for a bare name).
+std::string FolderOf(const std::string& nativePath);
 
 // The file a write to the native path reaches: a symbolic link followed to
 // its final target, as open follows it (a relative link read against the

@@ -31,10 +31,12 @@ bool SavePictureFile(const MetafileWriter& picture, const std::string& path, int
                                : EncodeTrueColorPng(image.width(), image.height(), image.constBits(), stride, bytes)) != 0)
       return false;
   }
+  SReplaceFailure failure;
   if (ReplaceFileWith(path, [&bytes](int fd) { return WriteAll(fd, bytes); }, static_cast<int64_t>(bytes.size()),
-                      pTemporaryRefused))
+                      &failure))
     return true;
   if (pError) *pError = errno;
+  if (pTemporaryRefused) *pTemporaryRefused = failure.bTemporaryRefused;
   return false;
 }
 

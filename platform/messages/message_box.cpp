@@ -58,6 +58,16 @@ int ShowMessageUnattended(const std::wstring& text, const std::wstring& caption,
   return DefaultAnswer(type);
 }
 
+void WriteMessageLogLine(const std::wstring& line) {
+  LogSink sink;
+  {
+    std::lock_guard lock(g_mutex);
+    sink = g_logSink;
+  }
+  if (sink) sink(line);
+  else std::fprintf(stderr, "%s\n", ToUtf8(line).c_str());
+}
+
 bool HasMessageBoxPresenter() {
   std::lock_guard lock(g_mutex);
   return static_cast<bool>(g_presenter);

@@ -53,6 +53,10 @@ using MessageBoxPresenter =
     std::function<int(const std::wstring& text, const std::wstring& caption, uint32_t type)>;
 using LogSink = std::function<void(const std::wstring& line)>;
 
+// Writes a line to the log sink, or where none is installed to standard
+// error: for a line that must be read beside a box, or where no box is seen.
+void WriteMessageLogLine(const std::wstring& line);
+
 void SetMessageBoxPresenter(MessageBoxPresenter presenter);
 // True when a presenter shows boxes that someone can answer.
 bool HasMessageBoxPresenter();

@@ -5,6 +5,7 @@
 #include <new>
 #include <optional>
 
+#include "platform/files/path_kind.h"
 #include "platform/text/utf8.h"
 
 #include "shell/core/key_compare.h"
@@ -276,13 +277,17 @@ class CPreprocessor {
     auto read = [&](const std::wstring& path) {
       return ReadWholeFile(path, bytes, LinesTo(m_log), [&] { PostLogLine(m_log, LockWaitText(L"!include", path)); });
     };
-    EReadResult result = read(name);
+    std::wstring path = name;
+    EReadResult result = read(path);
     if (result == EReadResult::kOpenFailed && m_pIncludeDirectory) {
-      std::wstring path = JoinPath(*m_pIncludeDirectory, name);
+      path = JoinPath(*m_pIncludeDirectory, name);
       PostLogLine(m_log, L"...not found, now trying to include " + Quoted(path));
       result = read(path);
     }
-    if (result == EReadResult::kOpenFailed) return IncludeError(nLine, L"cannot open include file");
+    if (result == EReadResult::kOpenFailed) {
+      const std::wstring why = platform::PathRefusal(platform::EPathSide::kFile, path, errno);
+      return IncludeError(nLine, L"cannot open include file " + why);
+    }
     if (result == EReadResult::kReadFailed) return IncludeError(nLine, platform::FromUtf8(std::strerror(errno)));
     if (result == EReadResult::kSwitchUnreadable) return IncludeError(nLine, UnreadableSwitchText(name, errno));
     NamedList lines(true);

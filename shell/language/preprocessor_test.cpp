@@ -8,6 +8,7 @@
 
 #include "shell/language/log_capture_test_support.h"
 #include "shell/language/source_lines.h"
+#include "shell/language/source_path.h"
 
 namespace {
 
@@ -173,20 +174,31 @@ TEST_F(PreprocessorInclude, IncludeErrors) {
   std::wstring directory = m_dir.wstring();
   struct {
     const wchar_t* pszLine;
-    const wchar_t* pszMessage;
+    std::wstring message;
   } cases[] = {
       {L"!include inc", L"line 2, depth 1: filename in !include statement must be quoted"},
       {L"!include 'inc", L"line 2, depth 1: unmatched quotation marks in !include statement"},
       {L"!include 'a' b", L"line 2, depth 1: trailing garbage after !include statement"},
       {L"!include ''", L"line 2, depth 1: !include statement missing a filename"},
-      {L"!include 'missing.zeq'", L"line 2, depth 1: cannot open include file"},
+      // The last path tried, and why it did not open.
+      {L"!include 'missing.zeq'", L"line 2, depth 1: cannot open include file '" + directory +
+                                      L"/missing.zeq' does not exist: No such file or directory"},
   };
   for (const auto& c : cases) {
     CCapturedLog capture;
     NamedList constants(true);
     EXPECT_FALSE(RunPP(capture, std::wstring(L"[MACRO m]\n") + c.pszLine + L"\nx\n", constants, &directory).bOk);
-    EXPECT_TRUE(capture.Has(c.pszMessage)) << c.pszLine << "\n" << capture.All();
+    EXPECT_TRUE(capture.Has(c.message)) << c.pszLine << "\n" << capture.All();
   }
+}
+
+// A source named without a folder has its include files looked for in
+// the current folder only, never in a folder named after the source.
+TEST(IncludeDirectory, IsTheSourcesFolderOrNone) {
+  EXPECT_EQ(IncludeDirectoryOf(L"incl.mac"), std::nullopt);
+  EXPECT_EQ(IncludeDirectoryOf(L"*"), std::nullopt);
+  EXPECT_EQ(IncludeDirectoryOf(L"d/incl.mac"), L"d");
+  EXPECT_EQ(IncludeDirectoryOf(L"d\\e\\incl.mac"), L"d\\e");
 }
 
 TEST_F(PreprocessorInclude, DeepIncludeChainStopsAtTheLimit) {

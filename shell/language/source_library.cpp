@@ -28,8 +28,8 @@ bool CSourceRegistry::AddSourceToLibrary(const std::wstring& source, const std::
   if (!pLines) return false;
   NamedList codeLines(true);
   NamedList includes(true);
-  std::wstring directory = DirectoryOfPath(source);
-  if (!Preprocess(*pLines, codeLines, constants, includes, 0, &directory, log)) return false;
+  const std::optional<std::wstring> directory = IncludeDirectoryOf(source);
+  if (!Preprocess(*pLines, codeLines, constants, includes, 0, directory ? &*directory : nullptr, log)) return false;
 
   PostLogLine(log, L"add source file '" + source + L"' to library '" + library + L"'");
   std::lock_guard adding(g_addLock);

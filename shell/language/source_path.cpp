@@ -16,6 +16,11 @@ std::wstring DirectoryOfPath(std::wstring_view path) {
   return std::wstring(nCut == std::wstring_view::npos ? path : path.substr(0, nCut));
 }
 
+std::optional<std::wstring> IncludeDirectoryOf(std::wstring_view sourcePath) {
+  if (sourcePath.find_first_of(L"\\/:") == std::wstring_view::npos) return std::nullopt;
+  return DirectoryOfPath(sourcePath);
+}
+
 std::wstring JoinPath(std::wstring_view directory, std::wstring_view name) {
   std::wstring result(directory);
   if (!result.empty() && result.back() != L'/' && result.back() != L'\\') result += L'/';

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -9,6 +10,11 @@
 // The directory part of a path: cut at the last backslash, slash or colon
 // (the separator excluded); the whole path when there is none.
 std::wstring DirectoryOfPath(std::wstring_view path);
+
+// The folder where a source's include files are looked for when their name
+// alone does not open: the source's directory, none for a bare name, whose
+// folder is the current one that the name alone was tried in.
+std::optional<std::wstring> IncludeDirectoryOf(std::wstring_view sourcePath);
 
 // The name joined to the directory with "/" unless it already ends in a
 // separator.

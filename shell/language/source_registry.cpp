@@ -113,8 +113,9 @@ CSourceRegistry::SPrepared CSourceRegistry::Prepare(const std::wstring& name, st
   } else {
     std::unique_ptr<NamedList> pLines = SplitSourceLines(*text);
     NamedList includes(true);
-    std::wstring directory = DirectoryOfPath(name);
-    if (!pLines || !Preprocess(*pLines, *pCodeLines, constants, includes, 0, &directory, log)) return prepared;
+    const std::optional<std::wstring> directory = IncludeDirectoryOf(name);
+    if (!pLines || !Preprocess(*pLines, *pCodeLines, constants, includes, 0, directory ? &*directory : nullptr, log))
+      return prepared;
     pFile->m_lineFlags.Reset(static_cast<size_t>(pLines->GetCount()));
     pFile->m_pLines = std::move(pLines);
   }
