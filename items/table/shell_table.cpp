@@ -345,14 +345,13 @@ bool CShellTable::AppendRows(int32_t& firstRow, int32_t count) {
     } else {
       // Room grows geometrically, as the value columns do: an exact
       // reserve would move every row on each append.
-      if (static_cast<size_t>(total) > m_cells.capacity())
-        m_cells.reserve(std::max(static_cast<size_t>(total), 2 * m_cells.capacity()));
-      for (int32_t r = m_nRows; r < total; ++r)
-        m_cells.emplace_back(new STableCell[static_cast<size_t>(m_nFieldCount)]);
+      const size_t cells = CellIndex(total);
+      if (cells > m_cells.capacity()) m_cells.reserve(std::max(cells, 2 * m_cells.capacity()));
+      m_cells.resize(cells);
     }
     m_tags.resize(static_cast<size_t>(total), false);
   } catch (const std::bad_alloc&) {
-    m_cells.resize(static_cast<size_t>(m_nRows));
+    if (!IsParameter()) m_cells.resize(CellIndex(m_nRows));
     return false;
   }
   if (total > m_nCapacity) m_nCapacity += std::max(m_nCapacity == 0 ? m_nStartSize : m_nChunkSize, count);
@@ -391,8 +390,11 @@ void CShellTable::ReorderRows(const std::vector<int32_t>& order) {
     m_block = std::move(block);
   }
   if (!IsParameter()) {
-    std::vector<std::unique_ptr<STableCell[]>> cells(static_cast<size_t>(kept));
-    for (int32_t k = 0; k < kept; ++k) cells[static_cast<size_t>(k)] = std::move(m_cells[static_cast<size_t>(order[static_cast<size_t>(k)])]);
+    std::vector<STableCell> cells(CellIndex(kept));
+    for (int32_t k = 0; k < kept; ++k) {
+      STableCell* from = Cells(order[static_cast<size_t>(k)]);
+      std::move(from, from + m_nFieldCount, cells.begin() + static_cast<ptrdiff_t>(CellIndex(k)));
+    }
     m_cells = std::move(cells);
   }
   std::vector<bool> tags(static_cast<size_t>(kept));
@@ -454,7 +456,7 @@ void CShellTable::ModifyAllRows(int operation) {
       m_nRows = 0;
     }
     if (m_nRows == 0) {
-      std::vector<std::unique_ptr<STableCell[]>>().swap(m_cells);
+      std::vector<STableCell>().swap(m_cells);
       std::vector<bool>().swap(m_tags);
       m_block.Free();
       m_nCapacity = 0;

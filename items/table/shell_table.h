@@ -294,7 +294,9 @@ class CShellTable : public CItem, public CShellItem, public CTableNumberReader {
   // the cell cannot take it.
   bool ReadCellText(int32_t row, int32_t slot, std::wstring_view text, SCellNumber& number, int* code) const;
   void StoreCellText(int32_t row, int32_t slot, std::wstring_view text, const SCellNumber& number);
-  STableCell* Cells(int32_t row) const { return m_cells[static_cast<size_t>(row)].get(); }
+  STableCell* Cells(int32_t row) { return m_cells.data() + CellIndex(row); }
+  const STableCell* Cells(int32_t row) const { return m_cells.data() + CellIndex(row); }
+  size_t CellIndex(int32_t row) const { return static_cast<size_t>(row) * static_cast<size_t>(m_nFieldCount); }
   // Parameter tables: a field's values, for reading or (copied first while
   // a reader shares them) for writing.
   const double* Column(int32_t slot) const { return std::as_const(m_block).GetColumnPtr(slot); }
@@ -336,7 +338,10 @@ class CShellTable : public CItem, public CShellItem, public CTableNumberReader {
   int32_t m_nRows = 0;
   int32_t m_nTagged = 0;
   std::vector<bool> m_tags;                            // one per row
-  std::vector<std::unique_ptr<STableCell[]>> m_cells;  // other tables: each row's cells
+  // Other tables: the cells row by row in one block, so that rows cost no
+  // allocation of their own and a table that grows while others are filled
+  // and emptied around it leaves no rows scattered among their holes.
+  std::vector<STableCell> m_cells;
   std::vector<int32_t> m_tagIndex;                     // ranged view: rows of the entries
   std::unique_ptr<STableSnapshot> m_pSnapshot;
   // Parameter tables: the values, one column per field slot, with room for
