@@ -5,6 +5,7 @@
 #include <random>
 
 #include "items/table/table_test_support.h"
+#include "platform/memory/allocation_count.h"
 #include "shell/values/num_matrix.h"
 #include "shell/values/shell_data.h"
 
@@ -52,6 +53,30 @@ TEST(ShellTable, GrowthFollowsStartAndChunkSizes) {
   EXPECT_EQ(table.GetMemorySize(true), 3 * 20 * 8);
   ASSERT_TRUE(table.AppendRows(first, 1));
   EXPECT_EQ(table.GetMemorySize(true), 3 * 70 * 8);
+}
+
+// A table that grows a row at a time, as one a long run fills beside tables
+// that are emptied and filled again, takes a few blocks in all, not one a
+// row: rows of their own scatter among the others' holes, and the heap then
+// grows and slows with the rows.
+TEST(ShellTable, RowsTakeNoAllocationOfTheirOwn) {
+  ASSERT_TRUE(g_bAllocationsCounted);
+  constexpr int32_t kRows = 10000;
+  for (const int32_t fields : {1, 3}) {
+    CShellTable table(nullptr, fields, CShellTable::kExtended, 0, 0);
+    for (int32_t f = 0; f < fields; ++f) table.DefineField(false, nullptr, f, kFieldInt, L"f" + std::to_wstring(f), 0, 0);
+    const int64_t before = g_nThreadAllocations;
+    for (int32_t row = 0; row < kRows; ++row) {
+      int32_t first = 0;
+      ASSERT_TRUE(table.AppendRows(first, 1));
+      for (int32_t f = 0; f < fields; ++f) table.SetCellNumber(first, f, row, nullptr);
+    }
+    EXPECT_LT(g_nThreadAllocations - before, 100) << fields << " fields";
+    EXPECT_EQ(table.GetRowCount(), kRows);
+    double value = 0;
+    ASSERT_TRUE(table.GetCellNumber(kRows - 1, fields - 1, &value));
+    EXPECT_EQ(value, kRows - 1);
+  }
 }
 
 TEST(ShellTable, MemorySizeByKind) {

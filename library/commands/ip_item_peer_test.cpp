@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <bit>
 #include <chrono>
 #include <cstdint>
 #include <future>
@@ -778,9 +779,9 @@ TEST(IpItemPeers, AMessageOfShortRowsTheTableCannotTakeIsRefusedAndFreedWhole) {
     size_t rows;
   } cases[] = {
       // The cap lets RECEIVE join the blocks, and takes the rows whose
-      // pointers fit in it; the table's room for the next one would double it.
+      // cells fit in it as the table's room doubles; the next would double it.
       {"rows", size_t{4} << 20, L"no memory for the rows of a message of " + length + L" bytes",
-       (size_t{4} << 20) / sizeof(void*)},
+       std::bit_floor((size_t{4} << 20) / sizeof(STableCell))},
       {"join", size_t{1} << 20, L"no memory to join the blocks of a message of " + length + L" bytes", 0},
   };
   for (const auto& c : cases) {

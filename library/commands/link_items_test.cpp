@@ -523,8 +523,9 @@ TEST_F(LinkItems, DdeTableRowsTheMemoryRefusesEndTheConversion) {
   ASSERT_TRUE(partner.Registered());
   CInterpreterFixture fixture;
   ASSERT_TRUE(fixture.Load(kDdeRefusedRowsMacro));
-  // The row list's room doubles: 131072 rows fit in 1 MiB, the next do not.
-  g_nLargestAllocation = std::size_t{1} << 20;
+  // The cells' room doubles: 131072 rows of one cell fit in 8 MiB, the next
+  // do not.
+  g_nLargestAllocation = std::size_t{8} << 20;
   CShell* shell = fixture.Start();
   shell->PostCommand(L"dderows " + partner.Service());
   ServeUntilEnded(*shell);
