@@ -51,7 +51,13 @@ inline void* Counted(void* p) {
 inline void Uncount(void* p) {
   if (p) g_nLiveBytes.fetch_sub(static_cast<int64_t>(malloc_usable_size(p)), std::memory_order_relaxed);
 }
-inline bool CountdownRefuses() { return g_nAllocationsBeforeRefusal >= 0 && TakeAllocationCountdown(); }
+// Whether the thread's countdown or the limit of live bytes refuses a
+// request of that size.
+inline bool Refuses(std::size_t nSize) {
+  if (g_nAllocationsBeforeRefusal >= 0 && TakeAllocationCountdown()) return true;
+  const int64_t nLimit = g_nLiveBytesLimit.load(std::memory_order_relaxed);
+  return nLimit != INT64_MAX && static_cast<int64_t>(nSize) > nLimit - g_nLiveBytes.load(std::memory_order_relaxed);
+}
 
 inline void* RawMalloc(std::size_t nSize) {
 #if ZEQ_COUNTING_NEW_REPLACES_MALLOC
@@ -73,7 +79,7 @@ inline void Release(void* p) {
 // malloc has no memory.
 inline void* Allocate(std::size_t nSize) {
   ++g_nThreadAllocations;
-  if (CountdownRefuses()) return nullptr;
+  if (Refuses(nSize)) return nullptr;
   if (nSize > g_nLargestAllocation.load(std::memory_order_relaxed)) {
     g_nRefusedAllocation = nSize;
     return nullptr;
@@ -106,16 +112,16 @@ inline void* Refusal() {
 
 extern "C" {
 void* malloc(std::size_t nSize) noexcept {
-  if (counting_new::CountdownRefuses()) return counting_new::Refusal();
+  if (counting_new::Refuses(nSize)) return counting_new::Refusal();
   return counting_new::Counted(__libc_malloc(nSize));
 }
 void* calloc(std::size_t nCount, std::size_t nSize) noexcept {
-  if (counting_new::CountdownRefuses()) return counting_new::Refusal();
+  if (counting_new::Refuses(nCount * nSize)) return counting_new::Refusal();
   return counting_new::Counted(__libc_calloc(nCount, nSize));
 }
 void* realloc(void* p, std::size_t nSize) noexcept {
   if (!p) return malloc(nSize);
-  if (nSize > 0 && counting_new::CountdownRefuses()) return counting_new::Refusal();
+  if (nSize > 0 && counting_new::Refuses(nSize)) return counting_new::Refusal();
   const auto nOld = static_cast<int64_t>(malloc_usable_size(p));
   void* q = __libc_realloc(p, nSize);
   // Null with a size: the old block stands; without one it is freed.
@@ -124,7 +130,7 @@ void* realloc(void* p, std::size_t nSize) noexcept {
 }
 void free(void* p) noexcept { counting_new::Release(p); }
 void* memalign(std::size_t nAlignment, std::size_t nSize) noexcept {
-  if (counting_new::CountdownRefuses()) return counting_new::Refusal();
+  if (counting_new::Refuses(nSize)) return counting_new::Refusal();
   return counting_new::Counted(__libc_memalign(nAlignment, nSize));
 }
 void* aligned_alloc(std::size_t nAlignment, std::size_t nSize) noexcept { return memalign(nAlignment, nSize); }
@@ -136,11 +142,11 @@ int posix_memalign(void** pp, std::size_t nAlignment, std::size_t nSize) noexcep
   return 0;
 }
 void* valloc(std::size_t nSize) noexcept {
-  if (counting_new::CountdownRefuses()) return counting_new::Refusal();
+  if (counting_new::Refuses(nSize)) return counting_new::Refusal();
   return counting_new::Counted(__libc_valloc(nSize));
 }
 void* pvalloc(std::size_t nSize) noexcept {
-  if (counting_new::CountdownRefuses()) return counting_new::Refusal();
+  if (counting_new::Refuses(nSize)) return counting_new::Refusal();
   return counting_new::Counted(__libc_pvalloc(nSize));
 }
 }
