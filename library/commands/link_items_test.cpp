@@ -532,11 +532,11 @@ TEST_F(LinkItems, DdeTableRowsTheMemoryRefusesEndTheConversion) {
   g_nLargestAllocation = SIZE_MAX;
   const std::vector<std::wstring> expected = {
       L"DDE REQUEST of rows into table v: no memory for row 131072; the data from it on are dropped",
-      L"CSV 1: 131072 rows <x> <x> <DDE REQUEST of rows into table v: no memory for row 131072; the data from it on "
-      L"are dropped>",
+      L"CSV 1: 131072 rows <x> <x> <general memory allocation error: DDE REQUEST of rows into table v: no memory for "
+      L"row 131072; the data from it on are dropped>",
       L"DDE REQUEST of blanks into table x: no memory for row 131072; the data from it on are dropped",
-      L"XlTable 1: 131072 rows <DDE REQUEST of blanks into table x: no memory for row 131072; the data from it on are "
-      L"dropped>",
+      L"XlTable 1: 131072 rows <general memory allocation error: DDE REQUEST of blanks into table x: no memory for row "
+      L"131072; the data from it on are dropped>",
   };
   EXPECT_EQ(fixture.Lines(), expected);
 }
