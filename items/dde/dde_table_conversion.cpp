@@ -485,6 +485,10 @@ void LogDdeWriteLoss(CShell& shell, std::wstring_view statement, const CShellTab
   uncounted(loss.m_nUncountedColumns, L"columns");
 }
 
+std::wstring DdeRefusedRowNote(const SDdeReadLoss& loss) {
+  return L"no memory for row " + std::to_wstring(loss.m_nRefusedRow) + L"; the data from it on are dropped";
+}
+
 void LogDdeReadLoss(CShell& shell, std::wstring_view statement, const CShellTable& table, const SDdeReadLoss& loss) {
   const std::wstring head = std::wstring(statement) + L": ";
   LogAlteredCell(shell, statement, table, loss.m_altered);
@@ -492,9 +496,7 @@ void LogDdeReadLoss(CShell& shell, std::wstring_view statement, const CShellTabl
     shell.LogLine(head + L"row " + std::to_wstring(loss.m_nWideRow) + L": " + std::to_wstring(loss.m_nDroppedFields) +
                   (loss.m_nDroppedFields == 1 ? L" field" : L" fields") + L" past the table's " +
                   std::to_wstring(table.GetFieldCount(false)) + L" dropped");
-  if (loss.m_nRefusedRow >= 0)
-    shell.LogLine(head + L"no memory for row " + std::to_wstring(loss.m_nRefusedRow) +
-                  L"; the data from it on are dropped");
+  if (loss.m_nRefusedRow >= 0) shell.LogLine(head + DdeRefusedRowNote(loss));
   if (loss.m_nCutNumberSlot >= 0)
     shell.LogLine(head + TableCellName(table, loss.m_nCutNumberRow, loss.m_nCutNumberSlot) + L": a number cut after " +
                   std::to_wstring(loss.m_nCutNumberBytes) + L" of its 8 bytes, stored as 0");

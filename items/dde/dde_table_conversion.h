@@ -75,6 +75,8 @@ void LogDdeWriteLoss(CShell& shell, std::wstring_view statement, const CShellTab
                      const SDdeWriteLoss& loss);
 // The same for data stored into a table ("DDE REQUEST of x into table t").
 void LogDdeReadLoss(CShell& shell, std::wstring_view statement, const CShellTable& table, const SDdeReadLoss& loss);
+// "no memory for row 9; the data from it on are dropped".
+std::wstring DdeRefusedRowNote(const SDdeReadLoss& loss);
 
 // Linux has no list-separator setting: CSV always separates by a comma.
 constexpr char kCsvSeparator = ',';

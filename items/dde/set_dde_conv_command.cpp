@@ -85,9 +85,8 @@ int32_t RequestCommand(CShell& shell, std::span<const CommandWord> words, std::s
   if (words.size() > 5) timeout = static_cast<int32_t>(std::wcstol(Word(words, 5).c_str(), nullptr, 10));
   if (timeout < 0) return rc::kSixthArgumentInvalid;
   std::wstring failure;
-  return conv.Request(Word(words, 2), format, Word(words, 4), static_cast<uint32_t>(timeout), failure)
-             ? 0
-             : shell.SetReturnReason(rc::kDdeRequestFailed, failure);
+  const int32_t code = conv.Request(Word(words, 2), format, Word(words, 4), static_cast<uint32_t>(timeout), failure);
+  return code ? shell.SetReturnReason(code, failure) : 0;
 }
 
 int32_t AdviseCommand(CShell& shell, std::span<const CommandWord> words, std::span<const OptionEntry> options,

@@ -7,6 +7,7 @@
 #include "items/dde/dde_formats.h"
 #include "items/dde/dde_table_conversion.h"
 #include "items/table/shell_table.h"
+#include "shell/core/return_codes.h"
 #include "shell/core/key_compare.h"
 #include "shell/core/shell.h"
 #include "shell/core/shell_messages.h"
@@ -71,20 +72,20 @@ bool CShellDDEConv::Execute(const std::wstring& command) {
   return m_pConversation && !command.empty() && m_pConversation->Execute(command);
 }
 
-bool CShellDDEConv::Request(const std::wstring& item, int32_t format, const std::wstring& target, uint32_t timeout,
-                            std::wstring& failure) {
+int32_t CShellDDEConv::Request(const std::wstring& item, int32_t format, const std::wstring& target,
+                               uint32_t timeout, std::wstring& failure) {
   failure.clear();
   if (!m_pConversation || item.empty() || target.empty()) {
     failure = GetFailure();
-    return false;
+    return rc::kDdeRequestFailed;
   }
   std::string data;
   const bool ok = m_pConversation->Request(item, DdeFormatName(format), timeout, data);
   // Stored either way: a failed request writes a text target's empty text.
-  const bool stored = Store(format, item, target, data, nullptr);
-  if (ok && stored) return true;
-  failure = ok ? kNoXlTable : GetFailure();
-  return false;
+  const int32_t code = Store(format, item, target, data, nullptr, failure);
+  if (ok) return code;
+  failure = GetFailure();
+  return rc::kDdeRequestFailed;
 }
 
 bool CShellDDEConv::Advise(const std::wstring& item, int32_t format, const std::wstring& target, int mode) {
@@ -219,31 +220,35 @@ std::wstring CShellDDEConv::GetFailure() const {
 void CShellDDEConv::StoreAdviseData(int32_t n, bool hasData, const std::string& data) {
   if (!hasData || n < 0) return;
   SAdvise& advise = m_advises[static_cast<size_t>(n)];
-  if (!advise.m_strTarget.empty()) Store(advise.m_nFormat, advise.m_strItem, advise.m_strTarget, data, &advise);
+  // What the data lost is in the log: no statement waits for a code.
+  std::wstring failure;
+  if (!advise.m_strTarget.empty())
+    (void)Store(advise.m_nFormat, advise.m_strItem, advise.m_strTarget, data, &advise, failure);
 }
 
-bool CShellDDEConv::Store(int32_t format, const std::wstring& item, const std::wstring& target,
-                          const std::string& data, SAdvise* loop) {
+int32_t CShellDDEConv::Store(int32_t format, const std::wstring& item, const std::wstring& target,
+                             const std::string& data, SAdvise* loop, std::wstring& failure) {
   const bool request = !loop;
   CShell* shell = Owner();
-  if (!shell) return true;
+  if (!shell) return 0;
   switch (format) {
     case kText:
       shell->SetVariable(target, dde_format::DecodeText(data));
-      return true;
+      return 0;
     case kUnicodeText:
       shell->SetVariable(target, dde_format::DecodeUnicodeText(data));
-      return true;
+      return 0;
     case kXlTable:
     case kCsv: {
       // A failed request leaves the table alone.
       auto* table = shell->FindItemOf<CShellTable>(target);
-      if (!table || (request && data.empty())) return true;
+      if (!table || (request && data.empty())) return 0;
       const std::wstring exchange = (request ? L"DDE REQUEST of " : L"DDE advise data of ") + item;
       if (format == kXlTable && !data.empty() && !IsXlTable(data)) {
         shell->LogLine(exchange + L" from " + m_strService + L"|" + m_strTopic + L" in XlTable: " + kNoXlTable +
                        L"; table " + target + L" kept as it was");
-        return false;
+        failure = kNoXlTable;
+        return rc::kDdeRequestFailed;
       }
       SDdeReadLoss loss;
       if (format == kXlTable)
@@ -252,10 +257,12 @@ bool CShellDDEConv::Store(int32_t format, const std::wstring& item, const std::w
         CsvToTable(*table, shell, data, loss);
       if (loop && loss.m_nDataColumns >= 0 && std::exchange(loop->m_bWidthNamed, true)) loss.m_nDataColumns = -1;
       LogDdeReadLoss(*shell, exchange + L" into table " + target, *table, loss);
-      return true;
+      if (loss.m_nRefusedRow < 0) return 0;
+      failure = exchange + L" into table " + target + L": " + DdeRefusedRowNote(loss);
+      return rc::kOutOfMemory;
     }
     default:
-      return true;
+      return 0;
   }
 }
 

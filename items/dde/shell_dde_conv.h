@@ -42,9 +42,11 @@ class CShellDDEConv : public CItem, public CShellItem, public CDdeConvView, publ
   bool ClearConversation();
   bool Poke(const std::wstring& item, int32_t format, const std::string& data);
   bool Execute(const std::wstring& command);
-  // False, with the reason in `failure`, where the transaction failed or
-  // brought XlTable data that are no XlTable (the table then kept as it was).
-  bool Request(const std::wstring& item, int32_t format, const std::wstring& target, uint32_t timeout,
+  // The statement's code, with the reason in `failure`: the transaction
+  // failed or brought XlTable data that are no XlTable (the table then kept
+  // as it was), or memory refused a row of the table (the rows before it
+  // kept).
+  int32_t Request(const std::wstring& item, int32_t format, const std::wstring& target, uint32_t timeout,
                std::wstring& failure);
   // mode 1 hot, 0 warm. The item's loops on one item name (in any case)
   // and format share one loop of the partner; where the partner cannot
@@ -89,9 +91,10 @@ class CShellDDEConv : public CItem, public CShellItem, public CDdeConvView, publ
   // log names the first table cell not stored as the data wrote it, and an
   // XlTable of another width than the table, once per advise loop (`loop`;
   // null for a request). False, the table kept as it was and the log
-  // naming them, for XlTable data that are no XlTable.
-  bool Store(int32_t format, const std::wstring& item, const std::wstring& target, const std::string& data,
-             SAdvise* loop);
+  // naming them, for XlTable data that are no XlTable. Its code, the reason
+  // in `failure`, as for Request.
+  int32_t Store(int32_t format, const std::wstring& item, const std::wstring& target, const std::string& data,
+                SAdvise* loop, std::wstring& failure);
   CShell* Owner() const { return GetShell(); }
   // Logs what a change of the loops on the item and format did to the
   // partner's loop beyond itself, and drops the entries it ended (not the

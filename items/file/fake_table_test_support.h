@@ -26,6 +26,7 @@ class CFakeTable : public CFileTableAccess {
     m_rows.at(static_cast<size_t>(row)) = text;
     return {};
   }
+  void DropLastRow() override { m_rows.pop_back(); }
 
   void TookNoMoreRows(std::wstring_view statement, std::wstring_view shortfall) override {
     m_noMore.push_back(std::wstring(statement) + L": " + std::wstring(shortfall));

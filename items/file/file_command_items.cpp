@@ -25,6 +25,7 @@ class CTableLines : public CFileTableAccess {
   SRefusedItem SetRowFromText(int row, const std::wstring& text) override {
     return m_table.SetRowFromText(row, text);
   }
+  void DropLastRow() override { m_table.DropLastRow(); }
   bool CheckRowCarried(int row, const std::function<bool(std::wstring_view)>& lineCarries) override {
     return CheckTableRowCarried(m_shell, Writer(), m_table, row, lineCarries);
   }

@@ -26,6 +26,8 @@ class CFileTableAccess {
   [[nodiscard]] virtual bool AppendRows(int& first, int count) = 0;
   // Fills the row from a text line; the first item a field did not take.
   [[nodiscard]] virtual SRefusedItem SetRowFromText(int row, const std::wstring& text) = 0;
+  // Takes back the last row, which memory let be appended but not filled.
+  virtual void DropLastRow() = 0;
   // Whether the row's text, kept as a line that lineCarries accepts (none:
   // any line), reads back to the same cells; when not, one line in the log
   // names the row and the first field that would change. Tables of plain

@@ -3,6 +3,7 @@
 #include <cwctype>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -83,16 +84,20 @@ class CXmlCommand {
       if (!m_file.SetElementAttribute(name, value)) return rc::kXmlSetAttributeFailed;
     return 0;
   }
-  // One line in the log for the first cell or element a copy into the
-  // table lost.
+  // One line in the log for the rows the table took no more of, one for
+  // the first cell a field refused, else one for the first element that
+  // gave no row.
   void LogLoss(std::wstring_view statement, const CShellTable& table, const CShellFile::STableLoss& loss) const {
-    if (!m_pShell || !loss.Any()) return;
-    if (loss.m_cell.Any()) {
-      LogRefusedItem(*m_pShell, statement, table, loss.m_cell);
-      return;
-    }
+    if (LogRows(statement, table, loss.m_rows) || !m_pShell || loss.m_nElement == 0) return;
     m_pShell->LogLine(std::wstring(statement) + L": element " + std::to_wstring(loss.m_nElement) + L" <" +
                       loss.m_strTag + L"> has nothing to extract and gives no row");
+  }
+  // Whether it logged a line for rows or a cell lost.
+  bool LogRows(std::wstring_view statement, const CShellTable& table, const CTableRowFeeder<CShellTable>& rows) const {
+    if (!m_pShell) return false;
+    if (!rows.TookAll()) LogShortfall(*m_pShell, statement, rows);
+    if (rows.FirstRefused().Any()) LogRefusedItem(*m_pShell, statement, table, rows.FirstRefused());
+    return !rows.TookAll() || rows.FirstRefused().Any();
   }
   // First field and field count from words 3 and 4, or all fields.
   int FieldRange(CShellTable& table, int& first, int& count) const;
@@ -160,7 +165,10 @@ int CXmlCommand::Find() {
     int field = table->FindField(Word(3));
     if (field < 0) return rc::kFourthArgumentInvalid;
     CItemLockGuard lock(m_pShell, table);
-    return m_file.FindAllElements(*table, field, From(4), Has(L'R'), Has(L'Y'));
+    CTableRowFeeder<CShellTable> rows(*table);
+    int rc = m_file.FindAllElements(rows, field, From(4), Has(L'R'), Has(L'Y'));
+    LogRows(L"FIND of table " + Word(2), *table, rows);
+    return rc;
   }
   if (Count() != 3 && (Count() < 4 || Count() % 2 != 0)) return rc::kTooFewArguments;
   if (Has(L'O')) m_file.GoToParent();
@@ -258,7 +266,11 @@ int CXmlCommand::Validate() {
   }
   CShellTable* table = Table(2);
   CItemLockGuard lock(m_pShell, table);
-  return m_file.Validate(flags, table, text.empty() ? nullptr : &text) ? 0 : rc::kXmlValidationFailed;
+  std::optional<CTableRowFeeder<CShellTable>> rows;
+  if (table) rows.emplace(*table);
+  bool valid = m_file.Validate(flags, rows ? &*rows : nullptr, text.empty() ? nullptr : &text);
+  if (rows) LogRows(L"VALIDATE of table " + Word(2), *table, *rows);
+  return valid ? 0 : rc::kXmlValidationFailed;
 }
 
 int CXmlCommand::AddFile() {
@@ -284,15 +296,18 @@ int CXmlCommand::AddFile() {
     });
   }
   std::wstring text = source->GetElementText();
+  std::optional<CTableRowFeeder<CShellTable>> rows;
+  if (table) rows.emplace(*table);
   int rc = Undoable([&]() -> int {
     if (Has(L'O')) m_file.GoToParent();
     bool before = First(L"BRA") == 0;
     if (First(L"BRA") == 1) m_file.ReplaceCurrentElement(before);
     int code = 0;
-    if (!m_file.InsertDocument(text, before, validate, false, table, code)) return failed(code);
+    if (!m_file.InsertDocument(text, before, validate, false, rows ? &*rows : nullptr, code)) return failed(code);
     if (Has(L'I')) m_file.GoToFirstChild();
     return 0;
   });
+  if (rows) LogRows(L"ADDFILE of table " + Word(3), *table, *rows);
   if (rc == 0 && Has(L'D') && source != &m_file) source->DeleteElements({});
   return rc;
 }
@@ -492,9 +507,14 @@ int CXmlCommand::GetData() {
   if (!table) return Code(rc::kThirdArgumentInvalid, rc::kThirdArgumentInvalidSoft);
   CItemLockGuard lock(m_pShell, table);
   if (!Has(L'N')) {
-    CShellFile::STableLoss loss;
-    if (!m_file.ElementLinesToTable(*table, loss)) return rc::kXmlGetDataFailed;
-    LogLoss(L"GETDATA of table " + Word(2), *table, loss);
+    CShellFile::STableLoss loss(*table);
+    const std::wstring statement = L"GETDATA of table " + Word(2);
+    bool copied = false;
+    loss.m_rows.Run([&] { copied = m_file.ElementLinesToTable(*table, loss); }, [&](int taken) {
+      if (m_pShell) LogRowsCutShort(*m_pShell, statement, taken);
+    });
+    if (!copied) return rc::kXmlGetDataFailed;
+    LogLoss(statement, *table, loss);
     return 0;
   }
   int first = 0, count = 0;
@@ -600,10 +620,17 @@ int CXmlCommand::ExtractTable() {
   fields.m_nTag = table->FindField(Word(5));
   pairs(6, true, fields.m_names, fields.m_fields);
   int condition = First(L"1A");
-  CShellFile::STableLoss loss;
-  m_file.ExtractTable(*table, fields, tag, condition < 0 ? 0 : condition + 1, Has(L'P'), Has(L'R'), Has(L'Y'),
-                      loss);
-  LogLoss(L"EXTRACTTABLE of table " + Word(2), *table, loss);
+  CShellFile::STableLoss loss(*table);
+  const std::wstring statement = L"EXTRACTTABLE of table " + Word(2);
+  loss.m_rows.Run(
+      [&] {
+        m_file.ExtractTable(*table, fields, tag, condition < 0 ? 0 : condition + 1, Has(L'P'), Has(L'R'), Has(L'Y'),
+                            loss);
+      },
+      [&](int taken) {
+        if (m_pShell) LogRowsCutShort(*m_pShell, statement, taken);
+      });
+  LogLoss(statement, *table, loss);
   return 0;
 }
 

@@ -265,7 +265,7 @@ TEST_F(SetFileXmlTest, NonFiniteNumbersReadBackFromDataAndAttributes) {
   fields.m_names = {L"a", L"b"};
   m_x->GoToParent();
   m_x->GoToFirstChild();
-  CShellFile::STableLoss loss;
+  CShellFile::STableLoss loss(*extracted);
   m_x->ExtractTable(*extracted, fields, L"e", 0, false, false, false, loss);
   ASSERT_EQ(extracted->GetEntryCount(), 2);
   expectValues(*extracted, 0);
@@ -276,7 +276,8 @@ TEST_F(SetFileXmlTest, NonFiniteNumbersReadBackFromDataAndAttributes) {
   positions->DefineField(false, nullptr, 2, 2, L"pos", 0, 0);
   m_shell.AddItem(L"p", positions, 0);
   fields.m_nPosition = 2;
-  m_x->ExtractTable(*positions, fields, L"e", 0, false, false, false, loss);
+  CShellFile::STableLoss positionsLoss(*positions);
+  m_x->ExtractTable(*positions, fields, L"e", 0, false, false, false, positionsLoss);
   for (int r = 0; r < 2; ++r)
     for (int f = 0; f < 2; ++f) EXPECT_TRUE(positions->SetCellText(r, f, L"", nullptr));
   m_x->CollectElementInfo(*positions, fields, false);

@@ -13,6 +13,7 @@
 
 #include "items/file/binary_vector_file.h"
 #include "items/table/refused_item.h"
+#include "items/table/table_row_feeder.h"
 #include "platform/files/path_kind.h"
 #include "shell/core/named_list.h"
 #include "shell/items/item.h"
@@ -216,7 +217,7 @@ class CShellFile : public CItem, public CShellItem, public CVectorRecordReader {
   // Searches: tag and conditions ("name:op:operand" and joiners).
   bool TagMatches(std::wstring_view name, bool byBase);
   int FindElement(std::span<const std::wstring> args, bool restart, bool byBase, int kind);
-  int FindAllElements(CShellTable& table, int field, std::span<const std::wstring> args, bool recurse, bool byBase);
+  int FindAllElements(CTableRowFeeder<CShellTable>& rows, int field, std::span<const std::wstring> args, bool recurse, bool byBase);
 
   // ---- XML schema ----
   bool DefineSchema(std::span<const std::wstring> words);
@@ -228,7 +229,8 @@ class CShellFile : public CItem, public CShellItem, public CVectorRecordReader {
     kCheckAncestors = 1, kCheckChildren = 2, kCheckAttributes = 4, kCheckRecurse = 8, kCheckFragmentAfter = 16,
     kCheckNamePositions = 32
   };
-  bool Validate(int flags, CShellTable* table, const std::wstring* text);
+  // The findings go to rows, one a row, when given.
+  bool Validate(int flags, CTableRowFeeder<CShellTable>* rows, const std::wstring* text);
   bool CheckAttributes(bool checkValues, bool withDocument);
   bool GetElementDisplayText(std::wstring& label);
   // Whether a tree shows the current element's children: the schema's word,
@@ -258,7 +260,8 @@ class CShellFile : public CItem, public CShellItem, public CVectorRecordReader {
   // Without a name removes the root; with one makes a new root of that name
   // that keeps the old root's attributes and child elements.
   bool SetRoot(std::wstring_view name);
-  bool InsertDocument(std::wstring_view text, bool before, bool validate, bool asChild, CShellTable* table, int& rc);
+  bool InsertDocument(std::wstring_view text, bool before, bool validate, bool asChild,
+                      CTableRowFeeder<CShellTable>* rows, int& rc);
 
   // ---- XML element data ----
   bool SetElementText(std::wstring_view text, bool asCData);
@@ -266,15 +269,16 @@ class CShellFile : public CItem, public CShellItem, public CVectorRecordReader {
   bool TableToElement(CShellTable& table, bool asCData, bool byColumns, int first, int count);
   bool TableLinesToElement(CShellTable& table, bool asCData);
   bool ElementToTable(CShellTable& table, bool byColumns, int first, int count);
-  // What a copy from XML into a table did not carry as written: the first
-  // item a field did not take, or the first element that gave no row (its
-  // number among the matching elements, and its tag).
+  // A copy from XML into a table: its rows, taken until the table takes no
+  // more and then only counted, with the first item a field did not take;
+  // and the first element that had nothing to give a row (its number among
+  // the matching elements, and its tag).
   struct STableLoss {
-    SRefusedItem m_cell;
+    explicit STableLoss(CShellTable& table) : m_rows(table) {}
+    CTableRowFeeder<CShellTable> m_rows;
     int m_nElement = 0;
     std::wstring m_strTag;
     int m_nWalked = 0;  // matching elements met so far
-    bool Any() const { return m_cell.Any() || m_nElement > 0; }
   };
   bool ElementLinesToTable(CShellTable& table, STableLoss& loss);
   std::wstring GetElementData();
@@ -321,11 +325,11 @@ class CShellFile : public CItem, public CShellItem, public CVectorRecordReader {
   SNamedNode* FindHeader(std::wstring_view key);
   void RemoveSection(SNamedNode* header);
   bool IsXml() const { return (m_nType & kTypeMask) == kXml && m_pDocument; }
-  bool FindElements(CShellTable* table, int field, std::wstring_view tag, const std::vector<SXmlCondition>& conditions,
+  bool FindElements(CTableRowFeeder<CShellTable>* rows, int field, std::wstring_view tag, const std::vector<SXmlCondition>& conditions,
                     bool recurse, bool byBase);
   // With `levelWalked` the caller checks every element of this level in
   // turn, so each needs comparing only with the siblings after it.
-  bool ValidateTree(bool recurse, CShellTable* table, int flags, bool levelWalked);
+  bool ValidateTree(bool recurse, CTableRowFeeder<CShellTable>* rows, int flags, bool levelWalked);
   void ApplyDefaultAttributes();
   void MarkUnsorted(const std::wstring* name);
   void SortLevel(const std::vector<SXmlSortKey>& keys);

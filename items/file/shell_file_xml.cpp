@@ -229,22 +229,19 @@ bool CShellFile::TagMatches(std::wstring_view name, bool byBase) {
   return m_pDocument->GetNodeName() == name;
 }
 
-bool CShellFile::FindElements(CShellTable* table, int field, std::wstring_view tag,
+bool CShellFile::FindElements(CTableRowFeeder<CShellTable>* rows, int field, std::wstring_view tag,
                               const std::vector<SXmlCondition>& conditions, bool recurse, bool byBase) {
   CXmlDocument& document = *m_pDocument;
   auto attribute = [&document](const std::wstring& name) { return document.GetAttribute(name); };
   while (document.FindElement()) {
     if (recurse && EnterLevel(document)) {
-      if (FindElements(table, field, tag, conditions, recurse, byBase) && !table) return true;
+      if (FindElements(rows, field, tag, conditions, recurse, byBase) && !rows) return true;
       document.OutOfElement();
     }
     if (!TagMatches(tag, byBase) || !TestXmlConditions(conditions, attribute)) continue;
-    if (!table) return true;
-    std::wstring name = SaveNewPosition();
-    // A row the table refuses, or a field that refuses the position's name,
-    // leaves the element out of the listing and the walk goes on.
-    int row = AppendTableRow(*table);
-    if (row >= 0) (void)table->SetCellText(row, field, name, nullptr);
+    if (!rows) return true;
+    // Once the table refuses a row, the elements after it are only counted.
+    rows->AddCell(field, SaveNewPosition());
   }
   return false;
 }
@@ -273,7 +270,7 @@ int CShellFile::FindElement(std::span<const std::wstring> args, bool restart, bo
   return 0;
 }
 
-int CShellFile::FindAllElements(CShellTable& table, int field, std::span<const std::wstring> args, bool recurse,
+int CShellFile::FindAllElements(CTableRowFeeder<CShellTable>& rows, int field, std::span<const std::wstring> args, bool recurse,
                                 bool byBase) {
   Guard guard(m_guard);
   if (args.empty()) return rc::kTooFewArguments;
@@ -285,7 +282,7 @@ int CShellFile::FindAllElements(CShellTable& table, int field, std::span<const s
   }
   CXmlCursorKeeper keeper(*m_pDocument);
   GoToLevelStart();
-  FindElements(&table, field, args[0].empty() ? L"*" : args[0], conditions, recurse, byBase);
+  FindElements(&rows, field, args[0].empty() ? L"*" : args[0], conditions, recurse, byBase);
   return 0;
 }
 
@@ -337,12 +334,12 @@ void CShellFile::ApplyDefaultAttributes() {
     if (!attribute->m_strDefault.empty()) m_pDocument->SetAttribute(attribute->m_strName, attribute->m_strDefault);
 }
 
-bool CShellFile::ValidateTree(bool recurse, CShellTable* table, int flags, bool levelWalked) {
+bool CShellFile::ValidateTree(bool recurse, CTableRowFeeder<CShellTable>* rows, int flags, bool levelWalked) {
   CXmlDocument& document = *m_pDocument;
   SortPending();
   bool valid = true;
   if (recurse && EnterLevel(document)) {
-    while (document.FindElement()) valid = ValidateTree(true, table, flags, true) && valid;
+    while (document.FindElement()) valid = ValidateTree(true, rows, flags, true) && valid;
     document.OutOfElement();
   }
   std::wstring tag = document.GetNodeName();
@@ -354,27 +351,26 @@ bool CShellFile::ValidateTree(bool recurse, CShellTable* table, int flags, bool 
   if ((flags & kCheckAttributes) && !m_pDocType->CheckAttributes(true, true, levelWalked)) fail(L"attribute");
   if ((flags & kCheckChildren) && !m_pDocType->CheckChildCounts(tag)) fail(L"child");
   if (failed.empty()) return valid;
-  if (table) {
+  if (rows) {
     std::wstring text;
     if (flags & kCheckNamePositions) {
       std::wstring name = SaveNewPosition();
       text = (name.empty() ? L"PositionFailed" : name) + L' ';
     }
     text += tag + L" has an invalid " + failed;
-    // A row the table refuses leaves the finding out; the answer is false
-    // all the same.
-    int row = AppendTableRow(*table);
-    if (row >= 0) (void)table->SetCellText(row, 0, text, nullptr);
+    // Once the table refuses a row, the findings after it are only
+    // counted; the answer is false all the same.
+    rows->AddCell(0, text);
   }
   return false;
 }
 
-bool CShellFile::Validate(int flags, CShellTable* table, const std::wstring* text) {
+bool CShellFile::Validate(int flags, CTableRowFeeder<CShellTable>* rows, const std::wstring* text) {
   Guard guard(m_guard);
   if (!IsXml() || !m_pDocType->IsClosed()) return true;
-  if (table) table->ModifyAllRows(-1);
+  if (rows) rows->GetTable().ModifyAllRows(-1);
   bool recurse = (flags & kCheckRecurse) != 0;
-  if (!text) return ValidateTree(recurse, table, flags, false);
+  if (!text) return ValidateTree(recurse, rows, flags, false);
   CXmlDocument& document = *m_pDocument;
   // At the document level a fragment takes the root's place: it is checked
   // as the whole document.
@@ -382,7 +378,7 @@ bool CShellFile::Validate(int flags, CShellTable* table, const std::wstring* tex
     // A trial insertion, undone whatever the check finds.
     SXmlEditMark mark = m_pDocument->BeginEdit();
     bool valid = document.OutOfElement() && document.AddSubDocument(*text, false, true) && document.IntoElement() &&
-                 ValidateTree(recurse, table, flags, false);
+                 ValidateTree(recurse, rows, flags, false);
     m_pDocument->EndEdit(mark, true);
     return valid;
   }
@@ -391,7 +387,7 @@ bool CShellFile::Validate(int flags, CShellTable* table, const std::wstring* tex
   std::unique_ptr<CXmlFile> trial = std::make_unique<CXmlFile>(*text);
   std::swap(trial, m_pDocument);
   m_pDocType->SetDocument(m_pDocument.get());
-  bool valid = m_pDocument->IsWellFormed() && GoToRoot() && ValidateTree(recurse, table, flags, false);
+  bool valid = m_pDocument->IsWellFormed() && GoToRoot() && ValidateTree(recurse, rows, flags, false);
   std::swap(trial, m_pDocument);
   m_pDocType->SetDocument(m_pDocument.get());
   return valid;

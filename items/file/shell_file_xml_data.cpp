@@ -214,10 +214,8 @@ bool CShellFile::ElementLinesToTable(CShellTable& table, STableLoss& loss) {
     size_t begin = line.find_first_not_of(L" \t");
     if (begin == std::wstring::npos) continue;
     line = line.substr(begin, line.find_last_not_of(L" \t") - begin + 1);
-    int row = AppendTableRow(table);
-    if (row < 0) continue;
-    SRefusedItem refused = table.SetRowFromText(row, line);
-    if (!loss.m_cell.Any()) loss.m_cell = std::move(refused);
+    // Once the table refuses a row, the lines after it are only counted.
+    loss.m_rows.Add(line);
   }
   return true;
 }

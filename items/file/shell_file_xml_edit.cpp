@@ -182,14 +182,14 @@ bool CShellFile::SetRoot(std::wstring_view name) {
   return made;
 }
 
-bool CShellFile::InsertDocument(std::wstring_view text, bool before, bool validate, bool asChild, CShellTable* table,
-                                int& rc) {
+bool CShellFile::InsertDocument(std::wstring_view text, bool before, bool validate, bool asChild,
+                                CTableRowFeeder<CShellTable>* rows, int& rc) {
   Guard guard(m_guard);
   rc = 0;
   if (!IsXml()) return false;
   std::wstring fragment(text);
   if (validate && !Validate(kCheckAncestors | kCheckChildren | kCheckAttributes | kCheckRecurse | kCheckFragmentAfter,
-                            table, &fragment)) {
+                            rows, &fragment)) {
     rc = rc::kXmlValidationFailed;
     return false;
   }

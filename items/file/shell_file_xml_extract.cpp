@@ -36,11 +36,17 @@ void CShellFile::ExtractTable(CShellTable& table, const SExtractFields& fields, 
     if ((mode == 1 && std::none_of(values.begin(), values.end(), present)) ||
         (mode == 2 && !std::all_of(values.begin(), values.end(), present)))
       continue;
+    // The row is asked for at the first cell the element gives; once the
+    // table has refused one, the elements after it are only counted.
     int row = -1;
+    bool gives = false;
     auto write = [&](int field, const std::wstring& text) {
       if (field < 0) return;
-      if (row < 0 && (row = AppendTableRow(table)) < 0) return;
-      if (!table.SetCellWrittenText(row, field, text, nullptr) && !loss.Any()) loss.m_cell = {row, field, text};
+      if (!gives) {
+        gives = true;
+        row = loss.m_rows.AddRow();
+      }
+      if (row >= 0 && !table.SetCellWrittenText(row, field, text, nullptr)) loss.m_rows.Refused({row, field, text});
     };
     if (fields.m_nPosition >= 0) {
       CXmlCursorKeeper keeper(document);
@@ -51,7 +57,7 @@ void CShellFile::ExtractTable(CShellTable& table, const SExtractFields& fields, 
     for (size_t n = 0; n < values.size(); ++n)
       if (!values[n].empty()) write(fields.m_fields[n], values[n]);
     // Past the conditions, an element without a cell to give is lost.
-    if (row < 0 && !loss.Any()) {
+    if (!gives && loss.m_nElement == 0) {
       loss.m_nElement = loss.m_nWalked;
       loss.m_strTag = document.GetNodeName();
     }

@@ -1,7 +1,11 @@
 #include "items/table/refused_item.h"
 
+#include <new>
+
 #include "items/table/shell_table.h"
+#include "items/table/table_row_feeder.h"
 #include "shell/core/shell.h"
+#include "shell/core/shell_env.h"
 
 std::wstring TableCellName(const CShellTable& table, int row, int slot) {
   const STableField* field = table.GetField(slot);
@@ -17,6 +21,30 @@ void LogCell(CShell& shell, std::wstring_view statement, const CShellTable& tabl
 }
 
 }  // namespace
+
+void LogRowsCutShort(CShell& shell, std::wstring_view statement, int taken) {
+  try {
+    LogLineOrNoteLost(shell, statement, std::to_wstring(taken) + L" rows taken; memory ran out");
+  } catch (const std::bad_alloc&) {
+    if (CShellEnv* env = shell.GetEnvironment()) env->NoteLostLogLine();
+  }
+}
+
+void LogShortfall(CShell& shell, std::wstring_view statement, const CTableRowFeeder<CShellTable>& rows) {
+  try {
+    LogLineOrNoteLost(shell, statement, rows.Shortfall());
+  } catch (const std::bad_alloc&) {
+    if (CShellEnv* env = shell.GetEnvironment()) env->NoteLostLogLine();
+  }
+}
+
+void LogLineOrNoteLost(CShell& shell, std::wstring_view statement, std::wstring_view text) {
+  try {
+    shell.LogLine(std::wstring(statement) + L": " + std::wstring(text));
+  } catch (const std::bad_alloc&) {
+    if (CShellEnv* env = shell.GetEnvironment()) env->NoteLostLogLine();
+  }
+}
 
 void LogRefusedItem(CShell& shell, std::wstring_view statement, const CShellTable& table,
                     const SRefusedItem& refused) {

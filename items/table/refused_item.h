@@ -28,6 +28,12 @@ struct SAlteredCell {
   bool Any() const { return m_cell.Any(); }
 };
 
+// "statement: text" in the log; where memory cannot hold the line, the
+// run's status says a line was lost.
+void LogLineOrNoteLost(CShell& shell, std::wstring_view statement, std::wstring_view text);
+// "LIST into table t: 3 rows taken; memory ran out", for a copy into a
+// table that memory cut short.
+void LogRowsCutShort(CShell& shell, std::wstring_view statement, int taken);
 // "row 3, field name": a cell named in the log.
 std::wstring TableCellName(const CShellTable& table, int row, int slot);
 // One line in the log naming the statement, the cell and the item its field

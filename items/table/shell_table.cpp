@@ -470,6 +470,15 @@ bool CShellTable::DeleteRow(int32_t row) {
   return true;
 }
 
+void CShellTable::DropLastRow() {
+  Guard lock(m_cs);
+  if (m_pSnapshot || m_nRows == 0 || m_tags[static_cast<size_t>(m_nRows - 1)]) return;
+  if (!IsParameter()) m_cells.pop_back();
+  m_tags.pop_back();
+  --m_nRows;
+  m_nChange |= kChangedData;
+}
+
 void CShellTable::DropRowsFrom(int32_t rowCount) {
   Guard lock(m_cs);
   if (m_pSnapshot || rowCount < 0 || rowCount >= m_nRows) return;

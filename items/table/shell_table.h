@@ -139,6 +139,9 @@ class CShellTable : public CItem, public CShellItem, public CTableNumberReader {
   bool DeleteRow(int32_t row);
   // Keeps the first rowCount rows: takes back what a failed command appended.
   void DropRowsFrom(int32_t rowCount);
+  // Takes back the last row, appended and then not filled whole, without
+  // allocating (memory may have just refused); an untagged one only.
+  void DropLastRow();
   // -1 delete, 0 untag, 1 tag, 2 invert every tag.
   void ModifyAllRows(int operation);
   bool SetRowTag(int32_t row, int tag, int* code);
@@ -289,11 +292,17 @@ class CShellTable : public CItem, public CShellItem, public CTableNumberReader {
   struct SCellNumber {
     int32_t m_nInteger;
     double m_dValue;
+    // A text field's text, copied before the cell changes: memory that
+    // refuses the copy leaves the cell as it was.
+    std::wstring m_strText;
   };
   // Reads the text for the slot's field in the row; false with the code when
   // the cell cannot take it.
   bool ReadCellText(int32_t row, int32_t slot, std::wstring_view text, SCellNumber& number, int* code) const;
-  void StoreCellText(int32_t row, int32_t slot, std::wstring_view text, const SCellNumber& number);
+  // The same for the field alone, before its row stands.
+  bool ReadFieldText(int32_t slot, std::wstring_view text, SCellNumber& number, int* code) const;
+  // Stores what ReadCellText read; allocates nothing.
+  void StoreCellText(int32_t row, int32_t slot, bool empty, SCellNumber& number);
   STableCell* Cells(int32_t row) { return CellsAt(row); }
   const STableCell* Cells(int32_t row) const { return CellsAt(row); }
   using CellChunks = std::vector<std::unique_ptr<STableCell[]>>;

@@ -161,6 +161,11 @@ int CShellTable::AssignText(std::span<const std::wstring> indexes, const std::ws
   }
   const int32_t slot = withField ? FindField(indexes[1]) : -1;
   if (withField && slot < 0) return rc::kNoSuchField;
+  // A text the cell cannot take answers as SET does, before any row is
+  // added: the cell keeps its value, and the macro learns that it did.
+  SCellNumber cell;
+  int code = 0;
+  if (withField && !ReadFieldText(slot, text, cell, &code)) return code;
   if (!AppendUpTo(entry)) return withField ? rc::kOutOfMemory : rc::kNotExecuted;
   int32_t row = 0;
   if (!EntryToRow(row, entry)) return 0;
@@ -171,10 +176,8 @@ int CShellTable::AssignText(std::span<const std::wstring> indexes, const std::ws
       LogRefusedItem(*GetShell(), L"assignment to a table row", *this, refused);
     return 0;
   }
-  // A text the cell cannot take answers as SET does: the cell keeps its
-  // value, and the macro learns that it did.
-  int code = 0;
-  return SetCellText(row, slot, text, &code) ? 0 : code;
+  StoreCellText(row, slot, text.empty(), cell);
+  return 0;
 }
 
 // The clipboard is read and written without the table's section: its owner

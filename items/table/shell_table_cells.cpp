@@ -1,6 +1,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <utility>
 
 #include "items/table/shell_table.h"
 #include "shell/core/key_compare.h"
@@ -46,32 +47,39 @@ bool CShellTable::ReadCellText(int32_t row, int32_t slot, std::wstring_view text
                                int* code) const {
   if (!IsDefinedSlot(slot)) return Fail(code, rc::kNoSuchField);
   if (!IsReachable(row)) return Fail(code, rc::kTableIndexOutOfRange);
+  return ReadFieldText(slot, text, number, code);
+}
+
+bool CShellTable::ReadFieldText(int32_t slot, std::wstring_view text, SCellNumber& number, int* code) const {
+  if (!IsDefinedSlot(slot)) return Fail(code, rc::kNoSuchField);
   const int32_t type = m_fields[static_cast<size_t>(slot)].m_nType;
-  number = {0, 0.0};
+  number.m_nInteger = 0;
+  number.m_dValue = 0.0;
   if (!text.empty() || IsParameter()) {
     if (type == kFieldInt && !text.empty() && !ParseInteger(text, number.m_nInteger))
       return Fail(code, rc::kIntegerExpected);
     if (type == kFieldNum && !text.empty() && !ParseNumber(text, number.m_dValue)) return Fail(code, rc::kNumberExpected);
     if (type == kFieldName && !IsValidItemName(text, false)) return Fail(code, rc::kNameExpected);
   }
+  if (!IsParameter() && type != kFieldInt && type != kFieldNum) number.m_strText.assign(text);
   return true;
 }
 
-void CShellTable::StoreCellText(int32_t row, int32_t slot, std::wstring_view text, const SCellNumber& number) {
+void CShellTable::StoreCellText(int32_t row, int32_t slot, bool empty, SCellNumber& number) {
   const int32_t type = m_fields[static_cast<size_t>(slot)].m_nType;
   if (IsParameter()) {
     WritableColumn(slot)[row] = type == kFieldInt ? number.m_nInteger : number.m_dValue;
   } else {
     STableCell& cell = Cells(row)[slot];
     cell.Clear();
-    if (!text.empty()) {
+    if (!empty) {
       cell.m_nType = type;
       if (type == kFieldInt)
         cell.m_nValue = number.m_nInteger;
       else if (type == kFieldNum)
         cell.m_dValue = number.m_dValue;
       else
-        cell.m_strText = text;
+        cell.m_strText = std::move(number.m_strText);
     }
   }
   m_nChange |= kChangedData;
@@ -81,7 +89,7 @@ bool CShellTable::SetCellText(int32_t row, int32_t slot, const std::wstring& tex
   Guard lock(m_cs);
   SCellNumber number;
   if (!ReadCellText(row, slot, text, number, code)) return false;
-  StoreCellText(row, slot, text, number);
+  StoreCellText(row, slot, text.empty(), number);
   if (code) *code = 0;
   return true;
 }
@@ -107,9 +115,10 @@ bool CShellTable::SetCellTexts(int32_t row, std::span<const SCellText> cells, in
   const auto text = [&cells](size_t k) {
     return cells[k].m_pText ? std::wstring_view(*cells[k].m_pText) : std::wstring_view();
   };
+  // Every text is read and copied before any cell changes: all or none.
   for (size_t k = 0; k < cells.size(); ++k)
     if (!ReadCellText(row, cells[k].m_nSlot, text(k), numbers[k], code)) return false;
-  for (size_t k = 0; k < cells.size(); ++k) StoreCellText(row, cells[k].m_nSlot, text(k), numbers[k]);
+  for (size_t k = 0; k < cells.size(); ++k) StoreCellText(row, cells[k].m_nSlot, text(k).empty(), numbers[k]);
   if (code) *code = 0;
   return true;
 }

@@ -13,6 +13,13 @@
 // table holds), then only counts the texts: whoever fills it keeps the rows
 // taken and tells how many of how many those were.
 template <class Table>
+class CTableRowFeeder;
+class CShellTable;
+// "statement: 2 of 5 rows taken; the table took no more" in the log; where
+// memory cannot hold the line, the run's status says a line was lost.
+void LogShortfall(CShell& shell, std::wstring_view statement, const CTableRowFeeder<CShellTable>& rows);
+
+template <class Table>
 class CTableRowFeeder {
  public:
   explicit CTableRowFeeder(Table& table) : m_table(table) {}
@@ -20,17 +27,7 @@ class CTableRowFeeder {
   // A row filled from the text as a data text (SetRowFromText): its
   // number, or -1 when the table took no more.
   int Add(const std::wstring& text) {
-    int row = 0;
-    if (!Append(row)) return -1;
-    try {
-      SRefusedItem refused = m_table.SetRowFromText(row, text);
-      if (!m_refused.Any()) m_refused = std::move(refused);
-    } catch (const std::bad_alloc&) {
-      // The row keeps what its cells could hold, and memory ends the feed
-      // as a table that takes no more rows would.
-      m_bFull = true;
-    }
-    return row;
+    return Fill([&](int row) { Refused(m_table.SetRowFromText(row, text)); });
   }
   // As Add, the text copied here: a row whose copy memory refuses is one
   // the table did not take, so that the rows before it stay and the rest,
@@ -46,12 +43,33 @@ class CTableRowFeeder {
   }
   // A row whose cell of that field takes the text: as Add.
   int AddCell(int32_t slot, const std::wstring& text) {
+    return Fill([&](int row) {
+      if (!m_table.SetCellText(row, slot, text, nullptr)) Refused({row, slot, text});
+    });
+  }
+  // An empty row its caller fills, noting what a field refuses: as Add.
+  int AddRow() {
     int row = 0;
-    if (!Append(row)) return -1;
-    if (!m_table.SetCellText(row, slot, text, nullptr) && !m_refused.Any()) m_refused = {row, slot, text};
-    return row;
+    return Append(row) ? row : -1;
+  }
+  // Keeps the first text a field refused.
+  void Refused(SRefusedItem item) {
+    if (!m_refused.Any()) m_refused = std::move(item);
   }
 
+  Table& GetTable() const { return m_table; }
+  // Runs a copy that feeds this table. Where memory refuses the copy on its
+  // way, the rows taken stay, `cut` hears how many (LogRowsCutShort), and
+  // the refusal goes on to the statement.
+  template <class Copy, class Cut>
+  void Run(Copy copy, Cut cut) const {
+    try {
+      copy();
+    } catch (const std::bad_alloc&) {
+      cut(m_nTaken);
+      throw;
+    }
+  }
   bool TookAll() const { return !m_bFull && m_nTaken == m_nTotal; }
   int Taken() const { return m_nTaken; }
   int Total() const { return m_nTotal; }
@@ -63,6 +81,23 @@ class CTableRowFeeder {
   }
 
  private:
+  // A new row that `fill` fills. A row memory lets be appended but not
+  // filled whole is taken back, so that the rows kept are the texts' first
+  // ones, and memory ends the feed as a table that takes no more rows would.
+  template <class FillRow>
+  int Fill(FillRow fill) {
+    int row = 0;
+    if (!Append(row)) return -1;
+    try {
+      fill(row);
+    } catch (const std::bad_alloc&) {
+      m_table.DropLastRow();
+      --m_nTaken;
+      m_bFull = true;
+      return -1;
+    }
+    return row;
+  }
   bool Append(int& row) {
     ++m_nTotal;
     if (m_bFull || m_nTaken + 1 < m_nTotal) return false;  // the table refused a row before

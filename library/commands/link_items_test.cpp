@@ -502,15 +502,16 @@ const char kDdeRefusedRowsMacro[] = R"([MACRO dderows #service]
 NEW DDECONV d '$#service' T
 NEW TABLE v
 d REQUEST rows CSV v 10000
-WRITELOG 'CSV $RC: v[] rows <v[0]> <v[131071]>'
+WRITELOG 'CSV $RC: v[] rows <v[0]> <v[131071]> <$EMSG>'
 NEW TABLE x
 d REQUEST blanks XLTABLE x 10000
-WRITELOG 'XlTable $RC: x[] rows'
+WRITELOG 'XlTable $RC: x[] rows <$EMSG>'
 EXIT 0
 )";
 
 // A row the memory cannot hold ends the conversion: the rows before it
-// stay, the log names the table and the row, and the request keeps its code.
+// stay, the log names the table and the row, and the request answers 1
+// with the same words in EMSG.
 TEST_F(LinkItems, DdeTableRowsTheMemoryRefusesEndTheConversion) {
   if (!HasSessionBus()) GTEST_SKIP() << "no session bus";
   platform::StartDdeClient();
@@ -532,9 +533,11 @@ TEST_F(LinkItems, DdeTableRowsTheMemoryRefusesEndTheConversion) {
   g_nLargestAllocation = SIZE_MAX;
   const std::vector<std::wstring> expected = {
       L"DDE REQUEST of rows into table v: no memory for row 131072; the data from it on are dropped",
-      L"CSV 0: 131072 rows <x> <x>",
+      L"CSV 1: 131072 rows <x> <x> <general memory allocation error: DDE REQUEST of rows into table v: no memory for "
+      L"row 131072; the data from it on are dropped>",
       L"DDE REQUEST of blanks into table x: no memory for row 131072; the data from it on are dropped",
-      L"XlTable 0: 131072 rows",
+      L"XlTable 1: 131072 rows <general memory allocation error: DDE REQUEST of blanks into table x: no memory for row "
+      L"131072; the data from it on are dropped>",
   };
   EXPECT_EQ(fixture.Lines(), expected);
 }

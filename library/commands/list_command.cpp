@@ -93,10 +93,25 @@ int32_t ListCommand(CShell& shell, int32_t argc, std::span<CommandWord> argv, st
   const NameSink sink = [&rows, slot](const std::wstring& name) {
     if (rows) rows->AddCell(slot, name);
   };
-  const int32_t count = ListKind(shell, mode, sink);
+  int32_t count = 0;
+  const auto list = [&] { count = ListKind(shell, mode, sink); };
+  if (rows) {
+    const std::wstring statement = L"LIST into table " + argv[1].m_strText;
+    rows->Run(list, [&](int taken) { LogRowsCutShort(shell, statement, taken); });
+  } else {
+    list();
+  }
   if (rows) LogRefusedItem(shell, L"LIST into table " + argv[1].m_strText, *table, rows->FirstRefused());
   // A table that took no more keeps the rows it took.
-  if (rows && !rows->TookAll()) return shell.SetReturnReason(rc::kOutOfMemory, L"LIST: " + rows->Shortfall());
+  if (rows && !rows->TookAll()) {
+    // Where memory cannot hold EMSG's count either, the log's line says it.
+    try {
+      return shell.SetReturnReason(rc::kOutOfMemory, L"LIST: " + rows->Shortfall());
+    } catch (const std::bad_alloc&) {
+      LogShortfall(shell, L"LIST", *rows);
+      throw;
+    }
+  }
   result = std::to_wstring(count);
   return 0;
 }

@@ -198,6 +198,7 @@ bool CExEval::ParseName(CNumMatrix& value, SItemNode** lvalue) {
     m_Resolver.TellUnknownName(name);
     return Fail(rc::kBadFunctionName);
   }
+  m_Resolver.TellNameReadAsFunction(name, std::wstring_view(start, end));
   m_pszCursor = end;
   return ParseCall(*function, value);
 }

@@ -2,6 +2,8 @@
 
 #include <string_view>
 
+#include "shell/items/item.h"
+
 class CShell;
 
 // EVAL and assignments read an output port only while it feeds no input
@@ -10,3 +12,7 @@ class CShell;
 // the name is such a port, logs that reader (who: "EVAL", "an assignment")
 // does not read it, and how to read its numbers all the same.
 void TellPortFeedsAnInput(CShell& shell, std::wstring_view name, std::wstring_view who);
+// An item (its node) that EVAL could not read, an empty table or a port
+// without numbers, whose name EVAL then read as the built-in function's:
+// the log says so once for each item, as it says that a port feeds an input.
+void TellNameReadAsFunction(CShell& shell, SItemNode* node, std::wstring_view name, std::wstring_view function);

@@ -1,6 +1,7 @@
 #include "library/eval/shell_eval_resolver.h"
 
 #include <memory>
+#include <utility>
 
 #include "library/commands/table_item.h"
 #include "library/eval/fed_port_note.h"
@@ -13,6 +14,7 @@
 
 bool CShellEvalResolver::LoadOperand(std::wstring_view name, CNumMatrix& value, SItemNode** tableNode) {
   SItemNode* node = m_shell.FindItemNode(name);
+  m_pUnloaded = node;
   if (CShellTable* table = TableOfNode(node)) {
     if (!value.SetFromTable(table, -1, -1)) return false;
     *tableNode = node;
@@ -26,6 +28,10 @@ bool CShellEvalResolver::LoadOperand(std::wstring_view name, CNumMatrix& value, 
 }
 
 void CShellEvalResolver::TellUnknownName(std::wstring_view name) { TellPortFeedsAnInput(m_shell, name, L"EVAL"); }
+
+void CShellEvalResolver::TellNameReadAsFunction(std::wstring_view name, std::wstring_view function) {
+  if (SItemNode* node = std::exchange(m_pUnloaded, nullptr)) ::TellNameReadAsFunction(m_shell, node, name, function);
+}
 
 int32_t CShellEvalResolver::WriteBackTable(SItemNode* tableNode, const CNumMatrix& value) {
   CShellTable* old = TableOfNode(tableNode);

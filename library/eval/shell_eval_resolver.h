@@ -13,6 +13,9 @@ class CShellEvalResolver : public CEvalResolver {
   // Logs, once for each item, that an output port of that name feeds an
   // input and so is no operand.
   void TellUnknownName(std::wstring_view name) override;
+  // Logs, once for each item, that an item EVAL could not read was read as
+  // the function of its name.
+  void TellNameReadAsFunction(std::wstring_view name, std::wstring_view function) override;
   int32_t WriteBackTable(SItemNode* tableNode, const CNumMatrix& value) override;
   // The environment's log channel.
   void WriteLog(const std::wstring& text) override;
@@ -27,4 +30,6 @@ class CShellEvalResolver : public CEvalResolver {
 
  private:
   CShell& m_shell;
+  // The item LoadOperand looked at last; none when it found none.
+  SItemNode* m_pUnloaded = nullptr;
 };

@@ -2,6 +2,8 @@
 
 #include "library/eval/fed_port_note.h"
 #include "library/eval/port_value_reader.h"
+#include "items/table/shell_table.h"
+#include "items/value/shell_value.h"
 #include "library/interpreter/interpreter.h"
 #include "shell/core/item_name.h"
 #include "shell/core/return_codes.h"
@@ -46,13 +48,16 @@ bool IsVariableTarget(CShell& shell, const std::wstring& target) {
 // An output port named by the value that no input reads is a source as well:
 // its numbers arrive as a numeric temporary. A variable takes only an SPU's
 // port; none when there is no such port or it holds no numbers. One that
-// feeds an input is taken as text, which the log tells once.
-SItemNode* ReadSourcePort(CShell& shell, const std::wstring& value, const std::wstring& target) {
+// feeds an input is taken as text, which the log tells once (and
+// `pFeeds` is set).
+SItemNode* ReadSourcePort(CShell& shell, const std::wstring& value, const std::wstring& target,
+                          bool* pFeeds = nullptr) {
   bool bSpu = false;
   CSPOut* pPort = value.empty() ? nullptr : shell.FindOutPort(value, &bSpu, nullptr);
   if (!pPort || (!bSpu && IsVariableTarget(shell, target))) return nullptr;
   if (pPort->GetInputCount(false) != 0) {
     TellPortFeedsAnInput(shell, value, L"an assignment");
+    if (pFeeds) *pFeeds = true;
     return nullptr;
   }
   CNumMatrix matrix;
@@ -60,6 +65,17 @@ SItemNode* ReadSourcePort(CShell& shell, const std::wstring& value, const std::w
     return nullptr;
   std::wstring name;
   return shell.AddNumericTemp(name, std::move(matrix)) ? shell.FindItemNode(name) : nullptr;
+}
+
+// A TABLE takes a VALUE item, an output port, as a table made from the
+// port's data, as it takes a port named alone; one that feeds an input
+// gives its name as text, and one without numbers changes nothing.
+SItemNode* TableSource(CShell& shell, SItemNode* pSource, const SItemNode* pTarget, const std::wstring& value,
+                       const std::wstring& target) {
+  if (!ItemAs<CShellValue>(pSource) || !ItemAs<CShellTable>(pTarget)) return pSource;
+  bool bFeeds = false;
+  SItemNode* pRead = ReadSourcePort(shell, value, target, &bFeeds);
+  return pRead || bFeeds ? pRead : pSource;
 }
 
 }  // namespace
@@ -81,13 +97,14 @@ void Assign(CShell& shell, const std::wstring& target, std::wstring& value) {
     std::vector<std::wstring> args;
     SItemNode* pTarget = shell.FindItemNode(std::wstring_view(target).substr(0, nEnd));
     if (!pTarget || shell.ParseBracketArgs(target, nEnd, args) == std::wstring::npos) return;
+    pSource = TableSource(shell, pSource, pTarget, value, target);
     bool bWhole = (args.empty() || args[0] == L"*") && (args.size() <= 1 || args[1] == L"*");
     // An item's own value cannot be read while it is being written.
     nCode = bWhole ? AssignToItem(shell, pTarget, pSource, value)
                    : pTarget->m_pValue->AssignElements(
                          shell, *pTarget, args, pSource == pTarget ? nullptr : ReadSource(shell, pSource, pTarget), value);
   } else if (SItemNode* pTarget = nEnd == target.size() ? shell.FindItemNode(target) : nullptr) {
-    nCode = AssignToItem(shell, pTarget, pSource, value);
+    nCode = AssignToItem(shell, pTarget, TableSource(shell, pSource, pTarget, value, target), value);
   } else {
     // A variable, a member ("item.member") or a name holding "_" or ":".
     if (ItemAs<CNumericTemp>(pSource)) {

@@ -6,6 +6,7 @@
 #include "library/commands/item_kinds.h"
 #include "library/interpreter/frame.h"
 #include "library/interpreter/interpreter.h"
+#include "platform/memory/memory_reserve.h"
 #include "platform/memory/out_of_memory.h"
 #include "shell/core/return_codes.h"
 #include "shell/core/shell.h"
@@ -24,7 +25,10 @@ void AnswerOutOfMemory(CShell& shell) {
 
 }  // namespace
 
-CInterpreterServices::CInterpreterServices() { ItemKinds(); }
+CInterpreterServices::CInterpreterServices() {
+  ItemKinds();
+  platform::HoldMemoryReserve();
+}
 
 bool CInterpreterServices::HasFrame(CShell& shell) { return GetTopFrame(shell) != nullptr; }
 

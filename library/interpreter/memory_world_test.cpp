@@ -31,6 +31,7 @@
 #include "library/interpreter/log_router_test_support.h"
 #include "library/interpreter/source_loader_hooks.h"
 #include "platform/memory/counting_new.h"
+#include "platform/memory/memory_reserve.h"
 #include "platform/messages/window_messages.h"
 #include "platform/text/utf8.h"
 #include "shell/core/master_window_requests.h"
@@ -57,6 +58,8 @@ class CRefusingServices : public CInterpreterServices {
       explicit SArmed(CRefusingServices& s) : services(s) {
         g_bRefusalLasts = services.m_bLasting;
         g_nAllocationsBeforeRefusal = services.m_nCountdown;
+        // Memory full from here on, until the run ends.
+        if (services.m_nHeadroom >= 0) g_nLiveBytesLimit = g_nLiveBytes + services.m_nHeadroom;
       }
       ~SArmed() {
         g_nAllocationsBeforeRefusal = -1;
@@ -71,6 +74,7 @@ class CRefusingServices : public CInterpreterServices {
 
   int32_t m_nArmAfter = -1;
   int64_t m_nCountdown = -1;
+  int64_t m_nHeadroom = -1;  // the bytes memory holds beyond the armed statement's start; -1: no limit
   bool m_bLasting = false;
   bool m_bArmed = false;
   bool m_bRefused = false;
@@ -93,7 +97,25 @@ struct SCase {
   // What the statement leaves after a failure, where it leaves more than
   // the result before it (a command's default text assigned).
   const wchar_t* failed = nullptr;
+  // The result lists a table's rows ("n:/first/second..."): rows kept after
+  // a failure must be the first ones of the whole result.
+  bool byContent = false;
+  // Cut short by memory, it answers 0 with the line all the same.
+  bool zeroWhenCut = false;
 };
+
+// Lines that leave "n:/first/second/..." of a table's cells in #st (`cell`
+// names the field: ",a"; empty for a plain table).
+std::string RowsOf(const std::string& table, const std::string& cell) {
+  return "#n := " + table + "[!NROW]\n#st := '$#n:'\n#i := 0\nWHILE $#i < $#n\n#st := '$#st/" + table + "[$#i" +
+         cell + "]'\n#i := EVAL $#i + 1\nEND\n";
+}
+
+// An XML item over the rows of rows.txt: a.xml's <item> elements, and the
+// data of a root element, one row a line.
+const std::string kXmlItems = "NEW FILE x '$D/a.xml' /X\nSET x GOTO\nSET x GOTO /I\n";
+const std::string kXmlLines =
+    "NEW FILE f '$D/rows.txt' /T\nNEW TABLE src\nf LOAD src\nNEW FILE x /X\nSET x ROOT list\nSET x SETDATA src /T\n";
 
 std::string Replace(std::string text, const std::string& what, const std::string& with) {
   for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + with.size()))
@@ -124,7 +146,7 @@ const std::wstring kOwnLine = L"the line of the statement";
 const std::vector<SCase>& Cases() {
   static const std::vector<SCase> cases = {
       {"LOAD of a text file into a table", "NEW FILE f '$D/rows.txt' /T\nNEW TABLE t\n", "f LOAD t",
-       "#st := t[!NROW]\n", {}, L"rows"},
+       RowsOf("t", ""), {}, L"rows taken", nullptr, true},
       {"LOAD of a section into a table", "NEW FILE s '$D/s.ini' /S\nNEW TABLE t\n", "s LOAD t part",
        "#st := t[!NROW]\n", {}, L"rows"},
       {"NEW FILE /T", "", "NEW FILE g '$D/rows.txt' /T", "NEW TABLE t\ng LOAD t\n#st := t[!NROW]\n", {}},
@@ -160,6 +182,12 @@ const std::vector<SCase>& Cases() {
       {"the load of an XML file", "", "NEW FILE x '$D/a.xml' /X", "#st := x[!XROOT]\n", {}},
       {"LOAD SOUNDFILE", "", "LOAD SOUNDFILE '$D/a.wav'",
        "UNLOAD SOUNDFILE '$D/a.wav'\n#st := '$RC'\n", {}},
+      {"an assignment whose target expands the table", "NEW TABLE t 1\nSET t DEFINE 0 STRING a\n#k := 3\n",
+       "t[$#k,a] := 'a text long enough to need a block of its own'", "#st := 't[!NROW] <t[3,a]>'\n", {}},
+      {"EXTRACTTABLE", kXmlItems + "NEW TABLE e 1\nSET e DEFINE 0 STRING n\n", "SET x EXTRACTTABLE e none item none n n",
+       RowsOf("e", ",n"), {}, L"rows taken", nullptr, true, true},
+      {"GETDATA into a table", kXmlLines + "NEW TABLE g\n", "SET x GETDATA g /T", RowsOf("g", ""), {}, L"rows taken",
+       nullptr, true, true},
   };
   return cases;
 }
@@ -170,6 +198,7 @@ struct SRun {
   bool bRefused = false;
   bool bTargetRan = false;
   bool bLostLines = false;
+  int64_t nLiveBytes = 0;  // once the run has ended and its shell is gone
   std::wstring after;  // "RC|EMSG|result"; empty when that line is missing
   std::vector<std::wstring> lines;
 };
@@ -195,9 +224,10 @@ class CWorld {
 
   bool Loaded() const { return m_bLoaded; }
 
-  SRun Run(int64_t nCountdown, bool bLasting, const wchar_t* macro = L"world") {
+  SRun Run(int64_t nCountdown, bool bLasting, const wchar_t* macro = L"world", int64_t nHeadroom = -1) {
     WriteFile(m_dir / "out.txt", "");
     WriteFile(m_dir / "w.txt", "");
+    m_services.m_nHeadroom = nHeadroom;
     m_services.m_nCountdown = nCountdown;
     m_services.m_bLasting = bLasting;
     m_services.m_bArmed = false;
@@ -209,6 +239,7 @@ class CWorld {
     if (!pShell) return run;
     pShell->PostCommand(macro);
     pShell->WaitForEnd();
+    g_nLiveBytesLimit = INT64_MAX;
     m_env.DeleteShell(nullptr);
     run.bRefused = m_services.m_bRefused;
     run.bTargetRan = m_services.m_nRanLine == m_services.m_nArmAfter + 1;
@@ -217,6 +248,7 @@ class CWorld {
     for (std::wstring& line : m_router.Take())
       if (line.starts_with(L"@after ")) run.after = line.substr(7);
       else run.lines.push_back(std::move(line));
+    run.nLiveBytes = g_nLiveBytes;
     return run;
   }
 
@@ -235,6 +267,9 @@ class CWorld {
     for (int i = 0; i < 20; ++i) xml += "<item n=\"" + std::to_string(i) + "\">text " + std::to_string(i) + "</item>";
     WriteFile(m_dir / "a.xml", xml + "</root>\n");
     WriteFile(m_dir / "a.wav", Wave(3000));
+    std::string big;
+    for (int i = 0; i < 4000; ++i) big += "row " + std::to_string(i) + " of a file larger than the memory left\n";
+    WriteFile(m_dir / "big.txt", big);
   }
 
   CLogRouter m_router;
@@ -255,9 +290,21 @@ SAfter Parse(const std::wstring& after) {
   return {after.substr(0, nFirst), after.substr(nFirst + 1, nLast - nFirst - 1), after.substr(nLast + 1)};
 }
 
+// Bytes a refused run may leave in use beyond the whole run's, once its
+// shell is gone: the environment's note of a lost log line and the like.
+constexpr int64_t kSlackBytes = 4096;
+
+// Whether the rows of a "n:/first/second" result are the first of the whole.
+bool FirstRows(const std::wstring& result, const std::wstring& whole) {
+  const std::wstring rows = result.substr(result.find(L':') + 1), all = whole.substr(whole.find(L':') + 1);
+  return all.starts_with(rows) && (all.size() == rows.size() || all[rows.size()] == L'/');
+}
+
 // What one refused run broke of the promise; empty when it kept it.
 std::string Check(const SCase& c, const SRun& base, const SRun& unchanged, const SRun& run) {
   if (run.after.empty()) return "the statement after it did not run";
+  if (run.nLiveBytes - base.nLiveBytes > kSlackBytes)
+    return "left " + std::to_string(run.nLiveBytes - base.nLiveBytes) + " bytes in use that the whole run frees";
   const bool bDropped = std::any_of(run.lines.begin(), run.lines.end(),
                                     [](const std::wstring& line) { return line.starts_with(L"memory ran out"); });
   const bool bOwnLine = std::find(run.lines.begin(), run.lines.end(), kOwnLine) != run.lines.end();
@@ -266,8 +313,18 @@ std::string Check(const SCase& c, const SRun& base, const SRun& unchanged, const
   if (bDropped && !run.bLostLines) return "something was dropped, and the run's status stays 0";
   const SAfter after = Parse(run.after), whole = Parse(base.after);
   const std::string result = platform::ToUtf8(after.result);
+  // Counted in the log or in EMSG.
+  const bool bCounted = !c.partialLine.empty() &&
+                        (after.emsg.find(c.partialLine) != std::wstring::npos ||
+                         std::any_of(run.lines.begin(), run.lines.end(),
+                                     [&](auto& line) { return line.find(c.partialLine) != std::wstring::npos; }));
+  if (c.byContent && !FirstRows(after.result, whole.result))
+    return "answered " + platform::ToUtf8(after.rc) + " keeping rows that are not the first ones: " + result;
   if (after.rc == L"0") {
     if (run.after == base.after) return {};
+    // A copy that answers 0 whatever it could take keeps the rows taken
+    // and says how many.
+    if (c.zeroWhenCut && (bCounted || run.bLostLines)) return {};
     return "answered 0 with " + result + " where the whole result is " + platform::ToUtf8(whole.result);
   }
   if (after.rc.empty() || after.rc.find_first_not_of(L"0123456789") != std::wstring::npos)
@@ -278,9 +335,6 @@ std::string Check(const SCase& c, const SRun& base, const SRun& unchanged, const
   if (after.result == whole.result || after.result == Parse(unchanged.after).result ||
       (c.failed && after.result == c.failed))
     return {};
-  const bool bCounted = !c.partialLine.empty() && std::any_of(run.lines.begin(), run.lines.end(), [&](auto& line) {
-    return line.find(c.partialLine) != std::wstring::npos;
-  });
   if (bCounted || run.bLostLines) return {};
   return "answered " + platform::ToUtf8(after.rc) + " with " + result + ", which no line counts";
 }
@@ -328,6 +382,28 @@ TEST(MemoryWorld, EveryStatementAnswersARefusedAllocation) {
       }
     }
     for (const auto& [kind, seen] : faults) ADD_FAILURE() << seen.first << " (" << seen.second << " runs alike)";
+  }
+}
+
+// Memory full from a LOAD on, as a process's limit makes it: the LOAD keeps
+// the rows memory took and answers 1, an EVAL after it meets the same full
+// memory; then DELETE gives the items' memory back, and the statements
+// after it run and log.
+TEST(MemoryWorld, DeleteFreesMemoryThatIsFull) {
+  if (!counting_new::kReplacesMalloc) GTEST_SKIP() << "the limit needs malloc's blocks counted";
+  platform::HoldMemoryReserve();  // as the program holds it from its start
+  const SCase c{"DELETE with memory full", "NEW FILE f '$D/big.txt' /T\nNEW TABLE t\n", "f LOAD t",
+                "#last := EVAL t[] - 1\n#e := '$RC'\nDELETE f\nDELETE t\n#d := '$RC'\n#a := 1\n"
+                "#st := 'EVAL $#e DELETE $#d a=$#a'\n",
+                {}};
+  CWorld world(c);
+  ASSERT_TRUE(world.Loaded());
+  for (const int64_t nHeadroom : {int64_t{0}, int64_t{16} << 10, int64_t{64} << 10}) {
+    SCOPED_TRACE(nHeadroom);
+    const SRun run = world.Run(-1, false, L"world", nHeadroom);
+    const SAfter after = Parse(run.after);
+    EXPECT_EQ(after.rc, L"1") << platform::ToUtf8(run.after);
+    EXPECT_TRUE(after.result.ends_with(L"DELETE 0 a=1")) << platform::ToUtf8(run.after);
   }
 }
 

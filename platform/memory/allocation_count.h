@@ -26,6 +26,19 @@ inline thread_local int64_t g_nAllocationsBeforeRefusal = -1;
 inline thread_local bool g_bRefusalLasts = false;
 // Allocations of the thread refused by the countdown.
 inline thread_local int64_t g_nCountdownRefusals = 0;
+// Bytes in the heap's live blocks of every thread (malloc_usable_size of
+// each), counted by counting_new.h: a test compares it before and after a
+// statement to find what a refusal left behind. Without the sanitizers
+// counting_new.h replaces malloc, so that Qt's buffers and the large blocks
+// count too; with them only what operator new hands out counts.
+inline std::atomic<int64_t> g_nLiveBytes{0};
+// The live bytes counting_new.h lets the program reach: a request beyond
+// them is refused, as a full memory refuses it, in every thread, until
+// blocks are freed. A test lowers it to make memory full for a while.
+inline std::atomic<int64_t> g_nLiveBytesLimit{INT64_MAX};
+// Set by counting_new.h where it replaces malloc: the countdown then
+// reaches every malloc of the thread, so large_block.cpp leaves it to malloc.
+inline bool g_bCountdownAtMalloc = false;
 
 // Called only while the countdown runs (g_nAllocationsBeforeRefusal >= 0):
 // whether the countdown refuses this allocation.

@@ -17,8 +17,9 @@ constexpr size_t kHugeFrom = 4 * kHugePage;
 
 void* AllocateLargeBlock(size_t bytes) {
   // The countdown of a test that refuses the thread's allocations in turn
-  // (allocation_count.h); one load of a thread-local word otherwise.
-  if (g_nAllocationsBeforeRefusal >= 0 && TakeAllocationCountdown()) [[unlikely]]
+  // (allocation_count.h), unless it reaches malloc itself; one load of a
+  // thread-local word otherwise.
+  if (g_nAllocationsBeforeRefusal >= 0 && !g_bCountdownAtMalloc && TakeAllocationCountdown()) [[unlikely]]
     return nullptr;
   if (bytes < kHugeFrom) return std::malloc(bytes ? bytes : 1);
   const size_t rounded = (bytes + kHugePage - 1) / kHugePage * kHugePage;

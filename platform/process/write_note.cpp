@@ -1,5 +1,6 @@
 #include "platform/process/write_note.h"
 
+#include <pthread.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -36,14 +37,21 @@ thread_local SSlot* t_pSlot = nullptr;
 // Set once the thread's end has given its slot back.
 thread_local bool t_bEnded = false;
 
-// Gives the slot back when the thread ends, its notes all gone.
-struct SSlotReturn {
-  ~SSlotReturn() {
-    t_pSlot->bTaken.store(false, std::memory_order_release);
-    t_pSlot = nullptr;
-    t_bEnded = true;
-  }
-};
+// Gives the slot back when the thread ends, its notes all gone. A key's
+// destructor, not a thread-local's: registering a thread-local's end at the
+// first note would allocate, inside whatever statement makes that note,
+// and glibc ends the program where memory refuses the registration.
+void GiveSlotBack(void* slot) {
+  static_cast<SSlot*>(slot)->bTaken.store(false, std::memory_order_release);
+  t_pSlot = nullptr;
+  t_bEnded = true;
+}
+
+const pthread_key_t g_slotKey = [] {
+  pthread_key_t key{};
+  pthread_key_create(&key, GiveSlotBack);
+  return key;
+}();
 
 SSlot& TakeSlot() {
   SSlot* slot = g_pSlots.load(std::memory_order_acquire);
@@ -56,11 +64,9 @@ SSlot& TakeSlot() {
     }
   }
   t_pSlot = slot;
-  // A note made later still, by another thread-local's end, keeps its
-  // slot for good.
-  if (!t_bEnded) {
-    thread_local SSlotReturn giveBack;
-  }
+  // A note made later still, by another key's end, keeps its slot for
+  // good. One of the first keys a thread holds without allocating.
+  if (!t_bEnded) pthread_setspecific(g_slotKey, slot);
   return *slot;
 }
 

@@ -51,9 +51,10 @@ class CShell {
   static constexpr uint32_t kHoldFlag = 1u << 28;
   static constexpr uint32_t kExclusiveFlag = 1u << 29;
   static constexpr uint32_t kProtectedFlag = 1u << 30;
-  // The log has told once that the item's output feeds an input, so that
-  // EVAL and assignments do not read it.
-  static constexpr uint32_t kToldFeedsInputFlag = 1u << 31;
+  // The log has told once why EVAL or assignments do not read the item:
+  // its output feeds an input, or it held no numbers and EVAL read its name
+  // as a function's.
+  static constexpr uint32_t kToldUnreadFlag = 1u << 31;
   // The most bracket arguments an item reference takes.
   static constexpr int kMaxReferenceArgs = 9;
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <charconv>
 
+#include "platform/memory/memory_reserve.h"
 #include "shell/core/key_compare.h"
 #include "shell/core/return_codes.h"
 #include "shell/core/shell_env.h"
@@ -63,6 +64,9 @@ void CShell::SetReturnCode(int32_t nCode) {
   }
   m_nReturnCode = nCode;
   m_bReturnCodeSet = true;
+  // Memory is full: what the reserve held lets the next statements run.
+  if (nCode == rc::kOutOfMemory) [[unlikely]]
+    platform::ReleaseMemoryReserve();
 }
 
 void CShell::SetReturnDetail(int32_t nCode, std::wstring text) {

@@ -1,5 +1,6 @@
 #include "shell/items/delete_command.h"
 
+#include "platform/memory/memory_reserve.h"
 #include "shell/core/return_codes.h"
 #include "shell/core/shell.h"
 
@@ -16,5 +17,8 @@ int32_t DeleteCommand(CShell& shell, std::span<const CommandWord> words, std::sp
     if (bUnprotect) pNode->m_nFlags &= ~CShell::kProtectedFlag;
     shell.DeleteItemNode(&nCode, bSoft, pNode, nullptr, false);
   }
+  // What the items held is free: the reserve a refusal gave up is taken
+  // again, for the next time memory fills.
+  platform::HoldMemoryReserve();
   return nCode;
 }
