@@ -473,7 +473,7 @@ bool CShellTable::DeleteRow(int32_t row) {
 void CShellTable::DropLastRow() {
   Guard lock(m_cs);
   if (m_pSnapshot || m_nRows == 0 || m_tags[static_cast<size_t>(m_nRows - 1)]) return;
-  if (!IsParameter()) m_cells.pop_back();
+  if (!IsParameter()) std::fill_n(Cells(m_nRows - 1), m_nFieldCount, STableCell{});  // the room stays clear
   m_tags.pop_back();
   --m_nRows;
   m_nChange |= kChangedData;
