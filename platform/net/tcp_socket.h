@@ -2,6 +2,7 @@
 
 #include <sys/types.h>
 
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
@@ -71,6 +72,14 @@ class TcpSocket {
   // Bytes read (0: the peer closed), or -1 with *error (EWOULDBLOCK when
   // nothing is waiting). Re-arms the read event.
   ssize_t Receive(void* buffer, size_t size, int* error);
+  // Whether the link has ended (the peer's close or reset), asked of the
+  // socket without reading: with the events off what the peer sent before
+  // its end waits unread, and a peek would read that first. One poll.
+  bool HasEnded() const;
+  // The end as the events take it: only where nothing unread waits before
+  // it; *error then holds 0 for the peer's close, else its errno value (a
+  // reset). False while bytes wait or the link lives.
+  bool EndReached(int* error);
   // Bytes sent, or -1 with *error; never raises SIGPIPE.
   ssize_t Send(const void* data, size_t size, int* error);
   // All bytes Send handed to the system on this connection, and how many of
@@ -127,6 +136,10 @@ class TcpSocket {
   bool m_bBlocking = false;  // the owner's mode; only the owner thread reads it
   bool m_bStop = false;
   bool m_bLackedThread = false;
+  // The end the watcher told (its peek took a reset's error), which the
+  // owner may take before the event reaches it.
+  std::atomic<bool> m_bEndTold{false};
+  int m_nEndError = 0;  // guarded by m_mutex
 };
 
 // The system's text for an errno value.
