@@ -72,10 +72,12 @@ class TcpSocket {
   // Bytes read (0: the peer closed), or -1 with *error (EWOULDBLOCK when
   // nothing is waiting). Re-arms the read event.
   ssize_t Receive(void* buffer, size_t size, int* error);
-  // Whether the link has ended (the peer's close or reset), asked of the
-  // socket without reading: with the events off what the peer sent before
-  // its end waits unread, and a peek would read that first. One poll.
-  bool HasEnded() const;
+  // Whether the link has ended (the peer's close or reset): told by the
+  // watcher, or asked of the socket without reading where the watcher
+  // does not look (the events are off, or a read event waits for the
+  // owner): what the peer sent before its end waits unread then, and a
+  // peek would read that first.
+  bool HasEnded();
   // The end as the events take it: only where nothing unread waits before
   // it; *error then holds 0 for the peer's close, else its errno value (a
   // reset). False while bytes wait or the link lives.
