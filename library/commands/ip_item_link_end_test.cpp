@@ -90,8 +90,6 @@ TEST(IpItemLinkEnd, ASendWithWThePeersResetCutsSaysWhatWentAndWhatEarlierSendsLo
   int held = 0;
   Peer peer([&](int client) {
     fixture.WaitForLines(1);
-    // Well after the SEND with W began on busy cores: one that begins after
-    // the reset takes it as the events would, and sends nothing.
     std::this_thread::sleep_for(std::chrono::milliseconds(1000));
     ioctl(client, FIONREAD, &held);
     const linger reset{1, 0};
@@ -99,8 +97,17 @@ TEST(IpItemLinkEnd, ASendWithWThePeersResetCutsSaysWhatWentAndWhatEarlierSendsLo
   });
   ASSERT_TRUE(fixture.Load(kCutWaitMacro));
   const std::vector<std::wstring> lines = fixture.Run(L"cutwait " + peer.Port());
-  ASSERT_EQ(lines.size(), 3u);
   EXPECT_EQ(lines[0], L"queued: 0");
+  // Where busy cores let the SEND with W begin only after the reset, it
+  // takes the end as the events would, sends nothing, and answers 7 with
+  // the count of what the queued message left.
+  if (lines.size() == 2) {
+    unsigned long long left = 0;
+    EXPECT_EQ(std::swscanf(lines[1].c_str(), L"cut: 7 %llu bytes not sent to 127.0.0.1 port", &left), 1) << lines[1];
+    EXPECT_LE(left, (size_t{1} << 23) + 2);
+    return;
+  }
+  ASSERT_EQ(lines.size(), 3u);
   const std::wstring message = std::to_wstring((size_t{1} << 23) + 2);
   unsigned long long ofIt = 0, earlier = 0;
   ASSERT_EQ(std::swscanf(lines[1].c_str(),

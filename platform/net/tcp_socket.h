@@ -131,10 +131,12 @@ class TcpSocket {
   int m_wake[2] = {-1, -1};
   std::thread m_watcher;
   std::mutex m_mutex;  // guards the armed events and the stop flag
-  bool m_bConnecting = false;
-  bool m_bReadArmed = false;
+  // Changed under the mutex; HasEnded reads them without it, so that a
+  // SEND asks whether the watcher looks at no more than a few loads' cost.
+  std::atomic<bool> m_bConnecting{false};
+  std::atomic<bool> m_bReadArmed{false};
   bool m_bWriteArmed = false;
-  bool m_bEventsOn = true;
+  std::atomic<bool> m_bEventsOn{true};
   bool m_bBlocking = false;  // the owner's mode; only the owner thread reads it
   bool m_bStop = false;
   bool m_bLackedThread = false;
