@@ -178,14 +178,7 @@ ssize_t TcpSocket::Receive(void* buffer, size_t size, int* error) {
   return n;
 }
 
-bool TcpSocket::HasEnded() {
-  if (m_fd < 0) return false;
-  if (m_bEndTold.load(std::memory_order_relaxed)) return true;
-  // While the events are on and a read is awaited, the watcher looks at
-  // the socket and tells an end as it comes: no system call is needed.
-  if (m_bEventsOn.load(std::memory_order_relaxed) && m_bReadArmed.load(std::memory_order_relaxed) &&
-      !m_bConnecting.load(std::memory_order_relaxed))
-    return false;
+bool TcpSocket::PollEnded() const {
   pollfd fd{m_fd, POLLRDHUP, 0};
   return poll(&fd, 1, 0) > 0 && (fd.revents & (POLLRDHUP | POLLHUP | POLLERR)) != 0;
 }

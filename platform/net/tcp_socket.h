@@ -77,7 +77,16 @@ class TcpSocket {
   // does not look (the events are off, or a read event waits for the
   // owner): what the peer sent before its end waits unread then, and a
   // peek would read that first.
-  bool HasEnded();
+  bool HasEnded() {
+    if (m_fd < 0) return false;
+    if (m_bEndTold.load(std::memory_order_relaxed)) return true;
+    // While the events are on and a read is awaited, the watcher looks at
+    // the socket and tells an end as it comes: no system call is needed.
+    if (m_bEventsOn.load(std::memory_order_relaxed) && m_bReadArmed.load(std::memory_order_relaxed) &&
+        !m_bConnecting.load(std::memory_order_relaxed))
+      return false;
+    return PollEnded();
+  }
   // The end as the events take it: only where nothing unread waits before
   // it; *error then holds 0 for the peer's close, else its errno value (a
   // reset). False while bytes wait or the link lives.
@@ -105,6 +114,8 @@ class TcpSocket {
   static void WaitUntilWritable(std::span<TcpSocket* const> sockets, std::chrono::milliseconds timeout);
 
  private:
+  // Asks the socket whether the peer closed or reset the link, reading nothing.
+  bool PollEnded() const;
   // False, with the reason in *error, when no thread could be started.
   bool StartWatcher(int* error);
   void StopWatcher();
