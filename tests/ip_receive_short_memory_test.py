@@ -38,7 +38,7 @@ WHILE '$#read' == '' AND '$#MSG' != 'IP i ERROR connection closed by the peer'
       #again := 1
     END
   END
-  IF '$#MSG' == 'IP i ERROR Could not allocate enough memory' THEN
+  IF '$#MSG' == 'IP i ERROR Could not allocate enough memory for what arrives; it waits in the socket' THEN
     #again := 1
   END
   WHILE $#again == 1

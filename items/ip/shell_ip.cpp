@@ -29,8 +29,12 @@ constexpr size_t kMaxPending = 64u << 20;
 constexpr size_t kMaxBlock = size_t{64} << 10;
 // The one text of a peer's orderly close.
 constexpr wchar_t kClosedByPeer[] = L"connection closed by the peer";
-// The one text of an allocation that failed.
+// The one text of an allocation that failed; a macro that frees a refused
+// message with /C where EMSG says so reads it whole.
 constexpr wchar_t kNoMemory[] = L"Could not allocate enough memory";
+// Memory refused a block for what arrives: nothing is refused that /C
+// could free, and the text says so after the same words.
+constexpr wchar_t kNoMemoryForArrival[] = L"Could not allocate enough memory for what arrives; it waits in the socket";
 // Memory held while a RECEIVE stores rows and given back when one finds
 // none: rows that took all there was would leave none for the refusal's
 // texts, the log's thread and the statements after it. It is larger than
@@ -64,7 +68,7 @@ CShellIP::~CShellIP() { CloseSocket(); }
 
 void CShellIP::CloseSocket() {
   m_pSocket.reset();
-  m_bConnected = m_bReadyToSend = m_bReceivingPaused = false;
+  m_bConnected = m_bReadyToSend = m_bReceivingPaused = m_bPausedForMemory = false;
   m_unsent.clear();
   m_nDropLeft = 0;
   m_bLossNamed = false;
@@ -114,7 +118,27 @@ void CShellIP::ReportSystemError(int error, const wchar_t* fallback) {
     ReportError(fallback, kOwnError);
 }
 
+bool CShellIP::TakeWaitingEnd() {
+  if (!m_pSocket || !m_bConnected || !m_pSocket->HasEnded()) return false;
+  // Whole messages that came before the end stay readable; where receiving
+  // waits for memory or the limit, the end waits behind what is unread.
+  if (!m_bReceivingPaused) OnReceive();
+  int error = 0;
+  if (!m_pSocket || !m_pSocket->EndReached(&error)) return false;
+  TakeEnd(error);
+  return true;
+}
+
+void CShellIP::TakeEnd(int error) {
+  ReportLinkError(error, kClosedByPeer);
+  // The peer may still read: what sends left goes first, as at DELETE.
+  CloseAfterSends();
+}
+
 bool CShellIP::Connect() {
+  // A link that ended is not kept: the macro learns of its end, and RESET
+  // then CONNECT connects again.
+  if (TakeWaitingEnd()) return false;
   if (m_pSocket && m_bConnected) {
     std::string local, peer;
     uint16_t localPort = 0, peerPort = 0;
@@ -209,6 +233,8 @@ bool CShellIP::SendText(std::wstring_view text, uint32_t options, bool blocking)
 }
 
 bool CShellIP::SendBuilt(bool blocking, const std::function<bool(std::string&, std::wstring&)>& build) {
+  // A message on a link that ended would be lost behind an answer of 0.
+  if (TakeWaitingEnd()) return false;
   if (!m_pSocket || !m_bConnected) {
     ReportError(L"Send: Not connected", kOwnError);
     return false;
@@ -472,6 +498,16 @@ void CShellIP::RemoveFirstBuffer() {
     m_nDropping = 0;
     return;
   }
+  // While memory refuses a block for what arrives, the rest waits in the
+  // socket: a block freed now could be the start of a message whose rest
+  // waits there, and every later message would read as a wrong header.
+  // Only a message whose length a RECEIVE read leaves, whole.
+  if (m_bPausedForMemory && !(named && m_received.FrontLength() != 0)) {
+    if (CShell* shell = GetShell())
+      shell->LogLine(L"IP " + Name() + L" RECEIVE /C: freed nothing; memory refused a block for what arrives, which "
+                     L"waits in the socket until a RECEIVE finds memory for it");
+    return;
+  }
   const size_t before = ReceivedBytes();
   if (!m_received.Empty() && m_received.Front().headerWrong) NoteFreedWrongHeader();
   // A message of known length leaves whole: what is left of it would be
@@ -541,7 +577,7 @@ bool CShellIP::ResumeReceiving() {
   // While a SEND with W has the notifications off, what arrives waits in
   // the socket: the SEND without W that turns them on reads it.
   if (!m_bReceivingPaused || !m_pSocket || m_pSocket->IsBlocking() || ReceivedBytes() >= ReceiveLimit()) return true;
-  m_bReceivingPaused = false;
+  m_bReceivingPaused = m_bPausedForMemory = false;
   return OnReceive();
 }
 
@@ -618,9 +654,14 @@ bool CShellIP::OnReceive() {
 }
 
 void CShellIP::PauseForMemory() {
-  m_bReceivingPaused = true;
+  m_bReceivingPaused = m_bPausedForMemory = true;
   try {
-    ReportError(kNoMemory, kOwnError);
+    // A refused message stays what EMSG names, for /C to free; the ERROR
+    // message tells of the pause all the same.
+    if (m_bRefusalStands)
+      PostError(kNoMemoryForArrival);
+    else
+      ReportError(kNoMemoryForArrival, kOwnError);
   } catch (...) {
     if (!platform::IsOutOfMemory()) throw;  // the pause holds; a later RECEIVE meets the refusal again
   }
@@ -631,9 +672,11 @@ bool CShellIP::OnMessage(CShell&, const platform::ThreadMessage& msg) {
   const uint32_t event = static_cast<uint32_t>(msg.lParam) & 0xFFFF;
   const int error = static_cast<int>(static_cast<uint32_t>(msg.lParam) >> 16);
   if (error != 0) {
-    ReportLinkError(error, L"");
     // What sends left cannot go either: the item's error names how much.
-    if (event == platform::TcpSocket::kConnect || event == platform::TcpSocket::kClose) CloseAfterSends();
+    if (event == platform::TcpSocket::kConnect || event == platform::TcpSocket::kClose)
+      TakeEnd(error);
+    else
+      ReportLinkError(error, L"");
     return true;
   }
   switch (event) {
@@ -649,10 +692,8 @@ bool CShellIP::OnMessage(CShell&, const platform::ThreadMessage& msg) {
       break;
     case platform::TcpSocket::kClose:
       // Comes after every byte the peer sent was read: a macro waiting for
-      // the rest of a message learns that none will come. The peer may
-      // still read: what sends left goes first, as at DELETE.
-      ReportLinkError(0, kClosedByPeer);
-      CloseAfterSends();
+      // the rest of a message learns that none will come.
+      TakeEnd(0);
       break;
     default:
       break;
@@ -662,8 +703,7 @@ bool CShellIP::OnMessage(CShell&, const platform::ThreadMessage& msg) {
 
 bool CShellIP::ReportOutOfMemory(CShell&) {
   // What has not been read waits in the socket until RECEIVE asks again.
-  m_bReceivingPaused = true;
-  ReportError(kNoMemory, kOwnError);
+  PauseForMemory();
   return true;
 }
 

@@ -92,6 +92,14 @@ class CShellIP : public CItem, public CShellItem, public CIpView {
   // ReportSystemError: the item's, unless a refusal stands.
   void ReportLinkError(int error, const wchar_t* fallback);
   void Post(uint32_t message, uintptr_t wParam);
+  // Where the link has ended and the item has not taken its end (its events
+  // are off, or the shell has not taken them yet), takes it as the events
+  // would: what the peer sent before it is read first, then the end is
+  // the item's error and the item closes once what sends left has gone.
+  // True when it took the end.
+  bool TakeWaitingEnd();
+  // The peer's close (error 0) or the link's fault, which ends it.
+  void TakeEnd(int error);
   // The connection is made: the item holds its local endpoint.
   void NoteConnected();
   // The item's name in its shell; empty once it has left the table.
@@ -106,7 +114,8 @@ class CShellIP : public CItem, public CShellItem, public CIpView {
   // socket's notifications off logs why and how to turn them on.
   void NoteDeafness();
   // Memory refused a block for what arrives: the bytes wait in the socket
-  // until a RECEIVE asks again.
+  // until a RECEIVE asks again, and a /C meanwhile frees nothing that a
+  // RECEIVE has not framed.
   void PauseForMemory();
   // RECEIVE's reading of the messages at the front, which ReceiveInto
   // wraps.
@@ -199,6 +208,7 @@ class CShellIP : public CItem, public CShellItem, public CIpView {
   // The last RECEIVE read without a header: a message ends at its terminating zero.
   bool m_bReadWithoutHeader = false;
   bool m_bReceivingPaused = false;     // the limit was reached; the rest waits in the socket
+  bool m_bPausedForMemory = false;     // memory refused a block for what arrives
   // Messages of sends without W that the socket could not take whole, oldest
   // first; later sends queue behind them so that no message is cut.
   struct SUnsent {

@@ -90,15 +90,24 @@ TEST(IpItemLinkEnd, ASendWithWThePeersResetCutsSaysWhatWentAndWhatEarlierSendsLo
   int held = 0;
   Peer peer([&](int client) {
     fixture.WaitForLines(1);
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    std::this_thread::sleep_for(std::chrono::milliseconds(1000));
     ioctl(client, FIONREAD, &held);
     const linger reset{1, 0};
     setsockopt(client, SOL_SOCKET, SO_LINGER, &reset, sizeof reset);
   });
   ASSERT_TRUE(fixture.Load(kCutWaitMacro));
   const std::vector<std::wstring> lines = fixture.Run(L"cutwait " + peer.Port());
-  ASSERT_EQ(lines.size(), 3u);
   EXPECT_EQ(lines[0], L"queued: 0");
+  // Where busy cores let the SEND with W begin only after the reset, it
+  // takes the end as the events would, sends nothing, and answers 7 with
+  // the count of what the queued message left.
+  if (lines.size() == 2) {
+    unsigned long long left = 0;
+    EXPECT_EQ(std::swscanf(lines[1].c_str(), L"cut: 7 %llu bytes not sent to 127.0.0.1 port", &left), 1) << lines[1];
+    EXPECT_LE(left, (size_t{1} << 23) + 2);
+    return;
+  }
+  ASSERT_EQ(lines.size(), 3u);
   const std::wstring message = std::to_wstring((size_t{1} << 23) + 2);
   unsigned long long ofIt = 0, earlier = 0;
   ASSERT_EQ(std::swscanf(lines[1].c_str(),
@@ -281,52 +290,81 @@ TEST(IpItemLinkEnd, ConnectAfterResetConnects) {
   EXPECT_EQ(fixture.Run(L"reconnect " + peer.Port()), expected);
 }
 
-// A SEND with W turns the notifications off; the peer reads it, resets the
-// link, and then says "go" on the control link c. CONNECT to the same
-// endpoints asks the dead link for its ends; RESET then CONNECT connects.
-const char kDeafResetMacro[] = R"([MACRO deafreset #port #control]
+// A SEND with W turns the notifications off; the peer reads it, sends a
+// message, which waits in the item's socket, ends the link (a reset or a
+// plain close) and then says "go" on the control link c. The CONNECT or
+// SEND right after takes the end as the item's events would: the message
+// is read first, the end is the item's ERROR, and the statement answers 7
+// with its words; RESET then CONNECT connects, and the message is read.
+const char kDeafEndMacro[] = R"([MACRO deafend #port #control #op]
 NEW IP c 127.0.0.1 0 127.0.0.1 $#control 1000
 )" ZEQ_CONNECT_AND_SEND_FIRST("1000") R"(i SEND waited * * * /W
 WRITELOG 'sent: $RC'
 WHILE '$(WORD 1 $#MSG) $(WORD 2 $#MSG)' != 'c RECEIVE'
   MSG LOOP
 END
-x := i CONNECT
-WRITELOG 'connect: $x i[!EMSG]'
+IF '$#op' == 'connect' THEN
+  x := i CONNECT
+ELSE
+  x := i SEND lost * * *
+END
+WRITELOG '$#op: $x i[!EMSG], ready i[!READY]'
 i RESET
 x := i CONNECT
 WRITELOG 'reset, connect: $x'
+NEW TABLE r
+x := i RECEIVE r * * *
+WRITELOG 'received: $x <r[0]>'
 EXIT 0
 )";
 
-TEST(IpItemLinkEnd, ConnectBeforeTheItemTookThePeersResetFailsAndResetThenConnectConnects) {
+TEST(IpItemLinkEnd, AStatementAfterAnEndTheItemHasNotTakenTakesItAndFails) {
   const char kSent[] = "first\n\0waited\n";
   const std::string sent(kSent, sizeof kSent);
-  std::promise<void> reset;
-  SerialPeer peer(2, [&](int client, int n) {
-    if (n == 1) return static_cast<void>(ReadToEnd(client));
-    std::string received;
-    char buffer[64];
-    for (ssize_t got; received.size() < sent.size() && (got = read(client, buffer, sizeof buffer)) > 0;)
-      received.append(buffer, static_cast<size_t>(got));
-    // The link's last descriptor closes without lingering: a reset.
-    const linger now{1, 0};
-    setsockopt(client, SOL_SOCKET, SO_LINGER, &now, sizeof now);
-    const int nothing = open("/dev/null", O_RDONLY | O_CLOEXEC);
-    dup2(nothing, client);
-    close(nothing);
-    reset.set_value();
-  });
-  Peer control([&](int client) {
-    reset.get_future().wait();
-    WriteAll(client, std::string("go\0", 3));
-    ReadToEnd(client);
-  });
-  CInterpreterFixture fixture;
-  ASSERT_TRUE(fixture.Load(kDeafResetMacro));
-  const std::vector<std::wstring> expected = {L"sent: 0", L"connect: 7 Transport endpoint is not connected",
-                                              L"reset, connect: 0"};
-  EXPECT_EQ(fixture.Run(L"deafreset " + peer.Port() + L" " + control.Port()), expected);
+  const struct {
+    bool reset;
+    const wchar_t* op;
+    const wchar_t* answer;
+  } cases[] = {
+      {true, L"connect", L"connect: 7 Connection reset by peer, ready 0"},
+      {false, L"connect", L"connect: 7 connection closed by the peer, ready 0"},
+      {true, L"send", L"send: 7 Connection reset by peer, ready 0"},
+      {false, L"send", L"send: 7 connection closed by the peer, ready 0"},
+  };
+  for (const auto& c : cases) {
+    std::promise<void> ended;
+    std::string second;
+    SerialPeer peer(2, [&](int client, int n) {
+      if (n == 1) return static_cast<void>(second = ReadToEnd(client));
+      std::string received;
+      char buffer[64];
+      for (ssize_t got; received.size() < sent.size() && (got = read(client, buffer, sizeof buffer)) > 0;)
+        received.append(buffer, static_cast<size_t>(got));
+      WriteAll(client, std::string("before\n\0", 8));
+      // The link's last descriptor closes, without lingering for a reset.
+      if (c.reset) {
+        const linger now{1, 0};
+        setsockopt(client, SOL_SOCKET, SO_LINGER, &now, sizeof now);
+      }
+      const int nothing = open("/dev/null", O_RDONLY | O_CLOEXEC);
+      dup2(nothing, client);
+      close(nothing);
+      // The end reaches the item's socket at once on the loopback.
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+      ended.set_value();
+    });
+    Peer control([&](int client) {
+      ended.get_future().wait();
+      WriteAll(client, std::string("go\0", 3));
+      ReadToEnd(client);
+    });
+    CInterpreterFixture fixture;
+    ASSERT_TRUE(fixture.Load(kDeafEndMacro));
+    const std::vector<std::wstring> expected = {L"sent: 0", c.answer, L"reset, connect: 0", L"received: 0 <before>"};
+    EXPECT_EQ(fixture.Run(L"deafend " + peer.Port() + L" " + control.Port() + L" " + c.op), expected) << c.answer;
+    // Nothing was sent on the dead link; the new one carries nothing.
+    EXPECT_EQ(second, "") << c.answer;
+  }
 }
 
 // A RECEIVE that finds nothing, then the peer's close: each queues an

@@ -1079,6 +1079,80 @@ TEST(IpItemPeers, ARefusalStaysTheItemsErrorWhenThePeerClosesMeanwhile) {
   EXPECT_EQ(lines, expected);
 }
 
+// The item's error where memory refuses a block for what arrives, and the
+// line of a /C meanwhile.
+#define ZEQ_ARRIVAL_REFUSED "Could not allocate enough memory for what arrives; it waits in the socket"
+constexpr wchar_t kArrivalRefused[] = L"" ZEQ_ARRIVAL_REFUSED;
+constexpr wchar_t kFreedNothing[] =
+    L"IP i RECEIVE /C: freed nothing; memory refused a block for what arrives, which waits in the socket until a "
+    L"RECEIVE finds memory for it";
+
+// i takes a message and the first bytes of the next; then memory refuses
+// the block for the rest and a third message. RECEIVE /H reads the first
+// and answers 7 for the refused block; a macro that frees with /C at any
+// 7 frees nothing there. Once c's peer
+// says memory is whole again, a RECEIVE takes up receiving and, once the
+// rest came, RECEIVE /H /A reads both messages whole.
+const char kArrivalRefusedMacro[] = "[MACRO arrivalrefused #port #control #length #rest]\n"
+                                    "NEW IP c 127.0.0.1 0 127.0.0.1 $#control 1000\n"
+                                    ZEQ_RECEIVE_BELOW("$#length")
+                                    "WRITELOG took\n"
+                                    "WHILE '$(WORD 1 $#MSG) $(WORD 2 $#MSG)' != 'i ERROR'\n"
+                                    "  MSG LOOP\n"
+                                    "END\n"
+                                    "WRITELOG '$#MSG'\n"
+                                    "x := i RECEIVE r * * * /H\n"
+                                    "WRITELOG 'receive: $x r[] <r[0]> i[!EMSG]'\n"
+                                    "IF $x != 0 THEN\n"
+                                    "  i RECEIVE /C\n"
+                                    "  WRITELOG 'free: $RC'\n"
+                                    "END\n"
+                                    "WHILE '$(WORD 1 $#MSG) $(WORD 2 $#MSG)' != 'c RECEIVE'\n"
+                                    "  MSG LOOP\n"
+                                    "END\n"
+                                    "x := i RECEIVE r * * * /H\n"
+                                    "WRITELOG 'at once: $x i[!EMSG]'\n"
+                                    "#total := 0\n"
+                                    "WHILE $#total < $#rest\n" ZEQ_COUNT_RECEIVED
+                                    "END\n"
+                                    "x := i RECEIVE r * * * /H /A\n"
+                                    "WRITELOG 'then: $x r[] <r[0]> <r[2]>'\n"
+                                    "EXIT 0\n";
+
+TEST(IpItemPeers, FreeingAfterARefusedArrivalBlockKeepsTheFraming) {
+  const std::string first = TextMessage("a\n"), second = TextMessage("b1\nb2\n"), third = TextMessage("c\n");
+  constexpr size_t kPart = 5;
+  CInterpreterFixture fixture;
+  Peer sender([&](int client) {
+    WriteAll(client, first + second.substr(0, kPart));
+    fixture.WaitForLines(1);
+    // Below the socket's receive buffer, which each arrival is read into.
+    g_nLargestAllocation = std::size_t{4} << 10;
+    WriteAll(client, second.substr(kPart) + third);
+    ReadToEnd(client);
+  });
+  Peer control([&](int client) {
+    fixture.WaitForLines(5);
+    g_nLargestAllocation = SIZE_MAX;
+    WriteAll(client, std::string("go\0", 3));
+    ReadToEnd(client);
+  });
+  ASSERT_TRUE(fixture.Load(kArrivalRefusedMacro));
+  const std::vector<std::wstring> lines =
+      fixture.Run(L"arrivalrefused " + sender.Port() + L" " + control.Port() + L" " +
+                  std::to_wstring(first.size() + kPart) + L" " + std::to_wstring(second.size() - kPart + third.size()));
+  g_nLargestAllocation = SIZE_MAX;
+  const std::wstring refused(kArrivalRefused);
+  const std::vector<std::wstring> expected = {L"took",
+                                              L"IP i ERROR " + refused,
+                                              L"receive: 7 1 <a> " + refused,
+                                              kFreedNothing,
+                                              L"free: 0",
+                                              L"at once: 7 Receive: incomplete message",
+                                              L"then: 0 3 <b1> <c>"};
+  EXPECT_EQ(lines, expected);
+}
+
 // What arrives on i while the test keeps memory short; with #still S, a
 // RECEIVE and a RECEIVE /C while it still is; then, once c's peer says that
 // it no longer is, what RECEIVE finds, and once i tells that the rest came
@@ -1117,16 +1191,16 @@ const char kShortMemoryMacro[] = "[MACRO shortmemory #port #control #still]\n"
 // what arrived waits in the socket until a RECEIVE asks for it. A RECEIVE
 // takes up receiving too: where memory still refuses the block for what
 // waits, receiving pauses again, the RECEIVE answers 7 with the item's
-// error saying why, and /C answers 0 as ever.
+// error saying why, and /C answers 0, freeing nothing.
 TEST(IpItemPeers, MemoryRunningOutAsDataArriveIsTheItemsError) {
-  const std::wstring error = L"IP i ERROR Could not allocate enough memory";
+  const std::wstring error = L"IP i ERROR " + std::wstring(kArrivalRefused);
   const std::vector<std::wstring> after = {L"at once: 7 Receive: no data to receive", L"then: 0 1 <data>"};
   const struct {
     const wchar_t* still;
     std::vector<std::wstring> expected;
   } cases[] = {
       {L"-", {L"ready", error}},
-      {L"S", {L"ready", error, L"still short: 7 Could not allocate enough memory", L"free: 0"}},
+      {L"S", {L"ready", error, L"still short: 7 " + std::wstring(kArrivalRefused), kFreedNothing, L"free: 0"}},
   };
   for (const auto& c : cases) {
     CInterpreterFixture fixture;
@@ -1162,7 +1236,7 @@ const char kBacklogMacro[] = "[MACRO backlog #port #length]\n"
                              "WRITELOG 'ended by $(WORD 2 $#MSG): i[!EMSG]'\n"
                              "x := i RECEIVE r * * * /H\n"
                              "WRITELOG 'receive: $x i[!EMSG]'\n"
-                             "IF $x != 0 AND 'i[!EMSG]' == 'Could not allocate enough memory' THEN\n"
+                             "IF $x != 0 AND 'i[!EMSG]' == '" ZEQ_ARRIVAL_REFUSED "' THEN\n"
                              "  i RECEIVE /C\n"
                              "END\n"
                              ZEQ_READ_NEXT;
@@ -1177,8 +1251,9 @@ TEST(IpItemPeers, ABacklogStopsWhileMemoryStillHoldsTheRoomToTellAndFreeIt) {
   const std::string message = TextMessage("1\n" + std::string(size_t{4} << 20, '\0'));
   const std::vector<std::wstring> lines =
       RunAgainstMessageAndOk(kBacklogMacro, L"backlog", message, std::size_t{16} << 20);
-  const std::vector<std::wstring> expected = {L"ended by ERROR: Could not allocate enough memory",
-                                              L"receive: 7 Could not allocate enough memory", L"next: 0 1 <ok>"};
+  const std::wstring refused(kArrivalRefused);
+  const std::vector<std::wstring> expected = {L"ended by ERROR: " + refused, L"receive: 7 " + refused,
+                                              L"next: 0 1 <ok>"};
   EXPECT_EQ(lines, expected);
 }
 

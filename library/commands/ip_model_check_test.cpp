@@ -18,7 +18,8 @@
 // CONNECTed elsewhere or its macro end; wrong headers and refused rows
 // ahead of bursts over several blocks, drained by a macro that frees as
 // the README says (or as it once said); an idle item whose events are off
-// when its peer resets. Their checks: the peer gets whole messages, every
+// when its peer resets; a peer that sends, then closes plainly while the
+// item's events are off, and the macro's CONNECT and SEND right after. Their checks: the peer gets whole messages, every
 // message is received or named by a line, the counts agree. Runs over
 // several connections go on past the end of each: the peer closes or
 // resets at any byte of a message, or in the midst of its own talk, while
@@ -445,6 +446,13 @@ class CPeer {
     }
     shutdown(m_fd, SHUT_RDWR);
   }
+  // A plain close: the link's last descriptor closes, as a program's does
+  // at its end. The peer's threads then meet a descriptor that is no socket.
+  void CloseDescriptor() {
+    const int nothing = open("/dev/null", O_RDONLY | O_CLOEXEC);
+    dup2(nothing, m_fd);
+    close(nothing);
+  }
   // A reset proper: the link's last descriptor closes without lingering.
   // The peer's threads then meet a descriptor that is no socket.
   void Reset() {
@@ -561,9 +569,10 @@ class CPeer {
 // a SEND with W is cut by its time-out and sends queue behind it; a wrong
 // header, or a message whose rows memory refuses, followed by a burst of
 // messages over several blocks that a macro drains, freeing as its rule
-// says; an item whose events are off when its peer resets; two items, each
-// with a stream of its own, whose steps interleave.
-enum class EWorld { kStream, kStall, kBurst, kDeafReset, kTwoItems, kLinks };
+// says; an item whose events are off when its peer resets, or when its
+// peer sends and then closes plainly; two items, each with a stream of its
+// own, whose steps interleave.
+enum class EWorld { kStream, kStall, kBurst, kDeafReset, kDeafClose, kTwoItems, kLinks };
 
 // How a stall ends: the peer reads again, RESET, DELETE, the peer's reset
 // or close, the macro's end, a CONNECT to other endpoints.
@@ -577,7 +586,8 @@ constexpr uint64_t kStallEnds = 7;
 // is dropped as it arrives and freed with /C at once, or once the message
 // behind it has come whole; a connection closes while the peer talks;
 // memory refuses the rows of a message, or the join of its blocks (or only
-// a join beyond them: a RECEIVE joins the blocks of its message alone).
+// a join beyond them: a RECEIVE joins the blocks of its message alone); a
+// peer closes plainly while the item's events are off.
 enum class EKind {
   kDrawn,
   kCutInHeader,
@@ -590,6 +600,7 @@ enum class EKind {
   kRowsRefused,
   kJoinRefused,
   kJoinBeyond,
+  kDeafClose,
   kCount
 };
 constexpr const char* kKindNames[] = {"drawn",
@@ -602,7 +613,8 @@ constexpr const char* kKindNames[] = {"drawn",
                                       "a close while the peer talks",
                                       "memory refusing rows",
                                       "memory refusing a join",
-                                      "memory refusing a join beyond the message"};
+                                      "memory refusing a join beyond the message",
+                                      "a plain close while the events are off"};
 static_assert(std::size(kKindNames) == static_cast<size_t>(EKind::kCount));
 
 // The send time-out of a schedule whose peer stalls: it cuts the SEND.
@@ -678,6 +690,7 @@ class CSchedule {
   CSchedule(uint64_t seed, bool huge, EWorld world, EStallEnd stallEnd = EStallEnd::kRead,
             EKind force = EKind::kDrawn)
       : m_random(seed),
+        m_nSeed(seed),
         m_bHuge(huge),
         m_world(world),
         m_stallEnd(stallEnd),
@@ -721,6 +734,8 @@ class CSchedule {
         PlayBurst();
       else if (m_world == EWorld::kDeafReset)
         PlayDeafReset();
+      else if (m_world == EWorld::kDeafClose)
+        PlayDeafClose();
       else if (m_world == EWorld::kLinks)
         PlayLinks();
       else if (two)
@@ -1506,6 +1521,78 @@ class CSchedule {
     m_link->model.closed = true;
   }
 
+  // A SEND with W turns the events off; the peer reads it, sends whole
+  // messages, which wait in the item's socket, and closes plainly. The
+  // macro's CONNECT or SEND right after takes the end as the item's events
+  // would: what the peer sent comes first, then the close's ERROR, and
+  // the statement answers 7 ("connection closed by the peer"), not 0 on a
+  // dead link. The macro then connects again as the README tells it (a
+  // SEND after the CONNECT's 7 is not connected, RESET then CONNECT
+  // connects), reads the messages the old link brought and sends to the
+  // new peer, which gets it.
+  void PlayDeafClose() {
+    m_played.insert(EKind::kDeafClose);
+    CStreamModel& m = m_link->model;
+    m_link->peer->SetReading(true);
+    Send(true, 3);
+    if (!m_failure.empty()) return;
+    AwaitPeer();
+    for (int id = 0, count = 1 + static_cast<int>(m_random() % 3); id < count; ++id)
+      m.Add(true, HeaderFrame(TextBody(id, 8 + m_random() % 2000)));
+    PeerWrite(m.stream.size());
+    if (m_failure.empty() && !m_link->peer->Flushed(Clock::now() + kStepLimit))
+      Fail("the peer's messages did not go within the time-out");
+    if (!m_failure.empty()) return;
+    Note("F");
+    m_link->peer->CloseDescriptor();
+    m_link->peerGone = true;
+    // The close reaches the item's socket at once on the loopback; a
+    // little more for busy cores.
+    std::this_thread::sleep_for(milliseconds(100));
+    // The item takes what waited, and the end after it.
+    const auto takeEnd = [&] {
+      m.deaf = false;
+      m.closed = true;
+      m.kept += m.written - m.taken;
+      m.taken = m.written;
+      m.emsg = kClosedText;
+    };
+    const bool connectFirst = m_nSeed % 2 == 0;
+    const bool wait = m_random() % 2 == 0;
+    if (connectFirst) {
+      Step("connect", "@rc 7", "", takeEnd);
+      if (m_failure.empty() && m_emsg != kClosedText)
+        Fail("CONNECT after the peer's close left EMSG \"" + m_emsg + "\"");
+      if (m_failure.empty()) Send(wait, 3);
+      if (m_failure.empty()) Step("reset", "@rc 0", "", {}, true);
+    } else {
+      Step(std::string(wait ? "w" : "s") + "\n3\nz", "@rc 7 " + kClosedText, "", takeEnd);
+    }
+    if (!m_failure.empty()) return;
+    AwaitKept();
+    const Clock::time_point deadline = Clock::now() + kStepLimit;
+    while (m_failure.empty() && !m_link->closeSeen)
+      if (!Collect(deadline)) Fail("no ERROR followed the end the statement took");
+    if (m_failure.empty() && m_link->closeLine != kClosedText)
+      Fail("the peer's close came as \"" + m_link->closeLine + "\"");
+    Step("connect", "@rc 0");
+    if (!m_failure.empty()) return;
+    SLink& link = *m_link;
+    link.peer = AddPeer(m_pData->Accept());
+    link.peer->SetReading(true);
+    Command("connected");
+    link.model.sent.clear();
+    link.sentEnds.clear();
+    link.errors.clear();
+    link.peerGone = link.closeSeen = false;
+    link.closeLine.clear();
+    m.closed = false;
+    // "Whole messages that came before a close stay readable."
+    for (int ops = 0; ops < 8 && m_failure.empty() && m.Held() > 0; ++ops) Receive(true, false);
+    if (m_failure.empty() && m.Held() > 0) Fail("the messages the old link brought were not all read");
+    if (m_failure.empty()) Send(false, 3);
+  }
+
   // A run over several connections: the peer streams messages, cut into
   // writes anywhere, while the macro reads and sends; each connection ends
   // by the peer's close, half-close or reset at any byte of a message
@@ -2174,6 +2261,7 @@ class CSchedule {
   bool Drops() const { return m_force == EKind::kDropClearEarly || m_force == EKind::kDropClearLate; }
 
   std::mt19937_64 m_random;
+  uint64_t m_nSeed;
   bool m_bHuge;
   EWorld m_world;
   EStallEnd m_stallEnd;
@@ -2219,7 +2307,8 @@ uint64_t Setting(const char* name, uint64_t fallback) {
 // Schedule k's world: most read a stream; the first and every fourth from
 // the second have a peer that stalls, every fourth from the fourth a burst,
 // every eighth from the seventh two items; the eighth an item whose events
-// are off when its peer resets. A 72 MB message comes in every eighth from
+// are off when its peer resets, the sixteenth one whose peer closes plainly
+// meanwhile. A 72 MB message comes in every eighth from
 // the eleventh (stream schedules), in either order with the others. From
 // the twenty-fifth on each runs over several connections.
 constexpr uint64_t kFirstLinks = 24;
@@ -2227,6 +2316,7 @@ constexpr uint64_t kFirstLinks = 24;
 EWorld WorldOf(uint64_t k) {
   if (k >= kFirstLinks) return EWorld::kLinks;
   if (k == 7) return EWorld::kDeafReset;
+  if (k == 15) return EWorld::kDeafClose;
   if (k == 0 || k % 4 == 1) return EWorld::kStall;
   if (k % 4 == 3) return EWorld::kBurst;
   return k % 8 == 6 ? EWorld::kTwoItems : EWorld::kStream;
@@ -2276,6 +2366,7 @@ void RunForced(uint64_t only, SMet& met) {
     const bool drop = kind == EKind::kDropClearEarly || kind == EKind::kDropClearLate;
     const EWorld world = drop || kind == EKind::kJoinRefused ? EWorld::kStream
                          : kind == EKind::kRowsRefused       ? EWorld::kBurst
+                         : kind == EKind::kDeafClose         ? EWorld::kDeafClose
                                                              : EWorld::kLinks;
     for (uint64_t n = 0; n < kForcedEach; ++n) {
       const uint64_t id = kForcedFrom + static_cast<uint64_t>(k) * 10 + n;

@@ -109,6 +109,8 @@ bool TcpSocket::Create(const std::string& address, uint16_t port, int* error) {
   m_bBlocking = false;
   m_nSent = m_nAcknowledgedBefore = 0;
   m_bHalfClosed = false;
+  m_bEndTold = false;
+  m_nEndError = 0;
   return true;
 }
 
@@ -176,6 +178,26 @@ ssize_t TcpSocket::Receive(void* buffer, size_t size, int* error) {
   }
   Wake();
   return n;
+}
+
+bool TcpSocket::PollEnded() const {
+  pollfd fd{m_fd, POLLRDHUP, 0};
+  return poll(&fd, 1, 0) > 0 && (fd.revents & (POLLRDHUP | POLLHUP | POLLERR)) != 0;
+}
+
+bool TcpSocket::EndReached(int* error) {
+  // Under the watcher's lock: of its peek and this one, only the first
+  // reads a reset's error.
+  std::lock_guard lock(m_mutex);
+  if (!m_bEndTold) {
+    char probe;
+    const ssize_t n = recv(m_fd, &probe, 1, MSG_PEEK | MSG_DONTWAIT);
+    if (n > 0 || (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR))) return false;
+    m_nEndError = n < 0 ? errno : 0;
+    m_bEndTold = true;
+  }
+  if (error) *error = m_nEndError;
+  return true;
 }
 
 ssize_t TcpSocket::Send(const void* data, size_t size, int* error) {
@@ -410,7 +432,9 @@ void TcpSocket::Watch() {
       char probe;
       const ssize_t n = recv(m_fd, &probe, 1, MSG_PEEK | MSG_DONTWAIT);
       if (n == 0 || (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK)) {
-        Post(kClose, n < 0 ? errno : 0);
+        m_nEndError = n < 0 ? errno : 0;
+        m_bEndTold = true;
+        Post(kClose, m_nEndError);
         return;
       }
       m_bReadArmed = !Post(kRead, 0);

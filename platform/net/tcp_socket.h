@@ -2,6 +2,7 @@
 
 #include <sys/types.h>
 
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
@@ -71,6 +72,25 @@ class TcpSocket {
   // Bytes read (0: the peer closed), or -1 with *error (EWOULDBLOCK when
   // nothing is waiting). Re-arms the read event.
   ssize_t Receive(void* buffer, size_t size, int* error);
+  // Whether the link has ended (the peer's close or reset): told by the
+  // watcher, or asked of the socket without reading where the watcher
+  // does not look (the events are off, or a read event waits for the
+  // owner): what the peer sent before its end waits unread then, and a
+  // peek would read that first.
+  bool HasEnded() {
+    if (m_fd < 0) return false;
+    if (m_bEndTold.load(std::memory_order_relaxed)) return true;
+    // While the events are on and a read is awaited, the watcher looks at
+    // the socket and tells an end as it comes: no system call is needed.
+    if (m_bEventsOn.load(std::memory_order_relaxed) && m_bReadArmed.load(std::memory_order_relaxed) &&
+        !m_bConnecting.load(std::memory_order_relaxed))
+      return false;
+    return PollEnded();
+  }
+  // The end as the events take it: only where nothing unread waits before
+  // it; *error then holds 0 for the peer's close, else its errno value (a
+  // reset). False while bytes wait or the link lives.
+  bool EndReached(int* error);
   // Bytes sent, or -1 with *error; never raises SIGPIPE.
   ssize_t Send(const void* data, size_t size, int* error);
   // All bytes Send handed to the system on this connection, and how many of
@@ -94,6 +114,8 @@ class TcpSocket {
   static void WaitUntilWritable(std::span<TcpSocket* const> sockets, std::chrono::milliseconds timeout);
 
  private:
+  // Asks the socket whether the peer closed or reset the link, reading nothing.
+  bool PollEnded() const;
   // False, with the reason in *error, when no thread could be started.
   bool StartWatcher(int* error);
   void StopWatcher();
@@ -120,13 +142,19 @@ class TcpSocket {
   int m_wake[2] = {-1, -1};
   std::thread m_watcher;
   std::mutex m_mutex;  // guards the armed events and the stop flag
-  bool m_bConnecting = false;
-  bool m_bReadArmed = false;
+  // Changed under the mutex; HasEnded reads them without it, so that a
+  // SEND asks whether the watcher looks at no more than a few loads' cost.
+  std::atomic<bool> m_bConnecting{false};
+  std::atomic<bool> m_bReadArmed{false};
   bool m_bWriteArmed = false;
-  bool m_bEventsOn = true;
+  std::atomic<bool> m_bEventsOn{true};
   bool m_bBlocking = false;  // the owner's mode; only the owner thread reads it
   bool m_bStop = false;
   bool m_bLackedThread = false;
+  // The end the watcher told (its peek took a reset's error), which the
+  // owner may take before the event reaches it.
+  std::atomic<bool> m_bEndTold{false};
+  int m_nEndError = 0;  // guarded by m_mutex
 };
 
 // The system's text for an errno value.
