@@ -1,10 +1,8 @@
 #include "graph/swap_file.h"
 
 #include <gtest/gtest.h>
-#include <sys/resource.h>
 
 #include <cfloat>
-#include <csignal>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -14,6 +12,7 @@
 #include <vector>
 
 #include "graph/wave_data_set.h"
+#include "platform/files/file_size_limit_test_support.h"
 #include "platform/messages/message_box.h"
 #include "platform/process/unprivileged_child_test_support.h"
 #include "platform/text/utf8.h"
@@ -160,13 +159,8 @@ TEST_F(SwapFileTest, AWriteErrorIsReportedOnceAndTheCountersStillAdvance) {
   });
   std::vector<std::wstring> logged;
   platform::SetMessageBoxLogSink([&](const std::wstring& line) { logged.push_back(line); });
-  std::signal(SIGXFSZ, SIG_IGN);
-  rlimit old{};
-  getrlimit(RLIMIT_FSIZE, &old);
-  rlimit small = old;
-  small.rlim_cur = 100000;
-  setrlimit(RLIMIT_FSIZE, &small);
   {
+    CFileSizeLimit small(100000);
     CDSFile file;
     file.Open();
     file.SetFrameSize(8);
@@ -176,7 +170,6 @@ TEST_F(SwapFileTest, AWriteErrorIsReportedOnceAndTheCountersStillAdvance) {
     EXPECT_EQ(file.GetFramesWritten(), 200000u);
     EXPECT_EQ(file.GetCount(CDSFile::kBytesWritten), 800000u);
   }
-  setrlimit(RLIMIT_FSIZE, &old);
   platform::SetMessageBoxPresenter(nullptr);
   platform::SetMessageBoxLogSink(nullptr);
   EXPECT_EQ(reports, 1);

@@ -1,13 +1,11 @@
 #include "items/file/shell_file.h"
 
 #include <fcntl.h>
-#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
 
-#include <csignal>
 #include <filesystem>
 #include <functional>
 #include <fstream>
@@ -19,6 +17,7 @@
 
 #include "items/file/fake_table_test_support.h"
 #include "items/xml/xml_file.h"
+#include "platform/files/file_size_limit_test_support.h"
 #include "platform/files/full_device_test_support.h"
 #include "platform/process/unprivileged_child_test_support.h"
 #include "platform/text/utf16.h"
@@ -694,17 +693,13 @@ TEST_F(ShellFileTest, RandomAccessItemNeedsAWholeBlock) {
 // where there was none (an empty file that was there stays).
 TEST_F(ShellFileTest, RandomAccessFileThatTakesNoHeaderIsNotLeft) {
   Write("empty.gdx", "");
-  std::signal(SIGXFSZ, SIG_IGN);
-  rlimit old{};
-  getrlimit(RLIMIT_FSIZE, &old);
-  rlimit none = old;
-  none.rlim_cur = 0;
-  setrlimit(RLIMIT_FSIZE, &none);
   int rc = -1, rcEmpty = -1;
-  ItemPtr fresh(CShellFile::CShellFileNewBinary(&m_shell, CShellFile::kGdx, Path("new.gdx"), 1, 1, 1, rc));
-  ItemPtr empty(CShellFile::CShellFileNewBinary(&m_shell, CShellFile::kGdx, Path("empty.gdx"), 1, 1, 1, rcEmpty));
-  setrlimit(RLIMIT_FSIZE, &old);
-  std::signal(SIGXFSZ, SIG_DFL);
+  ItemPtr fresh, empty;
+  {
+    CFileSizeLimit full(0);
+    fresh.reset(CShellFile::CShellFileNewBinary(&m_shell, CShellFile::kGdx, Path("new.gdx"), 1, 1, 1, rc));
+    empty.reset(CShellFile::CShellFileNewBinary(&m_shell, CShellFile::kGdx, Path("empty.gdx"), 1, 1, 1, rcEmpty));
+  }
   EXPECT_EQ(rc, 279);
   EXPECT_EQ(fresh->GetTypeAccess(), 0u);
   EXPECT_EQ(platform::ToUtf8(fresh->GetPathRefusal()), "'" + (m_dir / "new.gdx").string() + "': File too large");

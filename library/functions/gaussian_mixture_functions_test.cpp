@@ -1,10 +1,8 @@
 #include "library/functions/gaussian_mixture_functions.h"
 
-#include <sys/resource.h>
 #include <unistd.h>
 
 #include <cfloat>
-#include <csignal>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
@@ -12,6 +10,7 @@
 #include <random>
 
 #include "library/functions/function_test_support.h"
+#include "platform/files/file_size_limit_test_support.h"
 #include "platform/text/utf8.h"
 
 namespace {
@@ -171,15 +170,10 @@ TEST_F(GaussianMixtureFunctionsTest, NonPositiveVarianceIsDumpedToTheTemporaryFo
   std::filesystem::remove(files[0]);
 
   // A disk that takes no more: no empty dump is left, and the log says why.
-  std::signal(SIGXFSZ, SIG_IGN);
-  rlimit old{};
-  getrlimit(RLIMIT_FSIZE, &old);
-  rlimit none = old;
-  none.rlim_cur = 0;
-  setrlimit(RLIMIT_FSIZE, &none);
-  ExpectCases(m_eval, {Fails(L"Density(x, mu, var, w, 0, 0, 0)")});
-  setrlimit(RLIMIT_FSIZE, &old);
-  std::signal(SIGXFSZ, SIG_DFL);
+  {
+    CFileSizeLimit full(0);
+    ExpectCases(m_eval, {Fails(L"Density(x, mu, var, w, 0, 0, 0)")});
+  }
   ASSERT_EQ(m_resolver.m_log.size(), 2u);
   const std::wstring line = m_resolver.m_log[1];
   EXPECT_TRUE(line.starts_with(L"Density: a variance is not positive; the variances could not be written: '" +
