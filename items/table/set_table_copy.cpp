@@ -1,5 +1,4 @@
 #include <algorithm>
-#include <new>
 #include <vector>
 
 #include "items/table/refused_item.h"
@@ -7,8 +6,6 @@
 #include "items/table/shell_table.h"
 #include "items/table/table_shell_links.h"
 #include "shell/core/return_codes.h"
-#include "shell/core/shell.h"
-#include "shell/core/shell_env.h"
 #include "shell/values/number_parser.h"
 #include "shell/values/shell_data.h"
 
@@ -208,13 +205,8 @@ int CopyTableCommand(CShell* shell, std::span<const CommandWord> words, std::spa
 
 void LogRefusedCopy(CShell& shell, const std::wstring& tableName, const CShellTable& table,
                     const SRefusedCopy& refused) {
-  if (!refused.m_cell.Any()) return;
-  try {
-    LogLineOrNoteLost(shell, L"SET of table " + tableName + L" COPY",
-                      TableCellName(table, refused.m_cell.m_nRow, refused.m_cell.m_nSlot) +
-                          L": the field does not take '" + refused.m_cell.m_strItem + L"' (code " +
-                          std::to_wstring(refused.m_nCode) + L")");
-  } catch (const std::bad_alloc&) {
-    if (CShellEnv* env = shell.GetEnvironment()) env->NoteLostLogLine();
-  }
+  if (refused.m_cell.Any())
+    LogOrNoteLost(shell, [&] {
+      LogRefusedItem(shell, L"SET of table " + tableName + L" COPY", table, refused.m_cell, refused.m_nCode);
+    });
 }
