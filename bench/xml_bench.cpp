@@ -211,9 +211,9 @@ void ExtractAttributes(benchmark::State& state) {
     table.DefineField(false, nullptr, 1, 4, L"b", 0, 0);
     file->GoToRoot();
     file->GoToFirstChild();
-    CShellFile::STableLoss loss;
+    CShellFile::STableLoss loss(table);
     file->ExtractTable(table, fields, L"e", 0, false, false, false, loss);
-    if (table.GetRowCount() != count || loss.Any()) state.SkipWithError("rows are missing");
+    if (table.GetRowCount() != count || !loss.m_rows.TookAll()) state.SkipWithError("rows are missing");
   }
   file->Release();
   state.SetItemsProcessed(state.iterations() * count * 2);
