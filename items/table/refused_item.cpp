@@ -23,33 +23,30 @@ void LogCell(CShell& shell, std::wstring_view statement, const CShellTable& tabl
 }  // namespace
 
 void LogRowsCutShort(CShell& shell, std::wstring_view statement, int taken) {
-  try {
-    LogLineOrNoteLost(shell, statement, std::to_wstring(taken) + L" rows taken; memory ran out");
-  } catch (const std::bad_alloc&) {
-    if (CShellEnv* env = shell.GetEnvironment()) env->NoteLostLogLine();
-  }
+  LogOrNoteLost(shell,
+                [&] { LogLineOrNoteLost(shell, statement, std::to_wstring(taken) + L" rows taken; memory ran out"); });
+}
+
+void NoteLostLine(CShell& shell) {
+  if (CShellEnv* env = shell.GetEnvironment()) env->NoteLostLogLine();
 }
 
 void LogShortfall(CShell& shell, std::wstring_view statement, const CTableRowFeeder<CShellTable>& rows) {
-  try {
-    LogLineOrNoteLost(shell, statement, rows.Shortfall());
-  } catch (const std::bad_alloc&) {
-    if (CShellEnv* env = shell.GetEnvironment()) env->NoteLostLogLine();
-  }
+  LogOrNoteLost(shell, [&] { LogLineOrNoteLost(shell, statement, rows.Shortfall()); });
 }
 
 void LogLineOrNoteLost(CShell& shell, std::wstring_view statement, std::wstring_view text) {
-  try {
-    shell.LogLine(std::wstring(statement) + L": " + std::wstring(text));
-  } catch (const std::bad_alloc&) {
-    if (CShellEnv* env = shell.GetEnvironment()) env->NoteLostLogLine();
-  }
+  LogOrNoteLost(shell, [&] { shell.LogLine(std::wstring(statement) + L": " + std::wstring(text)); });
 }
 
 void LogRefusedItem(CShell& shell, std::wstring_view statement, const CShellTable& table,
-                    const SRefusedItem& refused) {
+                    const SRefusedItem& refused, int code) {
   if (refused.Any())
-    LogCell(shell, statement, table, refused, L"the field does not take '" + refused.m_strItem + L"'");
+    LogOrNoteLost(shell, [&] {
+      std::wstring what = L"the field does not take '" + refused.m_strItem + L"'";
+      if (code) what += L" (code " + std::to_wstring(code) + L")";
+      LogCell(shell, statement, table, refused, what);
+    });
 }
 
 void LogAlteredCell(CShell& shell, std::wstring_view statement, const CShellTable& table,
@@ -57,7 +54,9 @@ void LogAlteredCell(CShell& shell, std::wstring_view statement, const CShellTabl
   if (altered.m_bRefused)
     LogRefusedItem(shell, statement, table, altered.m_cell);
   else if (altered.Any())
-    LogCell(shell, statement, table, altered.m_cell,
-            (altered.m_bNoText ? altered.m_cell.m_strItem : L"'" + altered.m_cell.m_strItem + L"'") + L" stored as " +
-                altered.m_strStored);
+    LogOrNoteLost(shell, [&] {
+      LogCell(shell, statement, table, altered.m_cell,
+              (altered.m_bNoText ? altered.m_cell.m_strItem : L"'" + altered.m_cell.m_strItem + L"'") +
+                  L" stored as " + altered.m_strStored);
+    });
 }

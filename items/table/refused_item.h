@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <new>
 #include <string>
 #include <string_view>
 
@@ -28,6 +29,18 @@ struct SAlteredCell {
   bool Any() const { return m_cell.Any(); }
 };
 
+// Notes for the run's status that a log line was lost.
+void NoteLostLine(CShell& shell);
+// Runs `log`; a line memory cannot hold is noted for the run's status, so
+// that a statement that did its work is not failed by its log line.
+template <class Log>
+void LogOrNoteLost(CShell& shell, Log log) {
+  try {
+    log();
+  } catch (const std::bad_alloc&) {
+    NoteLostLine(shell);
+  }
+}
 // "statement: text" in the log; where memory cannot hold the line, the
 // run's status says a line was lost.
 void LogLineOrNoteLost(CShell& shell, std::wstring_view statement, std::wstring_view text);
@@ -37,9 +50,11 @@ void LogRowsCutShort(CShell& shell, std::wstring_view statement, int taken);
 // "row 3, field name": a cell named in the log.
 std::wstring TableCellName(const CShellTable& table, int row, int slot);
 // One line in the log naming the statement, the cell and the item its field
-// did not take; nothing when none was refused.
+// did not take, with the code the table gave where one is given; nothing
+// when none was refused. Where memory cannot hold the line, the run's
+// status says a line was lost.
 void LogRefusedItem(CShell& shell, std::wstring_view statement, const CShellTable& table,
-                    const SRefusedItem& refused);
+                    const SRefusedItem& refused, int code = 0);
 // The same for a cell stored otherwise: "row 0, field i: '1.7' stored as 1"
 // ("an empty cell stored as 0" for an item that was no text); a refused one
 // as LogRefusedItem says it.

@@ -35,6 +35,8 @@ struct SCommand {
   mutable bool m_bKeepLock = false;
   // The first item a row text gave that its field did not take.
   mutable SRefusedItem m_refused{};
+  // The first cell a COPY did not write.
+  mutable SRefusedCopy m_refusedCopy{};
 
   size_t Count() const { return m_words.size(); }
   const std::wstring* Word(size_t k) const { return k < m_words.size() ? &m_words[k].m_strText : nullptr; }
@@ -374,7 +376,9 @@ int ViewOptions(const SCommand& c) {
 
 int Sort(const SCommand& c) { return c.m_table.IsExtended() ? SortExtended(c) : SortPlain(c); }
 
-int Copy(const SCommand& c) { return CopyTableCommand(c.m_pShell, c.m_words, c.m_options, c.m_table); }
+int Copy(const SCommand& c) {
+  return CopyTableCommand(c.m_pShell, c.m_words, c.m_options, c.m_table, c.m_refusedCopy);
+}
 
 int Find(const SCommand& c) {
   if (c.Count() < 3) {
@@ -462,6 +466,7 @@ int Run(const SCommand& c) {
   const int code = RunLocked(c, keyword, isRow, number);
   c.m_table.Unlock(c.m_bKeepLock);
   if (code == 0 && c.m_pShell) LogRefusedItem(*c.m_pShell, L"SET of table " + *c.Word(0), c.m_table, c.m_refused);
+  if (c.m_pShell) LogRefusedCopy(*c.m_pShell, *c.Word(0), c.m_table, c.m_refusedCopy);
   return code;
 }
 

@@ -1,6 +1,9 @@
 #pragma once
 
 #include <span>
+#include <string>
+
+#include "items/table/refused_item.h"
 
 #include "shell/items/sub_command_table.h"
 #include "shell/language/command_options.h"
@@ -16,9 +19,22 @@ class CShellTable;
 int SetTableCommand(CShell* shell, std::span<const CommandWord> words, std::span<const OptionEntry> options,
                     CShellTable* table, std::wstring* pWhy = nullptr);
 
-// COPY: words from COPY on. Runs with the table's item lock already held.
+// The first cell a COPY could not write: the cell, the source's text, and
+// the code the table gave.
+struct SRefusedCopy {
+  SRefusedItem m_cell;
+  int m_nCode = 0;
+};
+
+// COPY: words from COPY on. Runs with the table's item lock already held;
+// answers the last cell's code and notes the first refused cell.
 int CopyTableCommand(CShell* shell, std::span<const CommandWord> words, std::span<const OptionEntry> options,
-                     CShellTable& table);
+                     CShellTable& table, SRefusedCopy& refused);
+// "SET of table t COPY: row 3, field y: the field does not take 'zz' (code
+// 154)"; nothing when no cell was refused. Called once the table's lock is
+// given back, as the log takes the environment's.
+void LogRefusedCopy(CShell& shell, const std::wstring& tableName, const CShellTable& table,
+                    const SRefusedCopy& refused);
 
 // DEFINE CONFIG ... TRYLOCK: the sub-commands in index order.
 const CSubCommandKeywords& TableCommands();

@@ -11,12 +11,11 @@
 #include "items/table/table_clipboard.h"
 #include "items/table/table_shell_links.h"
 #include "items/table/table_test_support.h"
+#include "shell/core/shell_env.h"
+#include "shell/core/shell_test_support.h"
 #include "shell/values/shell_data.h"
 
 namespace {
-
-CShell* const kShell = FakeShell(1);
-CShell* const kOtherShell = FakeShell(2);
 
 class CFakePort : public CTablePort {
  public:
@@ -30,10 +29,14 @@ class CFakePort : public CTablePort {
   int m_nEnded = 0;
 };
 
-// A shell with named tables and ports for the command to find.
+// Two shells of an environment whose log lines are kept, with named tables
+// and ports for the command to find.
 class SetTableCommandTest : public ::testing::Test {
  protected:
   void SetUp() override {
+    m_pShell = m_env.CreateShell(nullptr, nullptr);
+    m_pOtherShell = m_env.CreateShell(nullptr, nullptr);
+    ASSERT_TRUE(m_pShell && m_pOtherShell);
     SetTableShellLinks(
         {[this](CShell*, const std::wstring& name) -> CShellTable* {
            auto it = m_tables.find(name);
@@ -41,23 +44,27 @@ class SetTableCommandTest : public ::testing::Test {
          },
          [this](CShell*, const std::wstring& name) -> CTablePort* { return name == L"P1" ? &m_port : nullptr; }});
     m_table = MakeTable({{kFieldString, L"s"}, {kFieldInt, L"x"}, {kFieldInt, L"y"}, {kFieldNum, L"n"}},
-                        CShellTable::kExtended, kShell);
+                        CShellTable::kExtended, m_pShell);
     m_tables[L"T1"] = m_table.get();
   }
   void TearDown() override { SetTableShellLinks({}); }
 
   int Run(std::initializer_list<const wchar_t*> words,
           std::initializer_list<std::pair<wchar_t, const wchar_t*>> options = {}, CShellTable* table = nullptr,
-          CShell* shell = kShell) {
+          CShell* shell = nullptr) {
     std::vector<CommandWord> list = Words({L"T1"});
     const std::vector<CommandWord> rest = Words(words);
     list.insert(list.end(), rest.begin(), rest.end());
-    return SetTableCommand(shell, list, Options(options), table ? table : m_table.get());
+    return SetTableCommand(shell ? shell : m_pShell, list, Options(options), table ? table : m_table.get());
   }
   void Fill(int rows) {
     for (int k = 0; k < rows; ++k) AddRow(*m_table, L"r" + std::to_wstring(k) + L";" + std::to_wstring(k));
   }
 
+  RecordingWindowRouter m_router;
+  CShellEnv m_env{1};
+  CShell* m_pShell = nullptr;
+  CShell* m_pOtherShell = nullptr;
   std::unique_ptr<CShellTable> m_table;
   std::map<std::wstring, CShellTable*> m_tables;
   CFakePort m_port;
@@ -70,19 +77,19 @@ TEST_F(SetTableCommandTest, LockTryLockUnlock) {
   EXPECT_TRUE(m_table->HasSnapshot());
   EXPECT_EQ(Run({L"LOCK"}, {{L'S', L""}}), 384);
   EXPECT_EQ(Run({L"LOCK"}), 383);
-  EXPECT_EQ(Run({L"TRYLOCK", L"0"}, {}, nullptr, kOtherShell), 381);
-  EXPECT_EQ(Run({L"TRYLOCK", L"0"}, {{L'S', L""}}, nullptr, kOtherShell), 382);
+  EXPECT_EQ(Run({L"TRYLOCK", L"0"}, {}, nullptr, m_pOtherShell), 381);
+  EXPECT_EQ(Run({L"TRYLOCK", L"0"}, {{L'S', L""}}, nullptr, m_pOtherShell), 382);
   EXPECT_EQ(Run({L"TRYLOCK"}), 383);
   EXPECT_EQ(Run({L"1", L"x", L"5"}), 0);  // a command keeps the macro's lock
-  EXPECT_EQ(m_table->GetLockOwner(), LockOwnerOf(kShell));
+  EXPECT_EQ(m_table->GetLockOwner(), LockOwnerOf(m_pShell));
   EXPECT_EQ(Run({L"UNLOCK"}), 0);
   EXPECT_EQ(m_table->GetLockOwner(), LockOwner::kNone);
   EXPECT_FALSE(m_table->HasSnapshot());
   EXPECT_EQ(Run({L"UNLOCK"}), 410);
   EXPECT_EQ(Run({L"UNLOCK"}, {{L'S', L""}}), 411);
   EXPECT_EQ(m_table->GetLockOwner(), LockOwner::kNone);
-  EXPECT_EQ(Run({L"TRYLOCK", L"0"}, {}, nullptr, kOtherShell), 0);
-  EXPECT_EQ(m_table->GetLockOwner(), LockOwnerOf(kOtherShell));
+  EXPECT_EQ(Run({L"TRYLOCK", L"0"}, {}, nullptr, m_pOtherShell), 0);
+  EXPECT_EQ(m_table->GetLockOwner(), LockOwnerOf(m_pOtherShell));
 }
 
 // Two shells append to one table at once: every row of both is kept, each
@@ -95,8 +102,8 @@ TEST_F(SetTableCommandTest, TwoShellsAppendingKeepEveryRow) {
       ASSERT_EQ(Run({L"*", L"s", who, L"x", number.c_str()}, {}, nullptr, shell), 0);
     }
   };
-  std::thread other(append, kOtherShell, L"other");
-  append(kShell, L"main");
+  std::thread other(append, m_pOtherShell, L"other");
+  append(m_pShell, L"main");
   other.join();
   ASSERT_EQ(m_table->GetRowCount(), 2 * kRowsEach);
   std::map<std::wstring, std::vector<bool>> seen{{L"main", std::vector<bool>(kRowsEach)},
@@ -165,7 +172,7 @@ TEST_F(SetTableCommandTest, FailedRowFormsLeaveTheTableAsItWas) {
   for (const auto& c : cases) {
     std::vector<CommandWord> words = Words({L"T1"});
     for (const wchar_t* word : c.words) words.push_back({CommandWord::kPlain, word});
-    EXPECT_EQ(SetTableCommand(kShell, words, c.options, m_table.get()), c.code) << c.words[0] << L" " << c.words[2];
+    EXPECT_EQ(SetTableCommand(m_pShell, words, c.options, m_table.get()), c.code) << c.words[0] << L" " << c.words[2];
     EXPECT_EQ(state(), before) << c.words[0] << L" " << c.words[2];
   }
 }
@@ -231,8 +238,8 @@ TEST_F(SetTableCommandTest, ViewOptionsAndFind) {
 }
 
 TEST_F(SetTableCommandTest, DefineForms) {
-  auto wide = MakeTable({{kFieldString, L"s"}, {kFieldInt, L"x"}}, CShellTable::kExtended, kShell);
-  CShellTable table(kShell, 6, 0, 0, 0);
+  auto wide = MakeTable({{kFieldString, L"s"}, {kFieldInt, L"x"}}, CShellTable::kExtended, m_pShell);
+  CShellTable table(m_pShell, 6, 0, 0, 0);
   table.DefineField(false, nullptr, 0, kFieldString, L"s", 0, 0);
   EXPECT_EQ(Run({L"DEFINE", L"1", L"INTEGER", L"col", L"3", L"10"}, {}, &table), 0);
   EXPECT_EQ(table.FindField(L"col10"), 1);
@@ -307,7 +314,7 @@ TEST_F(SetTableCommandTest, ConfigModeFormatAndPlainTables) {
   EXPECT_TRUE(tagged);
   EXPECT_EQ(lsep + L" " + vsep + L" " + num + L" " + integer, L"%t = %.20lg %d");
 
-  CShellTable plain(kShell, 1, 0, 0, 0);
+  CShellTable plain(m_pShell, 1, 0, 0, 0);
   EXPECT_EQ(Run({L"CONFIG", L"A"}, {}, &plain), 4);
   EXPECT_EQ(Run({L"*", L"two", L"words"}, {{L'T', L""}}, &plain), 0);
   EXPECT_EQ(Run({L"*", L"Beta"}, {}, &plain), 0);
@@ -371,7 +378,9 @@ TEST_F(SetTableCommandTest, CopyFromTables) {
   EXPECT_EQ(Run({L"COPY", L"SRC"}), 0);  // s and x match in slot and type; y does not
   EXPECT_EQ(Column(*m_table, 0), L"a|b|c");
   EXPECT_EQ(Column(*m_table, 2), L"||");
+  EXPECT_EQ(m_router.LogLines(), std::vector<std::wstring>{}) << "every cell taken";
   Fill(2);
+  // The answer is the last cell's code; the first refused cell is named.
   EXPECT_EQ(Run({L"COPY", L"SRC", L"y"}, {{L'R', L""}}), 0);
   EXPECT_EQ(Column(*m_table, 2), L"5||7||");
   EXPECT_EQ(Run({L"COPY", L"SRC", L"y"}), 0);  // the failed zz was not the last cell
@@ -379,17 +388,21 @@ TEST_F(SetTableCommandTest, CopyFromTables) {
   const int up[] = {0};
   source->Sort(1, byY, up, false);
   EXPECT_EQ(Run({L"COPY", L"SRC", L"y"}), 154);
+  const std::wstring refused = L"SET of table T1 COPY: row ";
+  const std::wstring why = L", field y: the field does not take 'zz' (code 154)";
+  EXPECT_EQ(m_router.LogLines(), (std::vector<std::wstring>{refused + L"1" + why, refused + L"6" + why,
+                                                              refused + L"10" + why}));
   EXPECT_EQ(Run({L"COPY", L"NOTHING"}), 96);
   EXPECT_EQ(Run({L"COPY"}), 2);
 
-  auto mismatched = MakeTable({{kFieldNum, L"s"}, {kFieldString, L"x"}}, CShellTable::kExtended, kShell);
+  auto mismatched = MakeTable({{kFieldNum, L"s"}, {kFieldString, L"x"}}, CShellTable::kExtended, m_pShell);
   EXPECT_EQ(Run({L"COPY", L"SRC"}, {}, mismatched.get()), 4);
-  CShellTable full(kShell, 2, 0, 0, 0);
+  CShellTable full(m_pShell, 2, 0, 0, 0);
   full.DefineField(false, nullptr, 0, kFieldInt, L"p", 0, 0);
   full.DefineField(false, nullptr, 1, kFieldInt, L"q", 0, 0);
   EXPECT_EQ(Run({L"COPY", L"SRC"}, {{L'C', L""}}, &full), 114);
   EXPECT_EQ(Run({L"COPY", L"SRC"}, {{L'C', L""}, {L'S', L""}}, &full), 420);
-  CShellTable fresh(kShell, 4, 0, 0, 0);
+  CShellTable fresh(m_pShell, 4, 0, 0, 0);
   fresh.DefineField(false, nullptr, 0, kFieldInt, L"s", 0, 0);
   EXPECT_EQ(Run({L"COPY", L"SRC", L"s", L"y"}, {{L'C', L""}}, &fresh), 0);
   EXPECT_EQ(fresh.GetField(1)->m_strName, L"s1");

@@ -1,6 +1,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "items/table/refused_item.h"
 #include "items/table/set_table_command.h"
 #include "items/table/shell_table.h"
 #include "items/table/table_shell_links.h"
@@ -23,7 +24,7 @@ bool TargetRow(CShellTable& table, bool replace, int32_t k, int32_t& row) {
 }
 
 int CopyFromTable(std::span<const CommandWord> words, std::span<const OptionEntry> options, CShellTable& table,
-                  CShellTable& source) {
+                  CShellTable& source, SRefusedCopy& refused) {
   const bool soft = HasOption(options, L"Ss");
   const bool create = HasOption(options, L"Cc");
   std::vector<SFieldPair> pairs;
@@ -69,15 +70,20 @@ int CopyFromTable(std::span<const CommandWord> words, std::span<const OptionEntr
     if (!TargetRow(table, replace, static_cast<int32_t>(k), target))
       return soft ? rc::kCannotAddEntrySoft : rc::kCannotAddEntry;
     for (const SFieldPair& pair : pairs) {
+      // The last cell's code is the answer; a refusal before it would pass
+      // unseen but for the line that names the first.
+      bool written = true;
+      std::wstring text;
       if (numbers) {
         double value = 0.0;
         if (!source.GetCellNumber(rows[k], pair.m_nSource, &value)) continue;
-        table.SetCellNumber(target, pair.m_nTarget, value, &result);
+        written = table.SetCellNumber(target, pair.m_nTarget, value, &result);
+        if (!written && !refused.m_cell.Any()) (void)source.GetCellText(rows[k], pair.m_nSource, text);
       } else {
-        std::wstring text;
         if (!source.GetCellText(rows[k], pair.m_nSource, text) || text.empty()) continue;
-        (void)table.SetCellText(target, pair.m_nTarget, text, &result);  // a refusal's code is the answer
+        written = table.SetCellText(target, pair.m_nTarget, text, &result);
       }
+      if (!written && !refused.m_cell.Any()) refused = {{target, pair.m_nTarget, std::move(text)}, result};
     }
   }
   return result;
@@ -188,11 +194,19 @@ int TransferWithPort(std::span<const CommandWord> words, std::span<const OptionE
 }  // namespace
 
 int CopyTableCommand(CShell* shell, std::span<const CommandWord> words, std::span<const OptionEntry> options,
-                     CShellTable& table) {
+                     CShellTable& table, SRefusedCopy& refused) {
   if (words.size() < 3) return rc::kTooFewArguments;
   const std::wstring& name = words[2].m_strText;
   CShellTable* source = FindShellTable(shell, name);
-  if (source && source->IsExtended()) return CopyFromTable(words, options, table, *source);
+  if (source && source->IsExtended()) return CopyFromTable(words, options, table, *source, refused);
   if (CTablePort* port = FindShellOutPort(shell, name)) return TransferWithPort(words, options, table, *port);
   return rc::kTypeMismatch;
+}
+
+void LogRefusedCopy(CShell& shell, const std::wstring& tableName, const CShellTable& table,
+                    const SRefusedCopy& refused) {
+  if (refused.m_cell.Any())
+    LogOrNoteLost(shell, [&] {
+      LogRefusedItem(shell, L"SET of table " + tableName + L" COPY", table, refused.m_cell, refused.m_nCode);
+    });
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <iterator>
 #include <new>
 #include <string>
 #include <string_view>
@@ -77,8 +78,20 @@ class CTableRowFeeder {
   const SRefusedItem& FirstRefused() const { return m_refused; }
   // "2 of 5 rows taken; the table took no more".
   std::wstring Shortfall() const {
-    return std::to_wstring(m_nTaken) + L" of " + std::to_wstring(m_nTotal) + L" rows taken; the table took no more";
+    std::wstring text;
+    AppendShortfall(text);
+    return text;
   }
+  // The same appended to the text, which allocates nothing where the text
+  // has room for kShortfallRoom more characters: memory that refused the
+  // rows may refuse the words that count them too.
+  void AppendShortfall(std::wstring& text) const {
+    AppendNumber(text, m_nTaken);
+    text += L" of ";
+    AppendNumber(text, m_nTotal);
+    text += L" rows taken; the table took no more";
+  }
+  static constexpr size_t kShortfallRoom = 64;
 
  private:
   // A new row that `fill` fills. A row memory lets be appended but not
@@ -97,6 +110,13 @@ class CTableRowFeeder {
       return -1;
     }
     return row;
+  }
+  static void AppendNumber(std::wstring& text, int number) {
+    wchar_t digits[12];
+    wchar_t* first = std::end(digits);
+    for (unsigned value = static_cast<unsigned>(number); first == std::end(digits) || value; value /= 10)
+      *--first = static_cast<wchar_t>(L'0' + value % 10);
+    text.append(first, std::end(digits));
   }
   bool Append(int& row) {
     ++m_nTotal;

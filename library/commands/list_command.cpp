@@ -89,28 +89,30 @@ int32_t ListCommand(CShell& shell, int32_t argc, std::span<CommandWord> argv, st
     if (clear) table->ModifyAllRows(-1);
   }
   std::optional<CTableRowFeeder<CShellTable>> rows;
-  if (table) rows.emplace(*table);
+  // The words that name the statement and count the rows, made before the
+  // walk: memory that refuses a row may refuse them too.
+  std::wstring statement, shortfall;
+  if (table) {
+    rows.emplace(*table);
+    statement = L"LIST into table " + argv[1].m_strText;
+    shortfall = std::wstring(GetRCMessage(rc::kOutOfMemory)) + L": LIST: ";
+    shortfall.reserve(shortfall.size() + CTableRowFeeder<CShellTable>::kShortfallRoom);
+  }
   const NameSink sink = [&rows, slot](const std::wstring& name) {
     if (rows) rows->AddCell(slot, name);
   };
   int32_t count = 0;
   const auto list = [&] { count = ListKind(shell, mode, sink); };
-  if (rows) {
-    const std::wstring statement = L"LIST into table " + argv[1].m_strText;
+  if (rows)
     rows->Run(list, [&](int taken) { LogRowsCutShort(shell, statement, taken); });
-  } else {
+  else
     list();
-  }
-  if (rows) LogRefusedItem(shell, L"LIST into table " + argv[1].m_strText, *table, rows->FirstRefused());
+  if (rows) LogRefusedItem(shell, statement, *table, rows->FirstRefused());
   // A table that took no more keeps the rows it took.
   if (rows && !rows->TookAll()) {
-    // Where memory cannot hold EMSG's count either, the log's line says it.
-    try {
-      return shell.SetReturnReason(rc::kOutOfMemory, L"LIST: " + rows->Shortfall());
-    } catch (const std::bad_alloc&) {
-      LogShortfall(shell, L"LIST", *rows);
-      throw;
-    }
+    rows->AppendShortfall(shortfall);
+    shell.SetReturnDetail(rc::kOutOfMemory, std::move(shortfall));
+    return rc::kOutOfMemory;
   }
   result = std::to_wstring(count);
   return 0;

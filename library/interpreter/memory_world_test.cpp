@@ -188,6 +188,10 @@ const std::vector<SCase>& Cases() {
        RowsOf("e", ",n"), {}, L"rows taken", nullptr, true, true},
       {"GETDATA into a table", kXmlLines + "NEW TABLE g\n", "SET x GETDATA g /T", RowsOf("g", ""), {}, L"rows taken",
        nullptr, true, true},
+      {"LIST into a table",
+       "NEW VALUE first_value_of_six\nNEW VALUE second_value_of_six\nNEW VALUE third_value_of_six\n"
+       "NEW VALUE fourth_value_of_six\nNEW VALUE fifth_value_of_six\nNEW VALUE sixth_value_of_six\nNEW TABLE t\n",
+       "LIST VALUE t", RowsOf("t", ""), {}, L"rows taken", nullptr, true},
   };
   return cases;
 }
