@@ -154,7 +154,20 @@ std::wstring MasterDialog::BuildMasterCommand(const std::wstring& commandLine) {
 }
 
 int MasterDialog::DoModal() {
-  if (!OnInitDialog()) return m_nResult;
+  bool bStarted = false;
+  try {
+    bStarted = OnInitDialog();
+  } catch (...) {
+    // Memory refused before the master shell runs: the start fails as for
+    // a thread, with status 1 and the reason where the start was asked.
+    // Nothing here may allocate: memory is short.
+    if (m_bStarted || !platform::IsOutOfMemory()) throw;
+    std::fputs("zeq: the program cannot start: not enough memory\n", stderr);
+    m_nExitStatus = 1;
+    m_nResult = 2;
+    return m_nResult;
+  }
+  if (!bStarted) return m_nResult;
   // A loop of its own, not the dialog's: hiding the window (MSG NOMAIN)
   // must not end the program, nor may the window block the displays.
   m_bShown = true;

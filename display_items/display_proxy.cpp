@@ -1,5 +1,6 @@
 #include "display_items/display_proxy.h"
 
+#include <new>
 #include <utility>
 
 #include "display_items/graph_proxy.h"
@@ -7,7 +8,14 @@
 #include "shell/language/command_words.h"
 #include "shell/values/number_parser.h"
 
-CDisplayProxy::~CDisplayProxy() { CommitEdits(IsModified()); }
+CDisplayProxy::~CDisplayProxy() {
+  // An end must not throw: a commit memory refuses leaves the edits in the
+  // display's edit copies, where the next commit applies them.
+  try {
+    CommitEdits(IsModified());
+  } catch (const std::bad_alloc&) {
+  }
+}
 
 SDisplayLayout* CDisplayProxy::GetLayout() {
   if (!m_pLayout) {

@@ -1,6 +1,7 @@
 #include "display_items/graph_proxy.h"
 
 #include <cwchar>
+#include <new>
 
 #include "display_items/picture_print.h"
 #include "graph/graph_settings.h"
@@ -19,8 +20,13 @@ std::wstring InputName(int32_t i) {
 
 CGraphProxy::~CGraphProxy() {
   if (!IsValid() || !m_pSettings) return;
-  graph_req::SCommitSettings commit{IsModified()};
-  Send(commit);
+  // An end must not throw: a commit memory refuses leaves the edits in the
+  // graph's edit copy, where the next commit applies them.
+  try {
+    graph_req::SCommitSettings commit{IsModified()};
+    Send(commit);
+  } catch (const std::bad_alloc&) {
+  }
 }
 
 SSPGraphSettings* CGraphProxy::GetSettings() {
