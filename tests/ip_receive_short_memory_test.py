@@ -21,8 +21,9 @@ import time
 # freed message is dropped as it arrives, untold, so that the count stops
 # short of the stream); and at memory's refusal of a block for what arrives,
 # which leaves the rest in the socket until a RECEIVE asks. Frees where
-# RECEIVE answered 7 and EMSG names memory's refusal, and asks again while
-# received data wait. #h is H to read with a header.
+# RECEIVE answered 7 and EMSG names memory's refusal of the message or of
+# what arrives (then /C frees the message whose header /H read, whole), and
+# asks again while received data wait. #h is H to read with a header.
 MACRO = """[MACRO shortrows #port #length #h]
 NEW IP i 127.0.0.1 0 127.0.0.1 $#port 1000
 NEW TABLE r
@@ -52,7 +53,14 @@ WHILE '$#read' == '' AND '$#MSG' != 'IP i ERROR connection closed by the peer'
       #read := ok
     END
     #more := $x
+    #refused := 0
     IF $x != 0 AND 'i[!EMSG]' == 'Could not allocate enough memory' THEN
+      #refused := 1
+    END
+    IF $x != 0 AND 'i[!EMSG]' == 'Could not allocate enough memory for what arrives; it waits in the socket' THEN
+      #refused := 1
+    END
+    IF $#refused == 1 THEN
       i RECEIVE /C
       #freed := 1
       #more := 0
