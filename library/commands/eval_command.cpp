@@ -46,8 +46,10 @@ class CCompiledEval : public CCompiledWords {
     }
     double result = 0.0;
     const int32_t nError = m_expression.Evaluate(std::span(operands.data(), m_names.size()), result);
-    CShellEvalResolver resolver(shell);
-    TellPowGuardOnce(resolver);
+    if (PowGuardNoticeWaits()) [[unlikely]] {
+      CShellEvalResolver resolver(shell);
+      TellPowGuardOnce(resolver);
+    }
     const CNumMatrix matrix(result);
     nCode = HandOn(shell, nError == 0 ? &matrix : nullptr, nError, m_nMode, value);
     return true;

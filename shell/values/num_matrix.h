@@ -178,3 +178,6 @@ double SafePow(double base, double exponent);
 // a value (a negative base to an exponent that is not whole, which has no
 // real power): the run tells it once, as the value hides a mistake.
 bool TakePowGuardNotice();
+// Whether TakePowGuardNotice would answer true now (one load), for a caller
+// that has to make something before it can tell it.
+bool PowGuardNoticeWaits();

@@ -57,8 +57,10 @@ double SafePow(double base, double exponent) {
   return std::pow(base, exponent);
 }
 
+bool PowGuardNoticeWaits() { return g_powGuard.load(std::memory_order_relaxed) == kGuardUsed; }
+
 bool TakePowGuardNotice() {
-  if (g_powGuard.load(std::memory_order_relaxed) != kGuardUsed) return false;
+  if (!PowGuardNoticeWaits()) return false;
   int used = kGuardUsed;
   return g_powGuard.compare_exchange_strong(used, kGuardTold, std::memory_order_relaxed);
 }
