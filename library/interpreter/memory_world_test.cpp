@@ -295,8 +295,10 @@ SAfter Parse(const std::wstring& after) {
 }
 
 // Bytes a refused run may leave in use beyond the whole run's, once its
-// shell is gone: the environment's note of a lost log line and the like.
-constexpr int64_t kSlackBytes = 4096;
+// shell is gone: the environment's note of a lost log line, an EMSG and the
+// like, which the paths they name make longer or shorter; a row left behind
+// is far more.
+constexpr int64_t kSlackBytes = 8192;
 
 // Whether the rows of a "n:/first/second" result are the first of the whole.
 bool FirstRows(const std::wstring& result, const std::wstring& whole) {
@@ -307,7 +309,11 @@ bool FirstRows(const std::wstring& result, const std::wstring& whole) {
 // What one refused run broke of the promise; empty when it kept it.
 std::string Check(const SCase& c, const SRun& base, const SRun& unchanged, const SRun& run) {
   if (run.after.empty()) return "the statement after it did not run";
-  if (run.nLiveBytes - base.nLiveBytes > kSlackBytes)
+  // Under a sanitizer only operator new is counted, not what the C library
+  // and Qt take with malloc: the figure is not the heap's there, and moves by
+  // several KiB from run to run, so the bytes are weighed only where malloc
+  // is counted too.
+  if (counting_new::kReplacesMalloc && run.nLiveBytes - base.nLiveBytes > kSlackBytes)
     return "left " + std::to_string(run.nLiveBytes - base.nLiveBytes) + " bytes in use that the whole run frees";
   const bool bDropped = std::any_of(run.lines.begin(), run.lines.end(),
                                     [](const std::wstring& line) { return line.starts_with(L"memory ran out"); });
