@@ -334,34 +334,36 @@ TEST(IpItemLinkEnd, AStatementAfterAnEndTheItemHasNotTakenTakesItAndFails) {
   for (const auto& c : cases) {
     std::promise<void> ended;
     std::string second;
-    SerialPeer peer(2, [&](int client, int n) {
-      if (n == 1) return static_cast<void>(second = ReadToEnd(client));
-      std::string received;
-      char buffer[64];
-      for (ssize_t got; received.size() < sent.size() && (got = read(client, buffer, sizeof buffer)) > 0;)
-        received.append(buffer, static_cast<size_t>(got));
-      WriteAll(client, std::string("before\n\0", 8));
-      // The link's last descriptor closes, without lingering for a reset.
-      if (c.reset) {
-        const linger now{1, 0};
-        setsockopt(client, SOL_SOCKET, SO_LINGER, &now, sizeof now);
-      }
-      const int nothing = open("/dev/null", O_RDONLY | O_CLOEXEC);
-      dup2(nothing, client);
-      close(nothing);
-      // The end reaches the item's socket at once on the loopback.
-      std::this_thread::sleep_for(std::chrono::milliseconds(100));
-      ended.set_value();
-    });
-    Peer control([&](int client) {
-      ended.get_future().wait();
-      WriteAll(client, std::string("go\0", 3));
-      ReadToEnd(client);
-    });
-    CInterpreterFixture fixture;
-    ASSERT_TRUE(fixture.Load(kDeafEndMacro));
-    const std::vector<std::wstring> expected = {L"sent: 0", c.answer, L"reset, connect: 0", L"received: 0 <before>"};
-    EXPECT_EQ(fixture.Run(L"deafend " + peer.Port() + L" " + control.Port() + L" " + c.op), expected) << c.answer;
+    {  // the peers end before `second` is read
+      SerialPeer peer(2, [&](int client, int n) {
+        if (n == 1) return static_cast<void>(second = ReadToEnd(client));
+        std::string received;
+        char buffer[64];
+        for (ssize_t got; received.size() < sent.size() && (got = read(client, buffer, sizeof buffer)) > 0;)
+          received.append(buffer, static_cast<size_t>(got));
+        WriteAll(client, std::string("before\n\0", 8));
+        // The link's last descriptor closes, without lingering for a reset.
+        if (c.reset) {
+          const linger now{1, 0};
+          setsockopt(client, SOL_SOCKET, SO_LINGER, &now, sizeof now);
+        }
+        const int nothing = open("/dev/null", O_RDONLY | O_CLOEXEC);
+        dup2(nothing, client);
+        close(nothing);
+        // The end reaches the item's socket at once on the loopback.
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        ended.set_value();
+      });
+      Peer control([&](int client) {
+        ended.get_future().wait();
+        WriteAll(client, std::string("go\0", 3));
+        ReadToEnd(client);
+      });
+      CInterpreterFixture fixture;
+      ASSERT_TRUE(fixture.Load(kDeafEndMacro));
+      const std::vector<std::wstring> expected = {L"sent: 0", c.answer, L"reset, connect: 0", L"received: 0 <before>"};
+      EXPECT_EQ(fixture.Run(L"deafend " + peer.Port() + L" " + control.Port() + L" " + c.op), expected) << c.answer;
+    }
     // Nothing was sent on the dead link; the new one carries nothing.
     EXPECT_EQ(second, "") << c.answer;
   }
