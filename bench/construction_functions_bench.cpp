@@ -7,8 +7,7 @@
 
 #include <vector>
 
-#include "library/eval/ex_eval.h"
-#include "library/eval/fake_eval_resolver.h"
+#include "bench/builtin_run.h"
 #include "library/functions/construction_functions.h"
 
 namespace {
@@ -23,39 +22,23 @@ CNumMatrix Ramp(int rows, int columns) {
   return m;
 }
 
-template <typename F>
-void RunBuiltin(benchmark::State &state, F builtin,
-                std::vector<CNumMatrix> args) {
-  CFakeEvalResolver resolver;
-  CExEval eval(resolver);
-  const auto count = static_cast<int32_t>(args.size());
-  args.resize(kMaxCallArgs);
-  for (auto _ : state) {
-    CNumMatrix result;
-    if (!builtin(eval, count, args.data(), result))
-      state.SkipWithError("the function failed");
-    benchmark::DoNotOptimize(result);
-  }
-  state.SetItemsProcessed(state.iterations() * kElements);
-}
-
 void BM_Fill(benchmark::State &state) {
   RunBuiltin(state, BuiltinFill,
              {CNumMatrix(static_cast<double>(kElements)), CNumMatrix(0.0),
-              CNumMatrix(0.5)});
+              CNumMatrix(0.5)}, kElements);
 }
 BENCHMARK(BM_Fill)->Unit(benchmark::kMillisecond);
 
 // Arg: the rows of the matrix turned (its columns make up 4 M elements).
 void BM_Trn(benchmark::State &state) {
   const int rows = static_cast<int>(state.range(0));
-  RunBuiltin(state, BuiltinTrn, {Ramp(rows, kElements / rows)});
+  RunBuiltin(state, BuiltinTrn, {Ramp(rows, kElements / rows)}, kElements);
 }
 BENCHMARK(BM_Trn)->Arg(2048)->Arg(1 << 21)->Arg(2)->Unit(
     benchmark::kMillisecond);
 
 void BM_VMRow(benchmark::State &state) {
-  RunBuiltin(state, BuiltinVMRow, {Ramp(2048, 1024), Ramp(2048, 1024)});
+  RunBuiltin(state, BuiltinVMRow, {Ramp(2048, 1024), Ramp(2048, 1024)}, kElements);
 }
 BENCHMARK(BM_VMRow)->Unit(benchmark::kMillisecond);
 

@@ -8,8 +8,7 @@
 #include <cmath>
 #include <vector>
 
-#include "library/eval/ex_eval.h"
-#include "library/eval/fake_eval_resolver.h"
+#include "bench/builtin_run.h"
 #include "library/functions/construction_functions.h"
 #include "library/functions/crossing_functions.h"
 
@@ -31,24 +30,10 @@ CNumMatrix Curve() {
   return m;
 }
 
-template <typename F>
-void RunBuiltin(benchmark::State& state, F builtin, std::vector<CNumMatrix> args) {
-  CFakeEvalResolver resolver;
-  CExEval eval(resolver);
-  const auto count = static_cast<int32_t>(args.size());
-  args.resize(kMaxCallArgs);
-  for (auto _ : state) {
-    CNumMatrix result;
-    if (!builtin(eval, count, args.data(), result)) state.SkipWithError("the function failed");
-    benchmark::DoNotOptimize(result);
-  }
-  state.SetItemsProcessed(state.iterations() * kElements);
-}
-
 // Arg: the half width.
 void BM_Smooth(benchmark::State& state) {
   RunBuiltin(state, BuiltinSmooth,
-             {Curve(), CNumMatrix(0.0), CNumMatrix(static_cast<double>(state.range(0))), CNumMatrix(1.0)});
+             {Curve(), CNumMatrix(0.0), CNumMatrix(static_cast<double>(state.range(0))), CNumMatrix(1.0)}, kElements);
 }
 BENCHMARK(BM_Smooth)->Arg(1)->Arg(500)->Unit(benchmark::kMillisecond);
 
@@ -56,7 +41,7 @@ BENCHMARK(BM_Smooth)->Arg(1)->Arg(500)->Unit(benchmark::kMillisecond);
 void BM_ASeg1(benchmark::State& state) {
   RunBuiltin(state, BuiltinASeg1,
              {Curve(), CNumMatrix(1.0), CNumMatrix(10.0), CNumMatrix(static_cast<double>(state.range(0))),
-              CNumMatrix(1.0), CNumMatrix(0.5)});
+              CNumMatrix(1.0), CNumMatrix(0.5)}, kElements);
 }
 BENCHMARK(BM_ASeg1)->Arg(1)->Arg(500)->Unit(benchmark::kMillisecond);
 
