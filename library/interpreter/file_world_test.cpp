@@ -31,6 +31,7 @@
 #include "library/interpreter/interpreter_services.h"
 #include "library/interpreter/log_router_test_support.h"
 #include "library/interpreter/source_loader_hooks.h"
+#include "library/interpreter/target_statement_test_support.h"
 #include "platform/files/error_text.h"
 #include "platform/files/failing_file_calls_test_support.h"
 #include "platform/messages/window_messages.h"
@@ -43,32 +44,26 @@ namespace file_world_test {
 
 namespace fs = std::filesystem;
 
-// The interpreter as the program has it, but the statement after the line
-// m_nArmAfter (the target) runs with the file calls of its thread armed.
-class CFailingServices : public CInterpreterServices {
+// The target statement runs with the file calls of its thread armed.
+class CFailingServices : public CTargetStatementServices {
  public:
-  bool RunNextStatement(CShell& shell) override {
-    CFrame* pFrame = GetTopFrame(shell);
-    const bool bArm = pFrame && !m_bArmed && pFrame->GetLine() == m_nArmAfter && shell.GetDepth() <= 1;
-    if (!bArm) return CInterpreterServices::RunNextStatement(shell);
-    m_bArmed = true;
+  CFailingFileCalls m_calls;
+  int64_t m_nFailAt = -1;
+  int m_nError = 0;
+  bool m_bNoNewFiles = false;
+  bool m_bFailed = false;
+  int64_t m_nCalls = 0;
+
+ private:
+  bool RunTarget(CShell& shell) override {
     m_calls.RefuseNewFiles(m_bNoNewFiles);
     m_calls.SkipSyncs(true);
     m_calls.ArmThread(m_nFailAt, m_nError);
-    const bool bRan = CInterpreterServices::RunNextStatement(shell);
+    const bool bRan = RunStatement(shell);
     m_nCalls = m_calls.Disarm(&m_bFailed);
     m_calls.RefuseNewFiles(false);
     return bRan;
   }
-
-  CFailingFileCalls m_calls;
-  int32_t m_nArmAfter = -1;
-  int64_t m_nFailAt = -1;
-  int m_nError = 0;
-  bool m_bNoNewFiles = false;
-  bool m_bArmed = false;
-  bool m_bFailed = false;
-  int64_t m_nCalls = 0;
 };
 
 // One writing statement: what comes before it, the statement, and the

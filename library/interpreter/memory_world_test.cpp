@@ -30,6 +30,7 @@
 #include "library/interpreter/interpreter_services.h"
 #include "library/interpreter/log_router_test_support.h"
 #include "library/interpreter/source_loader_hooks.h"
+#include "library/interpreter/target_statement_test_support.h"
 #include "platform/memory/counting_new.h"
 #include "platform/memory/memory_reserve.h"
 #include "platform/messages/window_messages.h"
@@ -42,15 +43,17 @@ namespace memory_world_test {
 
 namespace fs = std::filesystem;
 
-// The interpreter as the program has it, but the statement after the line
-// m_nArmAfter (the target) runs with the countdown of its thread set.
-class CRefusingServices : public CInterpreterServices {
+// The target statement runs with the countdown of its thread set.
+class CRefusingServices : public CTargetStatementServices {
  public:
-  bool RunNextStatement(CShell& shell) override {
-    CFrame* pFrame = GetTopFrame(shell);
-    const bool bArm = pFrame && !m_bArmed && pFrame->GetLine() == m_nArmAfter && shell.GetDepth() <= 1;
-    if (!bArm) return CInterpreterServices::RunNextStatement(shell);
-    m_bArmed = true;
+  int64_t m_nCountdown = -1;
+  int64_t m_nHeadroom = -1;  // the bytes memory holds beyond the armed statement's start; -1: no limit
+  bool m_bLasting = false;
+  bool m_bRefused = false;
+  int32_t m_nRanLine = -1;  // of the statement armed
+
+ private:
+  bool RunTarget(CShell& shell) override {
     // Until the statement ends, also when what it throws leaves it.
     struct SArmed {
       CRefusingServices& services;
@@ -67,18 +70,10 @@ class CRefusingServices : public CInterpreterServices {
         services.m_bRefused = g_nCountdownRefusals != nRefusedBefore;
       }
     } armed(*this);
-    const bool bRan = CInterpreterServices::RunNextStatement(shell);
+    const bool bRan = RunStatement(shell);
     m_nRanLine = GetTopFrame(shell) ? GetTopFrame(shell)->GetLine() : -1;
     return bRan;
   }
-
-  int32_t m_nArmAfter = -1;
-  int64_t m_nCountdown = -1;
-  int64_t m_nHeadroom = -1;  // the bytes memory holds beyond the armed statement's start; -1: no limit
-  bool m_bLasting = false;
-  bool m_bArmed = false;
-  bool m_bRefused = false;
-  int32_t m_nRanLine = -1;  // of the statement armed
 };
 
 // One statement of the table: what comes before it, the statement, what
