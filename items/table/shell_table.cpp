@@ -1,6 +1,8 @@
 #include "items/table/shell_table.h"
 
 #include <algorithm>
+#include <memory>
+#include <utility>
 
 #include "shell/core/return_codes.h"
 #include "shell/values/num_matrix.h"
@@ -15,14 +17,27 @@ CShellTable::CShellTable(CShell* shell, int32_t fieldCount, uint32_t kind, int32
   InitSlots(fieldCount, kind, startSize, chunkSize);
 }
 
+int CShellTable::RowShiftFor(int32_t fieldCount) {
+  constexpr size_t kChunkBytes = 64 * 1024;
+  const size_t rowBytes = static_cast<size_t>(fieldCount) * sizeof(STableCell);
+  int shift = 0;
+  while (shift < 16 && (rowBytes << (shift + 1)) <= kChunkBytes) ++shift;
+  return shift;
+}
+
+void CShellTable::SetFieldCount(int32_t fieldCount) {
+  m_nFieldCount = fieldCount;
+  m_nRowShift = RowShiftFor(fieldCount);
+}
+
 void CShellTable::InitSlots(int32_t fieldCount, uint32_t kind, int32_t startSize, int32_t chunkSize) {
-  m_nFieldCount = std::max(fieldCount, 1);
   m_nKind = kind & (kExtended | kDirectory | kParameter);
-  if (m_nFieldCount > 1) m_nKind |= kExtended;
+  if (fieldCount > 1) m_nKind |= kExtended;
   if (IsDirectory()) {
-    m_nFieldCount += 3;
+    fieldCount = std::max(fieldCount, 1) + 3;
     m_nKind |= kExtended;
   }
+  SetFieldCount(std::max(fieldCount, 1));
   if (IsParameter()) m_nKind |= kExtended;
   m_nChunkSize = std::max(chunkSize, 50);
   m_nStartSize = startSize < 1 ? m_nChunkSize : startSize;
@@ -96,7 +111,7 @@ std::unique_ptr<CShellTable> CShellTable::CShellTableFromTable(CShell* shell, CS
     }
   } else {
     table->m_nKind = source.m_nKind;
-    table->m_nFieldCount = source.m_nFieldCount;
+    table->SetFieldCount(source.m_nFieldCount);
     table->m_nChunkSize = std::max(chunkSize, 50);
     table->m_nStartSize = startSize < 1 ? table->m_nChunkSize : startSize;
     table->m_fields = source.m_fields;
@@ -343,16 +358,11 @@ bool CShellTable::AppendRows(int32_t& firstRow, int32_t count) {
     if (IsParameter()) {
       ResizeBlock(total);
     } else {
-      // Room grows geometrically, as the value columns do: an exact
-      // reserve would move every row on each append.
-      const size_t cells = CellIndex(total);
-      if (cells > m_cells.capacity()) m_cells.reserve(std::max(cells, 2 * m_cells.capacity()));
-      m_cells.resize(cells);
+      GrowCells(total);
     }
     m_tags.resize(static_cast<size_t>(total), false);
   } catch (const std::bad_alloc&) {
-    if (!IsParameter()) m_cells.resize(CellIndex(m_nRows));
-    return false;
+    return false;  // chunks made stay as room: their rows are cleared
   }
   if (total > m_nCapacity) m_nCapacity += std::max(m_nCapacity == 0 ? m_nStartSize : m_nChunkSize, count);
   if (IsParameter() && count > 0 && BlockRows() >= total) {
@@ -363,6 +373,26 @@ bool CShellTable::AppendRows(int32_t& firstRow, int32_t count) {
   firstRow = static_cast<int32_t>(rowCount);
   m_nChange |= kChangedData;
   return true;
+}
+
+void CShellTable::GrowCells(int32_t rows) {
+  const size_t need = static_cast<size_t>(rows);
+  const size_t full = size_t{1} << m_nRowShift;
+  const size_t fields = static_cast<size_t>(m_nFieldCount);
+  const size_t chunks = (need + full - 1) >> m_nRowShift;
+  if (chunks > m_cells.capacity()) m_cells.reserve(std::max(chunks, 2 * m_cells.capacity()));
+  if (need > m_nFirstChunkRows && m_nFirstChunkRows < full) {
+    const size_t grown = std::min(full, std::max({need, 2 * m_nFirstChunkRows, size_t{4}}));
+    std::unique_ptr<STableCell[]> first(new STableCell[grown * fields]);
+    if (m_cells.empty()) {
+      m_cells.push_back(std::move(first));
+    } else {
+      std::move(m_cells[0].get(), m_cells[0].get() + m_nFirstChunkRows * fields, first.get());
+      m_cells[0] = std::move(first);
+    }
+    m_nFirstChunkRows = grown;
+  }
+  while (m_cells.size() < chunks) m_cells.emplace_back(new STableCell[full * fields]);
 }
 
 bool CShellTable::HoldsMoreRows(int64_t count) const {
@@ -390,12 +420,21 @@ void CShellTable::ReorderRows(const std::vector<int32_t>& order) {
     m_block = std::move(block);
   }
   if (!IsParameter()) {
-    std::vector<STableCell> cells(CellIndex(kept));
-    for (int32_t k = 0; k < kept; ++k) {
-      STableCell* from = Cells(order[static_cast<size_t>(k)]);
-      std::move(from, from + m_nFieldCount, cells.begin() + static_cast<ptrdiff_t>(CellIndex(k)));
+    // Rows move to fresh chunks, so that the room behind the last row is clear.
+    CellChunks old;
+    old.swap(m_cells);
+    const size_t oldFirstRows = std::exchange(m_nFirstChunkRows, 0);
+    try {
+      GrowCells(kept);
+    } catch (...) {
+      m_cells.swap(old);
+      m_nFirstChunkRows = oldFirstRows;
+      throw;
     }
-    m_cells = std::move(cells);
+    for (int32_t k = 0; k < kept; ++k) {
+      STableCell* from = RowIn(old, order[static_cast<size_t>(k)]);
+      std::move(from, from + m_nFieldCount, Cells(k));
+    }
   }
   std::vector<bool> tags(static_cast<size_t>(kept));
   for (int32_t k = 0; k < kept; ++k) tags[static_cast<size_t>(k)] = m_tags[static_cast<size_t>(order[static_cast<size_t>(k)])];
@@ -435,7 +474,12 @@ bool CShellTable::DeleteRow(int32_t row) {
 void CShellTable::DropLastRow() {
   Guard lock(m_cs);
   if (m_pSnapshot || m_nRows == 0 || m_tags[static_cast<size_t>(m_nRows - 1)]) return;
-  if (!IsParameter()) m_cells.resize(CellIndex(m_nRows - 1));
+  if (!IsParameter()) {
+    // The room behind the last row stays cleared, as new rows come.
+    STableCell* cells = Cells(m_nRows - 1);
+    std::destroy_n(cells, m_nFieldCount);
+    std::uninitialized_default_construct_n(cells, m_nFieldCount);
+  }
   m_tags.pop_back();
   --m_nRows;
   m_nChange |= kChangedData;
@@ -465,7 +509,8 @@ void CShellTable::ModifyAllRows(int operation) {
       m_nRows = 0;
     }
     if (m_nRows == 0) {
-      std::vector<STableCell>().swap(m_cells);
+      CellChunks().swap(m_cells);
+      m_nFirstChunkRows = 0;
       std::vector<bool>().swap(m_tags);
       m_block.Free();
       m_nCapacity = 0;

@@ -303,9 +303,20 @@ class CShellTable : public CItem, public CShellItem, public CTableNumberReader {
   bool ReadFieldText(int32_t slot, std::wstring_view text, SCellNumber& number, int* code) const;
   // Stores what ReadCellText read; allocates nothing.
   void StoreCellText(int32_t row, int32_t slot, bool empty, SCellNumber& number);
-  STableCell* Cells(int32_t row) { return m_cells.data() + CellIndex(row); }
-  const STableCell* Cells(int32_t row) const { return m_cells.data() + CellIndex(row); }
-  size_t CellIndex(int32_t row) const { return static_cast<size_t>(row) * static_cast<size_t>(m_nFieldCount); }
+  STableCell* Cells(int32_t row) { return CellsAt(row); }
+  const STableCell* Cells(int32_t row) const { return CellsAt(row); }
+  using CellChunks = std::vector<std::unique_ptr<STableCell[]>>;
+  STableCell* CellsAt(int32_t row) const { return RowIn(m_cells, row); }
+  STableCell* RowIn(const CellChunks& chunks, int32_t row) const {
+    const auto at = static_cast<uint32_t>(row);
+    const size_t inChunk = at & ((1u << m_nRowShift) - 1);
+    return chunks[at >> m_nRowShift].get() + inChunk * static_cast<size_t>(m_nFieldCount);
+  }
+  // Rows of cells per chunk, as a power of two: chunks near 64 KB.
+  static int RowShiftFor(int32_t fieldCount);
+  void SetFieldCount(int32_t fieldCount);
+  // The chunks that hold rows [0, rows): new ones come cleared.
+  void GrowCells(int32_t rows);
   // Parameter tables: a field's values, for reading or (copied first while
   // a reader shares them) for writing.
   const double* Column(int32_t slot) const { return std::as_const(m_block).GetColumnPtr(slot); }
@@ -347,10 +358,15 @@ class CShellTable : public CItem, public CShellItem, public CTableNumberReader {
   int32_t m_nRows = 0;
   int32_t m_nTagged = 0;
   std::vector<bool> m_tags;                            // one per row
-  // Other tables: the cells row by row in one block, so that rows cost no
-  // allocation of their own and a table that grows while others are filled
-  // and emptied around it leaves no rows scattered among their holes.
-  std::vector<STableCell> m_cells;
+  // Other tables: the cells row after row, in chunks of 2^m_nRowShift rows
+  // near 64 KB each. Rows cost no allocation of their own, so a table that
+  // grows while others are filled and emptied around it leaves no rows
+  // scattered among their holes, and a large table grows without a block
+  // twice its size. The first chunk grows by doubling (m_nFirstChunkRows),
+  // so that a small table stays small.
+  CellChunks m_cells;
+  int m_nRowShift = 0;
+  size_t m_nFirstChunkRows = 0;
   std::vector<int32_t> m_tagIndex;                     // ranged view: rows of the entries
   std::unique_ptr<STableSnapshot> m_pSnapshot;
   // Parameter tables: the values, one column per field slot, with room for
