@@ -5,9 +5,9 @@
 #include <unistd.h>
 
 #include <atomic>
-#include <bit>
 #include <chrono>
 #include <cstdint>
+#include <cwchar>
 #include <future>
 #include <string>
 #include <string_view>
@@ -772,17 +772,18 @@ TEST(IpItemPeers, AMessageOfShortRowsTheTableCannotTakeIsRefusedAndFreedWhole) {
   }());
   const std::string next = TextMessage("ok\n");
   const std::wstring length = std::to_wstring(message.size());
+  const int64_t messageRows = 1536 * 1024;
   const struct {
     const char* name;
     size_t cap;
+    int64_t headroom;  // the live bytes memory holds beyond those at "go"; -1: no limit
     std::wstring said;
-    size_t rows;
+    bool rowsTaken;
   } cases[] = {
-      // The cap lets RECEIVE join the blocks, and takes the rows whose
-      // cells fit in it as the table's room doubles; the next would double it.
-      {"rows", size_t{4} << 20, L"no memory for the rows of a message of " + length + L" bytes",
-       std::bit_floor((size_t{4} << 20) / sizeof(STableCell))},
-      {"join", size_t{1} << 20, L"no memory to join the blocks of a message of " + length + L" bytes", 0},
+      // RECEIVE joins the blocks (3 MiB) and keeps its room for the words
+      // of a refusal (33 MiB); the rows fill the rest, far from all of them.
+      {"rows", SIZE_MAX, int64_t{40} << 20, L"no memory for the rows of a message of " + length + L" bytes", true},
+      {"join", size_t{1} << 20, -1, L"no memory to join the blocks of a message of " + length + L" bytes", false},
   };
   for (const auto& c : cases) {
     CInterpreterFixture fixture;
@@ -798,6 +799,7 @@ TEST(IpItemPeers, AMessageOfShortRowsTheTableCannotTakeIsRefusedAndFreedWhole) {
     Peer control([&](int client) {
       fixture.WaitForLines(2);
       g_nLargestAllocation = c.cap;
+      if (c.headroom >= 0) g_nLiveBytesLimit = g_nLiveBytes + c.headroom;
       WriteAll(client, std::string("go\0", 3));
       ReadToEnd(client);
     });
@@ -806,14 +808,29 @@ TEST(IpItemPeers, AMessageOfShortRowsTheTableCannotTakeIsRefusedAndFreedWhole) {
         fixture.Run(L"shortrows " + sender.Port() + L" " + control.Port() + L" " +
                     std::to_wstring(size_t{1} << 20) + L" " + std::to_wstring(message.size() + next.size()));
     g_nLargestAllocation = SIZE_MAX;
-    const std::wstring refused =
-        L"refused: 7 Could not allocate enough memory, " + std::to_wstring(c.rows) + L" rows";
+    g_nLiveBytesLimit = INT64_MAX;
+    // Each refusal keeps the rows it took: some, or none where the join failed.
+    const std::wstring refused = L"refused: 7 Could not allocate enough memory, ";
+    const auto rowsKept = [&](size_t line) -> int64_t {
+      if (line >= lines.size() || !lines[line].starts_with(refused)) return -1;
+      return std::wcstoll(lines[line].c_str() + refused.size(), nullptr, 10);
+    };
+    const int64_t first = rowsKept(3);
+    const int64_t second = rowsKept(4);
+    for (const int64_t kept : {first, second}) {
+      if (c.rowsTaken) {
+        EXPECT_GT(kept, 0) << c.name;
+        EXPECT_LT(kept, messageRows) << c.name;
+      } else {
+        EXPECT_EQ(kept, 0) << c.name;
+      }
+    }
     const std::wstring error = L"IP i ERROR Could not allocate enough memory";
     const std::vector<std::wstring> expected = {L"a part came",
                                                 L"in several blocks: 1",
                                                 L"IP i RECEIVE: " + c.said + L"; it stays received",
-                                                refused,
-                                                refused,
+                                                refused + std::to_wstring(first) + L" rows",
+                                                refused + std::to_wstring(second) + L" rows",
                                                 error,
                                                 error,
                                                 L"next: 0 1 <ok>, 0 buffers"};

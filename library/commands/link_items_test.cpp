@@ -502,7 +502,7 @@ const char kDdeRefusedRowsMacro[] = R"([MACRO dderows #service]
 NEW DDECONV d '$#service' T
 NEW TABLE v
 d REQUEST rows CSV v 10000
-WRITELOG 'CSV $RC: v[] rows <v[0]> <v[131071]> <$EMSG>'
+WRITELOG 'CSV $RC: v[] rows <v[0]> <v[511]> <$EMSG>'
 NEW TABLE x
 d REQUEST blanks XLTABLE x 10000
 WRITELOG 'XlTable $RC: x[] rows <$EMSG>'
@@ -516,7 +516,7 @@ TEST_F(LinkItems, DdeTableRowsTheMemoryRefusesEndTheConversion) {
   if (!HasSessionBus()) GTEST_SKIP() << "no session bus";
   platform::StartDdeClient();
   QByteArray rows;
-  for (int i = 0; i < 140000; ++i) rows.append("x\n");
+  for (int i = 0; i < 2000; ++i) rows.append("x\n");
   QByteArray blanks("\x10\x00\x04\x00\x01\x00\x01\x00", 8);
   for (int i = 0; i < 3; ++i) blanks.append("\x05\x00\x02\x00\xff\xff", 6);
   TableDdePartner partner(L"rows" + std::to_wstring(getpid()),
@@ -524,20 +524,21 @@ TEST_F(LinkItems, DdeTableRowsTheMemoryRefusesEndTheConversion) {
   ASSERT_TRUE(partner.Registered());
   CInterpreterFixture fixture;
   ASSERT_TRUE(fixture.Load(kDdeRefusedRowsMacro));
-  // The cells' room doubles: 131072 rows of one cell fit in 8 MiB, the next
-  // do not.
-  g_nLargestAllocation = std::size_t{8} << 20;
+  // No block above 32 KiB: the 4 KB of rows and their copies pass, the
+  // first of a table's chunks of cells doubles up to 512 rows of one cell,
+  // and a full chunk of 1024 rows is refused.
+  g_nLargestAllocation = std::size_t{32} << 10;
   CShell* shell = fixture.Start();
   shell->PostCommand(L"dderows " + partner.Service());
   ServeUntilEnded(*shell);
   g_nLargestAllocation = SIZE_MAX;
   const std::vector<std::wstring> expected = {
-      L"DDE REQUEST of rows into table v: no memory for row 131072; the data from it on are dropped",
-      L"CSV 1: 131072 rows <x> <x> <general memory allocation error: DDE REQUEST of rows into table v: no memory for "
-      L"row 131072; the data from it on are dropped>",
-      L"DDE REQUEST of blanks into table x: no memory for row 131072; the data from it on are dropped",
-      L"XlTable 1: 131072 rows <general memory allocation error: DDE REQUEST of blanks into table x: no memory for row "
-      L"131072; the data from it on are dropped>",
+      L"DDE REQUEST of rows into table v: no memory for row 512; the data from it on are dropped",
+      L"CSV 1: 512 rows <x> <x> <general memory allocation error: DDE REQUEST of rows into table v: no memory for "
+      L"row 512; the data from it on are dropped>",
+      L"DDE REQUEST of blanks into table x: no memory for row 512; the data from it on are dropped",
+      L"XlTable 1: 512 rows <general memory allocation error: DDE REQUEST of blanks into table x: no memory for row "
+      L"512; the data from it on are dropped>",
   };
   EXPECT_EQ(fixture.Lines(), expected);
 }
