@@ -14,6 +14,7 @@
 #include "app/guarded_application.h"
 #include "app/section_skip_report.h"
 #include "app/workstation_app.h"
+#include "platform/memory/heap_thresholds.h"
 #include "platform/ui/gui_platform.h"
 
 namespace {
@@ -76,6 +77,8 @@ int RunZeqProgram(int argc, char** argv) {
   // leaves the files the program closes whole.
   std::signal(SIGPIPE, SIG_IGN);
   std::signal(SIGXFSZ, SIG_IGN);
+  // A run of hours keeps its heap to what it uses.
+  platform::FixHeapThresholds();
   // From here a signal ends the program: at once while it starts (however
   // long that waits, for a bus or a thread), in order once it runs.
   CEndSignals::TakeAtStart();

@@ -6,6 +6,9 @@
 // heap in use after the first 10,000 and at the end, less what the table's
 // new rows take: a run's cost per message and its memory should stay flat.
 // --messages=N sets the run's length (100,000 by default; about 20 s).
+// Under callgrind (--instr-atstart=no) only the two windows are counted,
+// each dumped apart ("first", "last"): their instructions and cache misses
+// compare early and late messages whatever else the machine runs.
 #include <benchmark/benchmark.h>
 #include <malloc.h>
 #include <sys/socket.h>
@@ -21,9 +24,19 @@
 #include <thread>
 #include <vector>
 
+#if __has_include(<valgrind/callgrind.h>)
+#include <valgrind/callgrind.h>
+#else
+#define CALLGRIND_START_INSTRUMENTATION
+#define CALLGRIND_STOP_INSTRUMENTATION
+#define CALLGRIND_ZERO_STATS
+#define CALLGRIND_DUMP_STATS_AT(name)
+#endif
+
 #include "items/table/shell_table.h"
 #include "items/table/table_row.h"
 #include "library/interpreter/interpreter_test_support.h"
+#include "platform/memory/heap_thresholds.h"
 #include "platform/net/loopback_listener_test_support.h"
 
 namespace {
@@ -86,6 +99,19 @@ size_t HeapInUse() {
 size_t HeapHeld() {
   const struct mallinfo2 info = mallinfo2();
   return info.arena + info.hblkhd;
+}
+
+// The process's anonymous resident memory: what of the heap held the
+// system still backs (malloc_trim gives free pages inside it back).
+size_t ResidentAnonymous() {
+  FILE* status = std::fopen("/proc/self/status", "r");
+  if (!status) return 0;
+  char line[256];
+  size_t kb = 0;
+  while (std::fgets(line, sizeof line, status))
+    if (std::sscanf(line, "RssAnon: %zu kB", &kb) == 1) break;
+  std::fclose(status);
+  return kb * 1024;
 }
 
 void PutLe(std::string& bytes, uint32_t value, int width) {
@@ -163,7 +189,7 @@ size_t TableRowsHeap(int32_t rows) {
 // message is from one answer to the next, everything the macro does for it.
 struct SRun {
   std::vector<double> seconds;
-  size_t heapEarly = 0, heapLate = 0, heldEarly = 0, heldLate = 0;
+  size_t heapEarly = 0, heapLate = 0, heldEarly = 0, heldLate = 0, rssEarly = 0, rssLate = 0;
   bool ok = false;
 };
 
@@ -176,6 +202,10 @@ void Peer(platform::LoopbackListener& listener, SRun& run) {
   auto last = std::chrono::steady_clock::now();
   run.seconds.reserve(static_cast<size_t>(g_messages));
   for (int k = 1; k <= g_messages; ++k) {
+    if (k == 1 || k == g_messages - kWindow + 1) {
+      CALLGRIND_START_INSTRUMENTATION;
+      CALLGRIND_ZERO_STATS;
+    }
     std::vector<int32_t> values(static_cast<size_t>(rows(random)));
     for (int32_t& v : values) v = value(random);
     if (!SendAll(fd, IntegerFrame(values)) || !ReadAnswer(fd, pending)) break;
@@ -183,11 +213,14 @@ void Peer(platform::LoopbackListener& listener, SRun& run) {
     run.seconds.push_back(std::chrono::duration<double>(now - last).count());
     last = now;
     if (k == kWindow || k == g_messages) {
+      CALLGRIND_DUMP_STATS_AT(k == kWindow ? "first" : "last");
+      CALLGRIND_STOP_INSTRUMENTATION;
       // The macro finishes the message and waits in MSG LOOP.
       std::this_thread::sleep_for(std::chrono::milliseconds(100));
       malloc_trim(0);
       (k == kWindow ? run.heapEarly : run.heapLate) = HeapInUse();
       (k == kWindow ? run.heldEarly : run.heldLate) = HeapHeld();
+      (k == kWindow ? run.rssEarly : run.rssLate) = ResidentAnonymous();
       last = std::chrono::steady_clock::now();
     }
   }
@@ -236,6 +269,8 @@ void LongRun(benchmark::State& state) {
                 kWindow, run.heapEarly / 1e6, g_messages, run.heapLate / 1e6, tableGrowth / 1e6, heapGrowth / 1e6);
     std::printf("heap held from the system after %d: %.2f MB; after %d: %.2f MB\n", kWindow, run.heldEarly / 1e6,
                 g_messages, run.heldLate / 1e6);
+    std::printf("resident anonymous memory after %d: %.2f MB; after %d: %.2f MB\n", kWindow, run.rssEarly / 1e6,
+                g_messages, run.rssLate / 1e6);
     state.counters["first_us"] = firstMedian * 1e6;
     state.counters["last_us"] = lastMedian * 1e6;
     state.counters["heap_growth_MB"] = heapGrowth / 1e6;
@@ -246,6 +281,8 @@ BENCHMARK(LongRun)->Unit(benchmark::kSecond)->Iterations(1)->UseRealTime();
 }  // namespace
 
 int main(int argc, char** argv) {
+  // As the program has its heap.
+  platform::FixHeapThresholds();
   benchmark::Initialize(&argc, argv);
   for (int k = 1; k < argc; ++k)
     if (std::strncmp(argv[k], "--messages=", 11) == 0) g_messages = std::max(2 * kWindow, std::atoi(argv[k] + 11));

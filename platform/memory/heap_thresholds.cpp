@@ -1,0 +1,23 @@
+#include "platform/memory/heap_thresholds.h"
+
+#include <malloc.h>
+
+namespace platform {
+
+namespace {
+
+// Well above what a message, a row's text or a table's chunk of cells takes,
+// so that the blocks of an ordinary statement are used again in the heap,
+// not mapped and faulted in anew each time.
+constexpr int kLargeBlockBytes = 4 << 20;
+
+}  // namespace
+
+void FixHeapThresholds() noexcept {
+#ifdef __GLIBC__
+  mallopt(M_MMAP_THRESHOLD, kLargeBlockBytes);
+  mallopt(M_TRIM_THRESHOLD, kLargeBlockBytes);
+#endif
+}
+
+}  // namespace platform
