@@ -423,6 +423,12 @@ std::wstring IntegerFormat(const std::wstring& format) {
 
 void CShellTable::FormatIntegerText(const STableField& field, int32_t value, std::wstring& out) const {
   if (AppendMissingSymbol(field, value, out)) return;
+  // The default format, by far the most common, without the formatter's
+  // round trip: a large table's text (SAVE) is mostly its integers.
+  if (m_strIntFormat == L"%i") {
+    out += std::to_wstring(value);
+    return;
+  }
   std::wstring text;
   int code = 0;
   if (FormatArguments({}, IntegerFormat(m_strIntFormat).c_str(), text, code, true, value, L'.'))
