@@ -1,4 +1,6 @@
 #include <algorithm>
+#include <charconv>
+#include <iterator>
 
 #include "items/table/shell_table.h"
 #include "items/table/table_shell_links.h"
@@ -426,7 +428,8 @@ void CShellTable::FormatIntegerText(const STableField& field, int32_t value, std
   // The default format, by far the most common, without the formatter's
   // round trip: a large table's text (SAVE) is mostly its integers.
   if (m_strIntFormat == L"%i") {
-    out += std::to_wstring(value);
+    char digits[12];
+    out.append(digits, std::to_chars(std::begin(digits), std::end(digits), value).ptr);
     return;
   }
   std::wstring text;

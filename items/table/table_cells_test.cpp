@@ -99,6 +99,9 @@ TEST(TableCells, CellWritesConvertAndRefuse) {
 
 TEST(TableCells, IntegerFormatGoesThroughOurFormatter) {
   auto table = MakeTable({{kFieldInt, L"i"}, {kFieldNum, L"n"}});
+  // The default format writes every integer whole, the extremes too.
+  for (const wchar_t* text : {L"-2147483648;0", L"2147483647;-1", L"-7;1"})
+    EXPECT_EQ(RowText(*table, AddRow(*table, text)), text);
   const std::wstring intFormat = L"%5i", numFormat = L"%.3f", hostile = L"%s%s%n%p";
   table->SetIOSettings(-1, nullptr, nullptr, &numFormat, &intFormat);
   const int32_t row = AddRow(*table, L"42;2.5");
