@@ -1,6 +1,7 @@
 #include "app/zeq_program.h"
 
 #include <fcntl.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <clocale>
@@ -14,7 +15,9 @@
 #include "app/guarded_application.h"
 #include "app/section_skip_report.h"
 #include "app/workstation_app.h"
+#include "platform/gdi/drawing_pool.h"
 #include "platform/memory/heap_thresholds.h"
+#include "platform/text/utf8.h"
 #include "platform/ui/gui_platform.h"
 
 namespace {
@@ -92,6 +95,13 @@ int RunZeqProgram(int argc, char** argv) {
   platform::ReportDisplayFallback();
   // Without a window and without a macro file there is nothing to do.
   if (argc < 2 && platform::IsHeadless()) return RefuseCommandLine(nullptr);
+  // No drawing may wait later for a thread the system then refuses.
+  if (std::wstring why; !platform::KeepDrawingPoolThreads(why)) {
+    std::fprintf(stderr, "zeq: the program cannot start: %s\n", platform::ToUtf8(why).c_str());
+    // Qt's pool would wait at the process's end for the thread that never ran.
+    std::fflush(nullptr);
+    _exit(1);
+  }
   // Qt takes the user's locale for the C library too; numbers in macro texts
   // are always written and read with a decimal point.
   std::setlocale(LC_NUMERIC, "C");

@@ -10,6 +10,7 @@
 #include <QThread>
 #include <map>
 #include <mutex>
+#include <new>
 #include <vector>
 
 #include "platform/dde/bus_call.h"
@@ -226,7 +227,14 @@ void StartDdeClient() { DdeClientRouter::Start(); }
 
 DdeClientConversation::DdeClientConversation(DdeClientListener* listener) : m_pListener(listener) {}
 
-DdeClientConversation::~DdeClientConversation() { Disconnect(); }
+DdeClientConversation::~DdeClientConversation() {
+  try {
+    Disconnect();
+  } catch (const std::bad_alloc&) {
+    // The server is not told where memory refuses the notice: it ends the
+    // conversation once this program's bus connection ends.
+  }
+}
 
 bool DdeClientConversation::Connect(const std::wstring& service, const std::wstring& topic, std::wstring& status) {
   Disconnect();

@@ -12,6 +12,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -20,6 +21,7 @@
 #include "platform/dde/dde_bus_name.h"
 #include "platform/dde/dde_client_conversation.h"
 #include "platform/dde/dde_server_endpoint.h"
+#include "platform/memory/allocation_count.h"
 #include "platform/ui/event_loop_test_support.h"
 
 namespace platform {
@@ -221,6 +223,21 @@ TEST_F(DdeTransport, StoppingTheServerEndsItsConversations) {
   EXPECT_TRUE(ServeUntil([&] { return listener.disconnected == 1; }));
   EXPECT_FALSE(conversation.IsConnected());
   RunInServedThread([&] { EXPECT_FALSE(conversation.Execute(L"x")); });
+}
+
+// Memory that refuses the notice to the server while a conversation ends
+// with its owner ends nothing else: the end goes on without throwing.
+TEST_F(DdeTransport, AConversationEndsWithItsOwnerWhereMemoryRefusesTheNotice) {
+  Listener listener;
+  RunInServedThread([&] {
+    auto conversation = std::make_unique<DdeClientConversation>(&listener);
+    std::wstring status;
+    ASSERT_TRUE(conversation->Connect(Service(L"zeqtest"), L"T", status));
+    g_nAllocationsBeforeRefusal = 0;
+    conversation.reset();
+    EXPECT_EQ(g_nAllocationsBeforeRefusal, -1) << "nothing was refused";
+    g_nAllocationsBeforeRefusal = -1;
+  });
 }
 
 TEST_F(DdeTransport, ASecondServerOfTheSameNameIsRefused) {

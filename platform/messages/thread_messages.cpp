@@ -73,8 +73,11 @@ std::map<ThreadId, std::shared_ptr<Queue>> g_queues;
 ThreadId g_nextId = 1;
 thread_local ThreadId t_boundId = 0;
 // The bound queue, so that a thread polling its own queue between every two
-// statements takes no registry lock.
-thread_local std::shared_ptr<Queue> t_boundQueue;
+// statements takes no registry lock. A plain pointer, safe as only the
+// thread itself takes its bound queue from the registry: a thread_local
+// with a destructor has the C library allocate at its first use in each
+// thread, and end the program where memory refuses that.
+thread_local Queue* t_pBoundQueue = nullptr;
 
 std::shared_ptr<Queue> FindQueue(ThreadId id) {
   std::lock_guard lock(g_registryMutex);
@@ -84,17 +87,17 @@ std::shared_ptr<Queue> FindQueue(ThreadId id) {
 
 // Drops the bound queue; the next use looks it up again.
 void UnbindQueue() {
-  t_boundQueue.reset();
+  t_pBoundQueue = nullptr;
   detail::t_pPendingMessages = nullptr;
 }
 
-const std::shared_ptr<Queue>& OwnQueue() {
-  if (!t_boundQueue || t_boundId == 0) {
+Queue* OwnQueue() {
+  if (!t_pBoundQueue || t_boundId == 0) {
     ThreadId id = CurrentThreadId();
-    t_boundQueue = FindQueue(id);
-    detail::t_pPendingMessages = t_boundQueue ? &t_boundQueue->pending : nullptr;
+    t_pBoundQueue = FindQueue(id).get();
+    detail::t_pPendingMessages = t_pBoundQueue ? &t_pBoundQueue->pending : nullptr;
   }
-  return t_boundQueue;
+  return t_pBoundQueue;
 }
 
 }  // namespace
@@ -156,7 +159,7 @@ bool PostThreadMessage(ThreadId id, uint32_t message, uintptr_t wParam, intptr_t
 }
 
 bool GetMessage(ThreadMessage& msg) {
-  const auto& queue = OwnQueue();
+  Queue* queue = OwnQueue();
   std::unique_lock lock(queue->mutex);
   while (!queue->TakeLocked(msg, true)) {
     auto due = queue->NextDueLocked();
@@ -169,14 +172,14 @@ bool GetMessage(ThreadMessage& msg) {
 }
 
 bool PeekMessage(ThreadMessage& msg, bool remove) {
-  const auto& queue = OwnQueue();
+  Queue* queue = OwnQueue();
   if (queue->pending.load(std::memory_order_acquire) == 0) return false;
   std::lock_guard lock(queue->mutex);
   return queue->TakeLocked(msg, remove);
 }
 
 bool WaitMessage(uint32_t milliseconds) {
-  const auto& queue = OwnQueue();
+  Queue* queue = OwnQueue();
   auto deadline = Clock::now() + std::chrono::milliseconds(milliseconds);
   ThreadMessage msg;
   std::unique_lock lock(queue->mutex);
@@ -189,7 +192,7 @@ bool WaitMessage(uint32_t milliseconds) {
 }
 
 uint32_t SetTimer(uint32_t id, uint32_t milliseconds) {
-  const auto& queue = OwnQueue();
+  Queue* queue = OwnQueue();
   std::lock_guard lock(queue->mutex);
   auto interval = std::chrono::milliseconds(milliseconds);
   for (auto& timer : queue->timers) {
@@ -208,7 +211,7 @@ uint32_t SetTimer(uint32_t id, uint32_t milliseconds) {
 }
 
 bool KillTimer(uint32_t id) {
-  const auto& queue = OwnQueue();
+  Queue* queue = OwnQueue();
   std::lock_guard lock(queue->mutex);
   auto& timers = queue->timers;
   for (auto it = timers.begin(); it != timers.end(); ++it) {
