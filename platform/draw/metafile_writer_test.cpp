@@ -77,10 +77,16 @@ TEST(MetafileWriterTest, ARestoreMemoryRefusesToRecordIsRefusedAtTheDrawingsEnd)
   } catch (const std::bad_alloc&) {
     bRefusedInside = true;
   }
-  EXPECT_NO_THROW(writer.Restore());  // as SavedContext's destructor calls it
+  bool bRestoreThrew = false;
+  try {
+    writer.Restore();  // as SavedContext's destructor calls it
+  } catch (const std::bad_alloc&) {
+    bRestoreThrew = true;
+  }
   g_nAllocationsBeforeRefusal = -1;
   g_bRefusalLasts = false;
   EXPECT_TRUE(bRefusedInside);
+  EXPECT_FALSE(bRestoreThrew);
   EXPECT_THROW(writer.Finish(), std::bad_alloc);
 
   MetafileWriter whole({300, 200}, FixedCells);
