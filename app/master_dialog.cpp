@@ -225,6 +225,7 @@ bool MasterDialog::StartMasterShell() {
     return false;
   }
   m_strFirstShell = master->GetName();
+  master->EndAfterFirstCommand();
   // A first command that memory refuses would leave the master shell
   // waiting for it without end: the start fails, as where memory runs out
   // before the shell runs.

@@ -505,6 +505,23 @@ TEST(MasterStartUp, MemoryRefusedWhileTheMasterShellStartsEndsTheStart) {
   }
 }
 
+// A first command that starts no macro (memory refused it before the
+// macro's frame, or the message was dropped) ends the master shell with the
+// result 1: nothing else would end it, nor the program.
+TEST(MasterStartUp, AFirstCommandThatStartsNoMacroEndsTheMasterShellWith1) {
+  CShellServices nothingStarts;
+  MasterDialog dialog(L"");
+  dialog.SetEnvironment(std::make_unique<CShellEnv>(dialog.GetHandle(), &nothingStarts));
+  ASSERT_TRUE(dialog.StartMasterShell());
+  CShell* master = dialog.GetEnvironment()->FindShell(L"");
+  ASSERT_NE(master, nullptr);
+  const auto deadline = std::chrono::steady_clock::now() + 10s;
+  while (!master->IsEnded() && std::chrono::steady_clock::now() < deadline)
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  ASSERT_TRUE(master->IsEnded()) << "the master shell still waits for a command";
+  EXPECT_EQ(master->GetVariable(L"RESULT"), L"1");
+}
+
 }  // namespace
 
 namespace {
