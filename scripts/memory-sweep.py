@@ -71,7 +71,7 @@ class Sweep:
                     for line in lines if line.rstrip('\n')]
 
     def expected(self, name):
-        with open(os.path.join(MACROS, name + '.expected'), encoding='utf-8', errors='replace') as f:
+        with open(os.path.join(MACROS, name + '.expected'), encoding='utf-8', errors='replace', newline='') as f:
             log = f.read()
         status = 0
         path = os.path.join(MACROS, name + '.status')
