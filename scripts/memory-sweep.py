@@ -71,7 +71,7 @@ class Sweep:
                     for line in lines if line.rstrip('\n')]
 
     def expected(self, name):
-        with open(os.path.join(MACROS, name + '.expected'), encoding='utf-8', errors='replace', newline='') as f:
+        with open(os.path.join(MACROS, name + '.expected'), encoding='utf-8', errors='replace') as f:
             log = f.read()
         status = 0
         path = os.path.join(MACROS, name + '.status')
@@ -105,7 +105,8 @@ class Sweep:
             os.killpg(process.pid, signal.SIGKILL)
             out, err = process.communicate()
         seconds = time.monotonic() - started
-        out = out.decode('utf-8', 'replace')
+        # As CMake's execute_process hands the macro test its log.
+        out = out.decode('utf-8', 'replace').replace('\r\n', '\n')
         err = err.decode('utf-8', 'replace')
         status = None
         for line in reversed(err.splitlines()):
