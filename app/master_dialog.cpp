@@ -224,9 +224,18 @@ bool MasterDialog::StartMasterShell() {
     EndDialog(2);
     return false;
   }
-  m_bStarted = true;
   m_strFirstShell = master->GetName();
-  master->PostCommand(BuildMasterCommand(m_strCommandLine));
+  master->EndAfterFirstCommand();
+  // A first command that memory refuses would leave the master shell
+  // waiting for it without end: the start fails, as where memory runs out
+  // before the shell runs.
+  if (master->PostCommand(BuildMasterCommand(m_strCommandLine)) != 0) {
+    std::fputs("zeq: the program cannot start: not enough memory\n", stderr);
+    m_nExitStatus = 1;
+    EndDialog(2);
+    return false;
+  }
+  m_bStarted = true;
   return true;
 }
 

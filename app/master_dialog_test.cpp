@@ -452,6 +452,76 @@ TEST(MasterStartUp, AMasterShellWithoutAThreadEndsWith1AndSaysWhy) {
   EXPECT_TRUE(said.starts_with("zeq: the master shell cannot start: cannot start a thread: ")) << said;
 }
 
+// The first command line a shell is given, as it reaches the shell.
+class CFirstCommand : public CShellServices {
+ public:
+  void RunCommandLine(CShell&, const std::wstring& text) override {
+    {
+      std::lock_guard lock(m_mutex);
+      m_command = text;
+    }
+    m_given.notify_all();
+  }
+  bool Given() {
+    std::unique_lock lock(m_mutex);
+    return m_given.wait_for(lock, 10s, [&] { return !m_command.empty(); });
+  }
+
+ private:
+  std::mutex m_mutex;
+  std::condition_variable m_given;
+  std::wstring m_command;
+};
+
+// Memory refused anywhere in the master shell's start ends the start: with
+// status 1 and a line, or by the refusal, which DoModal tells. A start that
+// goes on has given the master shell its first command: a shell that never
+// got it would wait for it without end.
+TEST(MasterStartUp, MemoryRefusedWhileTheMasterShellStartsEndsTheStart) {
+  for (int64_t n = 0;; ++n) {
+    SCOPED_TRACE(n);
+    CFirstCommand macro;
+    MasterDialog dialog(L"");
+    dialog.SetEnvironment(std::make_unique<CShellEnv>(dialog.GetHandle(), &macro));
+    testing::internal::CaptureStderr();
+    const int64_t nRefusedBefore = g_nCountdownRefusals;
+    bool started = false, threw = false;
+    g_nAllocationsBeforeRefusal = n;
+    try {
+      started = dialog.StartMasterShell();
+    } catch (const std::bad_alloc&) {
+      threw = true;
+    }
+    g_nAllocationsBeforeRefusal = -1;
+    const std::string said = testing::internal::GetCapturedStderr();
+    const bool refused = g_nCountdownRefusals != nRefusedBefore;
+    if (started) {
+      EXPECT_TRUE(macro.Given()) << "started, but the master shell never got its first command";
+    } else if (!threw) {
+      EXPECT_EQ(dialog.GetExitStatus(), 1);
+      EXPECT_FALSE(said.empty());
+    }
+    if (!refused) break;
+  }
+}
+
+// A first command that starts no macro (memory refused it before the
+// macro's frame, or the message was dropped) ends the master shell with the
+// result 1: nothing else would end it, nor the program.
+TEST(MasterStartUp, AFirstCommandThatStartsNoMacroEndsTheMasterShellWith1) {
+  CShellServices nothingStarts;
+  MasterDialog dialog(L"");
+  dialog.SetEnvironment(std::make_unique<CShellEnv>(dialog.GetHandle(), &nothingStarts));
+  ASSERT_TRUE(dialog.StartMasterShell());
+  CShell* master = dialog.GetEnvironment()->FindShell(L"");
+  ASSERT_NE(master, nullptr);
+  const auto deadline = std::chrono::steady_clock::now() + 10s;
+  while (!master->IsEnded() && std::chrono::steady_clock::now() < deadline)
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  ASSERT_TRUE(master->IsEnded()) << "the master shell still waits for a command";
+  EXPECT_EQ(master->GetVariable(L"RESULT"), L"1");
+}
+
 }  // namespace
 
 namespace {

@@ -18,6 +18,7 @@
 #include "shell/core/shell.h"
 #include "shell/core/shell_env.h"
 #include "shell/core/shell_messages.h"
+#include "shell/items/item_lock_guard.h"
 #include "shell/items/shell_instance.h"
 #include "shell/language/command_options.h"
 #include "shell/language/command_words.h"
@@ -504,9 +505,8 @@ void CLibraryTraceWindow::TakeBreakpointsFromTags() {
   if (!pSource || !m_pShownFile) return;
   std::vector<bool> tagged;
   {
-    const bool bAlreadyOwner = pSource->Lock(LockOwnerOf(m_shell), false);
+    CItemLockGuard lock(&m_shell, pSource);
     for (int32_t r = 0; r < pSource->GetRowCount(); ++r) tagged.push_back(pSource->IsRowTagged(r));
-    pSource->Unlock(bAlreadyOwner);
   }
   g_BreakpointList.MatchRows(m_pShownFile->m_strName, tagged);
   ShowBreakpointsAgain();

@@ -24,6 +24,7 @@ std::unique_ptr<platform::MetafileWriter> CGraphPicture::CreateMetafile(int mode
                                                              platform::ScreenTextMeasure());
   picture->SetOutputSize(outputSize);
   Draw(*picture, picture->Bounds(), mode);
+  picture->Finish();
   return picture;
 }
 

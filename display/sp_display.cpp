@@ -526,6 +526,7 @@ std::unique_ptr<platform::MetafileWriter> CSPDisplay::CreateMetafile(int mode, p
   auto picture = std::make_unique<platform::MetafileWriter>(size, platform::ScreenTextMeasure());
   picture->SetOutputSize(outputSize);
   DrawPicture(*picture, picture->Bounds(), mode);
+  picture->Finish();
   return picture;
 }
 

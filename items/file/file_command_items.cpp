@@ -6,6 +6,7 @@
 #include "shell/core/return_codes.h"
 #include "shell/core/shell.h"
 #include "shell/core/shell_env.h"
+#include "shell/items/item_lock_guard.h"
 #include "shell/items/numeric_temp.h"
 #include "shell/language/encoded_file_copy.h"
 #include "shell/values/num_matrix.h"
@@ -82,9 +83,8 @@ int CShellFileCommandItems::GetItemMatrix(const std::wstring& name, CNumMatrix& 
     return 0;
   }
   if (CShellTable* pTable = ItemAs<CShellTable>(pNode)) {
-    bool bHeld = pTable->Lock(LockOwnerOf(m_shell), false);
+    CItemLockGuard lock(&m_shell, pTable);
     matrix.SetFromTable(pTable, -1, -1);
-    pTable->Unlock(bHeld);
     return 0;
   }
   return rc::kNotNumericSource;
@@ -93,7 +93,7 @@ int CShellFileCommandItems::GetItemMatrix(const std::wstring& name, CNumMatrix& 
 std::wstring CShellFileCommandItems::FirstCellWithoutNumber(const std::wstring& name) {
   CShellTable* pTable = ItemAs<CShellTable>(m_shell.FindItemNode(name));
   if (!pTable || pTable->IsParameter()) return {};  // a parameter table holds numbers only
-  const bool bHeld = pTable->Lock(LockOwnerOf(m_shell), false);
+  CItemLockGuard lock(&m_shell, pTable);
   const int32_t fields = pTable->GetFieldCount(false);
   std::wstring cell;
   double number = 0;
@@ -103,7 +103,6 @@ std::wstring CShellFileCommandItems::FirstCellWithoutNumber(const std::wstring& 
       if (field && field->IsDefined() && !pTable->GetCellNumber(row, slot, &number))
         cell = TableCellName(*pTable, row, slot);
     }
-  pTable->Unlock(bHeld);
   return cell;
 }
 

@@ -10,6 +10,7 @@
 #include "platform/text/utf8.h"
 #include "shell/core/return_codes.h"
 #include "shell/core/shell.h"
+#include "shell/items/item_lock_guard.h"
 #include "shell/values/num_matrix.h"
 #include "shell/values/number_parser.h"
 #include "shell/values/number_text.h"
@@ -302,9 +303,10 @@ int SetFileCommand(CShell* shell, std::span<const CommandWord> words, std::span<
   SFileCommand c{shell, words, options, CArguments(words, HasOption(options, L"Ss")), *file, items, command};
   if (command == kFileTryLock) return TryLockCommand(c);
   // Every other word, an unknown one too, runs with the item's lock.
-  c.m_bHeldBefore = c.m_bKeepLock = file->Lock(LockOwnerOf(shell), false);
+  CItemLockGuard lock(shell, file);
+  c.m_bHeldBefore = c.m_bKeepLock = lock.HeldBefore();
   const int rc = command < 0 ? (c.IsXml() ? c.RunXml() : rc::kSecondArgumentInvalid) : FileSubCommandTable().Handler(command)(c);
-  file->Unlock(c.m_bKeepLock);
+  lock.LeaveHeld(c.m_bKeepLock);
   return rc;
 }
 

@@ -12,6 +12,7 @@
 #include "shell/core/key_compare.h"
 #include "shell/core/keyword_table.h"
 #include "shell/core/return_codes.h"
+#include "shell/items/item_lock_guard.h"
 #include "shell/items/sub_command_table.h"
 #include "shell/language/word_lists.h"
 #include "shell/values/number_parser.h"
@@ -459,12 +460,16 @@ int Run(const SCommand& c) {
   }
   if (keyword >= 0 && TableSubCommandTable().Handler(keyword).m_eUse == STableHandler::kOwnLock)
     return TableSubCommandTable().Handler(keyword).m_pRun(c);
-  c.m_bHeldBefore = c.m_bKeepLock = c.m_table.Lock(LockOwnerOf(c.m_pShell), false);
-  // The new row's number is read under the lock: read before it, another
-  // shell's append in between would make both write the same row.
-  if (isNewRow) number = c.m_table.GetEntryCount();
-  const int code = RunLocked(c, keyword, isRow, number);
-  c.m_table.Unlock(c.m_bKeepLock);
+  int code = 0;
+  {
+    CItemLockGuard lock(c.m_pShell, &c.m_table);
+    c.m_bHeldBefore = c.m_bKeepLock = lock.HeldBefore();
+    // The new row's number is read under the lock: read before it, another
+    // shell's append in between would make both write the same row.
+    if (isNewRow) number = c.m_table.GetEntryCount();
+    code = RunLocked(c, keyword, isRow, number);
+    lock.LeaveHeld(c.m_bKeepLock);
+  }
   if (code == 0 && c.m_pShell) LogRefusedItem(*c.m_pShell, L"SET of table " + *c.Word(0), c.m_table, c.m_refused);
   if (c.m_pShell) LogRefusedCopy(*c.m_pShell, *c.Word(0), c.m_table, c.m_refusedCopy);
   return code;

@@ -4,6 +4,7 @@
 
 #include "items/table/shell_table.h"
 #include "shell/core/shell.h"
+#include "shell/items/item_lock_guard.h"
 #include "shell/items/numeric_temp.h"
 #include "shell/values/num_matrix.h"
 
@@ -15,8 +16,6 @@ bool TakeSourceMatrix(CShell& shell, SItemNode* pSource, CNumMatrix& matrix) {
   }
   CShellTable* pTable = ItemAs<CShellTable>(pSource);
   if (!pTable) return false;
-  bool bHeld = pTable->Lock(LockOwnerOf(shell), false);
-  bool bDone = matrix.SetFromTable(pTable, -1, -1);
-  pTable->Unlock(bHeld);
-  return bDone;
+  CItemLockGuard lock(&shell, pTable);
+  return matrix.SetFromTable(pTable, -1, -1);
 }

@@ -6,6 +6,7 @@
 #include "items/table/table_attribute.h"
 #include "shell/core/return_codes.h"
 #include "shell/core/shell.h"
+#include "shell/items/item_lock_guard.h"
 #include "shell/items/numeric_temp.h"
 #include "shell/values/num_matrix.h"
 #include "shell/values/number_parser.h"
@@ -64,10 +65,11 @@ int32_t CShellTable::AssignWhole(CShell& shell, SItemNode& self, SItemNode* pSou
   int32_t nChunk = GetChunkSize();
   std::unique_ptr<CShellTable> pNew;
   if (CShellTable* pFrom = ItemAs<CShellTable>(pSource)) {
-    bool bHeld = pFrom->Lock(LockOwnerOf(shell), false);
-    pNew = CShellTableFromTable(&shell, *pFrom, 2, false, L"X", nStart > 0 ? nStart : pFrom->GetStartSize(),
-                                nChunk > 0 ? nChunk : pFrom->GetChunkSize());
-    pFrom->Unlock(bHeld);
+    {
+      CItemLockGuard lock(&shell, pFrom);
+      pNew = CShellTableFromTable(&shell, *pFrom, 2, false, L"X", nStart > 0 ? nStart : pFrom->GetStartSize(),
+                                  nChunk > 0 ? nChunk : pFrom->GetChunkSize());
+    }
     if (!pNew) return rc::kOutOfMemory;  // the table stays as it was
   } else if (CNumericTemp* pTemp = ItemAs<CNumericTemp>(pSource)) {
     pNew = CShellTableFromMatrix(&shell, pTemp->GetMatrix(), false, L"X", nStart, nChunk);

@@ -7,6 +7,7 @@
 #include "items/value/shell_value.h"
 #include "shell/core/return_codes.h"
 #include "shell/core/shell.h"
+#include "shell/items/item_lock_guard.h"
 #include "shell/items/numeric_temp.h"
 #include "shell/values/num_matrix.h"
 #include "shell/values/number_parser.h"
@@ -28,10 +29,8 @@ int32_t WithSourceValue(CShellValue& source, Write write) {
 // Runs the write with the table locked for this shell.
 template <typename Write>
 int32_t WithTable(CShell& shell, CShellTable& table, Write write) {
-  bool bHeld = table.Lock(LockOwnerOf(shell), false);
-  int32_t nCode = write(table);
-  table.Unlock(bHeld);
-  return nCode;
+  CItemLockGuard lock(&shell, &table);
+  return write(table);
 }
 
 // A number text becomes a number, any other text a string.

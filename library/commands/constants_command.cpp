@@ -8,6 +8,7 @@
 #include "shell/core/return_codes.h"
 #include "shell/core/shell.h"
 #include "shell/core/tool_buttons.h"
+#include "shell/items/item_lock_guard.h"
 #include "shell/language/builtin_command_names.h"
 
 namespace {
@@ -39,13 +40,14 @@ CShellTable* FindTable(CShell& shell, std::wstring_view name) {
 // takes no more keeps the rows it took, and the command answers 1.
 int32_t FillTable(CShell& shell, CShellTable& table, const std::wstring& name, const std::vector<std::wstring>& words,
                   std::wstring& result) {
-  table.Lock(LockOwnerOf(shell), false);
-  table.ModifyAllRows(-1);
   CTableRowFeeder<CShellTable> rows(table);
-  for (const std::wstring& word : words) rows.AddCell(0, word);
-  result = std::to_wstring(table.GetEntryCount());
-  LogRefusedItem(shell, L"CONSTANTS into table " + name, table, rows.FirstRefused());
-  table.Unlock(false);
+  {
+    CItemLockGuard lock(&shell, &table);
+    table.ModifyAllRows(-1);
+    for (const std::wstring& word : words) rows.AddCell(0, word);
+    result = std::to_wstring(table.GetEntryCount());
+    LogRefusedItem(shell, L"CONSTANTS into table " + name, table, rows.FirstRefused());
+  }
   if (rows.TookAll()) return 0;
   result.clear();
   return shell.SetReturnReason(rc::kOutOfMemory, L"CONSTANTS: " + rows.Shortfall());

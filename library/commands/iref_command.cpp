@@ -5,6 +5,7 @@
 #include "library/commands/builtin_command_table.h"
 #include "shell/core/return_codes.h"
 #include "shell/core/shell.h"
+#include "shell/items/item_lock_guard.h"
 
 namespace {
 
@@ -20,7 +21,7 @@ int32_t FormatTable(CShell& shell, CShellFile& file, std::span<CommandWord> argv
   if (positionField < 0) return rc::kThirdArgumentInvalid;
   int32_t pathField = argc >= 4 ? table->FindField(argv[3].m_strText) : positionField;
   if (pathField < 0) return rc::kFourthArgumentInvalid;
-  bool held = table->Lock(LockOwnerOf(shell), false);
+  CItemLockGuard lock(&shell, table);
   int count = 0;
   for (int32_t row = -1; table->NextEntry(row);) {
     if (taggedOnly && !table->IsRowTagged(row)) continue;
@@ -37,7 +38,6 @@ int32_t FormatTable(CShell& shell, CShellFile& file, std::span<CommandWord> argv
     }
     if (forget) file.RemovePosition(name, false);
   }
-  table->Unlock(held);
   result = std::to_wstring(count);
   return 0;
 }

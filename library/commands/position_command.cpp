@@ -5,6 +5,7 @@
 #include "items/file/shell_file.h"
 #include "items/xml/xml_file.h"
 #include "shell/core/shell.h"
+#include "shell/items/item_lock_guard.h"
 #include "shell/values/number_parser.h"
 
 int32_t PositionCommand(CShell& shell, int32_t argc, std::span<CommandWord> argv, std::span<const OptionEntry>,
@@ -18,8 +19,7 @@ int32_t PositionCommand(CShell& shell, int32_t argc, std::span<CommandWord> argv
     name = argv[1].m_strText;
   else
     name = L"P#" + std::to_wstring(pFile->NextPositionId());
-  bool bHeld = pFile->Lock(LockOwnerOf(shell), false);
+  CItemLockGuard lock(&shell, pFile);
   if (pFile->GetDocument()->SavePosition(name)) result = name;
-  pFile->Unlock(bHeld);
   return 0;
 }

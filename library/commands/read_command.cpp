@@ -10,6 +10,7 @@
 #include "shell/core/key_compare.h"
 #include "shell/core/return_codes.h"
 #include "shell/core/shell.h"
+#include "shell/items/item_lock_guard.h"
 #include "shell/language/text_trim.h"
 #include "shell/values/number_parser.h"
 
@@ -38,10 +39,8 @@ struct SSource {
 int32_t ReadFileLine(CShell& shell, std::span<CommandWord> argv, bool bSoft, SSource& source) {
   auto* pFile = shell.FindItemOf<CShellFile>(argv[0].m_strText);
   if (!pFile) return kBadFirstArgument.Get(bSoft);
-  const bool bHeld = pFile->Lock(LockOwnerOf(shell), false);
-  const bool bRead = pFile->ReadTextLine(source.m_strText);
-  pFile->Unlock(bHeld);
-  return bRead ? 0 : kReadFailed.Get(bSoft);
+  CItemLockGuard lock(&shell, pFile);
+  return pFile->ReadTextLine(source.m_strText) ? 0 : kReadFailed.Get(bSoft);
 }
 
 int32_t ReadTableText(CShell& shell, int32_t argc, std::span<CommandWord> argv, std::span<const OptionEntry> options,

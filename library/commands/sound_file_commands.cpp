@@ -31,7 +31,7 @@ void FillSegmentTable(CShellTable& table, const std::vector<SSegmentRecord>& seg
 int32_t AttachSegmentTable(CShell& shell, const std::wstring& name, bool load) {
   auto* table = shell.FindItemOf<CShellTable>(name);
   if (!table || !table->IsDirectory()) return rc::kInvalidOption;
-  bool held = table->Lock(LockOwnerOf(shell), false);
+  CItemLockGuard lock(&shell, table);
   int32_t code = 0;
   {
     CCurrentSoundfile current(shell);
@@ -42,7 +42,6 @@ int32_t AttachSegmentTable(CShell& shell, const std::wstring& name, bool load) {
     else if (load)
       FillSegmentTable(*table, current.Get()->ReadSegmentDirectory());
   }
-  table->Unlock(held);
   return code;
 }
 

@@ -7,6 +7,7 @@
 #include "shell/core/return_codes.h"
 #include "shell/core/shell.h"
 #include "shell/core/shell_env.h"
+#include "shell/items/item_lock_guard.h"
 #include "shell/language/format_arguments.h"
 #include "shell/language/macro_markers.h"
 
@@ -43,13 +44,17 @@ int32_t WriteToFile(CShell& shell, std::span<CommandWord> words, std::span<const
   // row cannot land between them.
   for (int i = CountLineBreaks(options); i > 0; --i) text += L"\r\n";
   const std::wstring& name = words[0].m_strText;
-  bool bHeld = pFile->Lock(LockOwnerOf(shell), false);
-  bool bWritten = pFile->WriteText(text, [&] { LogLockWait(shell, L"WRITE to " + name, pFile->MakePath()); });
-  const int error = bWritten ? 0 : errno;
+  bool bWritten = false;
+  int32_t nFailure = 0;
+  int error = 0;
+  {
+    CItemLockGuard lock(&shell, pFile);
+    bWritten = pFile->WriteText(text, [&] { LogLockWait(shell, L"WRITE to " + name, pFile->MakePath()); });
+    error = bWritten ? 0 : errno;
+    // A stream answers as the device does; a failed append to a file, 7.
+    nFailure = bWritten ? 0 : pFile->StreamWriteFailureRC();
+  }
   const bool bEnded = error == EINTR;
-  // A stream answers as the device does; a failed append to a file, 7.
-  const int32_t nFailure = bWritten ? 0 : pFile->StreamWriteFailureRC();
-  pFile->Unlock(bHeld);
   if (bEnded)
     NoteEndedInLockWait(shell, L"WRITE to " + name, pFile->MakePath(),
                         L"the row '" + text.substr(0, nRowLength) + L"'", pFile->WritesToStream());

@@ -7,6 +7,7 @@
 #include "shell/core/shell_env.h"
 #include "shell/core/shell_env_hooks.h"
 #include "shell/core/shell_services.h"
+#include "shell/items/item_lock_guard.h"
 #include "shell/items/shell_instance.h"
 #include "shell/language/condition_list.h"
 #include "shell/language/macro_code.h"
@@ -59,12 +60,7 @@ int32_t CallMethod(CShell& shell, std::span<const CommandWord> words, CShellInst
   if (!pInstance) pInstance = pCurrent ? pCurrent->GetInstance() : nullptr;
   if (!pInstance) return rc::kNoInstance;
   if (words.empty()) return rc::kTooFewArguments;
-  bool bHeld = pInstance->Lock(LockOwnerOf(shell), false);
-  struct SUnlock {
-    CShellInstance* m_pItem;
-    bool m_bHeld;
-    ~SUnlock() { m_pItem->Unlock(m_bHeld); }
-  } unlock{pInstance, bHeld};
+  CItemLockGuard lock(&shell, pInstance);
 
   CMacroCode* pStart = pInstance->GetClass();
   std::wstring_view name = words[0].m_strText;

@@ -106,6 +106,11 @@ std::string RowsOf(const std::string& table, const std::string& cell) {
          cell + "]'\n#i := EVAL $#i + 1\nEND\n";
 }
 
+// A line that adds to #st whether the shell still held the item's lock
+// after the statement: UNLOCK answers 0 where it did. A lock a refused
+// statement left held would keep every other shell waiting on the item.
+std::string Unlocked(const std::string& item) { return "SET " + item + " UNLOCK\n#st := '$#st, unlock $RC'\n"; }
+
 // An XML item over the rows of rows.txt: a.xml's <item> elements, and the
 // data of a root element, one row a line.
 const std::string kXmlItems = "NEW FILE x '$D/a.xml' /X\nSET x GOTO\nSET x GOTO /I\n";
@@ -149,7 +154,9 @@ const std::vector<SCase>& Cases() {
        "NEW FILE f '$D/rows.txt' /T\nNEW TABLE t\nf LOAD t\nNEW FILE o '$D/out.txt' /T /W\n", "o SAVE t",
        "DELETE o\nNEW FILE r '$D/out.txt' /T\nNEW TABLE u\nr LOAD u\n#st := u[!NROW]\n", {236}},
       {"WRITE to a text file", "NEW FILE o '$D/w.txt' /T /W\n", "WRITE o 'one row of text' /N",
-       "DELETE o\nNEW FILE r '$D/w.txt' /T\nNEW TABLE u\nr LOAD u\n#st := 'u[!NROW] u[0]'\n", {7}},
+       "SET o UNLOCK\n#lk := '$RC'\nDELETE o\nNEW FILE r '$D/w.txt' /T\nNEW TABLE u\nr LOAD u\n"
+       "#st := 'u[!NROW] u[0], unlock $#lk'\n",
+       {7}},
       {"WRITELOG", "", "WRITELOG '" + platform::ToUtf8(kOwnLine) + "'", "#st := ''\n", {}},
       {"an assignment of a number", "#k := 5\n", "#k := 0", "#st := '$#k'\n", {}},
       {"an assignment of text", "#a := 'some words that need room of their own'\n#s := 'old'\n",
@@ -171,14 +178,15 @@ const std::vector<SCase>& Cases() {
       {"an assignment of a table",
        "NEW TABLE u 1\nSET u DEFINE 0 NUMBER a\nu[*,a] := '1;2;3;4;5'\nNEW TABLE t 1\nSET t DEFINE 0 NUMBER a\n"
        "t[*,a] := '9;8'\n",
-       "t := u", "#st := t[!NROW]\n", {}},
+       "t := u", "#st := t[!NROW]\n" + Unlocked("t") + Unlocked("u"), {}},
       {"SET TABLE", "NEW TABLE e 2\nSET e DEFINE 0 STRING a\nSET e DEFINE 1 NUMBER b\n",
-       "SET e * a 'a text of some length' b 3.5", "#st := e[!NROW]\n", {4}},
+       "SET e * a 'a text of some length' b 3.5", "#st := e[!NROW]\n" + Unlocked("e"), {4}},
       {"the load of an XML file", "", "NEW FILE x '$D/a.xml' /X", "#st := x[!XROOT]\n", {}},
       {"LOAD SOUNDFILE", "", "LOAD SOUNDFILE '$D/a.wav'",
        "UNLOAD SOUNDFILE '$D/a.wav'\n#st := '$RC'\n", {}},
       {"an assignment whose target expands the table", "NEW TABLE t 1\nSET t DEFINE 0 STRING a\n#k := 3\n",
-       "t[$#k,a] := 'a text long enough to need a block of its own'", "#st := 't[!NROW] <t[3,a]>'\n", {}},
+       "t[$#k,a] := 'a text long enough to need a block of its own'", "#st := 't[!NROW] <t[3,a]>'\n" + Unlocked("t"),
+       {}},
       {"EXTRACTTABLE", kXmlItems + "NEW TABLE e 1\nSET e DEFINE 0 STRING n\n", "SET x EXTRACTTABLE e none item none n n",
        RowsOf("e", ",n"), {}, L"rows taken", nullptr, true, true},
       {"GETDATA into a table", kXmlLines + "NEW TABLE g\n", "SET x GETDATA g /T", RowsOf("g", ""), {}, L"rows taken",

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <new>
 
 #include "platform/draw/emf_encoder.h"
 
@@ -21,7 +22,15 @@ void MetafileWriter::Restore() {
   if (m_saved.empty()) return;
   m_state = m_saved.back();
   m_saved.pop_back();
-  m_calls.emplace_back(RestoreCall{});
+  try {
+    m_calls.emplace_back(RestoreCall{});
+  } catch (const std::bad_alloc&) {
+    m_bRestoreLost = true;
+  }
+}
+
+void MetafileWriter::Finish() const {
+  if (m_bRestoreLost) throw std::bad_alloc();
 }
 
 void MetafileWriter::SetPen(const Pen& pen) { m_calls.emplace_back(pen); }

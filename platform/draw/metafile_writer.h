@@ -37,6 +37,11 @@ class MetafileWriter : public DrawingContext {
   // LogicalToOutput. Set before drawing.
   void SetOutputSize(Size pixels);
 
+  // Called once the drawing is done: a Restore that memory refused to
+  // record (it runs in a destructor, where a refusal must not leave) left
+  // the picture unbalanced, and the refusal is thrown here instead.
+  void Finish() const;
+
   // Plays every recorded call into the context, in the same logical units.
   void Play(DrawingContext& dc) const;
   // The enhanced metafile file: header (frame in 0.01 mm of the reference
@@ -110,6 +115,7 @@ class MetafileWriter : public DrawingContext {
   std::vector<Call> m_calls;
   State m_state;
   std::vector<State> m_saved;
+  bool m_bRestoreLost = false;
 };
 
 }  // namespace platform

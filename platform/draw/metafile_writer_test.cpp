@@ -3,8 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <new>
 
 #include "platform/draw/recording_context.h"
+#include "platform/memory/allocation_count.h"
 
 namespace platform {
 namespace metafile_writer_test {
@@ -58,6 +60,38 @@ TEST(MetafileWriterTest, PlaysBackExactlyTheCallsMadeAndRestoresTheTarget) {
   EXPECT_EQ(calls.back(), "Restore");
   calls = {calls.begin() + 1, calls.end() - 3};  // the outer save, the open save and restore
   EXPECT_EQ(calls, direct.Calls());
+}
+
+// A scope's end restores the context from a destructor: memory that refuses
+// to record the Restore must not leave it (the program would end), and the
+// picture, unbalanced, is refused once the drawing is done.
+TEST(MetafileWriterTest, ARestoreMemoryRefusesToRecordIsRefusedAtTheDrawingsEnd) {
+  if (!g_bAllocationsCounted) GTEST_SKIP() << "needs the counted allocations";
+  MetafileWriter writer({300, 200}, FixedCells);
+  bool bRefusedInside = false;
+  writer.Save();
+  g_bRefusalLasts = true;
+  g_nAllocationsBeforeRefusal = 0;
+  try {
+    for (int i = 0; i < 100000; ++i) writer.Line({0, 0}, {i, i});
+  } catch (const std::bad_alloc&) {
+    bRefusedInside = true;
+  }
+  bool bRestoreThrew = false;
+  try {
+    writer.Restore();  // as SavedContext's destructor calls it
+  } catch (const std::bad_alloc&) {
+    bRestoreThrew = true;
+  }
+  g_nAllocationsBeforeRefusal = -1;
+  g_bRefusalLasts = false;
+  EXPECT_TRUE(bRefusedInside);
+  EXPECT_FALSE(bRestoreThrew);
+  EXPECT_THROW(writer.Finish(), std::bad_alloc);
+
+  MetafileWriter whole({300, 200}, FixedCells);
+  DrawScene(whole);
+  EXPECT_NO_THROW(whole.Finish());
 }
 
 TEST(MetafileWriterTest, MeasuresInTenthsOfAPixelInTheCurrentFont) {

@@ -6,6 +6,7 @@
 #include <condition_variable>
 #include <memory>
 #include <mutex>
+#include <utility>
 
 namespace platform {
 namespace {
@@ -28,6 +29,26 @@ struct SHandOver {
   }
 };
 
+// Goes with the queued call and ends with it: a call that goes without
+// running (Qt dropped its event, as when memory was refused before the work
+// began, or removed it) ends the hand-over as dropped, so that its caller
+// stops waiting at once rather than at its time-out.
+struct SQueuedCall {
+  explicit SQueuedCall(std::shared_ptr<SHandOver> pHandOver) : handOver(std::move(pHandOver)) {}
+  SQueuedCall(const SQueuedCall&) = delete;
+  SQueuedCall& operator=(const SQueuedCall&) = delete;
+  ~SQueuedCall() {
+    {
+      std::lock_guard lock(handOver->mutex);
+      if (handOver->step != SHandOver::kQueued) return;
+      handOver->step = SHandOver::kDropped;
+    }
+    handOver->changed.notify_one();
+  }
+
+  const std::shared_ptr<SHandOver> handOver;
+};
+
 }  // namespace
 
 bool RunInGuiThread(const std::function<void()>& work, std::chrono::milliseconds timeout) {
@@ -40,7 +61,7 @@ bool RunInGuiThread(const std::function<void()>& work, std::chrono::milliseconds
   auto handOver = std::make_shared<SHandOver>();
   QMetaObject::invokeMethod(
       app,
-      [handOver, pWork = &work] {
+      [handOver, call = std::make_shared<SQueuedCall>(handOver), pWork = &work] {
         {
           std::lock_guard lock(handOver->mutex);
           if (handOver->step == SHandOver::kDropped) return;  // the caller has gone: so has the work

@@ -50,6 +50,30 @@ TEST(RunInGuiThread, GivesUpAfterTheTimeOutAndDropsTheWork) {
   EXPECT_FALSE(bRan);
 }
 
+// A queued call that goes without running (its event dropped before the
+// work began, as memory refused in Qt's delivery does, or removed) ends the
+// caller's wait at once, not at its time-out.
+TEST(RunInGuiThread, ACallWhoseEventIsDroppedEndsTheWaitAtOnce) {
+  constexpr auto kTimeout = std::chrono::seconds(5);
+  std::atomic<bool> bReturned{false};
+  bool accepted = true;
+  std::chrono::steady_clock::duration waited{};
+  std::thread worker([&] {
+    const auto start = std::chrono::steady_clock::now();
+    accepted = platform::RunInGuiThread([] {}, kTimeout);
+    waited = std::chrono::steady_clock::now() - start;
+    bReturned = true;
+  });
+  const auto deadline = std::chrono::steady_clock::now() + kTimeout;
+  while (!bReturned && std::chrono::steady_clock::now() < deadline) {
+    QCoreApplication::removePostedEvents(QCoreApplication::instance(), QEvent::MetaCall);
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  worker.join();
+  EXPECT_FALSE(accepted);
+  EXPECT_LT(waited, kTimeout / 2);
+}
+
 // Work that memory refuses in the GUI thread ends there (the program's
 // notify drops the refusal): its caller stops waiting, told it was dropped.
 TEST(RunInGuiThread, WorkThatMemoryRefusesIsDroppedAndTheCallerGoesOn) {

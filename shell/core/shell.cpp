@@ -264,6 +264,13 @@ void CShell::RunUntilWaiting() {
   if (!RunFrames()) return;
   // Commands posted while a macro ran come before anything posted later.
   if (RunQueuedCommand()) return;
+  if (m_bEndAfterFirstCommand && m_bFirstCommandTaken && !m_bCommandsClosed) {
+    // No EXIT gave the result: the run failed. Memory that refuses even that
+    // is a lost line, which also makes the status 1.
+    ExitNow();
+    SetVariable(L"RESULT", L"1");
+    return;
+  }
   platform::ThreadMessage msg;
   // Closed to commands, the shell waits for none: what is left is pending.
   uint32_t nId = WaitMessage(msg, !m_bCommandsClosed);
@@ -272,6 +279,7 @@ void CShell::RunUntilWaiting() {
   } else if (nId == shell_msg::kExit) {
     ExitNow();
   } else if (nId == shell_msg::kRun) {
+    m_bFirstCommandTaken = true;
     // A command memory refuses before it starts is a message dropped.
     try {
       platform::ProbeAllocation(platform::EAllocationSite::kShellMessage);

@@ -68,6 +68,11 @@ class CShell {
   // Why the thread could not start; empty where it did.
   const std::wstring& GetThreadFailure() const { return m_strThreadFailure; }
   void Resume();
+  // Set before the first command is posted: the shell ends once that command
+  // has left no frame to run (the master shell, whose end ends the program).
+  // A command memory refused before its macro started, or dropped, would
+  // otherwise leave it waiting for commands that nobody sends.
+  void EndAfterFirstCommand() { m_bEndAfterFirstCommand = true; }
   int32_t GetRunState() const { return m_nRunState; }
   // MSG LOOP sets kWaiting or kPolling; an EXIT statement kExiting.
   void SetRunState(int32_t nState);
@@ -390,6 +395,8 @@ class CShell {
   // lines (under the post lock), nothing new can arrive for them to wait for.
   bool m_bFinishing = false;
   std::atomic<bool> m_bCommandsClosed{false};
+  std::atomic<bool> m_bEndAfterFirstCommand{false};
+  bool m_bFirstCommandTaken = false;  // shell thread only
   // Set by Stop (under the post lock): the command lines an EXIT 0 left do
   // not run either.
   bool m_bStopped = false;

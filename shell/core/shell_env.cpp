@@ -23,8 +23,11 @@ CShellEnvHooks g_defaultHooks;
 std::atomic<uint32_t> g_nNextShellNumber{1};
 
 std::wstring NextShellName() {
-  wchar_t name[16];
-  swprintf(name, 16, L"X%.08X", g_nNextShellNumber++);
+  // Written by hand: swprintf takes memory of the C library's own for its
+  // wide conversion, and where that is refused it leaves the name unwritten.
+  const uint32_t number = g_nNextShellNumber++;
+  std::wstring name(9, L'X');
+  for (int digit = 8; digit >= 1; --digit) name[digit] = L"0123456789ABCDEF"[(number >> (4 * (8 - digit))) & 0xF];
   return name;
 }
 
@@ -80,17 +83,16 @@ CShell* CShellEnv::CreateShell(void* pFirstFrame, CShell* pParent, std::wstring*
     if (pWhy) *pWhy = pShell->GetThreadFailure();
     return nullptr;
   }
-  std::wstring name = NextShellName();
-  if (!m_shells.Add(name.c_str(), pShell.get(), 0)) return nullptr;
+  // All that memory may refuse comes before the shell is listed: a refusal
+  // after it would leave the list naming a shell that is gone.
+  const std::wstring name = NextShellName();
   pShell->SetName(name);
   pShell->SetTopFrame(pFirstFrame);
   std::wstring names = name;
-  if (pParent) {
-    pParent->SetVariable(L"#SHELL", name);
-    names += L' ';
-    names += pParent->GetName();
-  }
+  if (pParent) names += L' ' + pParent->GetName();
   pShell->SetVariable(L"SHELL", names);
+  if (pParent) pParent->SetVariable(L"#SHELL", name);
+  if (!m_shells.Add(name.c_str(), pShell.get(), 0)) return nullptr;
   if (!pFirstFrame) pShell->Resume();
   return pShell.release();
 }
