@@ -14,6 +14,7 @@
 #include <fstream>
 #include <memory>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "audio/devices/audio_device_list.h"
@@ -27,6 +28,7 @@
 #include "audio/streams/wave_source_stream.h"
 #include "audio/wave/shell_wave.h"
 #include "platform/memory/counting_new.h"
+#include "shell/core/return_codes.h"
 
 namespace {
 
@@ -271,3 +273,68 @@ TEST(AudioDevice, FailingDeviceEndsTheRequest) {
 }
 
 }  // namespace
+
+namespace {
+
+// A sequence the device reads in its own thread: at its read `refusedRead`
+// the thread's next allocation is refused once, as memory that runs out
+// there refuses it. A read after the first renders into a scratch of its
+// own, so that a refusal then falls mid-play.
+class RefusingSequence : public CWaveSequence {
+ public:
+  explicit RefusingSequence(int refusedRead) : CWaveSequence(1, 8000.0), m_nRefusedRead(refusedRead) {}
+  int Transfer(int flags, int offset, int count, void* buffer) override {
+    if (m_nReads++ == m_nRefusedRead) g_nAllocationsBeforeRefusal = 0;
+    if (m_nReads > 1) std::vector<float> scratch(static_cast<size_t>(count));
+    return CWaveSequence::Transfer(flags, offset, count, buffer);
+  }
+
+ private:
+  const int m_nRefusedRead;
+  int m_nReads = 0;
+};
+
+bool IdleWithin(const CAudioDevice& device, std::chrono::milliseconds bound) {
+  const auto until = std::chrono::steady_clock::now() + bound;
+  while (device.IsBusy() && std::chrono::steady_clock::now() < until)
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  return !device.IsBusy();
+}
+
+}  // namespace
+
+// Memory refused in the device's own thread, while the open reads the
+// first frames (where rendering a sequence takes its blocks) or mid-play,
+// ends the request: the open answers "no memory" (RC 1 for the statement),
+// a play ends by itself with that code as its end's error, and the device
+// plays the next request to its end.
+TEST(AudioDevice, AllocationsRefusedInTheDeviceThreadEndTheRequest) {
+  for (const int refusedRead : {0, 3}) {
+    SCOPED_TRACE(refusedRead);
+    CWaveOutDevice device(kLoopback);
+    ASSERT_TRUE(device.StartThread());
+    const auto play = [&device](int refused, int frames) {
+      CShellWave item(nullptr, std::make_unique<RefusingSequence>(refused));
+      auto& sequence = static_cast<CWaveSequence&>(*item.GetStream());
+      EXPECT_TRUE(sequence.AddSegment(MakeSignalSegment(kValue, sequence, {std::to_wstring(frames), L"0.5"}, 0, {})));
+      EXPECT_TRUE(sequence.Prepare());
+      const bool opened = device.OpenStream(CWaveStream::kRead | kPcm16, &item, 0, frames, nullptr, 4, 256);
+      const int result = device.GetResult();
+      EXPECT_TRUE(IdleWithin(device, std::chrono::seconds(10)));
+      return std::pair{opened ? 0 : result, device.GetEndError()};
+    };
+    // Thirty seconds of sound: only the refusal ends it within the bound.
+    const auto [refusedResult, refusedEnd] = play(refusedRead, 240000);
+    if (refusedRead == 0) {
+      EXPECT_EQ(refusedResult, CAudioDevice::kNoMemory);
+      EXPECT_EQ(device.GetRefusal(), L"no memory for the device buffers or the stream's frames");
+    } else {
+      EXPECT_EQ(refusedResult, 0);
+      EXPECT_EQ(refusedEnd, rc::kOutOfMemory);
+    }
+    EXPECT_TRUE(device.Stop());
+    const auto [nextResult, nextEnd] = play(-1, 2000);
+    EXPECT_EQ(nextResult, 0);
+    EXPECT_EQ(nextEnd, 0);
+  }
+}
