@@ -294,6 +294,30 @@ class RefusingSequence : public CWaveSequence {
   int m_nReads = 0;
 };
 
+// A mono stream a recording writes into: from its write `refusedWrite` on
+// the device thread's next allocation is refused once; each write takes a
+// scratch of its own, as a stream that converts what it stores would.
+class RefusingSink : public CWaveStream {
+ public:
+  RefusingSink(int length, int refusedWrite) : m_nRefusedWrite(refusedWrite) {
+    m_nType = kStream;
+    m_nChannels = 1;
+    m_dRate = m_dPlayRate = 8000.0;
+    m_nEnd = length;
+    m_channelSet.SelectAll();
+  }
+  bool IsValid() override { return true; }
+  int Transfer(int, int, int count, void*) override {
+    if (m_nWrites++ == m_nRefusedWrite) g_nAllocationsBeforeRefusal = 0;
+    std::vector<int16_t> scratch(static_cast<size_t>(count));
+    return count;
+  }
+
+ private:
+  const int m_nRefusedWrite;
+  int m_nWrites = 0;
+};
+
 bool IdleWithin(const CAudioDevice& device, std::chrono::milliseconds bound) {
   const auto until = std::chrono::steady_clock::now() + bound;
   while (device.IsBusy() && std::chrono::steady_clock::now() < until)
@@ -337,4 +361,19 @@ TEST(AudioDevice, AllocationsRefusedInTheDeviceThreadEndTheRequest) {
     EXPECT_EQ(nextResult, 0);
     EXPECT_EQ(nextEnd, 0);
   }
+}
+
+// The same mid-recording: the recording ends by itself with the code, and
+// the device records the next to its end.
+TEST(AudioDevice, AllocationsRefusedInTheDeviceThreadEndARecording) {
+  CWaveInDevice device(kLoopback);
+  ASSERT_TRUE(device.StartThread());
+  const auto record = [&device](int refusedWrite, int frames) {
+    CShellWave item(nullptr, std::make_unique<RefusingSink>(frames, refusedWrite));
+    const bool opened = device.OpenStream(CWaveStream::kWrite | kPcm16, &item, 0, frames, nullptr, 4, 256);
+    EXPECT_TRUE(IdleWithin(device, std::chrono::seconds(10)));
+    return std::pair{opened, device.GetEndError()};
+  };
+  EXPECT_EQ(record(2, 240000), std::pair(true, rc::kOutOfMemory));
+  EXPECT_EQ(record(-1, 2000), std::pair(true, 0));
 }
