@@ -659,12 +659,16 @@ void MasterDialog::ReadAtBound() {
   platform::CriticalSection& lock = m_pEnv->GetLock();
   if (!platform::TryLockWithin(lock, std::chrono::milliseconds(500))) return;
   m_atBound.bRead = true;
-  for (CShell* shell = m_pEnv->GetNextShell(nullptr); shell; shell = m_pEnv->GetNextShell(shell)) {
-    if (shell->IsEnded()) continue;
-    constexpr size_t kMaxShown = 240;
-    const std::wstring where = DescribeRunningStatement(*shell, kMaxShown);
-    if (where.empty()) continue;
-    m_atBound.statements += (m_atBound.statements.empty() ? L"" : L"; ") + where;
+  try {
+    for (CShell* shell = m_pEnv->GetNextShell(nullptr); shell; shell = m_pEnv->GetNextShell(shell)) {
+      if (shell->IsEnded()) continue;
+      constexpr size_t kMaxShown = 240;
+      const std::wstring where = DescribeRunningStatement(*shell, kMaxShown);
+      if (where.empty()) continue;
+      m_atBound.statements += (m_atBound.statements.empty() ? L"" : L"; ") + where;
+    }
+  } catch (...) {
+    // No memory for the names: the line names the statements it could.
   }
   lock.Unlock();
 }

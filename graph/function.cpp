@@ -3,7 +3,6 @@
 #include <cwctype>
 
 #include "graph/rotation_transform.h"
-#include "platform/memory/out_of_memory.h"
 #include "platform/sync/event.h"
 #include "platform/sync/thread_start.h"
 
@@ -74,9 +73,9 @@ void CFunction::StartWorker(CGraphHost* host, platform::Event& started) {
       try {
         ComputeBackground();
       } catch (...) {
-        if (!platform::IsOutOfMemory()) throw;
-        // A plot larger than memory ends its computation as one with nothing
-        // new to show: the display counts the worker out, the program goes on.
+        // A plot larger than memory (or one that failed otherwise) ends its
+        // computation as one with nothing new to show: the display counts
+        // the worker out, the program goes on.
         FinishComputation();
         m_workerReport = {};
       }
@@ -85,7 +84,11 @@ void CFunction::StartWorker(CGraphHost* host, platform::Event& started) {
     // Reported only once the lock is free: the paint never waits for it,
     // so the repaint asked for here must find the data ready to draw.
     report.workerDone = true;
-    host->Report(std::move(report));
+    try {
+      host->Report(std::move(report));
+    } catch (...) {
+      host->ChangeBusyCount(-1);  // no memory to post it: the worker is counted out all the same
+    }
   });
 }
 

@@ -135,6 +135,9 @@ class CShellSPU : public CItem, public CAtomOwner, private IPortListener {
   static bool RunAtomPass(AtomBase& atom, Pass pass);
   void ThreadProc();
   bool ThreadStep();
+  // A step whose fault (memory refused outside the atoms' own nets, as a
+  // rule) fails the run as a failed atom does, and the thread goes on.
+  bool ServeStep();
   bool RunSynchronous(int32_t nLimit);
   void EnterStarting();
   void EnterStopping();

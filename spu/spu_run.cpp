@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <condition_variable>
+#include <new>
 
 #include "platform/memory/out_of_memory.h"
 #include "spu/shell_spu.h"
@@ -205,9 +206,37 @@ bool CShellSPU::RunSynchronous(int32_t nLimit) {
 
 void CShellSPU::ThreadProc() {
   platform::BindMessageQueue(m_nThreadId);
-  while (ThreadStep()) {
+  while (ServeStep()) {
   }
   platform::ReleaseMessageQueue();
+}
+
+bool CShellSPU::ServeStep() {
+  const wchar_t* pszWhy = nullptr;
+  try {
+    return ThreadStep();
+  } catch (const std::bad_alloc&) {
+    pszWhy = L"the circuit's thread ran out of memory";
+  } catch (...) {
+    pszWhy = L"the circuit's thread failed";
+  }
+  try {
+    SetError(pszWhy);
+  } catch (...) {
+    m_bDone = true;  // the run ends all the same, without its reason
+  }
+  const int32_t nState = GetState();
+  if (nState == kStarting || nState == kRun || nState == kWaiting) {
+    try {
+      if (IsMaster())
+        EnterStopping();
+      else
+        LeaveRun();
+    } catch (...) {
+      SetState(kStopping);
+    }
+  }
+  return true;
 }
 
 void CShellSPU::EnterStarting() {

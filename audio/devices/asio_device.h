@@ -23,6 +23,7 @@ class CAsioDevice final : public CAudioDevice {
   bool OnThreadMessage() override;
   void DeferMessage() override;
   int HandleOpen(std::unique_ptr<SDeviceRequest> request) override;
+  void AbandonRequest() override { Close(true); }
 
  private:
   bool StartDriver();

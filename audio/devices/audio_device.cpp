@@ -1,6 +1,7 @@
 #include "audio/devices/audio_device.h"
 
 #include <algorithm>
+#include <new>
 #include <string>
 #include <utility>
 
@@ -41,9 +42,52 @@ void CAudioDevice::ThreadProc() {
   Reply(0);
   for (;;) {
     if (!platform::GetMessage(m_message)) m_message = {platform::WM_QUIT, 0, 0};
-    if (!OnThreadMessage()) break;
+    // What Request posts is waited for; the driver's notices are not.
+    const uint32_t id = m_message.message;
+    m_bReplyOwed = id == device_msg::kCall || id == device_msg::kStop || id == platform::WM_QUIT;
+    if (!ServeMessage()) break;
   }
   platform::ReleaseMessageQueue();
+}
+
+bool CAudioDevice::ServeMessage() {
+  try {
+    return OnThreadMessage();
+  } catch (const std::bad_alloc&) {
+    OnFault(true);
+  } catch (...) {
+    OnFault(false);
+  }
+  // The end may have let a deferred STOP, open or end through.
+  return TakeDeferred() ? ServeMessage() : true;
+}
+
+void CAudioDevice::OnFault(bool noMemory) {
+  const bool opening = m_bReplyOwed && CallOf<SOpenDevice>();
+  if (m_pRequest) {
+    // An open answered as refused leaves its owner nothing to hear of;
+    // a running request ends with the failure's code, as a failed write.
+    if (opening)
+      m_pOwnerShell = nullptr;
+    else if (m_nEndError.load() == 0)
+      m_nEndError = noMemory ? rc::kOutOfMemory : rc::kNotExecuted;
+    try {
+      AbandonRequest();
+    } catch (...) {
+      // Nothing more can be done here; the answer below still goes.
+    }
+  }
+  if (!m_bReplyOwed) return;
+  m_strRefusal.clear();  // GetRefusal's own words need no memory here
+  Reply(noMemory ? kNoMemory : kNoDriver);
+}
+
+bool CAudioDevice::TakeDeferred() {
+  if (m_nState.load() != kIdle || !m_bDeferredPending) return false;
+  m_message = std::move(m_deferred);
+  m_bDeferredPending = false;
+  m_bReplyOwed = true;
+  return true;
 }
 
 bool CAudioDevice::Request(uint32_t id, std::unique_ptr<DeviceCall> call) {
@@ -127,13 +171,14 @@ std::wstring CAudioDevice::GetRefusal() const {
   if (!m_strRefusal.empty()) return m_strRefusal;
   switch (m_nResult.load()) {
     case kBusy: return L"the sound device is busy with another request";
-    case kNoMemory: return L"no memory for the device buffers";
+    case kNoMemory: return L"no memory for the device buffers or the stream's frames";
     case kNoDriver: return L"the sound driver refused to open";
     default: return L"the sound device refused the request";
   }
 }
 
 void CAudioDevice::Reply(int value) {
+  m_bReplyOwed = false;
   m_nResult = value;
   m_reply.Set();
 }
@@ -178,13 +223,19 @@ void CAudioDevice::FinishRequest(bool aborted) {
 }
 
 void CAudioDevice::ReportEnd() {
-  const int error = m_nEndError.load();
-  if (m_nEndMessage && error && m_pOwnerShell && m_pRequest && m_pRequest->wave)
-    m_pOwnerShell->PostMessage(static_cast<CItem*>(m_pRequest->wave), m_nEndMessage,
-                               shell_msg::SText{std::to_wstring(m_nCurrentFrame) + L" ERROR " + std::to_wstring(error)});
-  else if (m_nEndMessage)
-    PostToOwner(m_nEndMessage);
-  m_nEndMessage = 0;
+  const uint32_t message = std::exchange(m_nEndMessage, 0);
+  if (!message) return;
+  if (const int error = m_nEndError.load(); error && m_pOwnerShell && m_pRequest && m_pRequest->wave) {
+    try {
+      if (m_pOwnerShell->PostMessage(
+              static_cast<CItem*>(m_pRequest->wave), message,
+              shell_msg::SText{std::to_wstring(m_nCurrentFrame) + L" ERROR " + std::to_wstring(error)}))
+        return;
+    } catch (const std::bad_alloc&) {
+      // The plain end below needs no text; the item's RC names the failure.
+    }
+  }
+  PostToOwner(message);
 }
 
 int CAudioDevice::WriteRecordedBlock(void* frames, int count) {
@@ -202,6 +253,7 @@ int CAudioDevice::HandleOpen(std::unique_ptr<SDeviceRequest>) { return kUnsuppor
 void CAudioDevice::DeferMessage() {
   m_deferred = std::move(m_message);
   m_bDeferredPending = true;
+  m_bReplyOwed = false;  // it is answered once taken back
 }
 
 bool CAudioDevice::OnThreadMessage() {
@@ -244,10 +296,5 @@ bool CAudioDevice::OnThreadMessage() {
     default:
       break;
   }
-  if (m_nState.load() == kIdle && m_bDeferredPending) {
-    m_message = std::move(m_deferred);
-    m_bDeferredPending = false;
-    return OnThreadMessage();
-  }
-  return true;
+  return TakeDeferred() ? OnThreadMessage() : true;
 }

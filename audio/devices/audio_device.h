@@ -126,6 +126,9 @@ class CAudioDevice {
   virtual bool OnThreadMessage();
   virtual void DeferMessage();
   virtual int HandleOpen(std::unique_ptr<SDeviceRequest> request);
+  // After a fault in the device thread: ends the running request as an
+  // aborting STOP would, so that the device comes back to idle.
+  virtual void AbandonRequest() {}
   // Ends the thread; every final subclass calls it first in its destructor.
   void EndThread();
   void Reply(int value);
@@ -182,10 +185,18 @@ class CAudioDevice {
   bool Request(uint32_t id, std::unique_ptr<DeviceCall> call = nullptr);
   bool Open(std::unique_ptr<SDeviceRequest> request);
   void ThreadProc();
+  // Serves m_message. What its handling throws (memory refused, as a rule)
+  // ends the request it serves and answers a caller that waits: the
+  // device thread goes on.
+  bool ServeMessage();
+  void OnFault(bool noMemory);
+  // Takes back a deferred message once the device is idle.
+  bool TakeDeferred();
   void TakeStatus();
 
   platform::ThreadMessage m_deferred;
   bool m_bDeferredPending = false;
+  bool m_bReplyOwed = false;  // a client waits for the answer to m_message
   platform::Event m_reply;
   std::atomic<int> m_nResult{0};
   std::wstring m_strRefusal;  // written by the device thread before its reply

@@ -14,6 +14,7 @@
 #include <fstream>
 #include <memory>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "audio/devices/audio_device_list.h"
@@ -27,6 +28,7 @@
 #include "audio/streams/wave_source_stream.h"
 #include "audio/wave/shell_wave.h"
 #include "platform/memory/counting_new.h"
+#include "shell/core/return_codes.h"
 
 namespace {
 
@@ -271,3 +273,107 @@ TEST(AudioDevice, FailingDeviceEndsTheRequest) {
 }
 
 }  // namespace
+
+namespace {
+
+// A sequence the device reads in its own thread: at its read `refusedRead`
+// the thread's next allocation is refused once, as memory that runs out
+// there refuses it. A read after the first renders into a scratch of its
+// own, so that a refusal then falls mid-play.
+class RefusingSequence : public CWaveSequence {
+ public:
+  explicit RefusingSequence(int refusedRead) : CWaveSequence(1, 8000.0), m_nRefusedRead(refusedRead) {}
+  int Transfer(int flags, int offset, int count, void* buffer) override {
+    if (m_nReads++ == m_nRefusedRead) g_nAllocationsBeforeRefusal = 0;
+    if (m_nReads > 1) std::vector<float> scratch(static_cast<size_t>(count));
+    return CWaveSequence::Transfer(flags, offset, count, buffer);
+  }
+
+ private:
+  const int m_nRefusedRead;
+  int m_nReads = 0;
+};
+
+// A mono stream a recording writes into: from its write `refusedWrite` on
+// the device thread's next allocation is refused once; each write takes a
+// scratch of its own, as a stream that converts what it stores would.
+class RefusingSink : public CWaveStream {
+ public:
+  RefusingSink(int length, int refusedWrite) : m_nRefusedWrite(refusedWrite) {
+    m_nType = kStream;
+    m_nChannels = 1;
+    m_dRate = m_dPlayRate = 8000.0;
+    m_nEnd = length;
+    m_channelSet.SelectAll();
+  }
+  bool IsValid() override { return true; }
+  int Transfer(int, int, int count, void*) override {
+    if (m_nWrites++ == m_nRefusedWrite) g_nAllocationsBeforeRefusal = 0;
+    std::vector<int16_t> scratch(static_cast<size_t>(count));
+    return count;
+  }
+
+ private:
+  const int m_nRefusedWrite;
+  int m_nWrites = 0;
+};
+
+bool IdleWithin(const CAudioDevice& device, std::chrono::milliseconds bound) {
+  const auto until = std::chrono::steady_clock::now() + bound;
+  while (device.IsBusy() && std::chrono::steady_clock::now() < until)
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  return !device.IsBusy();
+}
+
+}  // namespace
+
+// Memory refused in the device's own thread, while the open reads the
+// first frames (where rendering a sequence takes its blocks) or mid-play,
+// ends the request: the open answers "no memory" (RC 1 for the statement),
+// a play ends by itself with that code as its end's error, and the device
+// plays the next request to its end.
+TEST(AudioDevice, AllocationsRefusedInTheDeviceThreadEndTheRequest) {
+  for (const int refusedRead : {0, 3}) {
+    SCOPED_TRACE(refusedRead);
+    CWaveOutDevice device(kLoopback);
+    ASSERT_TRUE(device.StartThread());
+    const auto play = [&device](int refused, int frames) {
+      CShellWave item(nullptr, std::make_unique<RefusingSequence>(refused));
+      auto& sequence = static_cast<CWaveSequence&>(*item.GetStream());
+      EXPECT_TRUE(sequence.AddSegment(MakeSignalSegment(kValue, sequence, {std::to_wstring(frames), L"0.5"}, 0, {})));
+      EXPECT_TRUE(sequence.Prepare());
+      const bool opened = device.OpenStream(CWaveStream::kRead | kPcm16, &item, 0, frames, nullptr, 4, 256);
+      const int result = device.GetResult();
+      EXPECT_TRUE(IdleWithin(device, std::chrono::seconds(10)));
+      return std::pair{opened ? 0 : result, device.GetEndError()};
+    };
+    // Thirty seconds of sound: only the refusal ends it within the bound.
+    const auto [refusedResult, refusedEnd] = play(refusedRead, 240000);
+    if (refusedRead == 0) {
+      EXPECT_EQ(refusedResult, CAudioDevice::kNoMemory);
+      EXPECT_EQ(device.GetRefusal(), L"no memory for the device buffers or the stream's frames");
+    } else {
+      EXPECT_EQ(refusedResult, 0);
+      EXPECT_EQ(refusedEnd, rc::kOutOfMemory);
+    }
+    EXPECT_TRUE(device.Stop());
+    const auto [nextResult, nextEnd] = play(-1, 2000);
+    EXPECT_EQ(nextResult, 0);
+    EXPECT_EQ(nextEnd, 0);
+  }
+}
+
+// The same mid-recording: the recording ends by itself with the code, and
+// the device records the next to its end.
+TEST(AudioDevice, AllocationsRefusedInTheDeviceThreadEndARecording) {
+  CWaveInDevice device(kLoopback);
+  ASSERT_TRUE(device.StartThread());
+  const auto record = [&device](int refusedWrite, int frames) {
+    CShellWave item(nullptr, std::make_unique<RefusingSink>(frames, refusedWrite));
+    const bool opened = device.OpenStream(CWaveStream::kWrite | kPcm16, &item, 0, frames, nullptr, 4, 256);
+    EXPECT_TRUE(IdleWithin(device, std::chrono::seconds(10)));
+    return std::pair{opened, device.GetEndError()};
+  };
+  EXPECT_EQ(record(2, 240000), std::pair(true, rc::kOutOfMemory));
+  EXPECT_EQ(record(-1, 2000), std::pair(true, 0));
+}

@@ -8,6 +8,7 @@ int CWaveInDevice::HandleOpen(std::unique_ptr<SDeviceRequest> request) {
   m_pRequest->mode += SDeviceRequest::kInputAccepted;
   m_returned.clear();
   m_bFinished = false;
+  m_returned.reserve(m_buffers.size());
   for (size_t i = 0; i < m_buffers.size() && GetState() == kRunning; ++i) ServiceBuffer(nullptr);
   return kAccepted;
 }
@@ -48,7 +49,7 @@ void CWaveInDevice::ServiceBuffer(platform::WaveHeader* header) {
 bool CWaveInDevice::Deliver() {
   if (m_bFinished || m_returned.empty() || (!IsStreamRequest() && !m_pRequest->buffer)) return false;
   SWaveBuffer* b = m_returned.front();
-  m_returned.pop_front();
+  m_returned.erase(m_returned.begin());
   b->frames = 0;
   if (!IsStreamRequest()) {
     ExchangeAtomBuffer(b->data.data());
@@ -94,4 +95,10 @@ void CWaveInDevice::Finish(bool aborted) {
   if (m_bFinished) return;
   m_bFinished = true;
   FinishRequest(aborted);
+}
+
+void CWaveInDevice::AbandonRequest() {
+  if (GetState() != kRunning && GetState() != kStopping) return;
+  Halt(true);
+  if (!AnyHeld()) CloseDriver();
 }

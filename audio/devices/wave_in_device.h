@@ -1,6 +1,6 @@
 #pragma once
 
-#include <deque>
+#include <vector>
 
 #include "audio/devices/mme_device.h"
 
@@ -18,6 +18,7 @@ class CWaveInDevice final : public CMMEDevice {
   void ServiceBuffer(platform::WaveHeader* header) override;
   // Stops the driver; the buffers come back and a stream takes their frames.
   void Reset(bool aborted) override;
+  void AbandonRequest() override;
 
  private:
   bool Deliver();
@@ -25,7 +26,9 @@ class CWaveInDevice final : public CMMEDevice {
   void Halt(bool aborted);
   void Finish(bool aborted);
 
-  std::deque<SWaveBuffer*> m_returned;  // recorded, not yet delivered
+  // Recorded, not yet delivered, oldest first; room for every buffer is
+  // taken at the open, so that a buffer coming back needs no memory.
+  std::vector<SWaveBuffer*> m_returned;
   bool m_bFinished = false;  // the request ended; buffers that come back go
   bool m_bAborted = false;   // how a stop ends the request
 };

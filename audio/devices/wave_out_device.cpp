@@ -85,3 +85,8 @@ void CWaveOutDevice::Reset(bool aborted) {
   m_pDriver->Reset();  // every buffer comes back
   FinishRequest(aborted);
 }
+
+void CWaveOutDevice::AbandonRequest() {
+  if (GetState() == kRunning || GetState() == kDraining) Reset(true);
+  ServiceBuffer(nullptr);  // closes the driver once it holds no buffer
+}

@@ -12,6 +12,7 @@ class CWaveOutDevice final : public CMMEDevice {
   int HandleOpen(std::unique_ptr<SDeviceRequest> request) override;
   void ServiceBuffer(platform::WaveHeader* header) override;
   void Reset(bool aborted) override;
+  void AbandonRequest() override;
 
  private:
   int ReadStream(uint8_t* device);

@@ -56,8 +56,12 @@ void CStaleHeaders::Run() {
     else
       m_wake.wait_for(lock, kLookInterval);
     // A file stays listed until it could be updated: while it is listed
-    // it cannot go, since it removes itself under this lock.
-    std::erase_if(m_files, [](CSoundFile* file) { return file->UpdateStaleSizes(); });
+    // it cannot go, since it removes itself under this lock. One whose
+    // update found no memory is tried again at the next look.
+    try {
+      std::erase_if(m_files, [](CSoundFile* file) { return file->UpdateStaleSizes(); });
+    } catch (...) {
+    }
   }
 }
 

@@ -1,5 +1,6 @@
 #include "dsp/kit/worker_crew.h"
 
+#include <new>
 #include <system_error>
 
 CWorkerCrew::~CWorkerCrew() {
@@ -17,6 +18,8 @@ int CWorkerCrew::Reserve(int nParts) {
     try {
       m_threads.emplace_back(&CWorkerCrew::Work, this, k, m_nJob);
     } catch (const std::system_error&) {  // no thread to be had: the crew stays as it is
+      break;
+    } catch (const std::bad_alloc&) {  // nor memory for its state or its place
       break;
     }
   }

@@ -106,8 +106,15 @@ void RunEndCutSteps(EEndCutPhase phase) {
   // waits instead of taking away what the step finishes.
   static const bool s_bHeld = TryLockWithin(steps.lock, kStepsLockLimit);
   if (!s_bHeld) return;
-  for (SStep& step : steps.steps)
-    if (step.ePhase == phase) step.step();
+  // A step that fails (no memory for its line, as a rule) keeps neither
+  // the others nor the end from coming.
+  for (SStep& step : steps.steps) {
+    if (step.ePhase != phase) continue;
+    try {
+      step.step();
+    } catch (...) {
+    }
+  }
 }
 
 }  // namespace platform

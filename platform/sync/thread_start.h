@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <cerrno>
+#include <new>
 #include <string>
 #include <system_error>
 #include <thread>
@@ -27,8 +28,9 @@ inline int ThreadStartsAsked() { return detail::g_nThreadStarts.load(); }
 inline constexpr const char* kNoThread = "cannot start a thread";
 
 // Starts `thread` running `run`; throws std::system_error where the system
-// has no thread to give (no memory for its stack, too many threads), whose
-// what() says "cannot start a thread: " and the system's reason.
+// has no thread to give (no memory for its stack or its state, too many
+// threads), whose what() says "cannot start a thread: " and the system's
+// reason.
 template <class Run>
 void StartThreadOrThrow(std::thread& thread, Run&& run) {
   detail::g_nThreadStarts.fetch_add(1, std::memory_order_relaxed);
@@ -39,6 +41,9 @@ void StartThreadOrThrow(std::thread& thread, Run&& run) {
     thread = std::thread(std::forward<Run>(run));
   } catch (const std::system_error& failure) {
     throw std::system_error(failure.code(), kNoThread);
+  } catch (const std::bad_alloc&) {
+    // The thread's own state found no memory: no thread, as for its stack.
+    throw std::system_error(ENOMEM, std::generic_category(), kNoThread);
   }
 }
 

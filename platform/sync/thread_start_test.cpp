@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cerrno>
 
+#include "platform/memory/allocation_count.h"
 #include "platform/sync/thread_refusal_test_support.h"
 
 namespace platform {
@@ -41,6 +43,20 @@ TEST(StartThread, TheStartNamedIsRefusedOnce) {
   EXPECT_EQ(ThreadStartsAsked() - before, 3);
   for (std::thread& thread : threads)
     if (thread.joinable()) thread.join();
+}
+
+// A thread whose own state finds no memory is one the system cannot give:
+// the start says so, and throws nothing else for a thread body's caller to
+// miss.
+TEST(StartThread, AThreadWhoseStateFindsNoMemoryCannotStart) {
+  std::thread thread;
+  std::wstring why;
+  g_nAllocationsBeforeRefusal = 0;
+  const bool started = StartThread(thread, [] {}, why);
+  g_nAllocationsBeforeRefusal = -1;
+  EXPECT_FALSE(started);
+  EXPECT_FALSE(thread.joinable());
+  EXPECT_EQ(why, L"cannot start a thread: " + ErrorText(ENOMEM));
 }
 
 }  // namespace

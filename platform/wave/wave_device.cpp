@@ -91,17 +91,24 @@ bool WaveDevice::Queue(WaveHeader* header) {
   return true;
 }
 
-void WaveDevice::Reset() {
-  std::deque<WaveHeader*> pending;
-  {
-    std::unique_lock lock(m_mutex);
-    m_abort = true;
-    pending.swap(m_queue);
-    m_cond.notify_all();
-    m_cond.wait(lock, [this] { return !m_busy; });
-    m_abort = false;
+// Hands back what waits in the queue, oldest first, under the lock: an
+// empty deque of its own to swap with would need memory (libstdc++'s takes
+// a block), which may be what ran out.
+void WaveDevice::HandBackQueuedLocked(bool failed) {
+  for (WaveHeader* header : m_queue) {
+    header->failed = header->failed || failed;
+    Finish(header);
   }
-  for (WaveHeader* header : pending) Finish(header);
+  m_queue.clear();
+}
+
+void WaveDevice::Reset() {
+  std::unique_lock lock(m_mutex);
+  m_abort = true;
+  m_cond.notify_all();
+  m_cond.wait(lock, [this] { return !m_busy; });
+  m_abort = false;
+  HandBackQueuedLocked(false);
 }
 
 WaveLosses WaveDevice::Losses() const {
@@ -131,7 +138,13 @@ void WaveDevice::Run() {
     m_busy = true;
     m_pCurrent = header;
     lock.unlock();
-    int64_t moved = m_failed ? -1 : Transfer(header->data, header->frames);
+    int64_t moved = -1;
+    try {
+      if (!m_failed) moved = Transfer(header->data, header->frames);
+    } catch (...) {
+      // Memory the transfer needed (the loop-back's wire): the device fails
+      // as on an I/O error, and its client hears of it.
+    }
     if (moved < 0) {
       header->failed = true;
       m_failed = true;
@@ -145,15 +158,8 @@ void WaveDevice::Run() {
     lock.lock();
     m_busy = false;
     // A failed device hands back everything it still holds.
-    std::deque<WaveHeader*> failed;
-    if (m_failed) {
-      failed.swap(m_queue);
-      for (WaveHeader* h : failed) h->failed = true;
-    }
+    if (m_failed) HandBackQueuedLocked(true);
     m_cond.notify_all();
-    lock.unlock();
-    for (WaveHeader* h : failed) Finish(h);
-    lock.lock();
   }
 }
 

@@ -137,6 +137,7 @@ class WaveDevice {
  private:
   void Run();
   void Finish(WaveHeader* header);
+  void HandBackQueuedLocked(bool failed);
 
   const WaveDirection m_direction;
   const WaveFormat m_format;

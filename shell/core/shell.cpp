@@ -317,7 +317,11 @@ void CShell::ThreadProc() {
   platform::BindMessageQueue(m_nThreadId);
   m_resumeEvent.Wait();
   RunUntilExiting();
-  if (m_bFinishing) RunCommandsLeft();
+  try {
+    if (m_bFinishing) RunCommandsLeft();
+  } catch (...) {
+    DropEscape();  // its copy of RESULT found no memory; the shell still ends
+  }
   PopAllFrames();
   // The debugger switches off (its window and settings) while the items
   // it shows still exist.
