@@ -35,7 +35,7 @@ struct SCommand {
   mutable bool m_bKeepLock = false;
   // The first item a row text gave that its field did not take.
   mutable SRefusedItem m_refused{};
-  // The first cell a COPY did not write.
+  // What a COPY or a paste did not write.
   mutable SRefusedCopy m_refusedCopy{};
 
   size_t Count() const { return m_words.size(); }
@@ -343,7 +343,7 @@ int Format(const SCommand& c) {
 
 int Clipboard(const SCommand& c) {
   int code = 0;
-  const bool ok = c.Has(L"Rr") ? c.m_table.PasteFromClipboard(c.Has(L"Dd"), c.Has(L"Ee"), &code)
+  const bool ok = c.Has(L"Rr") ? c.m_table.PasteFromClipboard(c.Has(L"Dd"), c.Has(L"Ee"), &code, &c.m_refusedCopy.m_rows)
                                : c.m_table.CopyToClipboard(c.Has(L"Ww"), &code);
   if (ok) return 0;
   return c.SoftOr(code ? code : rc::kClipboardFailed, rc::kClipboardFailedSoft);
@@ -463,10 +463,25 @@ int Run(const SCommand& c) {
   // The new row's number is read under the lock: read before it, another
   // shell's append in between would make both write the same row.
   if (isNewRow) number = c.m_table.GetEntryCount();
-  const int code = RunLocked(c, keyword, isRow, number);
+  const auto logCopy = [&] {
+    if (c.m_pShell && keyword >= 0)
+      LogRefusedCopy(*c.m_pShell, *c.Word(0), TableCommandWords()[static_cast<size_t>(keyword)], c.m_table,
+                     c.m_refusedCopy);
+  };
+  int code = 0;
+  try {
+    code = RunLocked(c, keyword, isRow, number);
+  } catch (...) {
+    // A refusal thrown on to the statement gives the lock back all the same
+    // (else the table stays locked for every other shell), and the rows a
+    // copy took are counted.
+    c.m_table.Unlock(c.m_bKeepLock);
+    logCopy();
+    throw;
+  }
   c.m_table.Unlock(c.m_bKeepLock);
   if (code == 0 && c.m_pShell) LogRefusedItem(*c.m_pShell, L"SET of table " + *c.Word(0), c.m_table, c.m_refused);
-  if (c.m_pShell) LogRefusedCopy(*c.m_pShell, *c.Word(0), c.m_table, c.m_refusedCopy);
+  logCopy();
   return code;
 }
 

@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <new>
 #include <vector>
 
 #include "items/table/refused_item.h"
@@ -21,6 +22,30 @@ struct SFieldPair {
 bool TargetRow(CShellTable& table, bool replace, int32_t k, int32_t& row) {
   if (replace && table.EntryToRow(row, k)) return true;
   return table.AppendEntryRows(row, 1);
+}
+
+// Copies the pairs' cells of one source row into the target row: the last
+// cell's code goes to result; a refusal before it would pass unseen but for
+// the line that names the first.
+void CopyRow(CShellTable& source, int32_t from, CShellTable& table, int32_t target,
+             const std::vector<SFieldPair>& pairs, bool numbers, int& result, SRefusedCopy& refused) {
+  for (const SFieldPair& pair : pairs) {
+    bool written = true;
+    std::wstring text;
+    if (numbers) {
+      double value = 0.0;
+      if (!source.GetCellNumber(from, pair.m_nSource, &value)) continue;
+      written = table.SetCellNumber(target, pair.m_nTarget, value, &result);
+      if (!written && !refused.m_cell.Any()) (void)source.GetCellText(from, pair.m_nSource, text);
+    } else {
+      if (!source.GetCellText(from, pair.m_nSource, text) || text.empty()) continue;
+      written = table.SetCellText(target, pair.m_nTarget, text, &result);
+    }
+    if (!written && !refused.m_cell.Any()) {
+      refused.m_cell = {target, pair.m_nTarget, std::move(text)};
+      refused.m_nCode = result;
+    }
+  }
 }
 
 int CopyFromTable(std::span<const CommandWord> words, std::span<const OptionEntry> options, CShellTable& table,
@@ -65,25 +90,22 @@ int CopyFromTable(std::span<const CommandWord> words, std::span<const OptionEntr
   const bool replace = HasOption(options, L"Rr");
   int result = 0;
   for (size_t k = 0; k < rows.size(); ++k) {
-    int32_t target = 0;
-    // A table that takes no more rows keeps those copied so far.
-    if (!TargetRow(table, replace, static_cast<int32_t>(k), target))
-      return soft ? rc::kCannotAddEntrySoft : rc::kCannotAddEntry;
-    for (const SFieldPair& pair : pairs) {
-      // The last cell's code is the answer; a refusal before it would pass
-      // unseen but for the line that names the first.
-      bool written = true;
-      std::wstring text;
-      if (numbers) {
-        double value = 0.0;
-        if (!source.GetCellNumber(rows[k], pair.m_nSource, &value)) continue;
-        written = table.SetCellNumber(target, pair.m_nTarget, value, &result);
-        if (!written && !refused.m_cell.Any()) (void)source.GetCellText(rows[k], pair.m_nSource, text);
-      } else {
-        if (!source.GetCellText(rows[k], pair.m_nSource, text) || text.empty()) continue;
-        written = table.SetCellText(target, pair.m_nTarget, text, &result);
+    // A table that takes no more rows keeps those copied so far, and the
+    // log counts them.
+    const SRowsTaken taken{static_cast<int>(k), static_cast<int>(rows.size())};
+    const int32_t rowsBefore = table.GetRowCount();
+    try {
+      int32_t target = 0;
+      if (!TargetRow(table, replace, static_cast<int32_t>(k), target)) {
+        refused.m_rows = taken;
+        return soft ? rc::kCannotAddEntrySoft : rc::kCannotAddEntry;
       }
-      if (!written && !refused.m_cell.Any()) refused = {{target, pair.m_nTarget, std::move(text)}, result};
+      CopyRow(source, rows[k], table, target, pairs, numbers, result, refused);
+    } catch (const std::bad_alloc&) {
+      // A row memory let be appended but not filled whole goes again.
+      if (table.GetRowCount() > rowsBefore) table.DropLastRow();
+      refused.m_rows = taken;
+      throw;
     }
   }
   return result;
@@ -203,10 +225,12 @@ int CopyTableCommand(CShell* shell, std::span<const CommandWord> words, std::spa
   return rc::kTypeMismatch;
 }
 
-void LogRefusedCopy(CShell& shell, const std::wstring& tableName, const CShellTable& table,
-                    const SRefusedCopy& refused) {
-  if (refused.m_cell.Any())
-    LogOrNoteLost(shell, [&] {
-      LogRefusedItem(shell, L"SET of table " + tableName + L" COPY", table, refused.m_cell, refused.m_nCode);
-    });
+void LogRefusedCopy(CShell& shell, const std::wstring& tableName, std::wstring_view subCommand,
+                    const CShellTable& table, const SRefusedCopy& refused) {
+  if (!refused.m_cell.Any() && !refused.m_rows.Cut()) return;
+  LogOrNoteLost(shell, [&] {
+    const std::wstring statement = L"SET of table " + tableName + L" " + std::wstring(subCommand);
+    LogRefusedItem(shell, statement, table, refused.m_cell, refused.m_nCode);
+    LogRowsTaken(shell, statement, refused.m_rows);
+  });
 }

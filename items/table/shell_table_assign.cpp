@@ -1,5 +1,6 @@
 #include <algorithm>
 #include <atomic>
+#include <new>
 
 #include "items/table/refused_item.h"
 #include "items/table/shell_table.h"
@@ -182,7 +183,7 @@ int CShellTable::AssignText(std::span<const std::wstring> indexes, const std::ws
 
 // The clipboard is read and written without the table's section: its owner
 // thread may itself be waiting for this table (a list view polling it).
-bool CShellTable::PasteFromClipboard(bool replace, bool emptyAfter, int* code) {
+bool CShellTable::PasteFromClipboard(bool replace, bool emptyAfter, int* code, SRowsTaken* cut) {
   if (code) *code = 0;
   if (replace) ModifyAllRows(-1);
   CTableClipboard* clipboard = GetTableClipboard();
@@ -193,19 +194,41 @@ bool CShellTable::PasteFromClipboard(bool replace, bool emptyAfter, int* code) {
     return false;
   }
   Guard lock(m_cs);
+  // A table that takes no more rows keeps those pasted so far; the lines
+  // from `start` on are counted, which allocates nothing.
+  int taken = 0;
+  const auto cutAt = [&](size_t start) {
+    if (!cut) return;
+    int left = 0;
+    for (size_t at = start; at < text.size(); ++left) {
+      const size_t end = text.find(L"\r\n", at);
+      at = end == std::wstring::npos ? text.size() : end + 2;
+    }
+    *cut = {taken, taken + left};
+  };
   size_t start = 0;
   while (start < text.size()) {
     size_t end = text.find(L"\r\n", start);
     const size_t next = end == std::wstring::npos ? text.size() : end + 2;
     if (end == std::wstring::npos) end = text.size();
-    int32_t row = 0;
-    // A table that takes no more rows keeps those pasted so far.
-    if (!AppendEntryRows(row, 1)) {
-      if (code) *code = rc::kCannotAddEntry;
-      return false;
+    const int32_t rowsBefore = m_nRows;
+    try {
+      int32_t row = 0;
+      if (!AppendEntryRows(row, 1)) {
+        cutAt(start);
+        if (code) *code = rc::kCannotAddEntry;
+        return false;
+      }
+      if (const SRefusedItem refused = SetRowFromText(row, text.substr(start, end - start));
+          refused.Any() && GetShell())
+        LogRefusedItem(*GetShell(), L"PASTE into a table", *this, refused);
+    } catch (const std::bad_alloc&) {
+      // A row memory let be appended but not filled whole goes again.
+      if (m_nRows > rowsBefore) DropLastRow();
+      cutAt(start);
+      throw;
     }
-    if (const SRefusedItem refused = SetRowFromText(row, text.substr(start, end - start)); refused.Any() && GetShell())
-      LogRefusedItem(*GetShell(), L"PASTE into a table", *this, refused);
+    ++taken;
     start = next;
   }
   return true;
