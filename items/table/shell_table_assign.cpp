@@ -48,12 +48,14 @@ bool CShellTable::AppendEntryRows(int32_t& firstRow, int32_t count) {
   if (!AppendRows(firstRow, count)) return false;
   if (m_bRanged) {
     // The new rows come last, so their entries go to the end of the index;
-    // a rebuild per appended row would make a long copy quadratic.
+    // a rebuild per appended row would make a long copy quadratic. A row
+    // is tagged once its entry has room: one memory refused that room
+    // stays untagged, and its taker finds tags and index agreeing.
     for (int32_t r = firstRow; r < m_nRows; ++r) {
-      m_tags[static_cast<size_t>(r)] = true;
       m_tagIndex.push_back(r);
+      m_tags[static_cast<size_t>(r)] = true;
+      ++m_nTagged;
     }
-    m_nTagged += count;
   }
   return true;
 }
