@@ -206,10 +206,14 @@ int TransferWithPort(std::span<const CommandWord> words, std::span<const OptionE
   if (words.size() > 4 && (field = table.FindField(words[4].m_strText)) < 0) return rc::kFifthArgumentInvalid;
   CShellData* data = port.BeginWrite();
   if (!data) return 0;
+  // Handed on also when memory refuses the transfer on its way.
+  struct SHandOn {
+    CTablePort& port;
+    ~SHandOn() { port.EndWrite(); }
+  } handOn{port};
   const bool byRow = HasOption(options, L"Rr");
   const int code = HasOption(options, L"Ww") ? WriteIntoPort(table, *data, entry, field, byRow)
                                              : ReadFromPort(table, *data, entry, field, byRow);
-  port.EndWrite();
   return code;
 }
 
