@@ -57,7 +57,9 @@ class SetTableCommandTest : public ::testing::Test {
            auto it = m_tables.find(name);
            return it == m_tables.end() ? nullptr : it->second;
          },
-         [this](CShell*, const std::wstring& name) -> CTablePort* { return name == L"P1" ? &m_port : nullptr; }});
+         [this](CShell*, const std::wstring& name) -> std::unique_ptr<CTablePort> {
+           return name == L"P1" ? std::make_unique<CTablePortRef>(m_port) : nullptr;
+         }});
     m_table = MakeTable({{kFieldString, L"s"}, {kFieldInt, L"x"}, {kFieldInt, L"y"}, {kFieldNum, L"n"}},
                         CShellTable::kExtended, m_pShell);
     m_tables[L"T1"] = m_table.get();

@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <memory>
 #include <new>
 #include <vector>
 
@@ -160,7 +161,10 @@ int WriteIntoPort(CShellTable& table, CShellData& data, int32_t entry, int32_t f
   }
 }
 
-int ReadFromPort(CShellTable& table, const CShellData& data, int32_t entry, int32_t field, bool byRow) {
+// A vector or matrix whose rows the table stops taking keeps those written
+// and counts them in cut.
+int ReadFromPort(CShellTable& table, const CShellData& data, int32_t entry, int32_t field, bool byRow,
+                 SRowsTaken& cut) {
   int32_t row = 0;
   int code = 0;
   switch (data.GetType()) {
@@ -177,11 +181,15 @@ int ReadFromPort(CShellTable& table, const CShellData& data, int32_t entry, int3
       const int32_t columns = vector ? 1 : data.GetColumns();
       const int32_t elements = ElementsPerColumn(data);
       const int failedAppend = vector ? rc::kCannotAddEntry : rc::kOutOfMemory;
+      const auto cutAt = [&](int32_t taken, int32_t total) {
+        cut = {taken, total};
+        return failedAppend;
+      };
       for (int32_t c = 0; c < columns; ++c) {
         const double* column = data.GetColumnData(c);
-        if (byRow && !EntryOrNewRow(table, entry + c, row)) return failedAppend;
+        if (byRow && !EntryOrNewRow(table, entry + c, row)) return cutAt(c, columns);
         for (int32_t k = 0; k < elements; ++k) {
-          if (!byRow && !EntryOrNewRow(table, entry + k, row)) return failedAppend;
+          if (!byRow && !EntryOrNewRow(table, entry + k, row)) return cutAt(k, elements);
           if (!table.SetCellNumber(row, byRow ? field + k : field + c, column[k], &code)) return code;
         }
       }
@@ -193,7 +201,7 @@ int ReadFromPort(CShellTable& table, const CShellData& data, int32_t entry, int3
 }
 
 int TransferWithPort(std::span<const CommandWord> words, std::span<const OptionEntry> options, CShellTable& table,
-                     CTablePort& port) {
+                     CTablePort& port, SRowsTaken& cut) {
   int32_t entry = 0, field = 0;
   if (words.size() > 3) {
     int code = 0;
@@ -213,7 +221,7 @@ int TransferWithPort(std::span<const CommandWord> words, std::span<const OptionE
   } handOn{port};
   const bool byRow = HasOption(options, L"Rr");
   const int code = HasOption(options, L"Ww") ? WriteIntoPort(table, *data, entry, field, byRow)
-                                             : ReadFromPort(table, *data, entry, field, byRow);
+                                             : ReadFromPort(table, *data, entry, field, byRow, cut);
   return code;
 }
 
@@ -225,7 +233,8 @@ int CopyTableCommand(CShell* shell, std::span<const CommandWord> words, std::spa
   const std::wstring& name = words[2].m_strText;
   CShellTable* source = FindShellTable(shell, name);
   if (source && source->IsExtended()) return CopyFromTable(words, options, table, *source, refused);
-  if (CTablePort* port = FindShellOutPort(shell, name)) return TransferWithPort(words, options, table, *port);
+  if (const std::unique_ptr<CTablePort> port = FindShellOutPort(shell, name))
+    return TransferWithPort(words, options, table, *port, refused.m_rows);
   return rc::kTypeMismatch;
 }
 

@@ -1,5 +1,6 @@
 #include "library/commands/table_links.h"
 
+#include <memory>
 #include <optional>
 
 #include "items/table/shell_table.h"
@@ -32,13 +33,10 @@ void LinkTablesToShells() {
   links.m_findTable = [](CShell* pShell, const std::wstring& name) {
     return pShell ? pShell->FindItemOf<CShellTable>(name) : nullptr;
   };
-  // The port a statement found lives until that thread's next find: the
-  // COPY that asked has ended by then.
-  links.m_findOutPort = [](CShell* pShell, const std::wstring& name) -> CTablePort* {
-    thread_local std::optional<CShellTablePort> t_port;
+  links.m_findOutPort = [](CShell* pShell, const std::wstring& name) -> std::unique_ptr<CTablePort> {
     CSPOut* pPort = pShell ? pShell->FindOutPortByName(name, nullptr) : nullptr;
     if (!pPort) return nullptr;
-    return &t_port.emplace(*pPort);
+    return std::make_unique<CShellTablePort>(*pPort);
   };
   SetTableShellLinks(std::move(links));
 }

@@ -232,6 +232,8 @@ const std::vector<SCase>& Cases() {
        "LIST VALUE t", RowsOf("t", ""), {}, L"rows taken", nullptr, true},
       {"SET TABLE COPY from a table", kTwoTables, "SET t COPY s", RowsOf("t", ",a"), {414}, L"rows taken", nullptr,
        true},
+      {"SET TABLE COPY from a port", "NEW VALUE v\nv := EVAL Fill(300, 0, 1)\n" + kTwoTables, "SET t COPY v * b",
+       RowsOf("t", ",b"), {414}, L"rows taken", nullptr, true},
       {"SET TABLE CLIPBOARD, copy", kTwoTables, "SET s CLIPBOARD /W", "SET t CLIPBOARD /R\n" + RowsOf("t", ",a"),
        {412}},
       {"SET TABLE CLIPBOARD, paste", kTwoTables + "SET s CLIPBOARD /W\n", "SET t CLIPBOARD /R",
