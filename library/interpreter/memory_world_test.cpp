@@ -4,8 +4,11 @@
 // that lasts). Whatever n, the statement keeps the promise of an
 // allocation that fails: it answers 1 (or its own code for the failure)
 // with EMSG, never 0 with a result stale or cut short; the statement after
-// it runs; a log line it could not hold makes the run's status 1; nothing
-// crashes, and under AddressSanitizer nothing leaks.
+// it runs; a log line it could not hold makes the run's status 1; right
+// after it, memory in use is what it was before the statement plus what
+// the result keeps (the whole run's bytes at that point, or a share for the
+// rows kept), give or take an EMSG and a log line; nothing crashes, and
+// under AddressSanitizer nothing leaks.
 #include <gtest/gtest.h>
 
 #include <unistd.h>
