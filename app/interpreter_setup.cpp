@@ -9,10 +9,9 @@
 #include "debugger/library_trace_window.h"
 #include "dialogs/menu_item.h"
 #include "display/display_item_kinds.h"
-#include "items/table/shell_table.h"
-#include "items/table/table_shell_links.h"
 #include "library/commands/builtin_command_table.h"
 #include "library/commands/item_kinds.h"
+#include "library/commands/table_links.h"
 #include "library/interpreter/interpreter_services.h"
 #include "library/interpreter/source_loader_hooks.h"
 #include "shell/core/shell.h"
@@ -33,11 +32,7 @@ void InstallInterpreter() {
   ItemKinds();
   RegisterDisplayItemKinds();
   RegisterDialogItemKinds();
-  STableShellLinks links;
-  links.m_findTable = [](CShell* pShell, const std::wstring& name) {
-    return pShell ? pShell->FindItemOf<CShellTable>(name) : nullptr;
-  };
-  SetTableShellLinks(std::move(links));
+  LinkTablesToShells();
   static CGuiTableClipboard clipboard;
   SetTableClipboard(&clipboard);
   SetMacroDebuggerFactory(&MakeShellDebugger);

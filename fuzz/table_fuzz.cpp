@@ -6,6 +6,7 @@
 #include "items/table/set_table_command.h"
 #include "items/table/shell_table.h"
 #include "items/table/table_shell_links.h"
+#include "items/table/table_test_support.h"
 #include "library/commands/extract_options.h"
 #include "shell/core/shell.h"
 #include "shell/values/shell_data.h"
@@ -62,7 +63,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* pData, size_t nSize) {
                         auto it = tables.find(name);
                         return it == tables.end() ? nullptr : it->second.get();
                       },
-                      [&](CShell*, const std::wstring& name) -> CTablePort* { return name == L"P1" ? &port : nullptr; }});
+                      [&](CShell*, const std::wstring& name) -> std::unique_ptr<CTablePort> {
+                        return name == L"P1" ? std::make_unique<CTablePortRef>(port) : nullptr;
+                      }});
   for (const std::wstring& line : FuzzLines(FuzzText(pData, nSize))) {
     if (!line.empty() && line[0] == L'=') {
       for (auto& [name, table] : tables) {

@@ -15,35 +15,11 @@
 #include "shell/items/item_lock_guard.h"
 #include "shell/values/number_parser.h"
 #include "shell/values/number_text.h"
-#include "shell/values/sp_out.h"
+#include "shell/values/port_access.h"
 
 using platform::AutomationValue;
 
 namespace {
-
-// Holds an output port's value for reading or writing, whichever mode the
-// port runs in.
-class PortAccess {
- public:
-  explicit PortAccess(CSPOut& port)
-      : m_port(port), m_pAccess(port.IsSynchronous() ? port.BeginWrite() : port.Lock()) {}
-  ~PortAccess() {
-    if (!m_pAccess) return;
-    if (m_port.IsSynchronous())
-      m_port.EndWrite();
-    else
-      m_port.Unlock(m_bChanged);
-  }
-  PortAccess(const PortAccess&) = delete;
-  PortAccess& operator=(const PortAccess&) = delete;
-  CShellData* Value() { return m_pAccess ? &m_pAccess->GetValue() : nullptr; }
-  void Changed() { m_bChanged = true; }
-
- private:
-  CSPOut& m_port;
-  CSPOut* m_pAccess;
-  bool m_bChanged = false;
-};
 
 // A field given by name or number; "*" or nothing is field 0.
 int32_t FieldWord(const CShellTable& table, std::span<const CommandWord> words, size_t index) {

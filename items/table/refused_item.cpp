@@ -35,6 +35,15 @@ void LogShortfall(CShell& shell, std::wstring_view statement, const CTableRowFee
   LogOrNoteLost(shell, [&] { LogLineOrNoteLost(shell, statement, rows.Shortfall()); });
 }
 
+void LogRowsTaken(CShell& shell, std::wstring_view statement, const SRowsTaken& rows) {
+  if (rows.Cut())
+    LogOrNoteLost(shell, [&] {
+      std::wstring text;
+      CTableRowFeeder<CShellTable>::AppendShortfall(text, rows.m_nTaken, rows.m_nTotal);
+      LogLineOrNoteLost(shell, statement, text);
+    });
+}
+
 void LogLineOrNoteLost(CShell& shell, std::wstring_view statement, std::wstring_view text) {
   LogOrNoteLost(shell, [&] { shell.LogLine(std::wstring(statement) + L": " + std::wstring(text)); });
 }

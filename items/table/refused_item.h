@@ -29,6 +29,14 @@ struct SAlteredCell {
   bool Any() const { return m_cell.Any(); }
 };
 
+// The rows a copy into a table took of those it had, where the table or
+// memory took no more and the copy ended there.
+struct SRowsTaken {
+  int m_nTaken = -1;  // -1: the copy was not cut short
+  int m_nTotal = 0;
+  bool Cut() const { return m_nTaken >= 0; }
+};
+
 // Notes for the run's status that a log line was lost.
 void NoteLostLine(CShell& shell);
 // Runs `log`; a line memory cannot hold is noted for the run's status, so
@@ -44,6 +52,9 @@ void LogOrNoteLost(CShell& shell, Log log) {
 // "statement: text" in the log; where memory cannot hold the line, the
 // run's status says a line was lost.
 void LogLineOrNoteLost(CShell& shell, std::wstring_view statement, std::wstring_view text);
+// "statement: 2 of 5 rows taken; the table took no more"; nothing where the
+// copy was not cut short.
+void LogRowsTaken(CShell& shell, std::wstring_view statement, const SRowsTaken& rows);
 // "LIST into table t: 3 rows taken; memory ran out", for a copy into a
 // table that memory cut short.
 void LogRowsCutShort(CShell& shell, std::wstring_view statement, int taken);

@@ -36,7 +36,7 @@ struct SCommand {
   mutable bool m_bKeepLock = false;
   // The first item a row text gave that its field did not take.
   mutable SRefusedItem m_refused{};
-  // The first cell a COPY did not write.
+  // What a COPY or a paste did not write.
   mutable SRefusedCopy m_refusedCopy{};
 
   size_t Count() const { return m_words.size(); }
@@ -344,7 +344,7 @@ int Format(const SCommand& c) {
 
 int Clipboard(const SCommand& c) {
   int code = 0;
-  const bool ok = c.Has(L"Rr") ? c.m_table.PasteFromClipboard(c.Has(L"Dd"), c.Has(L"Ee"), &code)
+  const bool ok = c.Has(L"Rr") ? c.m_table.PasteFromClipboard(c.Has(L"Dd"), c.Has(L"Ee"), &code, &c.m_refusedCopy.m_rows)
                                : c.m_table.CopyToClipboard(c.Has(L"Ww"), &code);
   if (ok) return 0;
   return c.SoftOr(code ? code : rc::kClipboardFailed, rc::kClipboardFailedSoft);
@@ -460,8 +460,13 @@ int Run(const SCommand& c) {
   }
   if (keyword >= 0 && TableSubCommandTable().Handler(keyword).m_eUse == STableHandler::kOwnLock)
     return TableSubCommandTable().Handler(keyword).m_pRun(c);
+  const auto logCopy = [&] {
+    if (c.m_pShell && keyword >= 0)
+      LogRefusedCopy(*c.m_pShell, *c.Word(0), TableCommandWords()[static_cast<size_t>(keyword)], c.m_table,
+                     c.m_refusedCopy);
+  };
   int code = 0;
-  {
+  try {
     CItemLockGuard lock(c.m_pShell, &c.m_table);
     c.m_bHeldBefore = c.m_bKeepLock = lock.HeldBefore();
     // The new row's number is read under the lock: read before it, another
@@ -469,9 +474,14 @@ int Run(const SCommand& c) {
     if (isNewRow) number = c.m_table.GetEntryCount();
     code = RunLocked(c, keyword, isRow, number);
     lock.LeaveHeld(c.m_bKeepLock);
+  } catch (...) {
+    // The guard gave the lock back; the rows a copy took are still counted,
+    // outside the lock (logging under it could deadlock with LIST).
+    logCopy();
+    throw;
   }
   if (code == 0 && c.m_pShell) LogRefusedItem(*c.m_pShell, L"SET of table " + *c.Word(0), c.m_table, c.m_refused);
-  if (c.m_pShell) LogRefusedCopy(*c.m_pShell, *c.Word(0), c.m_table, c.m_refusedCopy);
+  logCopy();
   return code;
 }
 

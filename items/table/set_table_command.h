@@ -19,22 +19,27 @@ class CShellTable;
 int SetTableCommand(CShell* shell, std::span<const CommandWord> words, std::span<const OptionEntry> options,
                     CShellTable* table, std::wstring* pWhy = nullptr);
 
-// The first cell a COPY could not write: the cell, the source's text, and
-// the code the table gave.
+// What a COPY or a paste could not write: the first cell (the cell, the
+// source's text, and the code the table gave), and the rows taken where the
+// table or memory took no more.
 struct SRefusedCopy {
   SRefusedItem m_cell;
   int m_nCode = 0;
+  SRowsTaken m_rows;
 };
 
 // COPY: words from COPY on. Runs with the table's item lock already held;
-// answers the last cell's code and notes the first refused cell.
+// answers the last cell's code and notes the first refused cell. A row the
+// table or memory does not take ends the copy (414, or the refusal thrown
+// on): the rows before it stay, a row half filled is taken back.
 int CopyTableCommand(CShell* shell, std::span<const CommandWord> words, std::span<const OptionEntry> options,
                      CShellTable& table, SRefusedCopy& refused);
 // "SET of table t COPY: row 3, field y: the field does not take 'zz' (code
-// 154)"; nothing when no cell was refused. Called once the table's lock is
-// given back, as the log takes the environment's.
-void LogRefusedCopy(CShell& shell, const std::wstring& tableName, const CShellTable& table,
-                    const SRefusedCopy& refused);
+// 154)" and "SET of table t COPY: 3 of 20 rows taken; the table took no
+// more"; nothing when all went in. Called once the table's lock is given
+// back, as the log takes the environment's.
+void LogRefusedCopy(CShell& shell, const std::wstring& tableName, std::wstring_view subCommand,
+                    const CShellTable& table, const SRefusedCopy& refused);
 
 // DEFINE CONFIG ... TRYLOCK: the sub-commands in index order.
 const CSubCommandKeywords& TableCommands();

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <map>
+#include <new>
 #include <thread>
 #include <vector>
 
@@ -11,6 +12,7 @@
 #include "items/table/table_clipboard.h"
 #include "items/table/table_shell_links.h"
 #include "items/table/table_test_support.h"
+#include "platform/memory/allocation_count.h"
 #include "shell/core/shell_env.h"
 #include "shell/core/shell_test_support.h"
 #include "shell/values/shell_data.h"
@@ -29,6 +31,19 @@ class CFakePort : public CTablePort {
   int m_nEnded = 0;
 };
 
+class CMemoryClipboard : public CTableClipboard {
+ public:
+  bool ReadText(std::wstring& text, bool, int&) override {
+    text = m_strText;
+    return true;
+  }
+  bool WriteText(const std::wstring& text, int&) override {
+    m_strText = text;
+    return true;
+  }
+  std::wstring m_strText;
+};
+
 // Two shells of an environment whose log lines are kept, with named tables
 // and ports for the command to find.
 class SetTableCommandTest : public ::testing::Test {
@@ -42,7 +57,9 @@ class SetTableCommandTest : public ::testing::Test {
            auto it = m_tables.find(name);
            return it == m_tables.end() ? nullptr : it->second;
          },
-         [this](CShell*, const std::wstring& name) -> CTablePort* { return name == L"P1" ? &m_port : nullptr; }});
+         [this](CShell*, const std::wstring& name) -> std::unique_ptr<CTablePort> {
+           return name == L"P1" ? std::make_unique<CTablePortRef>(m_port) : nullptr;
+         }});
     m_table = MakeTable({{kFieldString, L"s"}, {kFieldInt, L"x"}, {kFieldInt, L"y"}, {kFieldNum, L"n"}},
                         CShellTable::kExtended, m_pShell);
     m_tables[L"T1"] = m_table.get();
@@ -346,18 +363,7 @@ TEST_F(SetTableCommandTest, SortPairs) {
 }
 
 TEST_F(SetTableCommandTest, ClipboardForm) {
-  class CMemoryClipboard : public CTableClipboard {
-   public:
-    bool ReadText(std::wstring& text, bool, int&) override {
-      text = m_strText;
-      return true;
-    }
-    bool WriteText(const std::wstring& text, int&) override {
-      m_strText = text;
-      return true;
-    }
-    std::wstring m_strText;
-  } clipboard;
+  CMemoryClipboard clipboard;
   EXPECT_EQ(Run({L"CLIPBOARD"}), 412);
   EXPECT_EQ(Run({L"CLIPBOARD"}, {{L'S', L""}}), 413);
   SetTableClipboard(&clipboard);
@@ -412,6 +418,55 @@ TEST_F(SetTableCommandTest, CopyFromTables) {
   m_tables[L"T1"] = m_table.get();
   EXPECT_EQ(Run({L"COPY", L"T1"}), 0);  // into itself: the rows that were there
   EXPECT_EQ(m_table->GetRowCount(), 2 * before);
+}
+
+// A COPY or a paste into a ranged view, with each of its allocations
+// refused in turn: the rows before the refusal stay as entries, none half
+// filled; the log counts the rows kept; the other shell can lock the table
+// at once.
+TEST_F(SetTableCommandTest, ACopyThatMemoryCutsShortKeepsItsFirstRowsAndFreesTheLock) {
+  auto source = MakeTable({{kFieldString, L"s"}}, CShellTable::kExtended);
+  m_tables[L"SRC"] = source.get();
+  CMemoryClipboard clipboard;
+  SetTableClipboard(&clipboard);
+  constexpr int kRows = 6;
+  for (int k = 0; k < kRows; ++k) AddRow(*source, L"row " + std::to_wstring(k) + L" with a text that needs a block");
+  ASSERT_TRUE(source->CopyToClipboard(true, nullptr));
+  for (const bool paste : {false, true}) {
+    SCOPED_TRACE(paste ? "paste" : "COPY");
+    for (int64_t n = 0;; ++n) {
+      auto table = MakeTable({{kFieldString, L"s"}}, CShellTable::kExtended, m_pShell);
+      table->SetRanged(1);
+      const size_t nLinesBefore = m_router.LogLines().size();
+      const int64_t nRefusedBefore = g_nCountdownRefusals;
+      int code = -1;
+      g_nAllocationsBeforeRefusal = n;
+      try {
+        code = paste ? Run({L"CLIPBOARD"}, {{L'R', L""}}, table.get()) : Run({L"COPY", L"SRC"}, {}, table.get());
+      } catch (const std::bad_alloc&) {
+        code = 1;
+      }
+      g_nAllocationsBeforeRefusal = -1;
+      const int rows = table->GetRowCount();
+      EXPECT_EQ(Run({L"TRYLOCK", L"0"}, {}, table.get(), m_pOtherShell), 0) << n;
+      EXPECT_EQ(Run({L"UNLOCK"}, {}, table.get(), m_pOtherShell), 0);
+      if (g_nCountdownRefusals == nRefusedBefore) {
+        EXPECT_EQ(rows, kRows);
+        break;
+      }
+      EXPECT_EQ(table->GetEntryCount(), rows) << n;
+      for (int r = 0; r < rows; ++r) EXPECT_EQ(Cell(*table, r, 0), Cell(*source, r, 0)) << n;
+      if (rows == kRows) continue;
+      EXPECT_TRUE(code == 1 || code == 414) << n << ": " << code;
+      if (rows == 0) continue;  // nothing done, nothing to count
+      const std::vector<std::wstring> lines = m_router.LogLines();
+      const std::wstring counted = std::to_wstring(rows) + L" of " + std::to_wstring(kRows) + L" rows taken";
+      EXPECT_TRUE(std::any_of(lines.begin() + static_cast<std::ptrdiff_t>(nLinesBefore), lines.end(),
+                              [&](const std::wstring& line) { return line.find(counted) != std::wstring::npos; }))
+          << n;
+    }
+  }
+  SetTableClipboard(nullptr);
 }
 
 TEST_F(SetTableCommandTest, CopyWithPorts) {

@@ -1,4 +1,6 @@
 #include <algorithm>
+#include <memory>
+#include <new>
 #include <vector>
 
 #include "items/table/refused_item.h"
@@ -21,6 +23,30 @@ struct SFieldPair {
 bool TargetRow(CShellTable& table, bool replace, int32_t k, int32_t& row) {
   if (replace && table.EntryToRow(row, k)) return true;
   return table.AppendEntryRows(row, 1);
+}
+
+// Copies the pairs' cells of one source row into the target row: the last
+// cell's code goes to result; a refusal before it would pass unseen but for
+// the line that names the first.
+void CopyRow(CShellTable& source, int32_t from, CShellTable& table, int32_t target,
+             const std::vector<SFieldPair>& pairs, bool numbers, int& result, SRefusedCopy& refused) {
+  for (const SFieldPair& pair : pairs) {
+    bool written = true;
+    std::wstring text;
+    if (numbers) {
+      double value = 0.0;
+      if (!source.GetCellNumber(from, pair.m_nSource, &value)) continue;
+      written = table.SetCellNumber(target, pair.m_nTarget, value, &result);
+      if (!written && !refused.m_cell.Any()) (void)source.GetCellText(from, pair.m_nSource, text);
+    } else {
+      if (!source.GetCellText(from, pair.m_nSource, text) || text.empty()) continue;
+      written = table.SetCellText(target, pair.m_nTarget, text, &result);
+    }
+    if (!written && !refused.m_cell.Any()) {
+      refused.m_cell = {target, pair.m_nTarget, std::move(text)};
+      refused.m_nCode = result;
+    }
+  }
 }
 
 int CopyFromTable(std::span<const CommandWord> words, std::span<const OptionEntry> options, CShellTable& table,
@@ -65,25 +91,22 @@ int CopyFromTable(std::span<const CommandWord> words, std::span<const OptionEntr
   const bool replace = HasOption(options, L"Rr");
   int result = 0;
   for (size_t k = 0; k < rows.size(); ++k) {
-    int32_t target = 0;
-    // A table that takes no more rows keeps those copied so far.
-    if (!TargetRow(table, replace, static_cast<int32_t>(k), target))
-      return soft ? rc::kCannotAddEntrySoft : rc::kCannotAddEntry;
-    for (const SFieldPair& pair : pairs) {
-      // The last cell's code is the answer; a refusal before it would pass
-      // unseen but for the line that names the first.
-      bool written = true;
-      std::wstring text;
-      if (numbers) {
-        double value = 0.0;
-        if (!source.GetCellNumber(rows[k], pair.m_nSource, &value)) continue;
-        written = table.SetCellNumber(target, pair.m_nTarget, value, &result);
-        if (!written && !refused.m_cell.Any()) (void)source.GetCellText(rows[k], pair.m_nSource, text);
-      } else {
-        if (!source.GetCellText(rows[k], pair.m_nSource, text) || text.empty()) continue;
-        written = table.SetCellText(target, pair.m_nTarget, text, &result);
+    // A table that takes no more rows keeps those copied so far, and the
+    // log counts them.
+    const SRowsTaken taken{static_cast<int>(k), static_cast<int>(rows.size())};
+    const int32_t rowsBefore = table.GetRowCount();
+    try {
+      int32_t target = 0;
+      if (!TargetRow(table, replace, static_cast<int32_t>(k), target)) {
+        refused.m_rows = taken;
+        return soft ? rc::kCannotAddEntrySoft : rc::kCannotAddEntry;
       }
-      if (!written && !refused.m_cell.Any()) refused = {{target, pair.m_nTarget, std::move(text)}, result};
+      CopyRow(source, rows[k], table, target, pairs, numbers, result, refused);
+    } catch (const std::bad_alloc&) {
+      // A row memory let be appended but not filled whole goes again.
+      if (table.GetRowCount() > rowsBefore) table.DropLastRow();
+      refused.m_rows = taken;
+      throw;
     }
   }
   return result;
@@ -138,7 +161,10 @@ int WriteIntoPort(CShellTable& table, CShellData& data, int32_t entry, int32_t f
   }
 }
 
-int ReadFromPort(CShellTable& table, const CShellData& data, int32_t entry, int32_t field, bool byRow) {
+// A vector or matrix whose rows the table stops taking keeps those written
+// and counts them in cut.
+int ReadFromPort(CShellTable& table, const CShellData& data, int32_t entry, int32_t field, bool byRow,
+                 SRowsTaken& cut) {
   int32_t row = 0;
   int code = 0;
   switch (data.GetType()) {
@@ -155,11 +181,15 @@ int ReadFromPort(CShellTable& table, const CShellData& data, int32_t entry, int3
       const int32_t columns = vector ? 1 : data.GetColumns();
       const int32_t elements = ElementsPerColumn(data);
       const int failedAppend = vector ? rc::kCannotAddEntry : rc::kOutOfMemory;
+      const auto cutAt = [&](int32_t taken, int32_t total) {
+        cut = {taken, total};
+        return failedAppend;
+      };
       for (int32_t c = 0; c < columns; ++c) {
         const double* column = data.GetColumnData(c);
-        if (byRow && !EntryOrNewRow(table, entry + c, row)) return failedAppend;
+        if (byRow && !EntryOrNewRow(table, entry + c, row)) return cutAt(c, columns);
         for (int32_t k = 0; k < elements; ++k) {
-          if (!byRow && !EntryOrNewRow(table, entry + k, row)) return failedAppend;
+          if (!byRow && !EntryOrNewRow(table, entry + k, row)) return cutAt(k, elements);
           if (!table.SetCellNumber(row, byRow ? field + k : field + c, column[k], &code)) return code;
         }
       }
@@ -171,7 +201,7 @@ int ReadFromPort(CShellTable& table, const CShellData& data, int32_t entry, int3
 }
 
 int TransferWithPort(std::span<const CommandWord> words, std::span<const OptionEntry> options, CShellTable& table,
-                     CTablePort& port) {
+                     CTablePort& port, SRowsTaken& cut) {
   int32_t entry = 0, field = 0;
   if (words.size() > 3) {
     int code = 0;
@@ -184,10 +214,14 @@ int TransferWithPort(std::span<const CommandWord> words, std::span<const OptionE
   if (words.size() > 4 && (field = table.FindField(words[4].m_strText)) < 0) return rc::kFifthArgumentInvalid;
   CShellData* data = port.BeginWrite();
   if (!data) return 0;
+  // Handed on also when memory refuses the transfer on its way.
+  struct SHandOn {
+    CTablePort& port;
+    ~SHandOn() { port.EndWrite(); }
+  } handOn{port};
   const bool byRow = HasOption(options, L"Rr");
   const int code = HasOption(options, L"Ww") ? WriteIntoPort(table, *data, entry, field, byRow)
-                                             : ReadFromPort(table, *data, entry, field, byRow);
-  port.EndWrite();
+                                             : ReadFromPort(table, *data, entry, field, byRow, cut);
   return code;
 }
 
@@ -199,14 +233,17 @@ int CopyTableCommand(CShell* shell, std::span<const CommandWord> words, std::spa
   const std::wstring& name = words[2].m_strText;
   CShellTable* source = FindShellTable(shell, name);
   if (source && source->IsExtended()) return CopyFromTable(words, options, table, *source, refused);
-  if (CTablePort* port = FindShellOutPort(shell, name)) return TransferWithPort(words, options, table, *port);
+  if (const std::unique_ptr<CTablePort> port = FindShellOutPort(shell, name))
+    return TransferWithPort(words, options, table, *port, refused.m_rows);
   return rc::kTypeMismatch;
 }
 
-void LogRefusedCopy(CShell& shell, const std::wstring& tableName, const CShellTable& table,
-                    const SRefusedCopy& refused) {
-  if (refused.m_cell.Any())
-    LogOrNoteLost(shell, [&] {
-      LogRefusedItem(shell, L"SET of table " + tableName + L" COPY", table, refused.m_cell, refused.m_nCode);
-    });
+void LogRefusedCopy(CShell& shell, const std::wstring& tableName, std::wstring_view subCommand,
+                    const CShellTable& table, const SRefusedCopy& refused) {
+  if (!refused.m_cell.Any() && !refused.m_rows.Cut()) return;
+  LogOrNoteLost(shell, [&] {
+    const std::wstring statement = L"SET of table " + tableName + L" " + std::wstring(subCommand);
+    LogRefusedItem(shell, statement, table, refused.m_cell, refused.m_nCode);
+    LogRowsTaken(shell, statement, refused.m_rows);
+  });
 }

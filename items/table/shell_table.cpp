@@ -473,7 +473,12 @@ bool CShellTable::DeleteRow(int32_t row) {
 
 void CShellTable::DropLastRow() {
   Guard lock(m_cs);
-  if (m_pSnapshot || m_nRows == 0 || m_tags[static_cast<size_t>(m_nRows - 1)]) return;
+  if (m_pSnapshot || m_nRows == 0) return;
+  if (m_tags[static_cast<size_t>(m_nRows - 1)]) {
+    // The last row comes last in a ranged view's index too.
+    --m_nTagged;
+    if (!m_tagIndex.empty() && m_tagIndex.back() == m_nRows - 1) m_tagIndex.pop_back();
+  }
   if (!IsParameter()) {
     // The room behind the last row stays cleared, as new rows come.
     STableCell* cells = Cells(m_nRows - 1);

@@ -140,7 +140,7 @@ class CShellTable : public CItem, public CShellItem, public CTableNumberReader {
   // Keeps the first rowCount rows: takes back what a failed command appended.
   void DropRowsFrom(int32_t rowCount);
   // Takes back the last row, appended and then not filled whole, without
-  // allocating (memory may have just refused); an untagged one only.
+  // allocating (memory may have just refused).
   void DropLastRow();
   // -1 delete, 0 untag, 1 tag, 2 invert every tag.
   void ModifyAllRows(int operation);
@@ -257,7 +257,10 @@ class CShellTable : public CItem, public CShellItem, public CTableNumberReader {
   int AssignText(std::span<const std::wstring> indexes, const std::wstring& text);
 
   // Clipboard exchange as Unicode text through the installed clipboard.
-  bool PasteFromClipboard(bool replace, bool emptyAfter, int* code);
+  // A row the table or memory does not take ends the paste (414, or the
+  // refusal thrown on): the rows before it stay, a row half filled is taken
+  // back, and cut hears how many of how many were taken.
+  bool PasteFromClipboard(bool replace, bool emptyAfter, int* code, SRowsTaken* cut = nullptr);
   bool CopyToClipboard(bool dataText, int* code);
 
  private:

@@ -1,5 +1,6 @@
 #include <algorithm>
 #include <atomic>
+#include <new>
 
 #include "items/table/refused_item.h"
 #include "items/table/shell_table.h"
@@ -47,12 +48,14 @@ bool CShellTable::AppendEntryRows(int32_t& firstRow, int32_t count) {
   if (!AppendRows(firstRow, count)) return false;
   if (m_bRanged) {
     // The new rows come last, so their entries go to the end of the index;
-    // a rebuild per appended row would make a long copy quadratic.
+    // a rebuild per appended row would make a long copy quadratic. A row
+    // is tagged once its entry has room: one memory refused that room
+    // stays untagged, and its taker finds tags and index agreeing.
     for (int32_t r = firstRow; r < m_nRows; ++r) {
-      m_tags[static_cast<size_t>(r)] = true;
       m_tagIndex.push_back(r);
+      m_tags[static_cast<size_t>(r)] = true;
+      ++m_nTagged;
     }
-    m_nTagged += count;
   }
   return true;
 }
@@ -182,7 +185,7 @@ int CShellTable::AssignText(std::span<const std::wstring> indexes, const std::ws
 
 // The clipboard is read and written without the table's section: its owner
 // thread may itself be waiting for this table (a list view polling it).
-bool CShellTable::PasteFromClipboard(bool replace, bool emptyAfter, int* code) {
+bool CShellTable::PasteFromClipboard(bool replace, bool emptyAfter, int* code, SRowsTaken* cut) {
   if (code) *code = 0;
   if (replace) ModifyAllRows(-1);
   CTableClipboard* clipboard = GetTableClipboard();
@@ -193,19 +196,41 @@ bool CShellTable::PasteFromClipboard(bool replace, bool emptyAfter, int* code) {
     return false;
   }
   Guard lock(m_cs);
+  // A table that takes no more rows keeps those pasted so far; the lines
+  // from `start` on are counted, which allocates nothing.
+  int taken = 0;
+  const auto cutAt = [&](size_t start) {
+    if (!cut) return;
+    int left = 0;
+    for (size_t at = start; at < text.size(); ++left) {
+      const size_t end = text.find(L"\r\n", at);
+      at = end == std::wstring::npos ? text.size() : end + 2;
+    }
+    *cut = {taken, taken + left};
+  };
   size_t start = 0;
   while (start < text.size()) {
     size_t end = text.find(L"\r\n", start);
     const size_t next = end == std::wstring::npos ? text.size() : end + 2;
     if (end == std::wstring::npos) end = text.size();
-    int32_t row = 0;
-    // A table that takes no more rows keeps those pasted so far.
-    if (!AppendEntryRows(row, 1)) {
-      if (code) *code = rc::kCannotAddEntry;
-      return false;
+    const int32_t rowsBefore = m_nRows;
+    try {
+      int32_t row = 0;
+      if (!AppendEntryRows(row, 1)) {
+        cutAt(start);
+        if (code) *code = rc::kCannotAddEntry;
+        return false;
+      }
+      if (const SRefusedItem refused = SetRowFromText(row, text.substr(start, end - start));
+          refused.Any() && GetShell())
+        LogRefusedItem(*GetShell(), L"PASTE into a table", *this, refused);
+    } catch (const std::bad_alloc&) {
+      // A row memory let be appended but not filled whole goes again.
+      if (m_nRows > rowsBefore) DropLastRow();
+      cutAt(start);
+      throw;
     }
-    if (const SRefusedItem refused = SetRowFromText(row, text.substr(start, end - start)); refused.Any() && GetShell())
-      LogRefusedItem(*GetShell(), L"PASTE into a table", *this, refused);
+    ++taken;
     start = next;
   }
   return true;

@@ -85,10 +85,11 @@ class CTableRowFeeder {
   // The same appended to the text, which allocates nothing where the text
   // has room for kShortfallRoom more characters: memory that refused the
   // rows may refuse the words that count them too.
-  void AppendShortfall(std::wstring& text) const {
-    AppendNumber(text, m_nTaken);
+  void AppendShortfall(std::wstring& text) const { AppendShortfall(text, m_nTaken, m_nTotal); }
+  static void AppendShortfall(std::wstring& text, int taken, int total) {
+    AppendNumber(text, taken);
     text += L" of ";
-    AppendNumber(text, m_nTotal);
+    AppendNumber(text, total);
     text += L" rows taken; the table took no more";
   }
   static constexpr size_t kShortfallRoom = 64;

@@ -23,8 +23,8 @@ CShellTable* FindShellTable(CShell* shell, const std::wstring& name) {
   return (find && shell) ? find(shell, name) : nullptr;
 }
 
-CTablePort* FindShellOutPort(CShell* shell, const std::wstring& name) {
-  std::function<CTablePort*(CShell*, const std::wstring&)> find;
+std::unique_ptr<CTablePort> FindShellOutPort(CShell* shell, const std::wstring& name) {
+  std::function<std::unique_ptr<CTablePort>(CShell*, const std::wstring&)> find;
   {
     std::lock_guard lock(g_linkMutex);
     find = g_links.m_findOutPort;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <functional>
+#include <memory>
 #include <string>
 
 class CShell;
@@ -24,9 +25,10 @@ class CTablePort {
 // no item and no port is found.
 struct STableShellLinks {
   std::function<CShellTable*(CShell* shell, const std::wstring& name)> m_findTable;
-  std::function<CTablePort*(CShell* shell, const std::wstring& name)> m_findOutPort;
+  // The port's access for one transfer: none when the shell has no such port.
+  std::function<std::unique_ptr<CTablePort>(CShell* shell, const std::wstring& name)> m_findOutPort;
 };
 
 void SetTableShellLinks(STableShellLinks links);
 CShellTable* FindShellTable(CShell* shell, const std::wstring& name);
-CTablePort* FindShellOutPort(CShell* shell, const std::wstring& name);
+std::unique_ptr<CTablePort> FindShellOutPort(CShell* shell, const std::wstring& name);

@@ -1,11 +1,13 @@
 #pragma once
 
 #include <initializer_list>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "items/table/shell_table.h"
+#include "items/table/table_shell_links.h"
 
 class CShell;
 
@@ -61,3 +63,14 @@ inline std::wstring Column(const CShellTable& table, int32_t slot) {
   for (int32_t r = 0; r < table.GetRowCount(); ++r) text += (r ? L"|" : L"") + Cell(table, r, slot);
   return text;
 }
+
+// A port's access that forwards to a test's port, which outlives it.
+class CTablePortRef : public CTablePort {
+ public:
+  explicit CTablePortRef(CTablePort& port) : m_port(port) {}
+  CShellData* BeginWrite() override { return m_port.BeginWrite(); }
+  void EndWrite() override { m_port.EndWrite(); }
+
+ private:
+  CTablePort& m_port;
+};

@@ -4,8 +4,11 @@
 // that lasts). Whatever n, the statement keeps the promise of an
 // allocation that fails: it answers 1 (or its own code for the failure)
 // with EMSG, never 0 with a result stale or cut short; the statement after
-// it runs; a log line it could not hold makes the run's status 1; nothing
-// crashes, and under AddressSanitizer nothing leaks.
+// it runs; a log line it could not hold makes the run's status 1; right
+// after it, memory in use is what it was before the statement plus what
+// the result keeps (the whole run's bytes at that point, or a share for the
+// rows kept), give or take an EMSG and a log line; nothing crashes, and
+// under AddressSanitizer nothing leaks.
 #include <gtest/gtest.h>
 
 #include <unistd.h>
@@ -24,7 +27,9 @@
 #include <vector>
 
 #include "audio/files/sound_file_hooks.h"
+#include "items/table/table_clipboard.h"
 #include "library/commands/builtin_command_table.h"
+#include "library/commands/table_links.h"
 #include "library/interpreter/frame.h"
 #include "library/interpreter/interpreter.h"
 #include "library/interpreter/interpreter_services.h"
@@ -35,6 +40,7 @@
 #include "platform/memory/memory_reserve.h"
 #include "platform/messages/window_messages.h"
 #include "platform/text/utf8.h"
+#include "shell/core/return_codes.h"
 #include "shell/core/master_window_requests.h"
 #include "shell/core/shell.h"
 #include "shell/core/shell_env.h"
@@ -51,6 +57,10 @@ class CRefusingServices : public CTargetStatementServices {
   bool m_bLasting = false;
   bool m_bRefused = false;
   int32_t m_nRanLine = -1;  // of the statement armed
+  // Live bytes right before the statement and right after it, before the
+  // next one runs.
+  int64_t m_nBytesBefore = 0;
+  int64_t m_nBytesAfter = 0;
 
  private:
   bool RunTarget(CShell& shell) override {
@@ -59,6 +69,7 @@ class CRefusingServices : public CTargetStatementServices {
       CRefusingServices& services;
       const int64_t nRefusedBefore = g_nCountdownRefusals;
       explicit SArmed(CRefusingServices& s) : services(s) {
+        services.m_nBytesBefore = g_nLiveBytes;
         g_bRefusalLasts = services.m_bLasting;
         g_nAllocationsBeforeRefusal = services.m_nCountdown;
         // Memory full from here on, until the run ends.
@@ -68,12 +79,40 @@ class CRefusingServices : public CTargetStatementServices {
         g_nAllocationsBeforeRefusal = -1;
         g_bRefusalLasts = false;
         services.m_bRefused = g_nCountdownRefusals != nRefusedBefore;
+        services.m_nBytesAfter = g_nLiveBytes;
       }
     } armed(*this);
     const bool bRan = RunStatement(shell);
     m_nRanLine = GetTopFrame(shell) ? GetTopFrame(shell)->GetLine() : -1;
     return bRan;
   }
+};
+
+// The clipboard as the headless program has it: text held in the process,
+// copied in and out for the statement that asks.
+class CWorldClipboard : public CTableClipboard {
+ public:
+  bool ReadText(std::wstring& text, bool emptyAfter, int& code) override {
+    code = m_bHasText ? 0 : rc::kClipboardFailed;
+    if (!m_bHasText) return false;
+    text = m_strText;
+    if (emptyAfter) Empty();
+    return true;
+  }
+  bool WriteText(const std::wstring& text, int& code) override {
+    m_strText = text;
+    m_bHasText = true;
+    code = 0;
+    return true;
+  }
+  void Empty() {
+    std::wstring().swap(m_strText);
+    m_bHasText = false;
+  }
+
+ private:
+  std::wstring m_strText;
+  bool m_bHasText = false;
 };
 
 // One statement of the table: what comes before it, the statement, what
@@ -140,6 +179,13 @@ std::string Wave(uint32_t frames) {
   return "RIFF" + Le(static_cast<uint32_t>(body.size()), 4) + body;
 }
 
+// A table s of 20 rows of a text and a number, and t, empty, of the same
+// fields.
+const std::string kTwoTables =
+    "NEW TABLE s 2\nSET s DEFINE 0 STRING a\nSET s DEFINE 1 NUMBER b\n#i := 0\nWHILE $#i < 20\n"
+    "SET s * a 'row $#i with a text long enough to need a block' b $#i\n#i := EVAL $#i + 1\nEND\n"
+    "NEW TABLE t 2\nSET t DEFINE 0 STRING a\nSET t DEFINE 1 NUMBER b\n";
+
 // The line of the WRITELOG statement.
 const std::wstring kOwnLine = L"the line of the statement";
 
@@ -195,6 +241,14 @@ const std::vector<SCase>& Cases() {
        "NEW VALUE first_value_of_six\nNEW VALUE second_value_of_six\nNEW VALUE third_value_of_six\n"
        "NEW VALUE fourth_value_of_six\nNEW VALUE fifth_value_of_six\nNEW VALUE sixth_value_of_six\nNEW TABLE t\n",
        "LIST VALUE t", RowsOf("t", ""), {}, L"rows taken", nullptr, true},
+      {"SET TABLE COPY from a table", kTwoTables, "SET t COPY s", RowsOf("t", ",a"), {414}, L"rows taken", nullptr,
+       true},
+      {"SET TABLE COPY from a port", "NEW VALUE v\nv := EVAL Fill(300, 0, 1)\n" + kTwoTables, "SET t COPY v * b",
+       RowsOf("t", ",b"), {414}, L"rows taken", nullptr, true},
+      {"SET TABLE CLIPBOARD, copy", kTwoTables, "SET s CLIPBOARD /W", "SET t CLIPBOARD /R\n" + RowsOf("t", ",a"),
+       {412}},
+      {"SET TABLE CLIPBOARD, paste", kTwoTables + "SET s CLIPBOARD /W\n", "SET t CLIPBOARD /R",
+       RowsOf("t", ",a"), {412, 414}, L"rows taken", nullptr, true},
   };
   return cases;
 }
@@ -206,6 +260,7 @@ struct SRun {
   bool bTargetRan = false;
   bool bLostLines = false;
   int64_t nLiveBytes = 0;  // once the run has ended and its shell is gone
+  int64_t nHeldBytes = 0;  // by the statement, right after it
   std::wstring after;  // "RC|EMSG|result"; empty when that line is missing
   std::vector<std::wstring> lines;
 };
@@ -214,6 +269,8 @@ class CWorld {
  public:
   explicit CWorld(const SCase& c) : m_env(kMaster, &m_services, &m_hooks) {
     BuildCommandTable();
+    LinkTablesToShells();
+    SetTableClipboard(&m_clipboard);
     WriteFiles();
     std::string text = "[MACRO world]\n" + Replace(c.setup, "$D", m_dir.string()) + "#ready := 1\n";
     // Lines count from the one after the section's head.
@@ -227,7 +284,10 @@ class CWorld {
     WriteFile(m_dir / "world.mac", text);
     m_bLoaded = m_env.LoadSourceFile((m_dir / "world.mac").wstring(), false);
   }
-  ~CWorld() { fs::remove_all(m_dir); }
+  ~CWorld() {
+    SetTableClipboard(nullptr);
+    fs::remove_all(m_dir);
+  }
 
   bool Loaded() const { return m_bLoaded; }
 
@@ -239,6 +299,7 @@ class CWorld {
     m_services.m_bLasting = bLasting;
     m_services.m_bArmed = false;
     m_services.m_bRefused = false;
+    m_clipboard.Empty();
     const bool bLostBefore = m_env.HasLostLogLines();
     CShell* pShell = m_env.CreateShell(nullptr, nullptr);
     EXPECT_NE(pShell, nullptr);
@@ -256,6 +317,7 @@ class CWorld {
       if (line.starts_with(L"@after ")) run.after = line.substr(7);
       else run.lines.push_back(std::move(line));
     run.nLiveBytes = g_nLiveBytes;
+    run.nHeldBytes = m_services.m_nBytesAfter - m_services.m_nBytesBefore;
     return run;
   }
 
@@ -280,6 +342,7 @@ class CWorld {
   }
 
   CLogRouter m_router;
+  CWorldClipboard m_clipboard;
   CRefusingServices m_services;
   CSoundFileHooks<CSourceLoaderHooks> m_hooks;
   CShellEnv m_env;
@@ -303,6 +366,26 @@ SAfter Parse(const std::wstring& after) {
 // is far more.
 constexpr int64_t kSlackBytes = 8192;
 
+// Bytes a refused statement may hold right after it beyond what its result
+// keeps: its EMSG, its log line and the like.
+constexpr int64_t kHeldSlackBytes = 4096;
+
+// The rows counted in a "n:/first/second" result.
+int64_t RowCount(const std::wstring& result) { return std::wcstoll(result.c_str(), nullptr, 10); }
+
+// The bytes the result of a refused run may keep: none where it is the one
+// before the statement, the whole run's where it is the whole result, and
+// for rows kept at most twice their share of the whole (a table's block of
+// cells grows by doubling).
+int64_t KeptBytes(const SCase& c, const SRun& base, const SRun& unchanged, const SRun& run) {
+  const std::wstring result = Parse(run.after).result, whole = Parse(base.after).result;
+  const int64_t nWhole = std::max<int64_t>(base.nHeldBytes, 0);
+  if (result == whole) return nWhole;
+  if (result == Parse(unchanged.after).result || (c.failed && result == c.failed)) return 0;
+  if (!c.byContent || RowCount(whole) <= 0) return nWhole;
+  return std::min(nWhole, nWhole * 2 * RowCount(result) / RowCount(whole));
+}
+
 // Whether the rows of a "n:/first/second" result are the first of the whole.
 bool FirstRows(const std::wstring& result, const std::wstring& whole) {
   const std::wstring rows = result.substr(result.find(L':') + 1), all = whole.substr(whole.find(L':') + 1);
@@ -318,6 +401,10 @@ std::string Check(const SCase& c, const SRun& base, const SRun& unchanged, const
   // is counted too.
   if (counting_new::kReplacesMalloc && run.nLiveBytes - base.nLiveBytes > kSlackBytes)
     return "left " + std::to_string(run.nLiveBytes - base.nLiveBytes) + " bytes in use that the whole run frees";
+  if (const int64_t nKept = KeptBytes(c, base, unchanged, run);
+      counting_new::kReplacesMalloc && run.nHeldBytes - nKept > kHeldSlackBytes)
+    return "held " + std::to_string(run.nHeldBytes) + " bytes right after its refusal, where its result keeps " +
+           std::to_string(nKept);
   const bool bDropped = std::any_of(run.lines.begin(), run.lines.end(),
                                     [](const std::wstring& line) { return line.starts_with(L"memory ran out"); });
   const bool bOwnLine = std::find(run.lines.begin(), run.lines.end(), kOwnLine) != run.lines.end();

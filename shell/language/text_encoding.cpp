@@ -290,6 +290,7 @@ bool WriteEncodedText(CTextFile& file, std::wstring_view text, const std::functi
     TellPastReadableLength(file, before, file.Scan().GetEnd());
     return ok;
   } catch (const std::bad_alloc&) {
+    file.Scan().FreeBlock();
     return false;
   }
 }

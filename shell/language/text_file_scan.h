@@ -54,6 +54,9 @@ class CTextFileScan {
   void TakeAppended(std::string_view bytes);
   // The next update reads the file from the start.
   void Forget() { m_nEnd = -1; }
+  // Gives back the block the reads reuse, for a write that memory refused:
+  // what it did not do should not keep memory held.
+  void FreeBlock() { std::string().swap(m_strBlock); }
 
  private:
   // A block of bytes from the offset, shorter where the file ends; no data
