@@ -29,12 +29,14 @@ int32_t HandOn(CShell& shell, const CNumMatrix* pValue, int32_t nError, int32_t 
 
 // An EVAL statement's expression with a slot for each variable it reads. It
 // runs while every variable holds one number: the number it keeps, or a text
-// that reads as one; the expanded text is then never made.
+// that reads as one; the expanded text is then never made. Only one that
+// raises to a power (kPowers) asks whether the power's guard has a line to
+// tell: the others never change the answer.
+template <bool kPowers>
 class CCompiledEval : public CCompiledWords {
  public:
-  CCompiledEval(int32_t mode, std::vector<std::wstring> names) : m_nMode(mode), m_names(std::move(names)) {}
-
-  bool Compile(std::wstring_view text) { return m_expression.Compile(text); }
+  CCompiledEval(int32_t mode, std::vector<std::wstring> names, CScalarExpression expression)
+      : m_nMode(mode), m_names(std::move(names)), m_expression(std::move(expression)) {}
 
   bool Run(CShell& shell, std::wstring& value, int32_t& nCode) const override {
     std::array<double, CScalarExpression::kMaxSlots> operands;
@@ -46,7 +48,7 @@ class CCompiledEval : public CCompiledWords {
     }
     double result = 0.0;
     const int32_t nError = m_expression.Evaluate(std::span(operands.data(), m_names.size()), result);
-    if (PowGuardNoticeWaits()) [[unlikely]] {
+    if (kPowers && PowGuardNoticeWaits()) [[unlikely]] {
       CShellEvalResolver resolver(shell);
       TellPowGuardOnce(resolver);
     }
@@ -58,7 +60,7 @@ class CCompiledEval : public CCompiledWords {
  private:
   const int32_t m_nMode;
   const std::vector<std::wstring> m_names;  // of the variable in each slot
-  CScalarExpression m_expression;
+  const CScalarExpression m_expression;
 };
 
 }  // namespace
@@ -99,7 +101,9 @@ std::shared_ptr<const CCompiledWords> CompileEvalWords(const MacroStatement& sta
   if (SplitCommandWords(text, words) >= kMaxCommandWords) return nullptr;
   std::wstring expression;
   CollapseBlanks(JoinCommandWords(words, true), expression);
-  auto pCompiled = std::make_shared<CCompiledEval>(GetBuiltinCommand(statement.m_nArgument).m_nMode, std::move(names));
-  if (!pCompiled->Compile(expression)) return nullptr;
-  return pCompiled;
+  CScalarExpression compiled;
+  if (!compiled.Compile(expression)) return nullptr;
+  const int32_t mode = GetBuiltinCommand(statement.m_nArgument).m_nMode;
+  if (compiled.RaisesPowers()) return std::make_shared<CCompiledEval<true>>(mode, std::move(names), std::move(compiled));
+  return std::make_shared<CCompiledEval<false>>(mode, std::move(names), std::move(compiled));
 }

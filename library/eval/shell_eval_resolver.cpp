@@ -1,7 +1,6 @@
 #include "library/eval/shell_eval_resolver.h"
 
 #include <memory>
-#include <utility>
 
 #include "library/commands/table_item.h"
 #include "library/eval/fed_port_note.h"
@@ -14,23 +13,29 @@
 
 bool CShellEvalResolver::LoadOperand(std::wstring_view name, CNumMatrix& value, SItemNode** tableNode) {
   SItemNode* node = m_shell.FindItemNode(name);
-  m_pUnloaded = node;
+  // Set on success, and on failure the item that held nothing to read.
   if (CShellTable* table = TableOfNode(node)) {
-    if (!value.SetFromTable(table, -1, -1)) return false;
     *tableNode = node;
-    return true;
+    return value.SetFromTable(table, -1, -1);
   }
-  if (CNumericTemp* temp = ItemAs<CNumericTemp>(node)) return value.Copy(temp->GetMatrix());
+  if (CNumericTemp* temp = ItemAs<CNumericTemp>(node)) {
+    if (value.Copy(temp->GetMatrix())) return true;
+    *tableNode = node;
+    return false;
+  }
   int portType = 0;
   CSPOut* port = m_shell.FindOutPortByName(name, &portType);
-  return port && port->GetInputCount(false) == 0 &&
-         ReadPortValue(*port, [&value](const CShellData& data) { return value.AssignFromValue(&data, -1, -1); });
+  if (port && port->GetInputCount(false) == 0 &&
+      ReadPortValue(*port, [&value](const CShellData& data) { return value.AssignFromValue(&data, -1, -1); }))
+    return true;
+  *tableNode = node;
+  return false;
 }
 
 void CShellEvalResolver::TellUnknownName(std::wstring_view name) { TellPortFeedsAnInput(m_shell, name, L"EVAL"); }
 
-void CShellEvalResolver::TellNameReadAsFunction(std::wstring_view name, std::wstring_view function) {
-  if (SItemNode* node = std::exchange(m_pUnloaded, nullptr)) ::TellNameReadAsFunction(m_shell, node, name, function);
+void CShellEvalResolver::TellNameReadAsFunction(SItemNode* node, std::wstring_view name, std::wstring_view function) {
+  ::TellNameReadAsFunction(m_shell, node, name, function);
 }
 
 int32_t CShellEvalResolver::WriteBackTable(SItemNode* tableNode, const CNumMatrix& value) {

@@ -15,7 +15,7 @@ class CShellEvalResolver : public CEvalResolver {
   void TellUnknownName(std::wstring_view name) override;
   // Logs, once for each item, that an item EVAL could not read was read as
   // the function of its name.
-  void TellNameReadAsFunction(std::wstring_view name, std::wstring_view function) override;
+  void TellNameReadAsFunction(SItemNode* node, std::wstring_view name, std::wstring_view function) override;
   int32_t WriteBackTable(SItemNode* tableNode, const CNumMatrix& value) override;
   // The environment's log channel.
   void WriteLog(const std::wstring& text) override;
@@ -30,6 +30,4 @@ class CShellEvalResolver : public CEvalResolver {
 
  private:
   CShell& m_shell;
-  // The item LoadOperand looked at last; none when it found none.
-  SItemNode* m_pUnloaded = nullptr;
 };
