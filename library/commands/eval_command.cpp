@@ -35,8 +35,9 @@ int32_t HandOn(CShell& shell, const CNumMatrix* pValue, int32_t nError, int32_t 
 template <bool kPowers>
 class CCompiledEval : public CCompiledWords {
  public:
-  CCompiledEval(int32_t mode, std::vector<std::wstring> names, CScalarExpression expression)
-      : m_nMode(mode), m_names(std::move(names)), m_expression(std::move(expression)) {}
+  CCompiledEval(int32_t mode, std::vector<std::wstring> names) : m_nMode(mode), m_names(std::move(names)) {}
+
+  bool Compile(std::wstring_view text) { return m_expression.Compile(text); }
 
   bool Run(CShell& shell, std::wstring& value, int32_t& nCode) const override {
     std::array<double, CScalarExpression::kMaxSlots> operands;
@@ -60,8 +61,16 @@ class CCompiledEval : public CCompiledWords {
  private:
   const int32_t m_nMode;
   const std::vector<std::wstring> m_names;  // of the variable in each slot
-  const CScalarExpression m_expression;
+  CScalarExpression m_expression;
 };
+
+template <bool kPowers>
+std::shared_ptr<const CCompiledWords> CompileEval(int32_t mode, std::vector<std::wstring> names,
+                                                  std::wstring_view expression) {
+  auto pCompiled = std::make_shared<CCompiledEval<kPowers>>(mode, std::move(names));
+  if (!pCompiled->Compile(expression)) return nullptr;
+  return pCompiled;
+}
 
 }  // namespace
 
@@ -101,9 +110,8 @@ std::shared_ptr<const CCompiledWords> CompileEvalWords(const MacroStatement& sta
   if (SplitCommandWords(text, words) >= kMaxCommandWords) return nullptr;
   std::wstring expression;
   CollapseBlanks(JoinCommandWords(words, true), expression);
-  CScalarExpression compiled;
-  if (!compiled.Compile(expression)) return nullptr;
   const int32_t mode = GetBuiltinCommand(statement.m_nArgument).m_nMode;
-  if (compiled.RaisesPowers()) return std::make_shared<CCompiledEval<true>>(mode, std::move(names), std::move(compiled));
-  return std::make_shared<CCompiledEval<false>>(mode, std::move(names), std::move(compiled));
+  // Within the scalar grammar a "^" is only ever the power's operator.
+  if (expression.find(L'^') != std::wstring::npos) return CompileEval<true>(mode, std::move(names), expression);
+  return CompileEval<false>(mode, std::move(names), expression);
 }

@@ -102,12 +102,6 @@ class CScalarExpression::CCompiler {
   int m_nStack = 0;
 };
 
-bool CScalarExpression::RaisesPowers() const {
-  return std::ranges::any_of(m_steps, [](const SStep& step) {
-    return step.m_kind == SStep::kInfix && std::wstring_view(step.m_pOperator->m_pszToken) == L"^";
-  });
-}
-
 bool CScalarExpression::Compile(std::wstring_view text) {
   m_steps.clear();
   m_nSlotCount = 0;

@@ -32,9 +32,6 @@ class CScalarExpression {
   bool Compile(std::wstring_view text);
   // How many slots the evaluation reads (the highest used, plus 1).
   int GetSlotCount() const { return m_nSlotCount; }
-  // Whether the expression raises to a power ("^"), whose guard may change
-  // a value that the run then tells once.
-  bool RaisesPowers() const;
   // 0 with the value, or the return code of the failure.
   int32_t Evaluate(std::span<const double> slots, double& value) const;
 
