@@ -22,16 +22,11 @@ class CEvalResolver {
   // whole value, read between BeginWrite and the end of the write). *tableNode
   // is null on entry and stays so for anything but a TABLE item. False when
   // no such item or port exists or its load fails; the name is then read as
-  // a function name, value may hold anything, and *tableNode may name the
-  // item that held nothing to read, for TellNameReadAsFunction.
+  // a function name, and value may hold anything.
   virtual bool LoadOperand(std::wstring_view name, CNumMatrix& value, SItemNode** tableNode) = 0;
   // Hears of an operand's name that names no function either (error 32),
   // to say why where the reason is not plain from the name.
   virtual void TellUnknownName(std::wstring_view /*name*/) {}
-  // Hears of an item (its node) whose operand LoadOperand refused and whose
-  // name names the function `function`, which the evaluator calls in its place.
-  virtual void TellNameReadAsFunction(SItemNode* /*node*/, std::wstring_view /*name*/,
-                                      std::wstring_view /*function*/) {}
 
   // Makes the TABLE item of that node hold a new table built from value (a
   // parameter table of one numeric field per column, fields "X0", "X1", ...,

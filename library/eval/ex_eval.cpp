@@ -201,9 +201,6 @@ bool CExEval::ParseName(CNumMatrix& value, SItemNode** lvalue) {
     m_Resolver.TellUnknownName(name);
     return Fail(rc::kBadFunctionName);
   }
-  // An item of that name that held nothing to read.
-  if (tableNode) [[unlikely]]
-    m_Resolver.TellNameReadAsFunction(tableNode, name, std::wstring_view(start, end));
   m_pszCursor = end;
   return ParseCall(*function, value);
 }
