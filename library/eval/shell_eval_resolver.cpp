@@ -14,6 +14,14 @@
 #include "shell/items/numeric_temp.h"
 #include "shell/values/num_matrix.h"
 
+// Inline at both of its calls: a function's name reaches it on every load.
+[[gnu::always_inline]] inline bool CShellEvalResolver::LoadPort(std::wstring_view name, CNumMatrix& value) {
+  int portType = 0;
+  CSPOut* port = m_shell.FindOutPortByName(name, &portType);
+  return port && port->GetInputCount(false) == 0 &&
+         ReadPortValue(*port, [&value](const CShellData& data) { return value.AssignFromValue(&data, -1, -1); });
+}
+
 bool CShellEvalResolver::LoadOperand(std::wstring_view name, CNumMatrix& value, SItemNode** tableNode) {
   SItemNode* node = m_shell.FindItemNode(name);
   // Most names that find no item are functions': they pay no more.
@@ -25,13 +33,6 @@ bool CShellEvalResolver::LoadOperand(std::wstring_view name, CNumMatrix& value, 
   }
   if (CNumericTemp* temp = ItemAs<CNumericTemp>(node)) return value.Copy(temp->GetMatrix()) || RefuseUnread(node, name);
   return LoadPort(name, value) || RefuseUnread(node, name);
-}
-
-bool CShellEvalResolver::LoadPort(std::wstring_view name, CNumMatrix& value) {
-  int portType = 0;
-  CSPOut* port = m_shell.FindOutPortByName(name, &portType);
-  return port && port->GetInputCount(false) == 0 &&
-         ReadPortValue(*port, [&value](const CShellData& data) { return value.AssignFromValue(&data, -1, -1); });
 }
 
 bool CShellEvalResolver::RefuseUnread(SItemNode* node, std::wstring_view name) {
