@@ -118,8 +118,9 @@ void CShellIP::ReportSystemError(int error, const wchar_t* fallback) {
     ReportError(fallback, kOwnError);
 }
 
-bool CShellIP::TakeWaitingEnd() {
-  if (!m_pSocket || !m_bConnected || !m_pSocket->HasEnded()) return false;
+bool CShellIP::TakeWaitingEnd() { return m_pSocket && m_bConnected && m_pSocket->HasEnded() && TakeEndReached(); }
+
+bool CShellIP::TakeEndReached() {
   // Whole messages that came before the end stay readable; where receiving
   // waits for memory or the limit, the end waits behind what is unread.
   if (!m_bReceivingPaused) OnReceive();
@@ -233,12 +234,13 @@ bool CShellIP::SendText(std::wstring_view text, uint32_t options, bool blocking)
 }
 
 bool CShellIP::SendBuilt(bool blocking, const std::function<bool(std::string&, std::wstring&)>& build) {
-  // A message on a link that ended would be lost behind an answer of 0.
-  if (TakeWaitingEnd()) return false;
   if (!m_pSocket || !m_bConnected) {
     ReportError(L"Send: Not connected", kOwnError);
     return false;
   }
+  // A message on a link that ended would be lost behind an answer of 0.
+  if (m_pSocket->HasEnded() && TakeEndReached()) [[unlikely]]
+    return false;
   if (!m_bReadyToSend) {
     ReportError(L"Send: Not ready to send", kOwnError);
     return false;

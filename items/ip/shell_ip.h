@@ -98,6 +98,8 @@ class CShellIP : public CItem, public CShellItem, public CIpView {
   // the item's error and the item closes once what sends left has gone.
   // True when it took the end.
   bool TakeWaitingEnd();
+  // The same, once the socket told that the link has ended.
+  bool TakeEndReached();
   // The peer's close (error 0) or the link's fault, which ends it.
   void TakeEnd(int error);
   // The connection is made: the item holds its local endpoint.

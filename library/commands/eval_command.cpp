@@ -29,7 +29,10 @@ int32_t HandOn(CShell& shell, const CNumMatrix* pValue, int32_t nError, int32_t 
 
 // An EVAL statement's expression with a slot for each variable it reads. It
 // runs while every variable holds one number: the number it keeps, or a text
-// that reads as one; the expanded text is then never made.
+// that reads as one; the expanded text is then never made. Only one that
+// raises to a power (kPowers) asks whether the power's guard has a line to
+// tell: the others never change the answer.
+template <bool kPowers>
 class CCompiledEval : public CCompiledWords {
  public:
   CCompiledEval(int32_t mode, std::vector<std::wstring> names) : m_nMode(mode), m_names(std::move(names)) {}
@@ -46,7 +49,7 @@ class CCompiledEval : public CCompiledWords {
     }
     double result = 0.0;
     const int32_t nError = m_expression.Evaluate(std::span(operands.data(), m_names.size()), result);
-    if (PowGuardNoticeWaits()) [[unlikely]] {
+    if (kPowers && PowGuardNoticeWaits()) [[unlikely]] {
       CShellEvalResolver resolver(shell);
       TellPowGuardOnce(resolver);
     }
@@ -60,6 +63,14 @@ class CCompiledEval : public CCompiledWords {
   const std::vector<std::wstring> m_names;  // of the variable in each slot
   CScalarExpression m_expression;
 };
+
+template <bool kPowers>
+std::shared_ptr<const CCompiledWords> CompileEval(int32_t mode, std::vector<std::wstring> names,
+                                                  std::wstring_view expression) {
+  auto pCompiled = std::make_shared<CCompiledEval<kPowers>>(mode, std::move(names));
+  if (!pCompiled->Compile(expression)) return nullptr;
+  return pCompiled;
+}
 
 }  // namespace
 
@@ -99,7 +110,8 @@ std::shared_ptr<const CCompiledWords> CompileEvalWords(const MacroStatement& sta
   if (SplitCommandWords(text, words) >= kMaxCommandWords) return nullptr;
   std::wstring expression;
   CollapseBlanks(JoinCommandWords(words, true), expression);
-  auto pCompiled = std::make_shared<CCompiledEval>(GetBuiltinCommand(statement.m_nArgument).m_nMode, std::move(names));
-  if (!pCompiled->Compile(expression)) return nullptr;
-  return pCompiled;
+  const int32_t mode = GetBuiltinCommand(statement.m_nArgument).m_nMode;
+  // Within the scalar grammar a "^" is only ever the power's operator.
+  if (expression.find(L'^') != std::wstring::npos) return CompileEval<true>(mode, std::move(names), expression);
+  return CompileEval<false>(mode, std::move(names), expression);
 }

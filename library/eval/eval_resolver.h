@@ -27,9 +27,6 @@ class CEvalResolver {
   // Hears of an operand's name that names no function either (error 32),
   // to say why where the reason is not plain from the name.
   virtual void TellUnknownName(std::wstring_view /*name*/) {}
-  // Hears of an operand's name that LoadOperand refused and that names the
-  // function `function`, which the evaluator calls in its place.
-  virtual void TellNameReadAsFunction(std::wstring_view /*name*/, std::wstring_view /*function*/) {}
 
   // Makes the TABLE item of that node hold a new table built from value (a
   // parameter table of one numeric field per column, fields "X0", "X1", ...,

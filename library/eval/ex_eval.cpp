@@ -45,13 +45,9 @@ bool CExEval::SetExpression(std::wstring_view text) {
   return true;
 }
 
-bool CExEval::Evaluate() {
-  const bool bDone = EvaluateText();
-  TellPowGuardOnce(m_Resolver);
-  return bDone;
-}
-
-bool CExEval::EvaluateText() {
+// Inline in Evaluate, its one caller: a call of its own would cost each
+// evaluation.
+[[gnu::always_inline]] inline bool CExEval::EvaluateText() {
   m_Result.Free();
   if (!m_bHasExpression) {
     m_nError = rc::kEmptyExpression;
@@ -77,6 +73,13 @@ bool CExEval::EvaluateText() {
   }
   m_Result.Free();
   return false;
+}
+
+bool CExEval::Evaluate() {
+  const bool bDone = EvaluateText();
+  if (PowGuardNoticeWaits()) [[unlikely]]
+    TellPowGuardOnce(m_Resolver);
+  return bDone;
 }
 
 void CExEval::OnShellDeath(const CShell* reportingShell) {
@@ -198,7 +201,6 @@ bool CExEval::ParseName(CNumMatrix& value, SItemNode** lvalue) {
     m_Resolver.TellUnknownName(name);
     return Fail(rc::kBadFunctionName);
   }
-  m_Resolver.TellNameReadAsFunction(name, std::wstring_view(start, end));
   m_pszCursor = end;
   return ParseCall(*function, value);
 }

@@ -1,10 +1,12 @@
 #include "library/eval/shell_eval_resolver.h"
 
+#include <algorithm>
 #include <memory>
-#include <utility>
 
 #include "library/commands/table_item.h"
+#include "library/eval/expression_syntax.h"
 #include "library/eval/fed_port_note.h"
+#include "library/eval/function_name_map.h"
 #include "library/eval/port_value_reader.h"
 #include "platform/process/end_signal.h"
 #include "shell/core/return_codes.h"
@@ -12,26 +14,36 @@
 #include "shell/items/numeric_temp.h"
 #include "shell/values/num_matrix.h"
 
-bool CShellEvalResolver::LoadOperand(std::wstring_view name, CNumMatrix& value, SItemNode** tableNode) {
-  SItemNode* node = m_shell.FindItemNode(name);
-  m_pUnloaded = node;
-  if (CShellTable* table = TableOfNode(node)) {
-    if (!value.SetFromTable(table, -1, -1)) return false;
-    *tableNode = node;
-    return true;
-  }
-  if (CNumericTemp* temp = ItemAs<CNumericTemp>(node)) return value.Copy(temp->GetMatrix());
+// Inline at both of its calls: a function's name reaches it on every load.
+[[gnu::always_inline]] inline bool CShellEvalResolver::LoadPort(std::wstring_view name, CNumMatrix& value) {
   int portType = 0;
   CSPOut* port = m_shell.FindOutPortByName(name, &portType);
   return port && port->GetInputCount(false) == 0 &&
          ReadPortValue(*port, [&value](const CShellData& data) { return value.AssignFromValue(&data, -1, -1); });
 }
 
-void CShellEvalResolver::TellUnknownName(std::wstring_view name) { TellPortFeedsAnInput(m_shell, name, L"EVAL"); }
-
-void CShellEvalResolver::TellNameReadAsFunction(std::wstring_view name, std::wstring_view function) {
-  if (SItemNode* node = std::exchange(m_pUnloaded, nullptr)) ::TellNameReadAsFunction(m_shell, node, name, function);
+bool CShellEvalResolver::LoadOperand(std::wstring_view name, CNumMatrix& value, SItemNode** tableNode) {
+  SItemNode* node = m_shell.FindItemNode(name);
+  // Most names that find no item are functions': they pay no more.
+  if (!node) return LoadPort(name, value);
+  if (CShellTable* table = TableOfNode(node)) {
+    if (!value.SetFromTable(table, -1, -1)) return RefuseUnread(node, name);
+    *tableNode = node;
+    return true;
+  }
+  if (CNumericTemp* temp = ItemAs<CNumericTemp>(node)) return value.Copy(temp->GetMatrix()) || RefuseUnread(node, name);
+  return LoadPort(name, value) || RefuseUnread(node, name);
 }
+
+bool CShellEvalResolver::RefuseUnread(SItemNode* node, std::wstring_view name) {
+  // The evaluator reads the name's letters and digits as a function's name.
+  const auto end = std::find_if_not(name.begin() + 1, name.end(), IsExpressionAlphanumeric);
+  const std::wstring_view function(name.begin(), end);
+  if (FunctionNameMap().Find(function)) TellNameReadAsFunction(m_shell, node, name, function);
+  return false;
+}
+
+void CShellEvalResolver::TellUnknownName(std::wstring_view name) { TellPortFeedsAnInput(m_shell, name, L"EVAL"); }
 
 int32_t CShellEvalResolver::WriteBackTable(SItemNode* tableNode, const CNumMatrix& value) {
   CShellTable* old = TableOfNode(tableNode);

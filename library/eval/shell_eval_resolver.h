@@ -9,13 +9,13 @@ class CShellEvalResolver : public CEvalResolver {
  public:
   explicit CShellEvalResolver(CShell& shell) : m_shell(shell) {}
 
+  // An item that holds nothing to read, whose name the evaluator then reads
+  // as a function's, is logged once for each item (as a port that feeds an
+  // input is).
   bool LoadOperand(std::wstring_view name, CNumMatrix& value, SItemNode** tableNode) override;
   // Logs, once for each item, that an output port of that name feeds an
   // input and so is no operand.
   void TellUnknownName(std::wstring_view name) override;
-  // Logs, once for each item, that an item EVAL could not read was read as
-  // the function of its name.
-  void TellNameReadAsFunction(std::wstring_view name, std::wstring_view function) override;
   int32_t WriteBackTable(SItemNode* tableNode, const CNumMatrix& value) override;
   // The environment's log channel.
   void WriteLog(const std::wstring& text) override;
@@ -29,7 +29,10 @@ class CShellEvalResolver : public CEvalResolver {
   void ReportInternalError(const std::wstring& text) override;
 
  private:
+  // The output port of that name that feeds no input, read whole.
+  bool LoadPort(std::wstring_view name, CNumMatrix& value);
+  // False, after the log line where the item's name reads as a function's.
+  bool RefuseUnread(SItemNode* node, std::wstring_view name);
+
   CShell& m_shell;
-  // The item LoadOperand looked at last; none when it found none.
-  SItemNode* m_pUnloaded = nullptr;
 };

@@ -45,37 +45,51 @@ bool IsVariableTarget(CShell& shell, const std::wstring& target) {
   return !shell.FindItemNode(target);
 }
 
-// An output port named by the value that no input reads is a source as well:
-// its numbers arrive as a numeric temporary. A variable takes only an SPU's
-// port; none when there is no such port or it holds no numbers. One that
-// feeds an input is taken as text, which the log tells once (and
-// `pFeeds` is set).
-SItemNode* ReadSourcePort(CShell& shell, const std::wstring& value, const std::wstring& target,
-                          bool* pFeeds = nullptr) {
-  bool bSpu = false;
-  CSPOut* pPort = value.empty() ? nullptr : shell.FindOutPort(value, &bSpu, nullptr);
-  if (!pPort || (!bSpu && IsVariableTarget(shell, target))) return nullptr;
-  if (pPort->GetInputCount(false) != 0) {
+// A source port, found (ReadSourcePort): apart, so that a value that names
+// no port (most assignments' text) makes no room for a matrix and a name;
+// `pFeeds` is set where the port feeds an input.
+[[gnu::noinline]] SItemNode* ReadFoundPort(CShell& shell, CSPOut& port, const std::wstring& value, bool* pFeeds) {
+  if (port.GetInputCount(false) != 0) {
     TellPortFeedsAnInput(shell, value, L"an assignment");
     if (pFeeds) *pFeeds = true;
     return nullptr;
   }
   CNumMatrix matrix;
-  if (!ReadPortValue(*pPort, [&matrix](const CShellData& data) { return matrix.AssignFromValue(&data, -1, -1); }))
+  if (!ReadPortValue(port, [&matrix](const CShellData& data) { return matrix.AssignFromValue(&data, -1, -1); }))
     return nullptr;
   std::wstring name;
   return shell.AddNumericTemp(name, std::move(matrix)) ? shell.FindItemNode(name) : nullptr;
 }
 
+// An output port named by the value that no input reads is a source as well:
+// its numbers arrive as a numeric temporary. A variable takes only an SPU's
+// port; none when there is no such port or it holds no numbers. One that
+// feeds an input is taken as text, which the log tells once.
+SItemNode* ReadSourcePort(CShell& shell, const std::wstring& value, const std::wstring& target) {
+  bool bSpu = false;
+  CSPOut* pPort = value.empty() ? nullptr : shell.FindOutPort(value, &bSpu, nullptr);
+  if (!pPort || (!bSpu && IsVariableTarget(shell, target))) return nullptr;
+  return ReadFoundPort(shell, *pPort, value, nullptr);
+}
+
 // A TABLE takes a VALUE item, an output port, as a table made from the
 // port's data, as it takes a port named alone; one that feeds an input
 // gives its name as text, and one without numbers changes nothing.
-SItemNode* TableSource(CShell& shell, SItemNode* pSource, const SItemNode* pTarget, const std::wstring& value,
-                       const std::wstring& target) {
+[[gnu::noinline]] SItemNode* TableSourceOfItem(CShell& shell, SItemNode* pSource, const SItemNode* pTarget,
+                                                const std::wstring& value) {
   if (!ItemAs<CShellValue>(pSource) || !ItemAs<CShellTable>(pTarget)) return pSource;
+  bool bSpu = false;
+  CSPOut* pPort = shell.FindOutPort(value, &bSpu, nullptr);
+  if (!pPort) return pSource;
   bool bFeeds = false;
-  SItemNode* pRead = ReadSourcePort(shell, value, target, &bFeeds);
+  SItemNode* pRead = ReadFoundPort(shell, *pPort, value, &bFeeds);
   return pRead || bFeeds ? pRead : pSource;
+}
+
+// What an item target takes from the source: only an item can differ
+// (above); a text, most assignments' value, is told inline.
+SItemNode* TableSource(CShell& shell, SItemNode* pSource, const SItemNode* pTarget, const std::wstring& value) {
+  return pSource ? TableSourceOfItem(shell, pSource, pTarget, value) : nullptr;
 }
 
 }  // namespace
@@ -97,14 +111,14 @@ void Assign(CShell& shell, const std::wstring& target, std::wstring& value) {
     std::vector<std::wstring> args;
     SItemNode* pTarget = shell.FindItemNode(std::wstring_view(target).substr(0, nEnd));
     if (!pTarget || shell.ParseBracketArgs(target, nEnd, args) == std::wstring::npos) return;
-    pSource = TableSource(shell, pSource, pTarget, value, target);
+    pSource = TableSource(shell, pSource, pTarget, value);
     bool bWhole = (args.empty() || args[0] == L"*") && (args.size() <= 1 || args[1] == L"*");
     // An item's own value cannot be read while it is being written.
     nCode = bWhole ? AssignToItem(shell, pTarget, pSource, value)
                    : pTarget->m_pValue->AssignElements(
                          shell, *pTarget, args, pSource == pTarget ? nullptr : ReadSource(shell, pSource, pTarget), value);
   } else if (SItemNode* pTarget = nEnd == target.size() ? shell.FindItemNode(target) : nullptr) {
-    nCode = AssignToItem(shell, pTarget, TableSource(shell, pSource, pTarget, value, target), value);
+    nCode = AssignToItem(shell, pTarget, TableSource(shell, pSource, pTarget, value), value);
   } else {
     // A variable, a member ("item.member") or a name holding "_" or ":".
     if (ItemAs<CNumericTemp>(pSource)) {

@@ -49,13 +49,19 @@ ReturnCodeVariable CodeVariableOf(bool bFromCode, std::wstring_view name) {
   return bFromCode ? ReturnCodeVariableOf(name) : ReturnCodeVariable::kNone;
 }
 
+// RC and EMSG a macro assigned give way to the code set now. Apart, so that
+// the code every statement sets saves no registers for this seldom work.
+[[gnu::noinline]] void EmptyAssignedReturnCode(VariableTable& variables) {
+  platform::CriticalSectionLock lock(variables.GetLock());
+  variables.SetUnderLock(L"RC", L"");
+  variables.SetUnderLock(L"EMSG", L"");
+}
+
 }  // namespace
 
 void CShell::SetReturnCode(int32_t nCode) {
-  if (m_bReturnCodeAssigned) {
-    platform::CriticalSectionLock lock(m_variables.GetLock());
-    m_variables.SetUnderLock(L"RC", L"");
-    m_variables.SetUnderLock(L"EMSG", L"");
+  if (m_bReturnCodeAssigned) [[unlikely]] {
+    EmptyAssignedReturnCode(m_variables);
     m_bReturnCodeAssigned = false;
   }
   if (m_nDetailCode != 0 && (nCode != m_nDetailCode || m_nStatement != m_nDetailStatement)) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <functional>
 #include <memory>
 #include <string>
@@ -178,6 +179,9 @@ double SafePow(double base, double exponent);
 // a value (a negative base to an exponent that is not whole, which has no
 // real power): the run tells it once, as the value hides a mistake.
 bool TakePowGuardNotice();
-// Whether TakePowGuardNotice would answer true now (one load), for a caller
-// that has to make something before it can tell it.
-bool PowGuardNoticeWaits();
+// SafePow's truncation: not yet, a notice waits, told.
+enum class EPowGuard : int { kUnused, kUsed, kTold };
+extern std::atomic<EPowGuard> g_powGuard;
+// Whether TakePowGuardNotice would answer true now: one load, inline, as
+// every evaluation asks it.
+inline bool PowGuardNoticeWaits() { return g_powGuard.load(std::memory_order_relaxed) == EPowGuard::kUsed; }

@@ -1,4 +1,3 @@
-#include <atomic>
 #include <cfloat>
 #include <cmath>
 #include <numbers>
@@ -38,31 +37,28 @@ bool Combine(CNumMatrix& self, const CNumMatrix& other, Op op) {
   return true;
 }
 
-enum EPowGuard { kGuardUnused, kGuardUsed, kGuardTold };
-std::atomic<int> g_powGuard{kGuardUnused};
-
 }  // namespace
+
+std::atomic<EPowGuard> g_powGuard{EPowGuard::kUnused};
 
 double SafePow(double base, double exponent) {
   if (base == 0.0) return 0.0;
   if (exponent == 0.0) return 1.0;
   if (base < 0.0) {
     const double whole = std::trunc(exponent);
-    if (std::isfinite(exponent) && whole != exponent && g_powGuard.load(std::memory_order_relaxed) == kGuardUnused) {
-      int unused = kGuardUnused;
-      g_powGuard.compare_exchange_strong(unused, kGuardUsed, std::memory_order_relaxed);
+    if (std::isfinite(exponent) && whole != exponent && g_powGuard.load(std::memory_order_relaxed) == EPowGuard::kUnused) {
+      EPowGuard unused = EPowGuard::kUnused;
+      g_powGuard.compare_exchange_strong(unused, EPowGuard::kUsed, std::memory_order_relaxed);
     }
     return std::pow(base, whole);
   }
   return std::pow(base, exponent);
 }
 
-bool PowGuardNoticeWaits() { return g_powGuard.load(std::memory_order_relaxed) == kGuardUsed; }
-
 bool TakePowGuardNotice() {
   if (!PowGuardNoticeWaits()) return false;
-  int used = kGuardUsed;
-  return g_powGuard.compare_exchange_strong(used, kGuardTold, std::memory_order_relaxed);
+  EPowGuard used = EPowGuard::kUsed;
+  return g_powGuard.compare_exchange_strong(used, EPowGuard::kTold, std::memory_order_relaxed);
 }
 
 bool CNumMatrix::Add(const CNumMatrix& other) {
