@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """Start-up where no thread can be had: zeq runs as a user whose process
 limit (ulimit -u, counted over the user's processes and threads) leaves it
-a few threads or none, from 3 to 8. At every limit the run ends by itself;
+a few threads or none, from 3 to 8 beyond the drawing pool's threads (one
+a core, taken first at start-up). At every limit the run ends by itself;
 where the bus could not have its thread, standard error says "DDE server
 not started: cannot start a thread: ..." once, and the program never waits
 for the bus. Runs as the user nobody on a session bus of that user's own
@@ -15,8 +16,25 @@ import signal
 import subprocess
 import sys
 import tempfile
+import time
 
 LINE = "DDE server not started: cannot start a thread: "
+
+
+def wait_for_processes_of(uid):
+    """The limit counts every process of the user: a bus daemon of the run
+    before, still ending, would take some of the next run's threads."""
+    def owner(pid):
+        try:
+            return os.stat("/proc/" + pid).st_uid
+        except FileNotFoundError:
+            return None
+
+    deadline = time.monotonic() + 5
+    while time.monotonic() < deadline:
+        if not any(owner(pid) == uid for pid in os.listdir("/proc") if pid.isdigit()):
+            return
+        time.sleep(0.05)
 
 
 def main():
@@ -32,7 +50,8 @@ def main():
             f.write("[MACRO main]\nWRITELOG hello\nEXIT\n")
         env = {k: v for k, v in os.environ.items() if k not in ("DISPLAY", "WAYLAND_DISPLAY")}
         env["QT_QPA_PLATFORM"] = "offscreen"
-        for limit in range(3, 9):
+        for limit in range(3, 9 + (os.cpu_count() or 1)):
+            wait_for_processes_of(65534)
             command = ["setpriv", "--reuid=65534", "--regid=65534", "--clear-groups", "dbus-run-session", "--",
                        "bash", "-c", 'ulimit -u %d && exec "$0" "$1"' % limit, zeq, macro]
             run = subprocess.Popen(command, cwd=folder, env=env, stdout=subprocess.PIPE, stderr=subprocess.PIPE,
