@@ -11,12 +11,17 @@ namespace {
 // not mapped and faulted in anew each time.
 constexpr int kLargeBlockBytes = 4 << 20;
 
+// The main heap and one that every other thread shares: a thread's small
+// blocks come from its own cache first, so they seldom meet.
+constexpr int kHeaps = 2;
+
 }  // namespace
 
 void FixHeapThresholds() noexcept {
 #ifdef __GLIBC__
   mallopt(M_MMAP_THRESHOLD, kLargeBlockBytes);
   mallopt(M_TRIM_THRESHOLD, kLargeBlockBytes);
+  mallopt(M_ARENA_MAX, kHeaps);
 #endif
 }
 
