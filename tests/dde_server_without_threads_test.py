@@ -7,9 +7,12 @@ where the bus could not have its thread, standard error says "DDE server
 not started: cannot start a thread: ..." once, and the program never waits
 for the bus. Runs as the user nobody on a session bus of that user's own
 (the limit does not bind root): needs root, setpriv, bash and dbus-run-session.
+The limit counts every process of nobody: copies of this test run one
+after the other.
 
 Usage: dde_server_without_threads_test.py ZEQ
 """
+import fcntl
 import os
 import shutil
 import signal
@@ -43,7 +46,8 @@ def main():
         return 77
     failures = 0
     refused = 0
-    with tempfile.TemporaryDirectory() as folder:
+    with open("/tmp/zeq-user-nobody.lock", "w") as lock, tempfile.TemporaryDirectory() as folder:
+        fcntl.flock(lock, fcntl.LOCK_EX)
         os.chmod(folder, 0o755)
         macro = os.path.join(folder, "a.mac")
         with open(macro, "w") as f:
