@@ -12,6 +12,8 @@
 #include <utility>
 #include <vector>
 
+#include "platform/memory/resting_heap.h"
+
 namespace platform {
 namespace {
 
@@ -160,9 +162,17 @@ bool PostThreadMessage(ThreadId id, uint32_t message, uintptr_t wParam, intptr_t
 
 bool GetMessage(ThreadMessage& msg) {
   Queue* queue = OwnQueue();
+  NoteHeapWork();
   std::unique_lock lock(queue->mutex);
   while (!queue->TakeLocked(msg, true)) {
-    auto due = queue->NextDueLocked();
+    // The thread rests: the heap gives back what the work before left free.
+    // Not under the lock, so that a post does not wait for the trim; what
+    // is posted meanwhile is taken before the wait.
+    lock.unlock();
+    const auto trimDue = RestHeap();
+    lock.lock();
+    if (queue->TakeLocked(msg, true)) break;
+    auto due = std::min(queue->NextDueLocked(), trimDue);
     if (due == Clock::time_point::max())
       queue->cond.wait(lock);
     else
