@@ -5,7 +5,12 @@
 // the time per message over the first and the last 10,000 messages and the
 // heap in use after the first 10,000 and at the end, less what the table's
 // new rows take: a run's cost per message and its memory should stay flat.
-// --messages=N sets the run's length (100,000 by default; about 20 s).
+// Halfway, one large message (2,750,000 values, 11 MB) comes, then a
+// message every 20 ms for a minute, as a lab's own pace would send them:
+// prints the resident memory before it and after that minute, which the
+// program should have given back while it rested between messages.
+// --messages=N sets the run's length (100,000 by default; about 20 s, and
+// the minute); --after-large=S the seconds after the large message.
 // Under callgrind (--instr-atstart=no) only the two windows are counted,
 // each dumped apart ("first", "last"): their instructions and cache misses
 // compare early and late messages whatever else the machine runs.
@@ -42,7 +47,15 @@
 namespace {
 
 int g_messages = 100000;
+int g_afterLargeSeconds = 60;
 constexpr int kWindow = 10000;
+constexpr size_t kLargeValues = 2750000;
+constexpr auto kPace = std::chrono::milliseconds(20);
+
+// The messages after the large one that come at the lab's pace.
+int PacedMessages() { return static_cast<int>(std::chrono::seconds(g_afterLargeSeconds) / kPace); }
+// Every message of the run: the normal ones, the large one and the paced ones.
+int TotalMessages() { return g_messages + 1 + PacedMessages(); }
 
 const char kLab[] = R"([MACRO lab #port #dir #count]
 NEW IP i 127.0.0.1 0 127.0.0.1 $#port 5000
@@ -102,7 +115,7 @@ size_t HeapHeld() {
 }
 
 // The process's anonymous resident memory: what of the heap held the
-// system still backs (malloc_trim gives free pages inside it back).
+// system still backs (giving the heap back returns free pages inside it).
 size_t ResidentAnonymous() {
   FILE* status = std::fopen("/proc/self/status", "r");
   if (!status) return 0;
@@ -190,6 +203,7 @@ size_t TableRowsHeap(int32_t rows) {
 struct SRun {
   std::vector<double> seconds;
   size_t heapEarly = 0, heapLate = 0, heldEarly = 0, heldLate = 0, rssEarly = 0, rssLate = 0;
+  size_t rssBeforeLarge = 0, rssWithLarge = 0, rssAfterLarge = 0;
   bool ok = false;
 };
 
@@ -199,32 +213,48 @@ void Peer(platform::LoopbackListener& listener, SRun& run) {
   std::mt19937 random(156);
   std::uniform_int_distribution<int32_t> rows(25, 1000), value(-30000, 30000);
   std::string pending;
+  const int total = TotalMessages(), large = g_messages / 2 + 1, lastPaced = large + PacedMessages();
   auto last = std::chrono::steady_clock::now();
-  run.seconds.reserve(static_cast<size_t>(g_messages));
-  for (int k = 1; k <= g_messages; ++k) {
-    if (k == 1 || k == g_messages - kWindow + 1) {
+  run.seconds.reserve(static_cast<size_t>(total));
+  for (int k = 1; k <= total; ++k) {
+    if (k == 1 || k == total - kWindow + 1) {
       CALLGRIND_START_INSTRUMENTATION;
       CALLGRIND_ZERO_STATS;
     }
-    std::vector<int32_t> values(static_cast<size_t>(rows(random)));
+    if (k == large) {
+      // The macro waits in MSG LOOP for the large message.
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+      run.rssBeforeLarge = ResidentAnonymous();
+    } else if (k > large && k <= lastPaced) {
+      std::this_thread::sleep_for(kPace);
+    }
+    std::vector<int32_t> values(k == large ? kLargeValues : static_cast<size_t>(rows(random)));
     for (int32_t& v : values) v = value(random);
     if (!SendAll(fd, IntegerFrame(values)) || !ReadAnswer(fd, pending)) break;
     const auto now = std::chrono::steady_clock::now();
     run.seconds.push_back(std::chrono::duration<double>(now - last).count());
     last = now;
-    if (k == kWindow || k == g_messages) {
+    if (k == large) run.rssWithLarge = ResidentAnonymous();
+    if (k == lastPaced) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+      run.rssAfterLarge = ResidentAnonymous();
+      last = std::chrono::steady_clock::now();
+    }
+    if (k == kWindow || k == total) {
       CALLGRIND_DUMP_STATS_AT(k == kWindow ? "first" : "last");
       CALLGRIND_STOP_INSTRUMENTATION;
-      // The macro finishes the message and waits in MSG LOOP.
+      // The macro finishes the message and waits in MSG LOOP, where the
+      // program gives back what its heap holds free (at most once in ten
+      // seconds: here at once, from a thread that shares the macro's heap).
       std::this_thread::sleep_for(std::chrono::milliseconds(100));
-      malloc_trim(0);
+      platform::GiveBackFreeHeap();
       (k == kWindow ? run.heapEarly : run.heapLate) = HeapInUse();
       (k == kWindow ? run.heldEarly : run.heldLate) = HeapHeld();
       (k == kWindow ? run.rssEarly : run.rssLate) = ResidentAnonymous();
       last = std::chrono::steady_clock::now();
     }
   }
-  run.ok = static_cast<int>(run.seconds.size()) == g_messages;
+  run.ok = static_cast<int>(run.seconds.size()) == total;
   shutdown(fd, SHUT_WR);
   char buffer[256];
   while (read(fd, buffer, sizeof buffer) > 0) {
@@ -244,10 +274,10 @@ void LongRun(benchmark::State& state) {
       CInterpreterFixture fixture;
       fixture.Load(kLab);
       const auto lines = fixture.Run(L"lab " + std::to_wstring(listener.Port()) + L" '" + dir.wstring() + L"' " +
-                                     std::to_wstring(g_messages));
+                                     std::to_wstring(TotalMessages()));
       listener.Stop();
       peer.join();
-      if (lines.empty() || lines.back().rfind(L"done " + std::to_wstring(g_messages), 0) != 0) run.ok = false;
+      if (lines.empty() || lines.back().rfind(L"done " + std::to_wstring(TotalMessages()), 0) != 0) run.ok = false;
     }
     std::filesystem::remove_all(dir);
     if (!run.ok) {
@@ -258,22 +288,31 @@ void LongRun(benchmark::State& state) {
     const double firstMedian = Median({run.seconds.begin(), run.seconds.begin() + kWindow});
     const double lastMedian = Median({run.seconds.begin() + static_cast<ptrdiff_t>(late), run.seconds.end()});
     const double tableGrowth =
-        static_cast<double>(TableRowsHeap(g_messages)) - static_cast<double>(TableRowsHeap(kWindow));
+        static_cast<double>(TableRowsHeap(TotalMessages())) - static_cast<double>(TableRowsHeap(kWindow));
     const double heapGrowth =
         static_cast<double>(run.heapLate) - static_cast<double>(run.heapEarly) - tableGrowth;
     std::printf("per message, first %d: median %.1f us, mean %.1f us\n", kWindow, firstMedian * 1e6,
                 Mean(run.seconds, 0) * 1e6);
     std::printf("per message, last %d:  median %.1f us, mean %.1f us (median %+.1f %%)\n", kWindow, lastMedian * 1e6,
                 Mean(run.seconds, late) * 1e6, 100 * (lastMedian / firstMedian - 1));
+    const int total = TotalMessages();
     std::printf("heap after %d: %.2f MB; after %d: %.2f MB; grown less the table's rows (%.2f MB): %.3f MB\n",
-                kWindow, run.heapEarly / 1e6, g_messages, run.heapLate / 1e6, tableGrowth / 1e6, heapGrowth / 1e6);
+                kWindow, run.heapEarly / 1e6, total, run.heapLate / 1e6, tableGrowth / 1e6, heapGrowth / 1e6);
     std::printf("heap held from the system after %d: %.2f MB; after %d: %.2f MB\n", kWindow, run.heldEarly / 1e6,
-                g_messages, run.heldLate / 1e6);
+                total, run.heldLate / 1e6);
     std::printf("resident anonymous memory after %d: %.2f MB; after %d: %.2f MB\n", kWindow, run.rssEarly / 1e6,
-                g_messages, run.rssLate / 1e6);
+                total, run.rssLate / 1e6);
+    const double pacedRows = static_cast<double>(TableRowsHeap(PacedMessages() + 1));
+    std::printf(
+        "resident anonymous memory before the large message: %.2f MB; with it: %.2f MB; %d s after: %.2f MB "
+        "(%+.2f MB; the rows kept meanwhile %.2f MB)\n",
+        run.rssBeforeLarge / 1e6, run.rssWithLarge / 1e6, g_afterLargeSeconds, run.rssAfterLarge / 1e6,
+        (static_cast<double>(run.rssAfterLarge) - static_cast<double>(run.rssBeforeLarge)) / 1e6, pacedRows / 1e6);
     state.counters["first_us"] = firstMedian * 1e6;
     state.counters["last_us"] = lastMedian * 1e6;
     state.counters["heap_growth_MB"] = heapGrowth / 1e6;
+    state.counters["large_left_MB"] =
+        (static_cast<double>(run.rssAfterLarge) - static_cast<double>(run.rssBeforeLarge)) / 1e6;
   }
 }
 BENCHMARK(LongRun)->Unit(benchmark::kSecond)->Iterations(1)->UseRealTime();
@@ -285,7 +324,10 @@ int main(int argc, char** argv) {
   platform::FixHeapThresholds();
   benchmark::Initialize(&argc, argv);
   for (int k = 1; k < argc; ++k)
-    if (std::strncmp(argv[k], "--messages=", 11) == 0) g_messages = std::max(2 * kWindow, std::atoi(argv[k] + 11));
+    if (std::strncmp(argv[k], "--messages=", 11) == 0)
+      g_messages = std::max(2 * kWindow, std::atoi(argv[k] + 11));
+    else if (std::strncmp(argv[k], "--after-large=", 14) == 0)
+      g_afterLargeSeconds = std::max(1, std::atoi(argv[k] + 14));
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
   return 0;
