@@ -20,7 +20,9 @@
 #include <iterator>
 #include <mutex>
 #include <new>
+#include <string>
 #include <thread>
+#include <vector>
 
 #include "items/table/shell_table.h"
 #include "library/commands/item_kinds.h"
@@ -505,21 +507,87 @@ TEST(MasterStartUp, MemoryRefusedWhileTheMasterShellStartsEndsTheStart) {
   }
 }
 
-// A first command that starts no macro (memory refused it before the
-// macro's frame, or the message was dropped) ends the master shell with the
-// result 1: nothing else would end it, nor the program.
-TEST(MasterStartUp, AFirstCommandThatStartsNoMacroEndsTheMasterShellWith1) {
-  CShellServices nothingStarts;
-  MasterDialog dialog(L"");
-  dialog.SetEnvironment(std::make_unique<CShellEnv>(dialog.GetHandle(), &nothingStarts));
-  ASSERT_TRUE(dialog.StartMasterShell());
-  CShell* master = dialog.GetEnvironment()->FindShell(L"");
-  ASSERT_NE(master, nullptr);
-  const auto deadline = std::chrono::steady_clock::now() + 10s;
-  while (!master->IsEnded() && std::chrono::steady_clock::now() < deadline)
-    std::this_thread::sleep_for(std::chrono::milliseconds(5));
-  ASSERT_TRUE(master->IsEnded()) << "the master shell still waits for a command";
-  EXPECT_EQ(master->GetVariable(L"RESULT"), L"1");
+// The master shell's first command as a macro of one statement that
+// returns without EXIT, or as no macro at all; each command it is given
+// is noted.
+class CReturningMaster : public CShellServices {
+ public:
+  enum EFirst { kStartsNoMacro, kStatementRefused, kStatementEscapes, kReturns };
+  explicit CReturningMaster(EFirst first) : m_first(first) {}
+  void RunCommandLine(CShell&, const std::wstring& text) override {
+    m_bFrame = m_first != kStartsNoMacro;
+    std::lock_guard lock(m_mutex);
+    m_commands.push_back(text);
+    m_given.notify_all();
+  }
+  bool HasFrame(CShell&) override { return m_bFrame; }
+  bool RunNextStatement(CShell& shell) override {
+    if (m_bRan) return false;
+    m_bRan = true;
+    if (m_first == kStatementRefused) shell.SetReturnCode(1);
+    if (m_first == kStatementEscapes) throw std::bad_alloc();
+    return true;
+  }
+  bool PopFrame(CShell&) override {
+    m_bFrame = false;
+    return false;
+  }
+  bool Given(size_t count) {
+    std::unique_lock lock(m_mutex);
+    return m_given.wait_for(lock, 30s, [&] { return m_commands.size() >= count; });
+  }
+
+ private:
+  const EFirst m_first;
+  bool m_bFrame = false, m_bRan = false;  // the shell's thread only
+  std::mutex m_mutex;
+  std::condition_variable m_given;
+  std::vector<std::wstring> m_commands;
+};
+
+// A master shell whose first command started no macro, or one memory
+// refused a statement of, ends with the result 1 and one line on standard
+// error that says why: nothing else would end it, nor the program. One
+// whose macro returned without EXIT waits for the commands of menus and
+// DDE until it is told to end.
+TEST(MasterStartUp, TheFirstCommandEndsTheMasterShellOnlyWhereItFailed) {
+  const struct {
+    CReturningMaster::EFirst first;
+    const char* said;  // empty: the shell waits
+  } cases[] = {
+      {CReturningMaster::kStartsNoMacro, "zeq: the master shell ends with 1: its first command started no macro"},
+      {CReturningMaster::kStatementRefused,
+       "zeq: the master shell ends with 1: memory refused a statement of its first command, whose macros ended "
+       "without EXIT\n"},
+      {CReturningMaster::kStatementEscapes,
+       "zeq: the master shell ends with 1: memory refused a statement of its first command, whose macros ended "
+       "without EXIT\n"},
+      {CReturningMaster::kReturns, ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.said);
+    CReturningMaster macro(c.first);
+    MasterDialog dialog(L"");
+    dialog.SetEnvironment(std::make_unique<CShellEnv>(dialog.GetHandle(), &macro));
+    testing::internal::CaptureStderr();
+    ASSERT_TRUE(dialog.StartMasterShell());
+    CShell* master = dialog.GetEnvironment()->FindShell(L"");
+    ASSERT_NE(master, nullptr);
+    if (*c.said == '\0') {
+      // Alive: a later command runs; only an exit ends it, without a result.
+      EXPECT_EQ(master->PostCommand(L"later"), 0);
+      EXPECT_TRUE(macro.Given(2)) << "the master shell took no second command";
+      master->PostMessage(nullptr, shell_msg::kExit, 0);
+    }
+    const auto deadline = std::chrono::steady_clock::now() + 30s;
+    while (!master->IsEnded() && std::chrono::steady_clock::now() < deadline)
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    const std::string said = testing::internal::GetCapturedStderr();
+    ASSERT_TRUE(master->IsEnded()) << "the master shell still waits";
+    EXPECT_EQ(master->GetVariable(L"RESULT"), *c.said == '\0' ? L"" : L"1");
+    EXPECT_TRUE(said.starts_with(c.said)) << said;
+    EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), *c.said == '\0' ? 0 : 1) << said;
+  }
 }
 
 }  // namespace

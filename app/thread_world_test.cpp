@@ -375,6 +375,15 @@ std::vector<std::string> Lines(const std::string& text) {
   return lines;
 }
 
+// The log without the lines where a sound device says it ran dry: a feeder
+// kept from running on a busy machine leaves a gap, refused or not.
+std::string WithoutDeviceGaps(const std::string& log) {
+  std::string kept;
+  for (const std::string& line : Lines(log))
+    if (line.find(": the sound device lost or padded ") == std::string::npos) kept += line + "\n";
+  return kept;
+}
+
 // What a disturbed run broke of the promise; empty when it kept it.
 std::string Check(const SRun& base, const SRun& run, ERefusal refusal) {
   if (run.hung) return "it hangs";
@@ -387,16 +396,17 @@ std::string Check(const SRun& base, const SRun& run, ERefusal refusal) {
     return {};
   if (run.log.find("@end") == std::string::npos) return "the last statement did not run: " + run.log + run.errors;
   if (run.status != 0 && run.status != 1) return "it ends " + std::to_string(run.status);
-  if (run.log == base.log) return {};
+  const std::string log = WithoutDeviceGaps(run.log);
+  if (log == WithoutDeviceGaps(base.log)) return {};
   if (refusal != ERefusal::kMemory) {
-    if ((run.log + run.errors).find("thread") == std::string::npos)
-      return "its log differs and nothing names the thread:\n" + run.log;
+    if ((log + run.errors).find("thread") == std::string::npos)
+      return "its log differs and nothing names the thread:\n" + run.log + "undisturbed:\n" + base.log;
     return {};
   }
   // Memory refused: a code or a line the undisturbed run does not give, or
   // lines lost and status 1.
   const std::vector<std::string> said = Lines(base.log);
-  for (const std::string& line : Lines(run.log))
+  for (const std::string& line : Lines(log))
     if (std::find(said.begin(), said.end(), line) == said.end()) return {};
   if (run.status == 1) return {};
   return "it lost lines and ends 0:\n" + run.log;

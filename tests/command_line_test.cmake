@@ -33,6 +33,10 @@ file(WRITE ${dir}/log_file.mac "[MACRO main]\nMSG LOGFILE 'nodir/x.log'\nWRITELO
 file(MAKE_DIRECTORY ${dir}/broken)
 file(CREATE_LINK ${ZEQ} ${dir}/broken/zeq COPY_ON_ERROR)
 file(WRITE ${dir}/broken/zeq.lib "[MACRO MASTERSHELL]\nWRITELOG 'open\n")
+# A program beside a library without a MASTERSHELL.
+file(MAKE_DIRECTORY ${dir}/no_master)
+file(CREATE_LINK ${ZEQ} ${dir}/no_master/zeq COPY_ON_ERROR)
+file(WRITE ${dir}/no_master/zeq.lib "[MACRO OTHER]\nWRITELOG other\n")
 
 set(failures "")
 # expect(NAME <name> STATUS <n> [OUT <regex>] [ERR <regex>] [NOT_OUT <regex>] [PROGRAM <path>] [ENV <var=value>...]
@@ -109,6 +113,9 @@ expect(NAME loader-warning-ignored STATUS 0 OUT "^loaded\n$" ERR "^$" ARGS warni
 expect(NAME broken-library STATUS 1 OUT "^$" PROGRAM ${dir}/broken/zeq
        ERR "^load sources from file '[^\n]*/broken/zeq.lib'\nline 2: odd number of quotes\n[^\n]*\nZeq: Startup failed! Program terminated.\n$"
        ARGS ok.mac)
+# A library whose master shell starts no macro: status 1 and one line why, where nothing would end the program.
+expect(NAME no-master-macro STATUS 1 OUT "^$" PROGRAM ${dir}/no_master/zeq
+       ERR "^zeq: the master shell ends with 1: its first command started no macro: [^\n]+\n$" ARGS ok.mac)
 # Program checks in a batch run: every one, once, on standard error, with where it happened (the
 # file's line, whatever statements the macro's arguments add) and what the command said was wrong;
 # a statement that fails in a loop at every pass.

@@ -7,9 +7,11 @@
 # and ends with it. Both ways of waiting: a shell whose macro has ended, and
 # a loop over MSG LOOP. Then executes that reach a master shell whose macro
 # is busy, and ends: they run before the program ends, and one that comes
-# once the shell is ending is answered false. Last, SIGTERM while an
+# once the shell is ending is answered false. Then SIGTERM while an
 # execute's statement does not stop: the end's line gives that execute's
-# text. Runs on a session bus of its own.
+# text. Last, a program beside a library of the user's own whose master
+# shell returns without EXIT: it waits for executes. Runs on a session bus
+# of its own.
 # Usage: dde_round_trip_test.sh ZEQ
 set -euo pipefail
 command -v gdbus >/dev/null && command -v dbus-run-session >/dev/null || exit 77
@@ -191,6 +193,43 @@ if [ "$status" -ne 143 ] || [ "$(grep -c 'did not stop' idle_shell.mac.err)" -ne
   [[ "$said" != *"zeq.lib', line "[0-9]*": $shown" ]] || grep -q 'went on' idle_shell.mac.out; then
   echo "an execute that does not stop: exit status $status; stdout:"; cat idle_shell.mac.out
   echo "stderr:"; cat idle_shell.mac.err
+  failures=1
+fi
+# A library of the user's own beside a copy of the program, whose
+# MASTERSHELL names its shell the master and returns without EXIT: the
+# program waits for executes until MSG EXIT = ends it with 0.
+mkdir own
+ln "$zeq" own/zeq 2>/dev/null || cp "$zeq" own/zeq
+cat >own/zeq.lib <<'EOF'
+[MACRO MASTERSHELL]
+@MASTER := $(WORD 0 $SHELL)
+[MACRO DDE]
+ARG /V #command
+INTERPRET #command
+EOF
+QT_QPA_PLATFORM=offscreen own/zeq ignored.mac >own.out 2>own.err &
+pid=$!
+# Two seconds at least, and until its server is there on a busy machine.
+sleep 2
+for _ in $(seq 300); do
+  [ "$(gdbus call --session --dest org.freedesktop.DBus --object-path /org/freedesktop/DBus \
+    --method org.freedesktop.DBus.NameHasOwner org.zeq.dde.zeq)" = '(true,)' ] && break
+  kill -0 "$pid" 2>/dev/null || break
+  sleep 0.1
+done
+acknowledged 'WRITELOG hello'
+acknowledged 'MSG EXIT ='
+for _ in $(seq 300); do
+  kill -0 "$pid" 2>/dev/null || break
+  sleep 0.1
+done
+kill "$pid" 2>/dev/null && echo "own library: still running after MSG EXIT ="
+status=0
+wait "$pid" || status=$?
+pid=
+if [ "$(cat own.out)" != hello ] || [ "$status" -ne 0 ] || [ -s own.err ]; then
+  echo "own library: exit status $status; stdout:"; cat own.out
+  echo "stderr:"; cat own.err
   failures=1
 fi
 exit "$failures"

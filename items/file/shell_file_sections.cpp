@@ -49,9 +49,11 @@ bool CShellFile::ReadSections(int& rc) {
   int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);  // a FIFO waits in its read
   if (fd < 0) {
     const int error = errno;
-    // Only a file that is not there is a new one: a file that is there but
-    // cannot be read would be written over by the item's sections.
-    if (error == ENOENT && platform::KindOfPath(path) == platform::EPathKind::kMissing) {
+    // Only a file that is not there is a new one, also where its folder is
+    // not made yet (its SYNC then names that folder): a file that is there
+    // but cannot be read would be written over by the item's sections.
+    const platform::EPathKind kind = error == ENOENT ? platform::KindOfPath(path) : platform::EPathKind::kRegular;
+    if (kind == platform::EPathKind::kMissing || kind == platform::EPathKind::kMissingFolder) {
       rc = FileErrorToRC(error);
       return true;
     }

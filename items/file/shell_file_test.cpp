@@ -355,10 +355,29 @@ TEST_F(ShellFileTest, SectionFilesThatCannotBeReadMakeNoItem) {
   EXPECT_EQ(Read("new.ini"), "[s]\r\nk=v\r\n");
 }
 
+// A file whose folders are not made yet is a new one as well: its SYNC is
+// refused naming the missing folder until the folder is there.
+TEST_F(ShellFileTest, ASectionFileInAFolderNotMadeYetIsNewUntilItsSync) {
+  int rc = -1;
+  ItemPtr file = Make(CShellFile::kSection, "cfg/sub/s.ini", rc);
+  EXPECT_EQ(rc, 46);
+  ASSERT_EQ(file->GetTypeAccess(), CShellFile::kSection);
+  EXPECT_EQ(file->GetPathRefusal(), L"");
+  CFakeTable rows({L"k=v"});
+  ASSERT_TRUE(file->SaveFromTable(rows, L"s", L"", rc));
+  EXPECT_FALSE(file->Sync());
+  EXPECT_EQ(platform::ToUtf8(file->GetPathRefusal()), "'" + (m_dir / "cfg/sub/s.ini").string() +
+                                                          "' lies in a folder that does not exist: No such file or directory");
+  fs::create_directories(m_dir / "cfg/sub");
+  EXPECT_TRUE(file->Sync());
+  EXPECT_EQ(Read("cfg/sub/s.ini"), "[s]\r\nk=v\r\n");
+}
+
 // A file that is there but cannot be read is no new file: no item, the
 // cause's code and a line naming the path; the file stays as it was.
 TEST_F(ShellFileTest, SectionFilesThatCannotBeOpenedAreNeverTakenAsNew) {
   fs::create_directory(m_dir / "sub");
+  Write("file", "a file where a folder is named");
   fs::create_symlink("loop2", m_dir / "loop1");
   fs::create_symlink("loop1", m_dir / "loop2");
   const struct {
@@ -367,7 +386,7 @@ TEST_F(ShellFileTest, SectionFilesThatCannotBeOpenedAreNeverTakenAsNew) {
     const char* words;
   } cases[] = {
       {"loop1", 279, "is a loop of symbolic links: "},
-      {"nofolder/x.ini", 279, "lies in a folder that does not exist: "},
+      {"file/x.ini", 279, "lies in a folder that does not exist: "},
       {"sub", 47, "is a folder: "},
   };
   for (const auto& c : cases) {

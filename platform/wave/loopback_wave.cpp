@@ -95,11 +95,19 @@ class LoopbackDevice final : public WaveDevice {
     // A device that ran dry starts its clock again; one that merely woke
     // late catches up on its absolute deadlines. An output's gap is silence
     // played; an input's is not lost, as the wire keeps what it missed.
+    // The feeder, which queues a buffer when one comes back, has the time
+    // of the last buffer from the moment the device took it: a device kept
+    // from running (a busy machine) that took it late, and played it at
+    // once to catch up, left the feeder no time, and that gap is its own.
     const int64_t now = Now();
     if (m_running && Starved() && now > Deadline(m_position) + kNanos / 1000) {
-      if (Direction() == WaveDirection::kOut) CountLost((now - Deadline(m_position)) * Format().rate / kNanos, 0);
+      const int64_t due = std::max(Deadline(m_position), m_taken + m_lastFrames * kNanos / Format().rate);
+      if (Direction() == WaveDirection::kOut && now > due + kNanos / 1000)
+        CountLost((now - due) * Format().rate / kNanos, 0);
       m_running = false;
     }
+    m_taken = now;
+    m_lastFrames = frames;
     if (!m_running) {
       m_origin = now;
       m_position = 0;
@@ -179,6 +187,8 @@ class LoopbackDevice final : public WaveDevice {
   bool m_running = false;
   int64_t m_origin = 0;
   int64_t m_position = 0;
+  int64_t m_taken = 0;  // when the last buffer was taken
+  uint32_t m_lastFrames = 0;
 };
 
 }  // namespace

@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
@@ -247,6 +251,48 @@ TEST_F(WaveDeviceTest, LoopbackCountsTheFramesItLostOrPadded) {
   while (NextNotification(msg) && msg.lParam != reinterpret_cast<intptr_t>(&second.header)) {
   }
   EXPECT_EQ(second.header.losses, (WaveLosses{1, gap.frames, 0, gap.frames}));
+}
+
+// A loop-back output kept from running while it plays (here its process
+// is stopped, as a busy machine may keep its thread waiting) comes back
+// late and plays what was queued meanwhile at once, leaving its feeder no
+// time for the next buffer: the gap before that one is its own, not a loss.
+// The child's status: 0 no gap counted, 1 a gap, 2 the output was not
+// under way when stopped (tried again), 3 no device.
+TEST_F(WaveDeviceTest, ALoopbackThatCameBackLateCountsNoGapOfItsOwn) {
+  using namespace std::chrono_literals;
+  int code = 2;
+  for (int attempt = 0; attempt < 5 && code == 2; ++attempt) {
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      const WaveFormat format{2, 1, 8000};
+      Buffer first = Filled(format, 3200, 1000);  // 400 ms
+      Buffer second = Filled(format, 800, 1000);  // 100 ms
+      Buffer third = Filled(format, 800, 1000);
+      auto out = WaveDevice::Open(WaveDirection::kOut, kLoopback, format, CurrentThreadId(), nullptr);
+      if (!out || !out->Queue(&first.header) || !out->Queue(&second.header)) _exit(3);
+      std::this_thread::sleep_for(100ms);
+      raise(SIGSTOP);
+      ThreadMessage msg;
+      if (!NextNotification(msg)) _exit(3);
+      const auto firstDone = std::chrono::steady_clock::now();
+      if (!NextNotification(msg)) _exit(3);
+      if (std::chrono::steady_clock::now() - firstDone > 50ms) _exit(2);
+      if (!out->Queue(&third.header) || !NextNotification(msg)) _exit(3);
+      _exit(out->Losses().gaps == 0 ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, WUNTRACED), child);
+    if (WIFSTOPPED(status)) {
+      std::this_thread::sleep_for(600ms);
+      kill(child, SIGCONT);
+      ASSERT_EQ(waitpid(child, &status, 0), child);
+    }
+    ASSERT_TRUE(WIFEXITED(status));
+    code = WEXITSTATUS(status);
+  }
+  EXPECT_EQ(code, 0) << (code == 1 ? "its own lateness counted as a gap" : "no test ran");
 }
 
 // ALSA with a configuration of the test's own: the default PCM writes what

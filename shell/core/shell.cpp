@@ -1,12 +1,14 @@
 #include "shell/core/shell.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cwchar>
 #include <memory>
 #include <utility>
 
 #include "platform/memory/allocation_probe.h"
 #include "platform/sync/thread_start.h"
+#include "platform/text/utf8.h"
 #include "shell/core/master_window_requests.h"
 #include "shell/core/return_codes.h"
 #include "shell/core/shell_env.h"
@@ -265,11 +267,17 @@ void CShell::RunUntilWaiting() {
   // Commands posted while a macro ran come before anything posted later.
   if (RunQueuedCommand()) return;
   if (m_bEndAfterFirstCommand && m_bFirstCommandTaken && !m_bCommandsClosed) {
-    // No EXIT gave the result: the run failed. Memory that refuses even that
-    // is a lost line, which also makes the status 1.
-    ExitNow();
-    SetVariable(L"RESULT", L"1");
-    return;
+    // Its macros ended without EXIT: the shell waits for more commands
+    // (menus, DDE) unless nothing will ever come for it to wait for.
+    m_bEndAfterFirstCommand = false;
+    if (!m_bFirstMacroStarted || m_bMemoryRefused) {
+      SayWhyTheFirstCommandFailed();
+      // Memory that refuses even the result is a lost line, which also
+      // makes the status 1.
+      ExitNow();
+      SetVariable(L"RESULT", L"1");
+      return;
+    }
   }
   platform::ThreadMessage msg;
   // Closed to commands, the shell waits for none: what is left is pending.
@@ -279,6 +287,7 @@ void CShell::RunUntilWaiting() {
   } else if (nId == shell_msg::kExit) {
     ExitNow();
   } else if (nId == shell_msg::kRun) {
+    const bool bFirst = !m_bFirstCommandTaken;
     m_bFirstCommandTaken = true;
     // A command memory refuses before it starts is a message dropped.
     try {
@@ -288,7 +297,25 @@ void CShell::RunUntilWaiting() {
       return;
     }
     if (const auto* pCommand = shell_msg::PayloadOf<shell_msg::SCommandLine>(msg)) RunCommand(pCommand->m_strText);
+    // A macro it started has its frame now; its statements run later.
+    if (bFirst) m_bFirstMacroStarted = m_pServices->HasFrame(*this);
   }
+}
+
+void CShell::SayWhyTheFirstCommandFailed() {
+  // Standard error: the log may be what memory refused, and a batch run's
+  // log on standard output stays the macros' own.
+  const char* why = !m_bFirstMacroStarted ? "its first command started no macro"
+                                          : "memory refused a statement of its first command, whose macros ended "
+                                            "without EXIT";
+  std::string detail;
+  try {
+    if (!m_bFirstMacroStarted) detail = platform::ToUtf8(GetVariable(L"EMSG"));
+  } catch (...) {
+    DropEscape();
+  }
+  std::fprintf(stderr, "zeq: the master shell ends with 1: %s%s%s\n", why, detail.empty() ? "" : ": ",
+               detail.c_str());
 }
 
 void CShell::RunCommandsLeft() {

@@ -68,10 +68,13 @@ class CShell {
   // Why the thread could not start; empty where it did.
   const std::wstring& GetThreadFailure() const { return m_strThreadFailure; }
   void Resume();
-  // Set before the first command is posted: the shell ends once that command
-  // has left no frame to run (the master shell, whose end ends the program).
-  // A command memory refused before its macro started, or dropped, would
-  // otherwise leave it waiting for commands that nobody sends.
+  // Set before the first command is posted (the master shell, whose end
+  // ends the program): once that command has left no frame to run, the
+  // shell ends with the result 1, saying why on standard error, where the
+  // command started no macro (none of its name, memory refused its start,
+  // the message was dropped) or memory refused one of its statements (an
+  // EXIT among them): nobody would send the commands it then waits for.
+  // Macros that simply returned leave it waiting.
   void EndAfterFirstCommand() { m_bEndAfterFirstCommand = true; }
   int32_t GetRunState() const { return m_nRunState; }
   // MSG LOOP sets kWaiting or kPolling; an EXIT statement kExiting.
@@ -314,6 +317,8 @@ class CShell {
   // One round of it: the frames until they wait or end, then a queued
   // command or the next posted message.
   void RunUntilWaiting();
+  // The line on standard error of a master shell whose first command failed.
+  void SayWhyTheFirstCommandFailed();
   // After EXIT 0: the command lines posted until then run, in order.
   void RunCommandsLeft();
   // An EXIT message: the shell ends at once, commands queued or not.
@@ -397,6 +402,9 @@ class CShell {
   std::atomic<bool> m_bCommandsClosed{false};
   std::atomic<bool> m_bEndAfterFirstCommand{false};
   bool m_bFirstCommandTaken = false;  // shell thread only
+  bool m_bFirstMacroStarted = false;  // shell thread only
+  // Memory refused a statement, or what lay between two (shell thread only).
+  bool m_bMemoryRefused = false;
   // Set by Stop (under the post lock): the command lines an EXIT 0 left do
   // not run either.
   bool m_bStopped = false;

@@ -130,6 +130,7 @@ void CShell::DropMessage() {
 void CShell::DropEscape() {
   if (!platform::IsRefusal()) throw;
   ++m_nDroppedLines;
+  m_bMemoryRefused = true;
   if (m_pEnv) m_pEnv->NoteLostLogLine();
 }
 

@@ -71,8 +71,10 @@ void CShell::SetReturnCode(int32_t nCode) {
   m_nReturnCode = nCode;
   m_bReturnCodeSet = true;
   // Memory is full: what the reserve held lets the next statements run.
-  if (nCode == rc::kOutOfMemory) [[unlikely]]
+  if (nCode == rc::kOutOfMemory) [[unlikely]] {
+    m_bMemoryRefused = true;
     platform::ReleaseMemoryReserve();
+  }
 }
 
 void CShell::SetReturnDetail(int32_t nCode, std::wstring text) {
