@@ -9,7 +9,9 @@ SIGTERM with a line naming the FIFO; a refusal gives its code and one line
 naming the path (and its kind, where the kind is why); nothing is left
 beside the path; a link stays a link; a file that could not be read is
 never written over; the next statement runs. Beside it, writes in place
-into a full disk keep the old file whole.
+into a full disk keep the old file whole, a section item ended on a
+read-only or full disk says what it could not write, and the temporary a
+writer killed during a copy leaves goes with the next copy onto its file.
 Usage: path_kinds_test.py ZEQ"""
 import os
 import shutil
@@ -435,6 +437,123 @@ def full_disk_in_place(zeq, runner):
             subprocess.run(["umount", "-l", disk])
 
 
+def section_item_ends(zeq):
+    """A section item whose changed sections meet a read-only or a full disk
+    at its end: DELETE answers 7 with a line naming the file, and the run's
+    end names it on standard error with status 1; the file keeps its old
+    content either way."""
+    if os.geteuid() != 0:
+        print("skipped: a section item's end on a read-only or full disk: only the super-user mounts the disk")
+        return
+    for disk_kind in ["read-only", "full"]:
+        for ending in ["DELETE item", "the run's end"]:
+            with tempfile.TemporaryDirectory() as folder:
+                disk = os.path.join(folder, "disk")
+                os.mkdir(disk)
+                if subprocess.run(["mount", "-t", "tmpfs", "-o", "size=64k,mode=0755", "tmpfs", disk],
+                                  stderr=subprocess.DEVNULL).returncode != 0:
+                    print("skipped: a section item's end: no tmpfs can be mounted here")
+                    return
+                try:
+                    target = os.path.join(disk, "s.ini")
+                    with open(target, "w", newline="") as f:
+                        f.write(OLD_CONTENT)
+                    if disk_kind == "read-only":
+                        subprocess.run(["mount", "-o", "remount,ro", disk], check=True)
+                    else:
+                        filler = os.open(os.path.join(disk, "filler"), os.O_WRONLY | os.O_CREAT)
+                        try:
+                            while os.write(filler, b"\0" * 4096) > 0:
+                                pass
+                        except OSError:
+                            pass
+                        os.close(filler)
+                    with open(os.path.join(folder, "rows.txt"), "w") as f:
+                        f.write("".join("row %04d that the disk cannot take\n" % i for i in range(200)))
+                    macro = os.path.join(folder, "end.mac")
+                    with open(macro, "w") as f:
+                        f.write("[MACRO run #dir]\nNEW TABLE rowtab 1\nSET rowtab DEFINE 0 STRING a\n"
+                                "NEW FILE rows '$#dir/rows.txt' /T\nSET rows LOAD rowtab\n"
+                                "NEW FILE s '$#dir/disk/s.ini' /S\nSET s SAVE rowtab New\n")
+                        if ending == "DELETE item":
+                            f.write("DELETE s\nWRITELOG 'DELETE item|RC $RC|$EMSG'\n")
+                        f.write("WRITELOG 'next statement ran'\n")
+                    what = "%s disk, %s" % (disk_kind, ending)
+                    try:
+                        done = subprocess.run([zeq, macro, "run", folder], capture_output=True, timeout=60)
+                    except subprocess.TimeoutExpired:
+                        check(False, "%s: no end within 60 s" % what)
+                        continue
+                    out = done.stdout.decode("utf-8", "replace")
+                    err = done.stderr.decode("utf-8", "replace")
+                    check("next statement ran" in out + err, "%s: the statement behind did not run: %r" % (what, out))
+                    if ending == "DELETE item":
+                        row = [line for line in (out + err).splitlines() if line.startswith("DELETE item|")]
+                        check(row and row[0].startswith("DELETE item|RC 7|") and "s.ini" in row[0],
+                              "%s: DELETE answered %s" % (what, row[0] if row else "nothing"))
+                    else:
+                        check(done.returncode == 1, "%s: status %d, not 1" % (what, done.returncode))
+                        check("s.ini" in err, "%s: standard error names no s.ini: %r" % (what, err))
+                    check(read(target).decode("utf-8", "replace") == OLD_CONTENT,
+                          "%s: s.ini no longer holds its old content" % what)
+                finally:
+                    subprocess.run(["umount", "-l", disk])
+
+
+def leftovers_of_a_kill(zeq):
+    """What a writer killed during a copy leaves beside the file: its
+    temporary, which the next copy onto the same file removes once no
+    process holds it locked and it has not changed for many minutes;
+    nothing else goes, and nothing at the program's start."""
+    with tempfile.TemporaryDirectory() as folder:
+        with open(os.path.join(folder, "src.bin"), "wb") as f:
+            f.write(b"the new content\n")
+        hour_ago = time.time() - 3600
+        left = {".t.bin.tmp4000001-0": hour_ago, ".t.bin.tmp4000002-3": hour_ago, ".t.bin.tmp4000003-0": time.time(),
+                ".t.bin.tmp4000004-0": hour_ago, ".o.bin.tmp4000001-0": hour_ago}
+        for name, when in left.items():
+            with open(os.path.join(folder, name), "wb") as f:
+                f.write(b"part of a copy\n")
+            os.utime(os.path.join(folder, name), (when, when))
+        # A writer that is alive holds its temporary locked; killed, it
+        # holds nothing.
+        holder = subprocess.Popen([sys.executable, "-c", "import fcntl, sys, time\n"
+                                   "f = open(sys.argv[1], 'r+')\nfcntl.lockf(f, fcntl.LOCK_EX)\n"
+                                   "print('locked', flush=True)\ntime.sleep(600)\n",
+                                   os.path.join(folder, ".t.bin.tmp4000004-0")], stdout=subprocess.PIPE)
+        try:
+            check(holder.stdout.readline().strip() == b"locked", "a kill: the holder took no lock")
+
+            def copy(target):
+                macro = os.path.join(folder, "copy.mac")
+                with open(macro, "w") as f:
+                    f.write("[MACRO run #dir]\nNEW FILE c\nSET c COPY '$#dir/src.bin' '$#dir/%s'\n"
+                            "WRITELOG 'copy|RC $RC|$EMSG'\n" % target)
+                done = subprocess.run([zeq, macro, "run", folder], capture_output=True, timeout=60)
+                text = (done.stdout + done.stderr).decode("utf-8", "replace")
+                check("copy|RC 0|" in text, "a kill: the copy onto %s answered %r" % (target, text))
+
+            copy("other.bin")
+            check(all(os.path.exists(os.path.join(folder, name)) for name in left),
+                  "a kill: a run that did not replace t.bin removed its temporaries: %s" % entries(folder))
+            copy("t.bin")
+            now = set(entries(folder))
+            for name in [".t.bin.tmp4000001-0", ".t.bin.tmp4000002-3"]:
+                check(name not in now, "a kill: the next copy onto t.bin left %s" % name)
+            for name in [".t.bin.tmp4000003-0", ".t.bin.tmp4000004-0", ".o.bin.tmp4000001-0"]:
+                check(name in now, "a kill: the copy onto t.bin removed %s" % name)
+            holder.kill()
+            holder.wait()
+            copy("t.bin")
+            check(".t.bin.tmp4000004-0" not in entries(folder),
+                  "a kill: the temporary of a writer killed meanwhile stayed after the next copy")
+            check(read(os.path.join(folder, "t.bin")) == b"the new content\n", "a kill: t.bin was not copied")
+        finally:
+            if holder.poll() is None:
+                holder.kill()
+                holder.wait()
+
+
 def main():
     zeq = os.path.realpath(sys.argv[1])
     os.environ["QT_QPA_PLATFORM"] = "offscreen"
@@ -478,6 +597,8 @@ def main():
                     check(now == OLD_CONTENT, "%s, group %d: a file that could not be read now holds %r" %
                           (kind, index, now))
     full_disk_in_place(zeq, runner)
+    section_item_ends(zeq)
+    leftovers_of_a_kill(zeq)
     with tempfile.TemporaryDirectory() as folder:
         for name in sorted(WAITS):
             waits(zeq, folder, kinds(folder, {})["fifo"], name)

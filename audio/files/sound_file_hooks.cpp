@@ -27,6 +27,9 @@ void* Create(const std::wstring& path, uint32_t mode, int32_t channels, double r
   if (result == 0) return file.release();
   if (error == EWOULDBLOCK)
     problem = L"another program holds the file";
+  else if (result == CSoundFile::kNotSoundFile)  // never made anew over what it holds
+    problem = L"it exists and is no sound file" +
+              (file->GetOpenProblem().empty() ? std::wstring() : L" (" + file->GetOpenProblem() + L")");
   else if (result == CSoundFile::kHeaderFailed)
     problem = L"its header could not be written";
   else if (error != 0)

@@ -116,6 +116,8 @@ void LogCellSavedAsZero(const SFileCommand& c, const std::wstring& cell) {
                       L" holds text or nothing and went as 0");
 }
 
+int WithPathRefusal(const SFileCommand& c, int code);
+
 int BinaryTransfer(const SFileCommand& c, bool save) {
   const CArguments& args = c.m_args;
   CShellFile* file = &c.m_file;
@@ -141,7 +143,7 @@ int BinaryTransfer(const SFileCommand& c, bool save) {
     return 0;
   }
   rc = rc ? rc : rc::kBinaryWriteError;
-  return args.IsSoft() ? ToSoftRC(rc, rc::kSaveFailed) : rc;
+  return WithPathRefusal(c, args.IsSoft() ? ToSoftRC(rc, rc::kSaveFailed) : rc);
 }
 
 int LoadSaveCommand(const SFileCommand& c, bool save) {
@@ -189,7 +191,7 @@ int StatusCommand(SFileCommand& c) {
 
 // A refusal's code says what went wrong, not with which file: the line
 // names the path, its side, its kind and the system's reason.
-int WithPathRefusal(SFileCommand& c, int code) {
+int WithPathRefusal(const SFileCommand& c, int code) {
   const std::wstring& refusal = c.m_file.GetPathRefusal();
   if (code == 0 || refusal.empty() || !c.m_pShell) return code;
   return c.m_pShell->SetReturnReason(code, refusal);

@@ -73,6 +73,9 @@ class CShellFile : public CItem, public CShellItem, public CVectorRecordReader {
   int32_t AssignElements(CShell& shell, SItemNode& self, const std::vector<std::wstring>& args, SItemNode* pSource,
                          const std::wstring& value) override;
   void Destroy(CShell& shell) override { ReleaseFrom(shell); }
+  // The last share of a section item writes its changed sections back: a
+  // refusal answers 7 with the line that names the file and the reason.
+  int32_t Finish(CShell& shell, std::wstring& problem) override;
 
   // Builds the item by type; rc tells why a file could not be opened.
   CShellFile(CShell* shell, uint32_t typeAccess, const std::wstring& path, int& rc);

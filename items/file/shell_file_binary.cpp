@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cwchar>
 
 #include "items/file/file_table_access.h"
@@ -93,7 +94,9 @@ bool CShellFile::AppendBlock(const CNumMatrix& source, int kind) {
   if (file.WriteHeader(kind, source.GetRows(), source.GetColumns()) && file.WriteMatrix(source)) return true;
   // A block written in part would spoil every later walk through the file:
   // cut it off again (should that fail too, walks stop at it as damaged).
+  const int error = errno;
   file.CutBack(status.st_size);
+  errno = error;
   return false;
 }
 
@@ -101,12 +104,14 @@ bool CShellFile::SaveBinary(const CNumMatrix* source, int block, int kind, int& 
                             std::optional<CBinaryVectorFile::SCutValue>* cut) {
   Guard guard(m_guard);
   rc = 0;
+  m_strPathRefusal.clear();
   if ((m_nType & kTypeMask) != kBinary) {
     rc = rc::kBinaryFileOnly;
     return false;
   }
   CBinaryVectorFile& file = m_vectorFile;
   file.TakeCutValue();
+  errno = 0;
   if (!file.IsFixed()) file.Rewind();
   m_nBinInfo = -1;
   bool ok = false;
@@ -121,6 +126,9 @@ bool CShellFile::SaveBinary(const CNumMatrix* source, int block, int kind, int& 
     ok = file.SeekRecord(block) && file.RecordsInMatrix(*source) == file.GetCount() && file.WriteMatrix(*source);
     if (!ok) rc = rc::kBinaryWriteError;
   }
+  // A write the system refused (a full disk) names the file and the reason;
+  // a damaged file or a block that does not fit is told by its code alone.
+  if (rc == rc::kBinaryWriteError && errno != 0) RefusePath(platform::EPathSide::kFile, MakePath(), errno);
   if (ok) m_nBinInfo = block;
   if (ok && cut) *cut = file.TakeCutValue();
   return ok;

@@ -104,7 +104,7 @@ bool CShellFile::RenameFile(std::wstring_view oldPath, std::wstring_view newPath
       m_strPathRefusal += L", " + platform::PathRefusal(platform::EPathSide::kDestination, newPath, EXDEV);
       errno = EXDEV;
       break;
-    case ENOENT: case ENOTDIR: case ELOOP: case ENAMETOOLONG: case EEXIST: case ENOTEMPTY: case EISDIR:
+    case ENOENT: case ENOTDIR: case ELOOP: case ENAMETOOLONG: case EEXIST: case ENOTEMPTY: case EISDIR: case EILSEQ:
       RefusePath(platform::EPathSide::kDestination, newPath, errno);
       break;
     case EACCES: case EPERM: {  // one of the two folders takes no change

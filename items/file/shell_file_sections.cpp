@@ -237,6 +237,18 @@ bool CShellFile::ListSections(CFileTableAccess& table, std::wstring_view name, s
   return FinishRows(rows, table, L"LIST", rc);
 }
 
+int32_t CShellFile::Finish(CShell&, std::wstring& problem) {
+  if (GetShareCount() > 1) return 0;
+  Guard guard(m_guard);
+  if (m_nType != kSection || !m_bSectionsChanged) return 0;
+  // Written here or never: the destructor does not try again.
+  m_bSectionsChanged = false;
+  m_strPathRefusal.clear();
+  if (WriteSections()) return 0;
+  problem = m_strPathRefusal;
+  return rc::kNotExecuted;
+}
+
 bool CShellFile::Sync() {
   Guard guard(m_guard);
   m_strPathRefusal.clear();

@@ -727,6 +727,48 @@ TEST_F(ShellFileTest, RandomAccessFileThatTakesNoHeaderIsNotLeft) {
   EXPECT_TRUE(fs::exists(m_dir / "empty.gdx"));
 }
 
+// A vector file's SAVE that the disk refuses (an append, an overwrite of
+// a block) keeps the file and names it with the system's reason; a block
+// of the wrong shape, which no system refused, is told by its code alone.
+TEST_F(ShellFileTest, ARefusedVectorSaveNamesTheFileAndTheReason) {
+  int rc = -1;
+  ItemPtr file = Make(CShellFile::kBinary | CShellFile::kWrite, "v.bin", rc);
+  CNumMatrix a(2, 3), wide(4, 4);
+  a.SetAll(1);
+  wide.SetAll(3);
+  ASSERT_TRUE(file->SaveBinary(&a, -1, 1, rc));
+  const std::string before = Read("v.bin");
+  const std::string named = "'" + (m_dir / "v.bin").string() + "': File too large";
+  for (const int block : {-1, 0}) {
+    SCOPED_TRACE(block);
+    {
+      CFileSizeLimit full(before.size() - 1);
+      EXPECT_FALSE(file->SaveBinary(&a, block, 4, rc));
+    }
+    EXPECT_EQ(rc, 231);
+    EXPECT_EQ(platform::ToUtf8(file->GetPathRefusal()), named);
+    EXPECT_EQ(Read("v.bin"), before);
+  }
+  EXPECT_FALSE(file->SaveBinary(&wide, 0, 1, rc));
+  EXPECT_EQ(rc, 231);
+  EXPECT_EQ(file->GetPathRefusal(), L"");
+}
+
+// A rename onto a symbolic link that leads nowhere is refused as the
+// destination's, saying what the name is.
+TEST_F(ShellFileTest, ARenameOntoADanglingLinkSaysItIsOne) {
+  Write("src.txt", "a");
+  fs::create_symlink("nowhere.txt", m_dir / "dang.txt");
+  int rc = -1;
+  ItemPtr item = Make(CShellFile::kFile, "", rc);
+  EXPECT_FALSE(item->RenameFile(Path("src.txt"), Path("dang.txt"), rc));
+  EXPECT_EQ(rc, 47);
+  EXPECT_EQ(platform::ToUtf8(item->GetPathRefusal()),
+            "the destination '" + (m_dir / "dang.txt").string() + "' is a symbolic link that leads to no file: File exists");
+  EXPECT_TRUE(fs::is_symlink(m_dir / "dang.txt"));
+  EXPECT_EQ(Read("src.txt"), "a");
+}
+
 }  // namespace
 
 namespace shell_file_test {

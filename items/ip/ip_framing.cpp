@@ -1,6 +1,7 @@
 #include "items/ip/ip_framing.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <new>
 
@@ -106,7 +107,14 @@ void CIpFraming::AppendText(std::string& body, std::wstring_view text) {
   NoteLost(m_cSeparatorLost);
 }
 
-void CIpFraming::EndMessage(uint32_t options, bool text, std::string& body, std::string& message) {
+std::wstring CIpFraming::HeadedLengthRefusal(uint64_t bytes) {
+  if (bytes <= UINT32_MAX) return {};
+  return L"Send: the message of " + std::to_wstring(bytes) + L" bytes is longer than its header can state (" +
+         std::to_wstring(UINT32_MAX) + L")";
+}
+
+bool CIpFraming::EndMessage(uint32_t options, bool text, std::string& body, std::string& message,
+                            std::wstring& error) {
   if (text) {
     body += m_end;
     body.push_back('\0');
@@ -116,9 +124,11 @@ void CIpFraming::EndMessage(uint32_t options, bool text, std::string& body, std:
   NoteLost(m_cEndLost);
   if (!(options & kHeader)) {
     message = std::move(body);
-    return;
+    return true;
   }
   const size_t header = HeaderSize(options, text);
+  error = HeadedLengthRefusal(uint64_t{header} + body.size());
+  if (!error.empty()) return false;
   message.clear();
   message.reserve(header + body.size());
   PutLE(message, static_cast<uint32_t>(header), 4);
@@ -128,6 +138,7 @@ void CIpFraming::EndMessage(uint32_t options, bool text, std::string& body, std:
   if (text) PutCounted(message, OrZeroByte(m_separator));
   PutCounted(message, OrZeroByte(m_end));
   message += body;
+  return true;
 }
 
 bool CIpFraming::Build(const CShellTable& table, int32_t field, uint32_t options, std::string& message,
@@ -175,17 +186,16 @@ bool CIpFraming::Build(const CShellTable& table, int32_t field, uint32_t options
       m_nCut = value;
     }
   }
-  EndMessage(options, text, body, message);
-  return true;
+  return EndMessage(options, text, body, message, error);
 }
 
-void CIpFraming::BuildText(std::wstring_view text, uint32_t options, std::string& message) {
+bool CIpFraming::BuildText(std::wstring_view text, uint32_t options, std::string& message, std::wstring& error) {
   std::string body;
   // Room for the whole, so that the text's bytes are written once.
   body.reserve(m_start.size() + text.size() + m_separator.size() + m_end.size() + 2);
   StartMessage(body);
   AppendText(body, text);
-  EndMessage(options & ~kTyped, true, body, message);
+  return EndMessage(options & ~kTyped, true, body, message, error);
 }
 
 std::wstring CIpFraming::CutValueNote() const {

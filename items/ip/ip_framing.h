@@ -34,7 +34,12 @@ class CIpFraming {
   bool Build(const CShellTable& table, int32_t field, uint32_t options, std::string& message, std::wstring& error);
   // The message for one text, as Build makes it for a plain table whose one
   // entry holds that text, without the copies a table would take.
-  void BuildText(std::wstring_view text, uint32_t options, std::string& message);
+  // False with the error text where the header cannot state its length.
+  bool BuildText(std::wstring_view text, uint32_t options, std::string& message, std::wstring& error);
+  // Why a headed message of so many bytes, header included, cannot be
+  // sent: its header states its length in 4 bytes, which would wrap past
+  // them. Empty when it fits.
+  static std::wstring HeadedLengthRefusal(uint64_t bytes);
   // The first character of the last message built that windows-1252 lacks
   // (it went as "?"), in the message's order; 0 when there was none.
   wchar_t LostCharacter() const { return m_cLost; }
@@ -104,7 +109,7 @@ class CIpFraming {
   // ended with the end delimiter, behind its header where asked for.
   void StartMessage(std::string& body);
   void AppendText(std::string& body, std::wstring_view text);
-  void EndMessage(uint32_t options, bool text, std::string& body, std::string& message);
+  bool EndMessage(uint32_t options, bool text, std::string& body, std::string& message, std::wstring& error);
   void NoteLost(wchar_t lost);
   // True with the message's length, header included; while the header has
   // not all arrived, the length is what it needs at least (more than the

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <new>
 
 #include "items/table/table_row.h"
@@ -93,6 +94,11 @@ TEST(IpFraming, SendRefusals) {
   framing.SetValueWidth(3);
   EXPECT_FALSE(framing.Build(*PlainTable({L"1"}), 0, CIpFraming::kTyped, message, error));
   EXPECT_EQ(error, L"Send: invalid byte count");
+  // A headed message states its whole length in 4 bytes: one past them is
+  // refused with its length, never sent with a wrapped one.
+  EXPECT_EQ(CIpFraming::HeadedLengthRefusal(UINT32_MAX), L"");
+  EXPECT_EQ(CIpFraming::HeadedLengthRefusal(uint64_t{UINT32_MAX} + 1),
+            L"Send: the message of 4294967296 bytes is longer than its header can state (4294967295)");
 }
 
 TEST(IpFraming, ReceivedIntegersBySignednessAndBase) {

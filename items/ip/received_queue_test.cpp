@@ -25,7 +25,8 @@ void Arrive(CReceivedQueue& queue, std::string_view bytes, size_t block = 7) {
 std::string Message(const wchar_t* text, uint32_t options) {
   CIpFraming framing;
   std::string message;
-  framing.BuildText(text, options, message);
+  std::wstring error;
+  EXPECT_TRUE(framing.BuildText(text, options, message, error));
   return message;
 }
 

@@ -227,9 +227,8 @@ bool CShellIP::Send(const CShellTable& table, int32_t field, uint32_t options, b
 }
 
 bool CShellIP::SendText(std::wstring_view text, uint32_t options, bool blocking) {
-  return SendBuilt(blocking, [&](std::string& message, std::wstring&) {
-    m_framing.BuildText(text, options, message);
-    return true;
+  return SendBuilt(blocking, [&](std::string& message, std::wstring& error) {
+    return m_framing.BuildText(text, options, message, error);
   });
 }
 

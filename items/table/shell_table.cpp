@@ -233,7 +233,7 @@ uint32_t CShellTable::GetAndClearChangeFlags(uint32_t mask) {
 int CShellTable::GetMemorySize(bool allocated) const {
   Guard lock(m_cs);
   const int64_t n = allocated ? m_nCapacity : static_cast<int64_t>(m_nRows);
-  if (IsParameter()) return static_cast<int>((m_nFieldCount + 2) * n * 8);
+  if (IsParameter()) return static_cast<int>(std::min<int64_t>((m_nFieldCount + 2) * n * 8, INT32_MAX));
   if (!IsExtended()) return -1;
   int64_t size = 16 * n;
   for (int32_t r = 0; r < m_nRows; ++r)

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <random>
 
 #include "items/table/table_test_support.h"
@@ -88,6 +89,14 @@ TEST(ShellTable, MemorySizeByKind) {
   AddRow(*table, L"abc;1;2.5");
   AddRow(*table, L";;7");
   EXPECT_EQ(table->GetMemorySize(false), 16 * 2 + 3 + 4 + 8 + 8);
+  // Room for 100,000,000 rows of one value, 2.4 GB, reads as the most the
+  // answer holds, never as a wrapped negative size.
+  CShellTable large(nullptr, 1, CShellTable::kParameter, 100'000'000, 0);
+  large.DefineField(false, nullptr, 0, kFieldNum, L"v", 0, 0);
+  int32_t first = -1;
+  ASSERT_TRUE(large.AppendRows(first, 1));
+  EXPECT_EQ(large.GetMemorySize(true), INT32_MAX);
+  EXPECT_EQ(large.GetMemorySize(false), 3 * 8);
 }
 
 TEST(ShellTable, RangedViewHidesUntaggedRows) {

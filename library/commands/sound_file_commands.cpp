@@ -182,10 +182,21 @@ int32_t SftruncateCommand(CShell& shell, int32_t, std::span<CommandWord> argv, s
   int code = 0;
   if (!ParseAddressRange(argv[0].m_strText, range, code, current.Context()))
     return Either(code, rc::kFirstArgumentInvalid);
+  // A file longer than a range reaches is never cut to what a range can
+  // read: a range that ends where the reach ends would lose the rest.
+  CSoundFile& file = *current.Get();
+  if (const int64_t frames = file.GetFrameCount(); frames > INT32_MAX && range.m_nEnd >= INT32_MAX) {
+    std::wstring path;
+    file.GetPath(path);
+    return shell.SetReturnReason(rc::kFileTooLarge,
+                                 L"SFTRUNCATE: '" + path + L"' holds " + std::to_wstring(frames) +
+                                     L" frames, past the " + std::to_wstring(INT32_MAX) +
+                                     L" a range reaches: a range to its end is refused, the file left whole");
+  }
   // A single position keeps the frames before it.
   int64_t first = range.m_nStart == range.m_nEnd ? 0 : range.m_nStart;
-  if (!current.Get()->Crop(first, range.m_nEnd)) return rc::kTruncateFailed;
-  result = std::to_wstring(current.Get()->GetFrameCount());
+  if (!file.Crop(first, range.m_nEnd)) return rc::kTruncateFailed;
+  result = std::to_wstring(file.GetFrameCount());
   // The current-sound-file variables tell the new length.
   shell.RefreshCurrentSoundfile(&code);
   return 0;

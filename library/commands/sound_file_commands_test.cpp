@@ -3,10 +3,14 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <filesystem>
+
 #include "audio/files/sound_file.h"
 #include "audio/files/sound_file_hooks.h"
 #include "audio/files/sound_file_test_support.h"
 #include "library/commands/command_test_support.h"
+#include "platform/text/utf8.h"
+#include "shell/core/return_codes.h"
 #include "shell/core/shell_env.h"
 
 namespace {
@@ -82,6 +86,75 @@ TEST_F(SoundFileCommandsTest, UnloadingAFileWhoseSizesCannotBeWrittenSaysSo) {
     EXPECT_EQ(m_envShell.GetVariable(L"EMSG"), L"file size exceeding word size: '" + path + L"'") << c.name;
     EXPECT_EQ(m_env.FindSoundfile(path), nullptr) << c.name;
   }
+}
+
+// An 8-bit mono WAVE file of 3,000,000,000 frames (sparse), longer than a
+// range reaches: a range to its end, by "%" or by the reachable end's
+// number, is refused with 107 and a line that names the file's length, the
+// file left whole; a range below the reach crops as on any file.
+TEST_F(SoundFileCommandsTest, TruncatingAFileLongerThanARangeReachesNeverCutsItToTheReach) {
+  CTempFolder folder;
+  constexpr int64_t kFrames = 3'000'000'000;
+  Bytes header = Riff({Fmt(1, 1, 8000, 8), Chunk("data", {}, kFrames)});
+  const int64_t fileBytes = static_cast<int64_t>(header.size()) + kFrames;
+  header[4] = static_cast<uint8_t>(fileBytes - 8);
+  header[5] = static_cast<uint8_t>((fileBytes - 8) >> 8);
+  header[6] = static_cast<uint8_t>((fileBytes - 8) >> 16);
+  header[7] = static_cast<uint8_t>((fileBytes - 8) >> 24);
+  WriteBytes(folder.Path("long.wav"), header);
+  ASSERT_EQ(::truncate(folder.Path("long.wav").c_str(), fileBytes), 0);
+  const std::wstring path = folder.WidePath("long.wav");
+  ASSERT_EQ(RunCommand(m_envShell, L"LOAD", {L"SOUNDFILE", L"'" + path + L"'"}).m_nCode, 0);
+  for (const wchar_t* range : {L"0_100%", L"0_2147483647", L"100_100%", L"2147483647"}) {
+    SCOPED_TRACE(range);
+    const SOutcome refused = RunCommand(m_envShell, L"SFTRUNCATE", {range});
+    EXPECT_EQ(refused.m_nCode, 107);
+    m_envShell.SetReturnCode(refused.m_nCode);
+    const std::wstring emsg = m_envShell.GetVariable(L"EMSG");
+    EXPECT_NE(emsg.find(L"'" + path + L"'"), std::wstring::npos) << platform::ToUtf8(emsg);
+    EXPECT_NE(emsg.find(L"3000000000"), std::wstring::npos) << platform::ToUtf8(emsg);
+    EXPECT_EQ(std::filesystem::file_size(folder.Path("long.wav")), static_cast<uintmax_t>(fileBytes));
+  }
+  const SOutcome cropped = RunCommand(m_envShell, L"SFTRUNCATE", {L"0_1000"});
+  EXPECT_EQ(cropped.m_nCode, 0);
+  EXPECT_EQ(cropped.m_strValue, L"1000");
+  EXPECT_EQ(std::filesystem::file_size(folder.Path("long.wav")), header.size() + 1000);
+}
+
+// A raw layout's header offset past what it takes is refused with a line
+// that names the offset, not the file; not cut to another offset.
+TEST_F(SoundFileCommandsTest, ARawHeaderOffsetPastTheLimitIsRefusedByItsValue) {
+  CTempFolder folder;
+  WriteBytes(folder.Path("raw.pcm"), Bytes(64, 0));
+  const std::wstring quoted = L"'" + folder.WidePath("raw.pcm") + L"'";
+  for (const wchar_t* offset : {L"2147483648", L"4294967296", L"6442450944"}) {
+    SCOPED_TRACE(offset);
+    const SOutcome refused = RunCommand(m_envShell, L"LOAD", {L"SOUNDFILE", quoted, L"8000", L"1", L"PCM16", offset});
+    EXPECT_EQ(refused.m_nCode, rc::kFifthArgumentInvalid);
+    m_envShell.SetReturnCode(refused.m_nCode);
+    const std::wstring emsg = m_envShell.GetVariable(L"EMSG");
+    EXPECT_NE(emsg.find(L"a header offset of " + std::wstring(offset) + L" bytes"), std::wstring::npos)
+        << platform::ToUtf8(emsg);
+    EXPECT_EQ(m_env.FindSoundfile(folder.WidePath("raw.pcm")), nullptr);
+  }
+  EXPECT_EQ(RunCommand(m_envShell, L"LOAD", {L"SOUNDFILE", quoted, L"8000", L"1", L"PCM16", L"32"}).m_nCode, 0);
+}
+
+// LOAD SOUNDFILE /C onto a file that exists and is no sound file leaves it
+// as it was and says that it exists.
+TEST_F(SoundFileCommandsTest, CreatingOverAFileThatIsNoSoundFileSaysItExists) {
+  CTempFolder folder;
+  const Bytes text{'n', 'o', ' ', 's', 'o', 'u', 'n', 'd', '\n'};
+  WriteBytes(folder.Path("f.wav"), text);
+  const std::wstring path = folder.WidePath("f.wav");
+  const SOutcome refused =
+      RunCommand(m_envShell, L"LOAD", {L"SOUNDFILE", L"'" + path + L"'", L"8000", L"1", L"PCM16", L"WAVE", L"/C"});
+  EXPECT_EQ(refused.m_nCode, rc::kCannotCreateFileNoReason);
+  m_envShell.SetReturnCode(refused.m_nCode);
+  const std::wstring emsg = m_envShell.GetVariable(L"EMSG");
+  EXPECT_NE(emsg.find(L"'" + path + L"': it exists and is no sound file"), std::wstring::npos)
+      << platform::ToUtf8(emsg);
+  EXPECT_EQ(ReadBytes(folder.Path("f.wav")), text);
 }
 
 }  // namespace

@@ -75,10 +75,16 @@ int32_t SystemCommand(CShell& shell, int32_t argc, std::span<CommandWord> argv, 
       return fail(rc::kNoSuchHelpfile);
     return 0;
   }
-  // A folder refused is named with the reason.
+  // A folder refused is named with the reason, and with the folder that
+  // holds it where that folder took no change.
   const auto refuse = [&](const std::wstring& path) {
-    shell.LogLine(platform::PathRefusal(platform::EPathSide::kFile, path, errno));
-    return fail(rc::kBadPath);
+    const int error = errno;
+    const bool holder = error == EACCES || error == EPERM || error == EROFS;
+    const std::wstring line =
+        holder ? platform::PathRefusal(platform::EPathSide::kHoldingFolder, path, platform::EPathKind::kRegular, error)
+               : platform::PathRefusal(platform::EPathSide::kFile, path, error);
+    shell.LogLine(line);
+    return shell.SetReturnReason(fail(rc::kBadPath), line);
   };
   if (argc == 2 && EqualNoCase(argv[0].m_strText, L"MKDIR"))
     return MakeDirectory(ToSystemPath(argv[1].m_strText)) ? 0 : refuse(argv[1].m_strText);

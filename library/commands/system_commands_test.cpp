@@ -5,10 +5,12 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <regex>
 #include <string>
 
 #include "library/commands/command_test_support.h"
+#include "platform/process/unprivileged_child_test_support.h"
 #include "platform/text/utf8.h"
 #include "shell/core/print_settings.h"
 
@@ -202,6 +204,30 @@ TEST_F(SystemCommandsTest, SystemMakesAndRemovesDirectories) {
   std::ofstream(m_dir / "file").put('x');
   EXPECT_EQ(Run(L"SYSTEM", {L"MKDIR", Dir() + L"/file/sub"}).m_nCode, 279);
   EXPECT_EQ(Run(L"SYSTEMCALL", {L"MKDIR", Dir() + L"/file/sub"}).m_nCode, 429);
+}
+
+// A folder made or removed in a folder that takes no change names that
+// folder as the side, with the system's reason, in EMSG.
+TEST_F(SystemCommandsTest, AFolderThatTakesNoChangeIsNamedAsTheSide) {
+  fs::create_directories(m_dir / "ro/held");
+  fs::permissions(m_dir / "ro", fs::perms::owner_read | fs::perms::owner_exec | fs::perms::group_read |
+                                    fs::perms::group_exec | fs::perms::others_read | fs::perms::others_exec);
+  fs::permissions(m_dir, fs::perms::all);
+  const std::optional<std::string> answer = RunUnprivileged((m_dir / "ro").string(), [this] {
+    std::string lines;
+    for (const wchar_t* verb : {L"MKDIR", L"RMDIR"}) {
+      const int32_t code = Run(L"SYSTEM", {verb, Dir() + (verb[0] == L'M' ? L"/ro/d" : L"/ro/held")}).m_nCode;
+      m_shell.SetReturnCode(code);
+      lines += std::to_string(code) + " " + platform::ToUtf8(m_shell.GetVariable(L"EMSG")) + "\n";
+    }
+    return lines;
+  });
+  fs::permissions(m_dir / "ro", fs::perms::owner_all);
+  if (!answer) GTEST_SKIP() << "no user for whom permissions bind";
+  const std::string folder = (m_dir / "ro").string();
+  EXPECT_EQ(*answer, "279 bad path: the folder of '" + folder + "/d': Permission denied\n279 bad path: the folder of '" +
+                         folder + "/held': Permission denied\n");
+  EXPECT_TRUE(fs::is_directory(m_dir / "ro/held"));
 }
 
 TEST_F(SystemCommandsTest, SystemHelpNeedsAnExistingFile) {

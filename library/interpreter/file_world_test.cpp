@@ -53,6 +53,14 @@ class CFailingServices : public CTargetStatementServices {
   bool m_bNoNewFiles = false;
   bool m_bFailed = false;
   int64_t m_nCalls = 0;
+  // The arming lasts past the target to the shell's end, where the items
+  // it leaves finish.
+  bool m_bArmedToEnd = false;
+
+  void Disarm() {
+    m_nCalls = m_calls.Disarm(&m_bFailed);
+    m_calls.RefuseNewFiles(false);
+  }
 
  private:
   bool RunTarget(CShell& shell) override {
@@ -60,8 +68,7 @@ class CFailingServices : public CTargetStatementServices {
     m_calls.SkipSyncs(true);
     m_calls.ArmThread(m_nFailAt, m_nError);
     const bool bRan = RunStatement(shell);
-    m_nCalls = m_calls.Disarm(&m_bFailed);
-    m_calls.RefuseNewFiles(false);
+    if (!m_bArmedToEnd) Disarm();
     return bRan;
   }
 };
@@ -77,14 +84,17 @@ struct SCase {
 
 const std::string kOld = "the old content of the file, which a failed write keeps\n";
 
+// A section item whose sections changed since they were read.
+const std::string kChangedSections =
+    "NEW FILE s '$D/t.ini' /S\nNEW TABLE lines\nSET s LOAD lines Main\nSET s SAVE lines New\n";
+
 const std::vector<SCase>& Cases() {
   static const std::vector<SCase> cases = {
       {"FILE COPY", "NEW FILE f\n", "SET f COPY '$D/src.txt' '$D/t.txt'", "t.txt"},
       {"FILE COPY onto a dangling link", "NEW FILE f\n", "SET f COPY '$D/src.txt' '$D/dangling.txt'", "dangling.txt"},
       {"XML SAVE", "NEW FILE x /X\nSET x ROOT r unit 'F1 [Hz]'\n", "SET x SAVE '$D/t.xml'", "t.xml"},
-      {"SYNC of a section file",
-       "NEW FILE s '$D/t.ini' /S\nNEW TABLE lines\nSET s LOAD lines Main\nSET s SAVE lines New\n", "SET s SYNC",
-       "t.ini"},
+      {"SYNC of a section file", kChangedSections, "SET s SYNC", "t.ini"},
+      {"DELETE of a section item", kChangedSections, "DELETE s", "t.ini"},
       {"SAVE of a table to a text file",
        "NEW TABLE t 2\nSET t DEFINE 0 STRING a\nSET t DEFINE 1 STRING b\nSET t * a one b two\n"
        "NEW FILE o '$D/t.txt' /T /A\n",
@@ -147,7 +157,8 @@ struct SRun {
 
 class CWorld {
  public:
-  explicit CWorld(const SCase& c) : m_case(c), m_env(kMaster, &m_services, &m_hooks) {
+  explicit CWorld(const SCase& c, bool bArmedToEnd = false) : m_case(c), m_env(kMaster, &m_services, &m_hooks) {
+    m_services.m_bArmedToEnd = bArmedToEnd;
     BuildCommandTable();
     fs::create_directories(m_dir);
     std::string text = "[MACRO world]\n" + Replace(c.setup, "$D", m_dir.string()) + "#ready := 1\n";
@@ -165,6 +176,8 @@ class CWorld {
   bool Loaded() const { return m_bLoaded; }
   // The folder as every run finds it.
   std::string OldState() const { return StateOf(m_dir / m_case.written); }
+  // The program's end: what was not written whole.
+  std::vector<CShellEnv::SUnwritten> End() { return m_env.End(); }
   const fs::path& Folder() const { return m_dir; }
 
   SRun Run(int64_t nFailAt, int error, bool bNoNewFiles) {
@@ -179,6 +192,7 @@ class CWorld {
     if (!pShell) return run;
     pShell->PostCommand(L"world");
     pShell->WaitForEnd();
+    if (m_services.m_bArmedToEnd && m_services.m_bArmed) m_services.Disarm();
     m_env.DeleteShell(nullptr);
     run.bFailed = m_services.m_bFailed;
     run.nCalls = m_services.m_nCalls;
@@ -281,6 +295,54 @@ TEST(FileWorld, EveryWriterKeepsTheOldFileOrWritesTheNewWhole) {
       for (const auto& [kind, seen] : faults) ADD_FAILURE() << seen.first << " (" << seen.second << " runs alike)";
     }
   }
+}
+
+// A section item that the shell's end finishes writes its sections back
+// then; a write that fails there, at whichever call of the layer, keeps
+// the old file whole and is told at the program's end: the item, the path
+// and the reason.
+TEST(FileWorld, ASectionItemAtItsShellsEndSaysWhatItCouldNotWrite) {
+  const SCase c{"the end of a section item", kChangedSections, "#idle := 1", "t.ini"};
+  SRun whole;
+  {
+    CWorld world(c, true);
+    ASSERT_TRUE(world.Loaded());
+    whole = world.Run(-1, 0, false);
+    EXPECT_TRUE(world.End().empty());
+  }
+  ASSERT_TRUE(whole.after.starts_with(L"0|")) << platform::ToUtf8(whole.after);
+  ASSERT_NE(whole.state.find("[New]"), std::string::npos) << whole.state;
+  ASSERT_GT(whole.nCalls, 0);
+  std::map<std::string, std::pair<std::string, int>> faults;
+  for (const auto& e : kErrors) {
+    for (int64_t n = 0; n < whole.nCalls; ++n) {
+      CWorld world(c, true);
+      ASSERT_TRUE(world.Loaded());
+      const std::string old = (world.Restore(), world.OldState());
+      const SRun run = world.Run(n, e.error, false);
+      const std::vector<CShellEnv::SUnwritten> unwritten = world.End();
+      if (!run.bFailed) continue;
+      std::string fault;
+      std::wstring said;
+      for (const CShellEnv::SUnwritten& u : unwritten) said += u.m_strWhat + L": " + u.m_strProblem + L"\n";
+      const std::wstring reason = platform::ErrorText(e.error < 0 ? ENOSPC : e.error);
+      // A failure told after the new content went in (the close of the old
+      // file) is told as any other.
+      if (run.state != whole.state && run.state != old)
+        fault = "the file holds a mix of the old and the new";
+      else if (run.state == whole.state && unwritten.empty())
+        fault = "";
+      else if (unwritten.size() != 1 || unwritten[0].m_strWhat != L"item s")
+        fault = "the end did not name the item: " + platform::ToUtf8(said);
+      else if (said.find(L"t.ini") == std::wstring::npos || said.find(reason) == std::wstring::npos)
+        fault = "the end named no path or reason: " + platform::ToUtf8(said);
+      if (!fault.empty()) {
+        auto& [first, count] = faults[fault.substr(0, fault.find(':'))];
+        if (count++ == 0) first = std::string(e.name) + " at call " + std::to_string(n) + ": " + fault;
+      }
+    }
+  }
+  for (const auto& [kind, seen] : faults) ADD_FAILURE() << seen.first << " (" << seen.second << " runs alike)";
 }
 
 // A name given with bytes that are not UTF-8 reaches the program as

@@ -131,6 +131,7 @@ std::wstring PathRefusal(EPathSide side, std::wstring_view path, EPathKind kind,
     case EPathSide::kTemporary: line = L"the temporary file beside "; break;
     case EPathSide::kSourceFolder: line = L"the folder of the source "; break;
     case EPathSide::kDestinationFolder: line = L"the folder of the destination "; break;
+    case EPathSide::kHoldingFolder: line = L"the folder of "; break;
     case EPathSide::kFile: break;
   }
   line += L"'";
@@ -158,6 +159,10 @@ std::wstring PathRefusal(EPathSide side, std::wstring_view path, int error) {
       return error ? line + folder + L": " + ErrorText(error) : line + folder;
     }
   }
+  // A name that "exists" where no file does is a link that leads nowhere.
+  if (kind == EPathKind::kMissing && error == EEXIST)
+    return PathRefusal(side, path, EPathKind::kRegular, 0) + L" is a symbolic link that leads to no file: " +
+           ErrorText(error);
   return PathRefusal(side, path, kind, error);
 }
 

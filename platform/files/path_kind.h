@@ -27,7 +27,9 @@ enum class EPathKind {
 // Which of a command's files a refusal concerns.
 // A folder side is the folder that holds the path, where the folder, not
 // the file, refused (a rename into a folder that may not be written).
-enum class EPathSide { kFile, kSource, kDestination, kTemporary, kSourceFolder, kDestinationFolder };
+// The holding folder is that of a path a command makes or removes (a
+// folder of MKDIR) where that folder takes no change.
+enum class EPathSide { kFile, kSource, kDestination, kTemporary, kSourceFolder, kDestinationFolder, kHoldingFolder };
 
 // The native form of a macro's path: UTF-8, backslashes as slashes.
 std::string NativeFormOf(std::wstring_view path);

@@ -1,5 +1,6 @@
 #include "platform/files/replace_file.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <limits.h>
 #include <sys/mman.h>
@@ -10,9 +11,11 @@
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <ctime>
 #include <mutex>
 #include <optional>
 #include <set>
+#include <string_view>
 
 #include "platform/files/file_calls.h"
 #include "platform/files/file_io.h"
@@ -66,15 +69,75 @@ std::string TemporaryName(const std::string& target, unsigned counter) {
   return folder + (name.size() <= NAME_MAX ? name : ".zeq" + tail);
 }
 
+// Whether the entry's name is that of a temporary of the target's name:
+// "." name ".tmp" digits "-" digits.
+bool IsTemporaryOf(std::string_view entry, std::string_view name) {
+  if (entry.size() <= name.size() + 1 || entry[0] != '.' || entry.substr(1, name.size()) != name) return false;
+  std::string_view tail = entry.substr(name.size() + 1);
+  if (!tail.starts_with(".tmp")) return false;
+  tail.remove_prefix(4);
+  const size_t dash = tail.find('-');
+  const auto digits = [](std::string_view text) {
+    return !text.empty() && std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
+  };
+  return dash != std::string_view::npos && digits(tail.substr(0, dash)) && digits(tail.substr(dash + 1));
+}
+
+// A writer that was killed leaves its temporary for good; the next replace
+// of the same file takes those that are surely nobody's work any more: of
+// this user, a regular file, locked by no process (a live writer holds its
+// lock from the creation to the rename) and unchanged for some minutes (a
+// writer between its creation and its lock). What goes wrong here only
+// leaves a file, so every failure is passed over.
+constexpr time_t kStaleTemporarySeconds = 10 * 60;
+
+void RemoveStaleTemporaries(const std::string& target) {
+  const size_t cut = target.rfind('/');
+  const std::string folder = cut == std::string::npos ? "." : cut == 0 ? "/" : target.substr(0, cut);
+  const std::string name = cut == std::string::npos ? target : target.substr(cut + 1);
+  DIR* listing = ::opendir(folder.c_str());
+  if (!listing) return;
+  const int folderFd = ::dirfd(listing);
+  const time_t now = ::time(nullptr);
+  while (const dirent* entry = ::readdir(listing)) {
+    if (!IsTemporaryOf(entry->d_name, name)) continue;
+    const int fd = ::openat(folderFd, entry->d_name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) continue;
+    struct stat opened {};
+    struct stat named {};
+    struct flock probe {};
+    probe.l_type = F_WRLCK;
+    probe.l_whence = SEEK_SET;
+    const bool stale = ::fstat(fd, &opened) == 0 && S_ISREG(opened.st_mode) && opened.st_uid == ::geteuid() &&
+                       now - opened.st_mtime >= kStaleTemporarySeconds && ::fcntl(fd, F_OFD_GETLK, &probe) == 0 &&
+                       probe.l_type == F_UNLCK;
+    // The name must still be the file looked at.
+    if (stale && ::fstatat(folderFd, entry->d_name, &named, AT_SYMLINK_NOFOLLOW) == 0 &&
+        named.st_dev == opened.st_dev && named.st_ino == opened.st_ino)
+      ::unlinkat(folderFd, entry->d_name, 0);
+    ::close(fd);
+  }
+  ::closedir(listing);
+}
+
 // Creates a new file beside the target; O_EXCL keeps it from taking over
-// anything that exists.
+// anything that exists. The file is write-locked while it lives, which
+// tells a later sweep that its writer is alive; a lock refused leaves the
+// write to its age alone.
 int CreateTemporary(const std::string& target, mode_t mode, std::string& name) {
   static std::atomic<unsigned> s_nCounter{0};
+  RemoveStaleTemporaries(target);
   for (int attempt = 0; attempt < 100; ++attempt) {
     name = TemporaryName(target, s_nCounter++);
     Temporaries().Add(name);
     int fd = FileCalls().Open(name.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, mode);
-    if (fd >= 0) return fd;
+    if (fd >= 0) {
+      struct flock whole {};
+      whole.l_type = F_WRLCK;
+      whole.l_whence = SEEK_SET;
+      (void)FileCalls().Lock(fd, whole);
+      return fd;
+    }
     const int savedErrno = errno;
     Temporaries().Remove(name);
     errno = savedErrno;

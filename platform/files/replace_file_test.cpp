@@ -393,3 +393,89 @@ TEST_F(ReplaceFileTest, TheSeamFailsOnlyWhatItIsArmedFor) {
 }
 
 }  // namespace
+
+namespace replace_file_sweep_test {
+
+// Makes a file of the name with an age in seconds.
+void MakeAged(const fs::path& path, int seconds) {
+  std::ofstream(path) << "left by a writer\n";
+  const struct timespec times[2] = {{::time(nullptr) - seconds, 0}, {::time(nullptr) - seconds, 0}};
+  ::utimensat(AT_FDCWD, path.c_str(), times, 0);
+}
+
+// Whether another open file description holds a write lock on the file.
+bool LockedByAnother(const fs::path& path) {
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return false;
+  struct flock probe {};
+  probe.l_type = F_WRLCK;
+  probe.l_whence = SEEK_SET;
+  const bool locked = ::fcntl(fd, F_OFD_GETLK, &probe) == 0 && probe.l_type != F_UNLCK;
+  ::close(fd);
+  return locked;
+}
+
+}  // namespace replace_file_sweep_test
+
+// A writer holds a lock on its temporary while it writes it; the next
+// replace of the same file removes the temporaries a killed writer left
+// (of this file, unlocked, unchanged for many minutes), and no other file.
+TEST_F(ReplaceFileTest, TheNextReplaceRemovesOnlyTheTemporariesOfKilledWriters) {
+  using namespace replace_file_sweep_test;
+  const fs::path file = m_dir / "t.bin";
+  constexpr int kHour = 3600;
+  MakeAged(m_dir / ".t.bin.tmp4000001-0", kHour);   // a killed writer's
+  MakeAged(m_dir / ".t.bin.tmp4000001-7", kHour);   // a killed writer's
+  MakeAged(m_dir / ".t.bin.tmp4000002-0", 10);      // a writer between its creation and its lock
+  MakeAged(m_dir / ".t.bin.tmp4000003-0", kHour);   // a live writer's, locked below
+  MakeAged(m_dir / ".o.bin.tmp4000001-0", kHour);   // another file's
+  MakeAged(m_dir / ".t.bin.tmp4000001-x", kHour);   // no name a writer makes
+  MakeAged(m_dir / ".t.bin.tmp-0", kHour);          // no name a writer makes
+  MakeAged(m_dir / "t.bin.tmp4000001-0", kHour);    // no name a writer makes
+  fs::create_directory(m_dir / ".t.bin.tmp4000004-0");  // a folder
+  fs::create_symlink("t.bin", m_dir / ".t.bin.tmp4000005-0");
+  const int live = ::open((m_dir / ".t.bin.tmp4000003-0").c_str(), O_RDWR | O_CLOEXEC);
+  ASSERT_GE(live, 0);
+  struct flock whole {};
+  whole.l_type = F_WRLCK;
+  whole.l_whence = SEEK_SET;
+  ASSERT_EQ(::fcntl(live, F_OFD_SETLK, &whole), 0);
+
+  // While it writes, the writer's own temporary is locked.
+  bool lockedWhileWritten = false;
+  ASSERT_TRUE(platform::ReplaceFileWith(file.string(), [&](int fd) {
+    struct stat own {};
+    ::fstat(fd, &own);
+    for (const auto& entry : fs::directory_iterator(m_dir)) {
+      struct stat other {};
+      if (::lstat(entry.path().c_str(), &other) == 0 && other.st_ino == own.st_ino)
+        lockedWhileWritten = LockedByAnother(entry.path());
+    }
+    return platform::WriteAll(fd, "new");
+  }));
+  EXPECT_TRUE(lockedWhileWritten);
+  EXPECT_EQ(Read(file), "new");
+  for (const char* name : {".t.bin.tmp4000001-0", ".t.bin.tmp4000001-7"})
+    EXPECT_FALSE(fs::exists(fs::symlink_status(m_dir / name))) << name;
+  for (const char* name : {".t.bin.tmp4000002-0", ".t.bin.tmp4000003-0", ".o.bin.tmp4000001-0", ".t.bin.tmp4000001-x",
+                           ".t.bin.tmp-0", "t.bin.tmp4000001-0", ".t.bin.tmp4000004-0", ".t.bin.tmp4000005-0"})
+    EXPECT_TRUE(fs::exists(fs::symlink_status(m_dir / name))) << name;
+
+  // Once its writer is gone, its lock goes with it, and so does the file
+  // at the next replace.
+  ::close(live);
+  ASSERT_TRUE(platform::ReplaceFileContent(file.string(), "newer"));
+  EXPECT_FALSE(fs::exists(m_dir / ".t.bin.tmp4000003-0"));
+  EXPECT_TRUE(fs::exists(m_dir / ".t.bin.tmp4000002-0"));
+}
+
+// A temporary of the same file that another user left is that user's to
+// remove: only its own user's go.
+TEST_F(ReplaceFileTest, TheTemporariesOfAnotherUserStay) {
+  using namespace replace_file_sweep_test;
+  if (::geteuid() != 0) GTEST_SKIP() << "only the super-user gives a file to another user";
+  replace_file_sweep_test::MakeAged(m_dir / ".t.bin.tmp4000001-0", 3600);
+  ASSERT_EQ(::lchown((m_dir / ".t.bin.tmp4000001-0").c_str(), 65534, 65534), 0);
+  ASSERT_TRUE(platform::ReplaceFileContent((m_dir / "t.bin").string(), "new"));
+  EXPECT_TRUE(fs::exists(m_dir / ".t.bin.tmp4000001-0"));
+}

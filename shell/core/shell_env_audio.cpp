@@ -1,3 +1,4 @@
+#include <cstdint>
 #include <memory>
 
 #include "platform/files/path_kind.h"
@@ -101,6 +102,13 @@ int CShellEnv::LoadSoundfile(std::span<const std::wstring> words, std::span<cons
       int nCode = 0;
       if (!ParseNumber(words[4], offset, &nCode) || offset < 0.0)
         return refuse(nCode ? nCode : rc::kFifthArgumentInvalid, 4);
+      // Checked before the cast, which past it would wrap or be undefined.
+      if (offset > INT32_MAX) {
+        if (pProblem)
+          *pProblem = std::wstring(GetRCMessage(rc::kFifthArgumentInvalid)) + L": a header offset of " + words[4] +
+                      L" bytes is past the " + std::to_wstring(INT32_MAX) + L" a raw layout takes";
+        return refuse(rc::kFifthArgumentInvalid, 4);
+      }
       nOffset = static_cast<int32_t>(offset);
     }
     int nCode = rc::kSystemCallFailedNoReason;
