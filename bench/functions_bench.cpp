@@ -1,5 +1,6 @@
-// Built-in functions on 10^6 elements, beside numpy doing the same work in
-// the same run when a Python with numpy is installed; prints the ratios.
+// Built-in functions on 10^6 elements (the sums also on 10^7), beside numpy
+// doing the same work in the same run when a Python with numpy is installed;
+// prints the ratios.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -13,21 +14,22 @@
 #include "library/functions/elementary_functions.h"
 #include "library/functions/interval_functions.h"
 #include "library/functions/scale_functions.h"
+#include "library/functions/statistics_functions.h"
 
 namespace {
 
 constexpr int kCount = 1000000;
 
 // Uniform in [-1000, 1000), the same distribution the numpy side draws.
-const CNumMatrix& Data() {
-  static const CNumMatrix data = [] {
-    CNumMatrix m(kCount, 1);
+const CNumMatrix& Data(int count) {
+  static std::map<int, CNumMatrix> data;
+  auto [it, added] = data.try_emplace(count, count, 1);
+  if (added) {
     std::mt19937_64 random(42);
     std::uniform_real_distribution<double> uniform(-1000.0, 1000.0);
-    for (int i = 0; i < kCount; ++i) *m.GetElementPtr(i, 0) = uniform(random);
-    return m;
-  }();
-  return data;
+    for (int i = 0; i < count; ++i) *it->second.GetElementPtr(i, 0) = uniform(random);
+  }
+  return it->second;
 }
 
 struct SCase {
@@ -36,7 +38,8 @@ struct SCase {
   std::vector<double> m_options;  // scalar arguments after the data; a
                                   // vector of them when m_bVectorOption
   bool m_bVectorOption = false;
-  const char* m_pszNumpy;  // x is the data, a its magnitudes, e its thousandths
+  const char* m_pszNumpy;  // x is the data, a its magnitudes, e its thousandths; x7 10^7 values
+  int m_nCount = kCount;
 };
 
 const std::vector<SCase>& Cases() {
@@ -50,6 +53,12 @@ const std::vector<SCase>& Cases() {
       {"Median", BuiltinMedian, {}, false, "np.median(x)"},
       {"Quantiles", BuiltinMedian, {0.1, 0.5, 0.9}, true, "np.quantile(x, [0.1, 0.5, 0.9])"},
       {"Hist", BuiltinHist, {-1000, 1000, 100}, false, "np.histogram(x, bins=100, range=(-1000, 1000))"},
+      {"Sum_1e6", BuiltinSum, {}, false, "np.sum(x)"},
+      {"Avr_1e6", BuiltinAvr, {}, false, "np.mean(x)"},
+      {"StdDev_1e6", BuiltinStdDev, {}, false, "np.std(x, ddof=1)"},
+      {"Sum_1e7", BuiltinSum, {}, false, "np.sum(x7)", 10 * kCount},
+      {"Avr_1e7", BuiltinAvr, {}, false, "np.mean(x7)", 10 * kCount},
+      {"StdDev_1e7", BuiltinStdDev, {}, false, "np.std(x7, ddof=1)", 10 * kCount},
   };
   return cases;
 }
@@ -60,12 +69,12 @@ void BM_Function(benchmark::State& state, const SCase& c) {
   const std::string name = c.m_pszName;
   // The data goes where the function reads its subject: Sort takes a mode first.
   const bool modeFirst = name == "Sort";
-  CNumMatrix input = Data();
+  CNumMatrix input = Data(c.m_nCount);
   if (name == "Sqrt" || name == "Hz2Mel") {
-    for (int i = 0; i < kCount; ++i) *input.GetElementPtr(i, 0) = std::fabs(*input.GetElementPtr(i, 0));
+    for (int i = 0; i < c.m_nCount; ++i) *input.GetElementPtr(i, 0) = std::fabs(*input.GetElementPtr(i, 0));
   }
   if (name == "Exp") {
-    for (int i = 0; i < kCount; ++i) *input.GetElementPtr(i, 0) /= 1000;
+    for (int i = 0; i < c.m_nCount; ++i) *input.GetElementPtr(i, 0) /= 1000;
   }
   std::vector<CNumMatrix> args(8);
   int32_t count = 0;
@@ -93,6 +102,7 @@ std::map<std::string, double> NumpyTimes() {
   std::string script =
       "import timeit, numpy as np\n"
       "x = np.random.default_rng(42).uniform(-1000, 1000, 1000000)\n"
+      "x7 = np.random.default_rng(42).uniform(-1000, 1000, 10000000)\n"
       "a = np.abs(x)\n"
       "e = x / 1000\n"
       "cases = {\n";

@@ -12,6 +12,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QMimeData>
+#include <QPainter>
 #include <QDragEnterEvent>
 #include <QCursor>
 #include <QGuiApplication>
@@ -43,6 +44,7 @@
 #include "platform/messages/message_box.h"
 #include "platform/ui/event_loop_test_support.h"
 #include "platform/ui/graph_surface.h"
+#include "platform/ui/widget_picture_test_support.h"
 #include "shell/language/command_options.h"
 #include "shell/language/command_words.h"
 
@@ -781,12 +783,12 @@ TEST_F(Display, TheActiveViewShowsBothBarsAtTheGraphsEdges) {
   QWidget* pSurface = pGraph->GetSurface();
   const QRect surface(pSurface->mapTo(pDisplay->Frame(), QPoint(0, 0)), pSurface->size());
   EXPECT_TRUE(pDisplay->Frame()->centralWidget()->geometry().contains(surface));
-  const QImage shown = pDisplay->Frame()->grab().toImage();
+  const platform::CWidgetPicture shown(*pDisplay->Frame());
   const platform::Rect row = pGraph->View().PlotArea(0).GetRect();
   const int y = surface.top() + (row.top + row.bottom) / 2;
   const auto barColumns = [&](int left) {
     std::string columns;
-    for (int x = left; x < left + 4; ++x) columns += shown.pixelColor(x, y) == QColor(255, 0, 0) ? 'B' : '.';
+    for (int x = left; x < left + 4; ++x) columns += shown.At(x, y) == QColor(255, 0, 0) ? 'B' : '.';
     return columns;
   };
   EXPECT_EQ(barColumns(surface.left()), "BB..");
@@ -1027,7 +1029,14 @@ TEST_F(Display, ThePictureShowsTheGraphsAndTheDockedDialogWhereTheyAre) {
   for (CSPGraph* pGraph : parts.m_graphs)
     EXPECT_EQ(image.copy(place(pGraph->GetSurface())),
               platform::RenderMetafile(*pGraph->Picture().CreateMetafile(0)).convertToFormat(QImage::Format_RGB32));
-  EXPECT_EQ(image.copy(place(parts.m_pDialog)), parts.m_pDialog->grab().toImage().convertToFormat(QImage::Format_RGB32));
+  // The dialog as the screen shows it, in device pixels, stretched without
+  // smoothing over its place: a screen of a larger scale has more pixels.
+  QImage dialog(parts.m_pDialog->size(), QImage::Format_RGB32);
+  {
+    QPainter painter(&dialog);
+    painter.drawImage(dialog.rect(), parts.m_pDialog->grab().toImage());
+  }
+  EXPECT_EQ(image.copy(place(parts.m_pDialog)), dialog);
   // The empty left pane of the second row.
   const QPoint empty = place(parts.m_graphs[1]->GetSurface()).bottomLeft() - QPoint(20, 1);
   auto colour = [](platform::Color c) { return QColor(platform::RedOf(c), platform::GreenOf(c), platform::BlueOf(c)); };

@@ -255,7 +255,8 @@ bool MaskedComponentAtom::Compute() {
   double figure = 0.0;
   if (m_nMode == kLevel) figure = static_cast<double>(m_nBins - Prune(x, m, y)) / static_cast<double>(m_nBins);
   else figure = SearchThreshold(x, m, y);
-  m_mean = (m_mean * static_cast<double>(m_nCycles) + figure) / static_cast<double>(m_nCycles + 1);
+  const auto c = static_cast<double>(m_nCycles);
+  m_mean = m_mean * (c / (c + 1.0)) + figure / (c + 1.0);
   ++m_nCycles;
   Out(kMC).ReplaceScalar(figure);
   Out(kMA).ReplaceScalar(m_mean);

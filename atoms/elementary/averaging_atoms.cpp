@@ -81,7 +81,10 @@ class AvrAtom : public AtomOf<AvrAtom, KitAtom> {
             y[i] = sum.Sum() / static_cast<double>(m_nT);
           }
         } else {
-          for (size_t i = 0; i < y.size(); ++i) y[i] = y[i] * c / (c + 1.0) + x[i] / (c + 1.0);
+          // The weight c / (c + 1) first: y * c overflows for a finite mean
+          // near the largest double, and y + (x - y) / (c + 1) turns +Inf to NaN.
+          const double kept = c / (c + 1.0);
+          for (size_t i = 0; i < y.size(); ++i) y[i] = y[i] * kept + x[i] / (c + 1.0);
         }
         break;
       case kExponential: {

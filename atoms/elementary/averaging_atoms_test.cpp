@@ -16,6 +16,17 @@ TEST_F(AveragingAtoms, AvrAveragesAcrossCycles) {
       {L"Linear", 2, {NAN, 2, 4, INFINITY, 6, 8}, {NAN, NAN, 3, INFINITY, INFINITY, 7}},
       {L"Linear", 2, {1e12, 1e-6, 3e-6, 5e-6}, {5e11, 5e11, 2e-6, 4e-6}},
       {L"L", 0, {1, 2, 3}, {1, 1.5, 2}},
+      // The mean since the start of values near the largest double stays
+      // theirs (y c overflowed from the 19th cycle of 1e307 on), and an
+      // infinity or NaN stays in it.
+      {L"Linear", 0, std::vector<double>(30, 1e307), std::vector<double>(30, 1e307)},
+      {L"Linear", 0, {1e308, -1e308, 1e308, 1.5e308}, {1e308, 0, 1e308 / 3, 6.25e307}},
+      {L"Linear", 0, {1, INFINITY, 1e308, -5}, {1, INFINITY, INFINITY, INFINITY}},
+      {L"Linear", 0, {-INFINITY, 1}, {-INFINITY, -INFINITY}},
+      {L"Linear", 0, {1, INFINITY, -INFINITY, 2}, {1, INFINITY, NAN, NAN}},
+      {L"Linear", 0, {1, NAN, 1}, {1, NAN, NAN}},
+      {L"Exponential", 0.3, std::vector<double>(30, 1e308), std::vector<double>(30, 1e308)},
+      {L"Exponential", 0.3, {1, INFINITY, 1}, {1, INFINITY, INFINITY}},
       {L"Exponential", 0.25, {0, 1}, {0, 0.5}},
       {L"Exponential", 1, {4, 1}, {4, 1}},
       {L"Exp", -1, {0, 1}, {0, 1 - std::sqrt(0.5)}},

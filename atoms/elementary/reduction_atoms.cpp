@@ -12,6 +12,7 @@
 #include "spu/atom_registry.h"
 #include "spu/atom_values.h"
 #include "atoms/elementary/elementary_atoms.h"
+#include "dsp/vec/pairwise_sum.h"
 #include "spu/kit_atom.h"
 #include "spu/output_write.h"
 
@@ -59,9 +60,8 @@ class SumAtom : public ReductionAtom<SumAtom> {
 
  protected:
   bool Compute() override {
-    double sum = 0.0;
-    for (double v : ElementsOf(In(kReductionA))) sum += v;
-    WriteScalar(Out(kOutY), sum);
+    const std::span<const double> a = ElementsOf(In(kReductionA));
+    WriteScalar(Out(kOutY), vec::PairwiseSum(a.data(), a.size()));
     return true;
   }
 };
@@ -197,12 +197,11 @@ class StatAtom : public ReductionAtom<StatAtom> {
   bool Compute() override {
     const std::span<const double> a = ElementsOf(In(kReductionA));
     const auto n = static_cast<double>(a.size());
-    double sum = 0.0;
-    for (double v : a) sum += v;
-    const double mean = a.empty() ? 0.0 : sum / n;
+    const double mean = a.empty() ? 0.0 : vec::PairwiseSum(a.data(), a.size()) / n;
     // Deviations from the mean: no cancellation for signals far from 0.
-    double squares = 0.0;
-    for (double v : a) squares += (v - mean) * (v - mean);
+    const double* x = a.data();
+    const double squares =
+        vec::PairwiseSum<double>(a.size(), [x, mean](size_t i) { return (x[i] - mean) * (x[i] - mean); });
     WriteScalar(Out(kMean), mean);
     WriteScalar(Out(kSigma), a.size() >= 2 && squares > 0.0 ? std::sqrt(squares / (n - 1.0)) : 0.0);
     return true;

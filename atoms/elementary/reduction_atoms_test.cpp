@@ -1,11 +1,13 @@
 #include <cmath>
 #include <limits>
 #include <map>
+#include <random>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "atoms/elementary/elementary_atoms_test_support.h"
+#include "dsp/vec/reference.h"
 
 namespace reduction_atoms_test {
 
@@ -53,6 +55,40 @@ TEST_F(ReductionAtoms, ReduceAndMixPerCycle) {
       EXPECT_NEAR(h.Output(name.c_str()).GetScalar(), want, 1e-12 * std::max(1.0, std::fabs(want)))
           << testing::PrintToString(c.m_pszKeyword) << " " << testing::PrintToString(name);
     }
+  }
+}
+
+// SUM and STAT of values far from 0 keep their small parts: within a few
+// roundings of the exact figures made in long double, where sums from left
+// to right lose the parts (STAT's SIGMA of 10^6 values 1e8 + U(0, 0.001) came
+// out 86 % too large).
+TEST_F(ReductionAtoms, SumAndStatOfValuesFarFromZeroKeepTheirSmallParts) {
+  constexpr size_t n = 1000000;
+  const double eps = std::numeric_limits<double>::epsilon();
+  for (const auto& [offset, part] : {std::pair{1e8, 1e-3}, std::pair{1e15, 1e3}}) {
+    std::mt19937_64 random(11);
+    std::uniform_real_distribution<double> parts(0.0, part);
+    std::vector<double> a(n);
+    for (double& v : a) v = offset + parts(random);
+    const long double sum = vec::reference::ExactSum(n, [&a](size_t i) { return a[i]; });
+    const long double mean = sum / n;
+    const long double sigma =
+        std::sqrt(vec::reference::ExactSum(n, [&a, mean](size_t i) { return (a[i] - mean) * (a[i] - mean); }) /
+                  (n - 1));
+    // A pairwise sum errs by (log2 n + 25) roundings of the magnitudes, its
+    // mean by one rounding of the offset more; SIGMA by that mean's error
+    // squared over 2 SIGMA.
+    const double sumBound = (25 + std::log2(n)) * eps * static_cast<double>(sum);
+    const double meanBound = sumBound / n + eps * offset;
+    const double sigmaBound = meanBound * meanBound / static_cast<double>(sigma) + 50 * eps * static_cast<double>(sigma);
+    CAtomHarness sumAtom(L"SUM"), statAtom(L"STAT");
+    FeedVector(sumAtom, L"A", a);
+    FeedVector(statAtom, L"A", a);
+    ASSERT_TRUE(sumAtom.Prepare() && statAtom.Prepare());
+    ASSERT_TRUE(sumAtom.RunSteady(1) && statAtom.RunSteady(1));
+    EXPECT_NEAR(sumAtom.Output(L"Y").GetScalar(), static_cast<double>(sum), sumBound) << offset;
+    EXPECT_NEAR(statAtom.Output(L"MY").GetScalar(), static_cast<double>(mean), meanBound) << offset;
+    EXPECT_NEAR(statAtom.Output(L"SIGMA").GetScalar(), static_cast<double>(sigma), sigmaBound) << offset;
   }
 }
 

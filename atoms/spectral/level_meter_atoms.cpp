@@ -37,10 +37,13 @@ class CLevelDetector {
       case kExponential:
         m_level = std::max(m_a * m_level, magnitude);
         break;
-      case kRms:
-        m_a = ((m_nSamples - 1) * m_a + x * x) / m_nSamples;
+      case kRms: {
+        // The weight first, as in AVR's mean: (N - 1) m_a overflows first.
+        const double n = m_nSamples;
+        m_a = m_a * ((n - 1.0) / n) + x * x / n;
         m_level = m_a > 0.0 ? std::sqrt(m_a * kRmsScale) : 0.0;
         break;
+      }
       default: {
         // A peak holds for N samples after the one that set it; then the
         // level takes the magnitude of that moment and holds it again.

@@ -4,6 +4,8 @@
 // RMSVALUES in the first cycle after preparation; later cycles find the
 // range used up.
 
+#include <cmath>
+
 #include "atoms/spectral/spectral_atoms.h"
 #include "items/table/shell_table.h"
 #include "spu/atom_registry.h"
@@ -75,8 +77,10 @@ class RmsEstAtom : public AtomOf<RmsEstAtom, KitAtom> {
     for (; m_nNext <= m_nLast; ++m_nNext) {
       const double v = rms[static_cast<size_t>(m_nNext)];
       lead += m_nShift;
-      if (v < estimate || lead < m_nLead) {
-        mean = (mean * static_cast<double>(k) + v) / static_cast<double>(k + 1);
+      // A NaN stays out in the lead-in as after it, where v < estimate keeps it out.
+      if (!std::isnan(v) && (v < estimate || lead < m_nLead)) {
+        const auto c = static_cast<double>(k);
+        mean = mean * (c / (c + 1.0)) + v / (c + 1.0);
         ++k;
         estimate = mean * m_theta;
       }

@@ -1,3 +1,4 @@
+#include <limits>
 #include <memory>
 #include <string>
 #include <vector>
@@ -33,7 +34,34 @@ TEST_F(LevelAtoms, RmsEstAveragesTheLeadInAndTheWindowsBelowTheEstimate) {
   lead->SetConstant(L"NVORLAUF", 5.0);
   lead->SetConstant(L"THETA", 1.0);
   ASSERT_TRUE(lead->Prepare());
-  EXPECT_EQ(ScalarsByCycle(*lead, L"Y", 1), (std::vector<double>{2.8}));
+  EXPECT_DOUBLE_EQ(ScalarsByCycle(*lead, L"Y", 1).at(0), 2.8);
+}
+
+// A window that is not a number stays out of the mean in the lead-in as
+// after it, and a long lead-in of values near the largest double keeps a
+// finite mean.
+TEST_F(LevelAtoms, RmsEstKeepsNanOutOfTheMeanAndLargeLevelsFinite) {
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  struct SCase {
+    std::vector<double> rms;
+    double lead;
+    double estimate;
+  };
+  const SCase cases[] = {
+      {{1, nan, 1, 1, 0.5, 1}, 4, 2.5 / 3},  // NaN in the lead-in; 0.5 after it enters
+      {{1, nan, 1, 1, 0.5, 1}, 8, 4.5 / 5},  // the whole track is lead-in
+      {{nan, 2, 2}, 3, 2},                    // NaN first
+      {{1, 1, nan, 0.5}, 2, 0.75},            // NaN after the lead-in: below no estimate
+      {std::vector<double>(40, 1e307), 100, 1e307},
+  };
+  for (const SCase& c : cases) {
+    auto h = RmsEst(SOperandValue{c.rms, true});
+    h->SetConstant(L"NVORLAUF", c.lead);
+    h->SetConstant(L"THETA", 1.0);
+    ASSERT_TRUE(h->Prepare());
+    const double y = ScalarsByCycle(*h, L"Y", 1).at(0);
+    EXPECT_NEAR(y, c.estimate, 1e-13 * c.estimate) << testing::PrintToString(c.rms) << " NVORLAUF " << c.lead;
+  }
 }
 
 TEST_F(LevelAtoms, RmsEstRefusesRangesOutsideTheTrack) {

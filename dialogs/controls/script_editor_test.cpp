@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/ui/clipboard.h"
+#include "platform/ui/widget_picture_test_support.h"
 
 #include <QApplication>
 #include <QImage>
@@ -148,16 +149,13 @@ struct MarginCell {
   bool red;
 };
 
-MarginCell BreakpointCell(const QImage& image, platform::CScintillaCtrl& sci, intptr_t line) {
+MarginCell BreakpointCell(const platform::CWidgetPicture& picture, platform::CScintillaCtrl& sci, intptr_t line) {
   const int left = sci.GetMarginWidthN(0);
   const int width = sci.GetMarginWidthN(1);
   const int top = static_cast<int>(sci.Send(QsciScintillaBase::SCI_POINTYFROMPOSITION, 0, sci.PositionFromLine(line)));
   const int height = static_cast<int>(sci.Send(QsciScintillaBase::SCI_TEXTHEIGHT, static_cast<uintptr_t>(line)));
-  MarginCell cell{image.pixel(left + width / 2, top + height / 2), false};
-  for (int y = top; y < top + height; ++y)
-    for (int x = left; x < left + width; ++x)
-      if (image.pixel(x, y) == qRgb(255, 0, 0)) cell.red = true;
-  return cell;
+  const QRect rect(left, top, width, height);
+  return {picture.At(left + width / 2, top + height / 2).rgb(), picture.Count(rect, [](QColor c) { return c.rgb() == qRgb(255, 0, 0); }) > 0};
 }
 
 // A macro stopped at a breakpoint: the yellow arrow lies over the red
@@ -170,19 +168,19 @@ TEST_F(ScriptEditorTest, TheCurrentLineArrowIsDrawnOverItsBreakpoint) {
   editor_.SetBreakpoints({false, true, true});  // the source shown again
   EXPECT_EQ(Sci().MarkerGet(1), 6u);  // breakpoint (1) and arrow (2)
   EXPECT_EQ(Sci().MarkerGet(2), 2u);
-  QImage image = host_.grab().toImage();
+  platform::CWidgetPicture picture(host_);
   const QRgb yellow = qRgb(255, 255, 0), red = qRgb(255, 0, 0);
-  MarginCell stopped = BreakpointCell(image, Sci(), 1);
+  MarginCell stopped = BreakpointCell(picture, Sci(), 1);
   EXPECT_EQ(stopped.middle, yellow);
   EXPECT_TRUE(stopped.red);
-  EXPECT_EQ(BreakpointCell(image, Sci(), 2).middle, red);
-  EXPECT_FALSE(BreakpointCell(image, Sci(), 0).red);
+  EXPECT_EQ(BreakpointCell(picture, Sci(), 2).middle, red);
+  EXPECT_FALSE(BreakpointCell(picture, Sci(), 0).red);
 
   editor_.MarkCurrentLine(2);
-  image = host_.grab().toImage();
+  picture = platform::CWidgetPicture(host_);
   EXPECT_EQ(Sci().MarkerGet(1), 2u);
-  EXPECT_EQ(BreakpointCell(image, Sci(), 1).middle, red);
-  stopped = BreakpointCell(image, Sci(), 2);
+  EXPECT_EQ(BreakpointCell(picture, Sci(), 1).middle, red);
+  stopped = BreakpointCell(picture, Sci(), 2);
   EXPECT_EQ(stopped.middle, yellow);
   EXPECT_TRUE(stopped.red);
 }

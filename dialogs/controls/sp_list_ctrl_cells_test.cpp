@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QFontMetrics>
 #include <QLineEdit>
 #include <QScrollBar>
 #include <QWheelEvent>
@@ -219,7 +220,11 @@ TEST(ListCellEditing, TheTextEditorGrowsToTheListsEdge) {
   ASSERT_NE(pEditor, nullptr);
   const QRect start = pEditor->geometry();
   EXPECT_EQ(start, d.List().GetCellRect(0, 1));
-  ASSERT_TRUE(d.Driver().TypeInCell(3, L"abcdefghijklmnop"));
+  // A text wider than the cell in the editor's font, whatever face that is.
+  const QFontMetrics metrics(pEditor->font());
+  std::wstring wider = L"abc";
+  while (metrics.horizontalAdvance(QString::fromStdWString(wider)) <= start.width()) wider += L'x';
+  ASSERT_TRUE(d.Driver().TypeInCell(3, wider + L"yz"));
   EXPECT_GT(pEditor->width(), start.width());
   ASSERT_TRUE(d.Driver().TypeInCell(3, std::wstring(200, L'w')));
   EXPECT_EQ(pEditor->geometry().right(), d.List().viewport()->width() - 1);

@@ -14,6 +14,7 @@
 
 #include "dialogs/controls/control_test_dialog.h"
 #include "items/table/table_test_support.h"
+#include "platform/ui/widget_picture_test_support.h"
 
 namespace dialogs {
 namespace {
@@ -325,11 +326,11 @@ TEST_F(ListViewTest, PaintsTheHeaderTheCellsAndTheSelectedRow) {
   CSPListCtrl& list = Make(option::kHorizontal | option::kThreeState);  // header, grid lines
   m_dialog.Var(L"sel") = L"1";
   ASSERT_EQ(list.Put(), 0);
-  const QImage image = list.grab().toImage();
+  const platform::CWidgetPicture picture(list);
   const QRect cell = list.GetCellRect(1, 0);
   ASSERT_FALSE(cell.isEmpty());
   const QPoint inSelection = list.viewport()->mapTo(&list, QPoint(cell.right() - 2, cell.center().y()));
-  EXPECT_EQ(image.pixelColor(inSelection), list.palette().color(QPalette::Highlight));
+  EXPECT_EQ(picture.At(inSelection), list.palette().color(QPalette::Highlight));
   EXPECT_EQ(list.columnWidth(1), std::lround(10 * list.fontMetrics().horizontalAdvance(QLatin1Char('M'))));
   EXPECT_EQ(list.Model().data(list.Model().index(0, 1), Qt::TextAlignmentRole).value<Qt::Alignment>() &
                 Qt::AlignRight,
@@ -359,20 +360,15 @@ TEST_F(ListViewTest, RowsOfTwoLinesDrawTheirOwnCells) {
   const int lineHeight = QFontMetrics(list.LineFont()).height();
   ASSERT_GE(list.GetCellRect(0, 0).height(), 2 * lineHeight);
 
-  const QImage image = list.viewport()->grab().toImage();
-  const auto inks = [&image](const QRect& r, const std::function<bool(QColor)>& ink) {
-    int n = 0;
-    for (int y = r.top(); y <= r.bottom(); ++y)
-      for (int x = r.left(); x <= r.right(); ++x) n += ink(image.pixelColor(x, y));
-    return n;
-  };
+  const platform::CWidgetPicture picture(*list.viewport());
+  const auto inks = [&picture](const QRect& r, const std::function<bool(QColor)>& ink) { return picture.Count(r, ink); };
   const auto dark = [](QColor c) { return c.lightness() < 100; };
   const auto light = [](QColor c) { return c.red() > 150 && c.green() > 150 && c.blue() > 150; };
   const QRect selected = list.GetCellRect(1, 1).adjusted(1, 1, -2, -2);
-  EXPECT_EQ(image.pixelColor(selected.bottomRight()), QColor(0, 0, 255));
+  EXPECT_EQ(picture.At(selected.bottomRight()), QColor(0, 0, 255));
   EXPECT_GT(inks(list.GetCellRect(1, 0).adjusted(1, 1, -2, -2), light), 0);  // "y", inverted
   const QRect wrapped = list.GetCellRect(2, 0).adjusted(1, 1, -2, -2);
-  EXPECT_EQ(image.pixelColor(wrapped.bottomRight()), QColor(Qt::white));
+  EXPECT_EQ(picture.At(wrapped.bottomRight()), QColor(Qt::white));
   // Two lines of text: ink in the upper line and in the lower one.
   const QRect upper(wrapped.left(), wrapped.top(), wrapped.width(), lineHeight);
   EXPECT_GT(inks(upper, dark), 0);

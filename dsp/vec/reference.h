@@ -46,4 +46,19 @@ long double StdDev(const std::vector<T>& a) {
   return std::sqrt(squares / (a.size() - 1));
 }
 
+// The sum of term(i) for i from 0 to n - 1 to well below a double's
+// rounding: Neumaier's compensated sum in long double, the yardstick for
+// sums that must keep the small parts of large values.
+template <typename F>
+long double ExactSum(size_t n, F term) {
+  long double sum = 0, carry = 0;
+  for (size_t i = 0; i < n; ++i) {
+    const long double v = term(i);
+    const long double t = sum + v;
+    carry += std::fabs(sum) >= std::fabs(v) ? (sum - t) + v : (v - t) + sum;
+    sum = t;
+  }
+  return sum + carry;
+}
+
 }  // namespace vec::reference

@@ -9,6 +9,7 @@
 
 #include "dsp/kit/stop_check.h"
 #include "dsp/numeric/window_sum.h"
+#include "dsp/vec/pairwise_sum.h"
 #include "library/eval/ex_eval.h"
 
 namespace {
@@ -343,20 +344,14 @@ ZEQ_BUILTIN(BuiltinRPolyReg) {
   }
   const int n = y.GetRows();
   const bool given = argCount > 2 && args[2].IsSameSize(y);
-  auto xAt = [&](int i) { return given ? Elements(args[2])[i] : static_cast<double>(i); };
-  double mx = 0.0, my = 0.0;
-  for (int i = 0; i < n; ++i) {
-    mx += xAt(i);
-    my += Elements(y)[i];
-  }
-  mx /= n;
-  my /= n;
-  double sxx = 0.0, sxy = 0.0;
-  for (int i = 0; i < n; ++i) {
-    const double dx = xAt(i) - mx;
-    sxx += dx * dx;
-    sxy += dx * (Elements(y)[i] - my);
-  }
+  const double* abscissae = given ? Elements(args[2]) : nullptr;
+  auto xAt = [abscissae](size_t i) { return abscissae ? abscissae[i] : static_cast<double>(i); };
+  const double* values = Elements(y);
+  const auto count = static_cast<size_t>(n);
+  const double mx = vec::PairwiseSum<double>(count, xAt) / n;
+  const double my = vec::PairwiseSum(values, count) / n;
+  const double sxx = vec::PairwiseSum<double>(count, [&](size_t i) { return (xAt(i) - mx) * (xAt(i) - mx); });
+  const double sxy = vec::PairwiseSum<double>(count, [&](size_t i) { return (xAt(i) - mx) * (values[i] - my); });
   if (!(sxx > 0.0) || !result.Allocate(2, 1)) return false;
   const double slope = sxy / sxx;
   Elements(result)[0] = my - slope * mx;

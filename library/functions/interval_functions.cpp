@@ -5,6 +5,7 @@
 
 #include "dsp/statistics/histogram.h"
 #include "dsp/statistics/order_statistics.h"
+#include "dsp/vec/pairwise_sum.h"
 
 namespace {
 
@@ -89,9 +90,7 @@ ZEQ_BUILTIN(BuiltinSum) {
   for (size_t j = 0; j < intervals.m_lower.size(); ++j) {
     const double a = std::trunc(intervals.m_lower[j]), b = std::trunc(intervals.m_upper[j]);
     if (!(a >= 0.0 && b < n && a <= b)) return false;
-    double sum = 0.0;
-    for (int i = static_cast<int>(a); i <= static_cast<int>(b); ++i) sum += Elements(x)[i];
-    sums.push_back(sum);
+    sums.push_back(vec::PairwiseSum(Elements(x) + static_cast<size_t>(a), static_cast<size_t>(b - a) + 1));
   }
   return AdoptVector(sums, result);
 }

@@ -3,6 +3,8 @@
 #include <cmath>
 #include <vector>
 
+#include "dsp/vec/pairwise_sum.h"
+
 namespace {
 
 enum EStatistic { kMinimum = 0, kMaximum = 1, kMean = 3, kStdDev = 5, kIndexOfMin = 6, kIndexOfMax = 7 };
@@ -20,10 +22,7 @@ bool Extreme(int32_t argCount, const CNumMatrix* args, CNumMatrix& result, EStat
 }
 
 double ColumnMean(const CNumMatrix& x, int column) {
-  const double* p = x.GetColumnPtr(column);
-  double sum = 0.0;
-  for (int i = 0; i < x.GetRows(); ++i) sum += p[i];
-  return sum / x.GetRows();
+  return vec::PairwiseSum(x.GetColumnPtr(column), static_cast<size_t>(x.GetRows())) / x.GetRows();
 }
 
 // Sum over the rows of (x(i, j) - mean j)(x(i, k) - mean k) / (n - 1),
@@ -35,8 +34,10 @@ bool CovarianceMatrix(const CNumMatrix& x, const std::vector<double>& means, CNu
     const double* a = x.GetColumnPtr(j);
     for (int k = j; k < m; ++k) {
       const double* b = x.GetColumnPtr(k);
-      double sum = 0.0;
-      for (int i = 0; i < n; ++i) sum += (a[i] - means[j]) * (b[i] - means[k]);
+      const double ma = means[j], mb = means[k];
+      const double sum = vec::PairwiseSum<double>(static_cast<size_t>(n), [a, b, ma, mb](size_t i) {
+        return (a[i] - ma) * (b[i] - mb);
+      });
       *result.GetElementPtr(j, k) = *result.GetElementPtr(k, j) = sum / (n - 1);
     }
   }
@@ -91,13 +92,14 @@ ZEQ_BUILTIN(BuiltinAvr) {
   if (argCount != 2 || !x.IsMatrix() || !args[1].IsScalar()) return false;
   const int n = x.GetRows(), m = x.GetColumns();
   if (ScalarValue(args[1]) != 0.0) {  // row means; NaN counts as not 0
-    if (!result.CreateFilled(0.0, n, 1)) return false;
-    double* out = Elements(result);
-    for (int c = 0; c < m; ++c) {
-      const double* column = x.GetColumnPtr(c);
-      for (int i = 0; i < n; ++i) out[i] += column[i];
+    if (!result.Allocate(n, 1)) return false;
+    const double* values = Elements(x);
+    for (int i = 0; i < n; ++i) {
+      const double* row = values + i;
+      const auto stride = static_cast<size_t>(n);
+      Elements(result)[i] =
+          vec::PairwiseSum<double>(static_cast<size_t>(m), [row, stride](size_t c) { return row[c * stride]; }) / m;
     }
-    for (int i = 0; i < n; ++i) out[i] /= m;
     return true;
   }
   if (!result.Allocate(m, 1)) return false;

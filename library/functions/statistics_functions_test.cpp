@@ -1,5 +1,8 @@
 #include "library/functions/statistics_functions.h"
 
+#include <random>
+
+#include "dsp/vec/reference.h"
 #include "library/functions/function_test_support.h"
 
 namespace {
@@ -88,6 +91,88 @@ TEST_F(StatisticsFunctionsTest, CovarianceMatrixIsSymmetric) {
     const CNumMatrix& x = *m_eval.GetResult();
     for (int i = 0; i < 3; ++i) {
       for (int j = 0; j < 3; ++j) EXPECT_EQ(x.GetAt(i, j), x.GetAt(j, i)) << text;
+    }
+  }
+}
+
+// Values far from 0 with small parts (time stamps, a sensor's base line):
+// each function within a few roundings of the exact figure made in long
+// double. Sums from left to right lose the parts: StdDev of 10^6 values
+// 1e8 + U(0, 0.001) came out 86 % too large, of 1e15 + U(0, 1000) wrong
+// by a factor.
+TEST_F(StatisticsFunctionsTest, MomentsOfValuesFarFromZeroKeepTheirSmallParts) {
+  using vec::reference::ExactSum;
+  constexpr int n = 1000000;
+  for (const auto& [offset, part] : {std::pair{1e8, 1e-3}, std::pair{1e15, 1e3}}) {
+    SCOPED_TRACE(offset);
+    std::mt19937_64 random(5);
+    std::uniform_real_distribution<double> parts(0.0, part);
+    // x, and y = 3 + 2 (x - offset) + noise, as columns of xy and as rows of yx.
+    CNumMatrix xy(n, 2), yx(2, n);
+    for (int i = 0; i < n; ++i) {
+      const double x = offset + parts(random);
+      const double y = offset + 3 + 2 * (x - offset) + parts(random) / 10;
+      *xy.GetElementPtr(i, 0) = *yx.GetElementPtr(1, i) = x;
+      *xy.GetElementPtr(i, 1) = *yx.GetElementPtr(0, i) = y;
+    }
+    const double* x = xy.GetColumnPtr(0);
+    const double* y = xy.GetColumnPtr(1);
+    CNumMatrix xColumn(n, 1), yColumn(n, 1);
+    std::copy_n(x, n, xColumn.GetElementPtr(0, 0));
+    std::copy_n(y, n, yColumn.GetElementPtr(0, 0));
+    m_resolver.Set(L"x", CFakeEvalResolver::EKind::kTable, xColumn);
+    m_resolver.Set(L"y", CFakeEvalResolver::EKind::kTable, yColumn);
+    m_resolver.Set(L"xy", CFakeEvalResolver::EKind::kTable, xy);
+    m_resolver.Set(L"yx", CFakeEvalResolver::EKind::kTable, yx);
+
+    const long double sx = ExactSum(n, [x](size_t i) { return x[i]; });
+    const long double sy = ExactSum(n, [y](size_t i) { return y[i]; });
+    const long double mx = sx / n, my = sy / n;
+    const long double vx = ExactSum(n, [x, mx](size_t i) { return (x[i] - mx) * (x[i] - mx); }) / (n - 1);
+    const long double vy = ExactSum(n, [y, my](size_t i) { return (y[i] - my) * (y[i] - my); }) / (n - 1);
+    const long double cxy = ExactSum(n, [x, y, mx, my](size_t i) { return (x[i] - mx) * (y[i] - my); }) / (n - 1);
+    const long double corr = cxy / std::sqrt(vx * vy);
+    const long double slope = cxy / vx;
+    // A sum within (log2 n + 25) roundings of the magnitudes; a mean so made
+    // within one rounding of the offset more, which adds its square to a
+    // variance made from it.
+    const double eps = std::numeric_limits<double>::epsilon();
+    const double sumBound = (25 + std::log2(n)) * eps * static_cast<double>(std::fabs(sx));
+    const double meanBound = sumBound / n + eps * offset;
+    const double varBound = 2 * meanBound * meanBound + 50 * eps * static_cast<double>(vx);
+    struct SCase {
+      const wchar_t* text;
+      std::vector<long double> exact;
+      std::vector<double> tolerances;  // one for every element, or one for all
+    };
+    // The line's slope errs as the variances do; its intercept, the value at
+    // x = 0 far from the data, that times the offset.
+    const double slopeBound = 4 * static_cast<double>(slope) * varBound / static_cast<double>(vx);
+    const SCase cases[] = {
+        {L"Sum(x)", {sx}, {sumBound}},
+        {L"Sum(x, 0, n - 1)", {sx}, {sumBound}},
+        {L"Avr(x)", {mx}, {meanBound}},
+        {L"Avr(xy, 0)", {mx, my}, {3 * meanBound}},
+        {L"Avr(yx, 1)", {my, mx}, {3 * meanBound}},
+        {L"Var(x)", {vx}, {varBound}},
+        {L"StdDev(x)", {std::sqrt(vx)}, {varBound / std::sqrt(static_cast<double>(vx))}},
+        {L"Var(x, y)", {cxy}, {3 * varBound}},
+        {L"Var(xy)", {vx, cxy, cxy, vy}, {5 * varBound}},
+        {L"Corr(x, y)", {corr}, {1e-7}},
+        {L"Corr(xy)", {1, corr, corr, 1}, {1e-7}},
+        {L"RPolyReg(1, y, x)", {my - slope * mx, slope}, {offset * slopeBound + 3 * meanBound, slopeBound}},
+    };
+    m_resolver.Set(L"n", CFakeEvalResolver::EKind::kTable, CNumMatrix(static_cast<double>(n)));
+    for (const SCase& c : cases) {
+      SCOPED_TRACE(testing::PrintToString(std::wstring(c.text)));
+      m_eval.SetExpression(c.text);
+      ASSERT_TRUE(m_eval.Evaluate());
+      const CNumMatrix& r = *m_eval.GetResult();
+      ASSERT_EQ(static_cast<size_t>(r.GetElementCount()), c.exact.size());
+      for (size_t k = 0; k < c.exact.size(); ++k) {
+        const double tolerance = c.tolerances[std::min(k, c.tolerances.size() - 1)];
+        EXPECT_NEAR(r.GetElementPtr(0, 0)[k], static_cast<double>(c.exact[k]), tolerance) << k;
+      }
     }
   }
 }

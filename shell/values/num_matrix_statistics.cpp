@@ -1,16 +1,19 @@
 #include <cmath>
 
+#include "dsp/vec/pairwise_sum.h"
 #include "shell/values/num_matrix.h"
 
 namespace {
 
-double Sum(const double* x, int n) {
-  double sum = 0.0;
-  for (int i = 0; i < n; ++i) sum += x[i];
-  return sum;
-}
+double Sum(const double* x, int n) { return vec::PairwiseSum(x, static_cast<size_t>(n)); }
 
 double Mean(const double* x, int n) { return Sum(x, n) / n; }
+
+// The sum of term(i) over i from 0 to n - 1.
+template <typename Term>
+double SumOf(int n, const Term& term) {
+  return vec::PairwiseSum<double>(static_cast<size_t>(n), term);
+}
 
 // Index of the first element that wins against every later one.
 template <typename Better>
@@ -41,10 +44,8 @@ bool CNumMatrix::Statistic(CNumMatrix& result, int kind) const {
     case 6: value = FirstBest(x, n, less); break;
     case 7: value = FirstBest(x, n, greater); break;
     default: {
-      double mean = Mean(x, n);
-      double squares = 0.0;
-      for (int i = 0; i < n; ++i) squares += (x[i] - mean) * (x[i] - mean);
-      value = squares / (n - 1);
+      const double mean = Mean(x, n);
+      value = SumOf(n, [x, mean](size_t i) { return (x[i] - mean) * (x[i] - mean); }) / (n - 1);
       if (kind == 5) value = value > 0.0 ? std::sqrt(value) : 0.0;
     }
   }
@@ -56,18 +57,12 @@ bool CNumMatrix::CovarianceOrCorrelation(const CNumMatrix& other, int kind) {
   int n = m_nRows;
   const double* x = m_data.Data();
   const double* y = other.GetColumnPtr(0);
-  double mx = Mean(x, n);
-  double my = Mean(y, n);
-  double sxx = 0.0, syy = 0.0, sxy = 0.0;
-  for (int i = 0; i < n; ++i) {
-    sxx += (x[i] - mx) * (x[i] - mx);
-    syy += (y[i] - my) * (y[i] - my);
-    sxy += (x[i] - mx) * (y[i] - my);
-  }
-  sxx /= n - 1;
-  syy /= n - 1;
-  sxy /= n - 1;
+  const double mx = Mean(x, n);
+  const double my = Mean(y, n);
+  const double sxy = SumOf(n, [x, y, mx, my](size_t i) { return (x[i] - mx) * (y[i] - my); }) / (n - 1);
   if (kind == 0) return CreateFilled(sxy, 1, 1);
+  const double sxx = SumOf(n, [x, mx](size_t i) { return (x[i] - mx) * (x[i] - mx); }) / (n - 1);
+  const double syy = SumOf(n, [y, my](size_t i) { return (y[i] - my) * (y[i] - my); }) / (n - 1);
   if (!(sxx > 0.0 && syy > 0.0)) return false;
   return CreateFilled(sxy / std::sqrt(sxx * syy), 1, 1);
 }
