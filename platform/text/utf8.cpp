@@ -38,6 +38,10 @@ std::string ToUtf8(std::wstring_view text) {
   std::string out(text.size() * 4, '\0');
   char* p = out.data();
   for (wchar_t wc : text) {
+    if (static_cast<char32_t>(wc) < 0x80) {
+      *p++ = static_cast<char>(wc);
+      continue;
+    }
     if (IsEscapedByte(wc)) {
       // As long as the longest sequence: the room above holds it.
       const auto byte = static_cast<unsigned>(wc - 0xDC00);
