@@ -25,12 +25,13 @@
 #include "app/log_list_model.h"
 #include "app/log_list_view.h"
 #include "app/start_up_paths.h"
+#include "library/interpreter/program_check.h"
 #include "platform/dde/dde_client_conversation.h"
 #include "platform/files/file_calls.h"
 #include "platform/files/path_kind.h"
+#include "platform/files/system_path.h"
 #include "platform/memory/allocation_probe.h"
 #include "platform/memory/out_of_memory.h"
-#include "library/interpreter/program_check.h"
 #include "platform/messages/message_box.h"
 #include "platform/process/end_cut.h"
 #include "platform/process/end_signal.h"
@@ -361,7 +362,7 @@ void MasterDialog::Handle(master_window::SLogFile& request) {
   platform::CUncutWrite uncut;
   CloseLogFile();
   if (request.m_strPath.empty()) return;
-  m_strLogFile = platform::ToUtf8(request.m_strPath);
+  m_strLogFile = platform::NativeFormOf(request.m_strPath);
   // A FIFO without a reader is refused at once (ENXIO), not waited for;
   // once open, the log's writes wait as a plain file's would.
   const int fd =
@@ -598,11 +599,13 @@ void MasterDialog::CloseLogFile() {
 void MasterDialog::GiveUpLogFile(const char* pszProblem, int nError) {
   if (m_pLogFile) std::fclose(std::exchange(m_pLogFile, nullptr));
   m_bLogCut = true;
-  const std::string line = "log file '" + m_strLogFile + "' " + pszProblem + ": " + std::strerror(nError);
+  // The name's bytes that are not UTF-8 show as \xE9, as in every line.
+  const std::wstring line =
+      platform::PathFromSystem("log file '" + m_strLogFile + "' " + pszProblem + ": " + std::strerror(nError));
   if (platform::IsHeadless()) {
-    std::fprintf(stderr, "zeq: %s\n", line.c_str());
+    std::fprintf(stderr, "zeq: %s\n", platform::ToUtf8(line).c_str());
   } else {
-    master_window::SLogLine request{platform::FromUtf8(line)};
+    master_window::SLogLine request{line};
     Handle(request);
   }
 }

@@ -5,13 +5,13 @@
 #include <climits>
 #include <cstdlib>
 
-#include "platform/text/utf8.h"
+#include "platform/files/system_path.h"
 
 std::wstring ExecutablePath() {
   char buffer[PATH_MAX];
   ssize_t length = readlink("/proc/self/exe", buffer, sizeof buffer - 1);
   if (length <= 0) return {};
-  return platform::FromUtf8(std::string_view(buffer, static_cast<size_t>(length)));
+  return platform::PathFromSystem(std::string_view(buffer, static_cast<size_t>(length)));
 }
 
 std::wstring ApplicationName() {
@@ -30,7 +30,7 @@ std::wstring RootFromExecutablePath(const std::wstring& path) {
 std::wstring TempDirectory() {
   for (const char* name : {"TEMP", "TMPDIR"}) {
     const char* value = std::getenv(name);
-    if (value && *value) return platform::FromUtf8(value);
+    if (value && *value) return platform::PathFromSystem(value);
   }
   return L"/tmp";
 }

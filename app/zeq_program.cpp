@@ -15,6 +15,7 @@
 #include "app/guarded_application.h"
 #include "app/section_skip_report.h"
 #include "app/workstation_app.h"
+#include "platform/files/system_path.h"
 #include "platform/gdi/drawing_pool.h"
 #include "platform/memory/heap_thresholds.h"
 #include "platform/text/utf8.h"
@@ -40,7 +41,7 @@ std::wstring JoinArguments(int argc, char** argv) {
   for (int i = 1; i < argc; ++i) {
     if (i > 1) line += L' ';
     line += L'"';
-    for (wchar_t c : QString::fromLocal8Bit(argv[i]).toStdWString()) {
+    for (wchar_t c : platform::PathFromSystem(argv[i])) {
       if (c == L'"' || c == L'\'' || c == L'`') line += L'`';
       line += c;
     }
@@ -105,7 +106,7 @@ int RunZeqProgram(int argc, char** argv) {
   // Qt takes the user's locale for the C library too; numbers in macro texts
   // are always written and read with a decimal point.
   std::setlocale(LC_NUMERIC, "C");
-  if (argc >= 2) ReportSkippedSectionsOf(QString::fromLocal8Bit(argv[1]).toStdWString());
+  if (argc >= 2) ReportSkippedSectionsOf(platform::PathFromSystem(argv[1]));
   CWorkstationApp app(JoinArguments(argc, argv));
   app.InitInstance();
   if (platform::IsHeadless()) application.release();

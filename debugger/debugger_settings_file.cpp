@@ -8,6 +8,7 @@
 #include <system_error>
 
 #include "platform/files/replace_file.h"
+#include "platform/files/system_path.h"
 #include "platform/text/utf8.h"
 #include "shell/core/shell_env.h"
 
@@ -21,7 +22,7 @@ bool IsWritableFolder(const std::string& folder) { return !folder.empty() && ::a
 
 SSettingsFolders DefaultSettingsFolders(std::wstring_view root) {
   SSettingsFolders folders;
-  folders.m_strRoot = platform::ToUtf8(root);
+  folders.m_strRoot = platform::NativeFormOf(root);
   if (const char* pszXdg = std::getenv("XDG_CONFIG_HOME"); pszXdg && *pszXdg)
     folders.m_strConfig = std::string(pszXdg) + "/zeq";
   else if (const char* pszHome = std::getenv("HOME"); pszHome && *pszHome)

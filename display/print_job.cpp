@@ -82,30 +82,34 @@ QByteArray MakePdfPage(const QPrinter& printer, const SPrintSettings& settings, 
 // first and then written as every other file is.
 bool PrintPdfFile(const QPrinter& printer, const SPrintSettings& settings, const std::wstring& title,
                   const PagePicture& picture, std::wstring* pRefusal) {
-  const QString name = printer.outputFileName();
+  // The name as the macro gave it where the printer took it from there: Qt's
+  // copy cannot carry a byte of a name that is not UTF-8.
+  const QString given = QString::fromStdWString(settings.m_strPrinter);
+  const std::wstring name = given == printer.outputFileName() ? settings.m_strPrinter
+                                                              : printer.outputFileName().toStdWString();
   QByteArray page;
   try {
     page = MakePdfPage(printer, settings, title, picture);
   } catch (...) {
     if (!platform::IsOutOfMemory()) throw;
-    Refuse(pRefusal, [&] { return L"PDF not printed: memory refused the page for '" + name.toStdWString() + L"'"; });
+    Refuse(pRefusal, [&] { return L"PDF not printed: memory refused the page for '" + name + L"'"; });
     return false;
   }
   if (page.isEmpty()) {
     Refuse(pRefusal,
-           [&] { return L"PDF not printed: the page for '" + name.toStdWString() + L"' could not be drawn"; });
+           [&] { return L"PDF not printed: the page for '" + name + L"' could not be drawn"; });
     return false;
   }
   const std::string_view bytes(page.constData(), static_cast<size_t>(page.size()));
   platform::SReplaceFailure failure;
-  if (platform::ReplaceFileWith(name.toStdString(), [bytes](int fd) { return platform::WriteAll(fd, bytes); },
+  if (platform::ReplaceFileWith(platform::NativeFormOf(name), [bytes](int fd) { return platform::WriteAll(fd, bytes); },
                                 static_cast<int64_t>(bytes.size()), &failure))
     return true;
   const int error = errno;
   Refuse(pRefusal, [&] {
     return L"PDF not printed: " + platform::PathRefusal(failure.bTemporaryRefused ? platform::EPathSide::kTemporary
                                                                                   : platform::EPathSide::kDestination,
-                                                        name.toStdWString(), error);
+                                                        name, error);
   });
   return false;
 }

@@ -12,6 +12,7 @@
 #include <filesystem>
 
 #include "platform/files/file_calls.h"
+#include "platform/files/system_path.h"
 #include "platform/messages/message_box.h"
 #include "platform/text/utf8.h"
 
@@ -261,7 +262,7 @@ void CDSFile::ReportError(int error) {
   const std::wstring reason = platform::FromUtf8(std::strerror(error));
   // The box alone names no folder, and headless nobody sees it: the log
   // says where, and that the plot shows none of the data from here on.
-  platform::WriteMessageLogLine(L"zeq swap file in the temporary folder '" + platform::FromUtf8(m_strFolder) +
+  platform::WriteMessageLogLine(L"zeq swap file in the temporary folder '" + platform::PathFromSystem(m_strFolder) +
                                 L"': " + reason + L"; the plot lacks the recorded data from here on");
   platform::ShowMessageBox(reason, L"zeq swap file", platform::MB_OK | platform::MB_ICONERROR);
 }

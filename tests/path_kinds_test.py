@@ -10,8 +10,11 @@ naming the path (and its kind, where the kind is why); nothing is left
 beside the path; a link stays a link; a file that could not be read is
 never written over; the next statement runs. Beside it, writes in place
 into a full disk keep the old file whole, a section item ended on a
-read-only or full disk says what it could not write, and the temporary a
-writer killed during a copy leaves goes with the next copy onto its file.
+read-only or full disk says what it could not write, the temporary a
+writer killed during a copy leaves goes with the next copy onto its file,
+and names whose bytes are not UTF-8 (`caf\\xe9`, `\\xff\\xfe`) beside a name
+that truly holds U+FFFD and a UTF-8 name each reach their own file through
+every command, and no other.
 Usage: path_kinds_test.py ZEQ"""
 import os
 import shutil
@@ -21,6 +24,7 @@ import subprocess
 import sys
 import tempfile
 import time
+import wave
 
 sys.dont_write_bytecode = True
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "support"))
@@ -554,6 +558,191 @@ def leftovers_of_a_kill(zeq):
                 holder.wait()
 
 
+# Names side by side in one folder: two whose bytes are not UTF-8, the one
+# that U+FFFD stands for in UTF-8 (where such names were once taken), and
+# a UTF-8 name. Each is given to every command in its turn, by the command
+# line; the command must touch that file and leave the others as they were.
+TWIN_STEMS = {"latin": b"caf\xe9", "ff": b"\xff\xfe", "twin": b"caf\xef\xbf\xbd", "utf8": b"caf\xc3\xa9"}
+
+# name: (extension, effect, statements). {p} is the path under test without
+# its extension, {d} the command's own folder; a reader logs "got K <...>"
+# (K the command's number) or leaves a copy named in TWIN_COPIES. Effects:
+# read (the file stays), replace (it changes), create (it is made where
+# only its neighbours are), remove, rename (it moves away), onto (another
+# file moves or is copied onto it).
+TWIN_COMMANDS = [
+    ("NEW FILE /T", ".txt", "read", "NEW FILE t{k} '{p}.txt' /T\nREAD t{k} /N line\nWRITELOG 'got {k} <$line>'"),
+    ("NEW FILE /S", ".ini", "read",
+     "NEW TABLE rt{k} 1\nSET rt{k} DEFINE 0 STRING a\nNEW FILE s{k} '{p}.ini' /S\nSET s{k} LOAD rt{k} Main\n"
+     "WRITELOG 'got {k} <rt{k}[0,a]>'"),
+    ("LOAD SOUNDFILE", ".wav", "read",
+     "LOAD SOUNDFILE '{p}.wav' /R\nNEW WAVE w{k} 0_100%\n#len := EVAL w{k}[!LENGTH]\nWRITELOG 'got {k} <len $#len>'"),
+    ("XML", ".xml", "read", "NEW FILE xr{k} '{p}.xml' /X\nSET xr{k} SAVE '{d}/copy.xml'"),
+    ("FILE COPY from", ".txt", "read", "SET c COPY '{p}.txt' '{d}/copy.txt'"),
+    ("FILE COPY onto", ".txt", "onto", "SET c COPY '{d}/src.dat' '{p}.txt'"),
+    ("NEW FILE /T /W", ".txt", "replace", "NEW FILE tw{k} '{p}.txt' /T /W\nWRITE tw{k} written /N\nDELETE tw{k}"),
+    ("NEW FILE /T /A", ".txt", "replace", "NEW FILE ta{k} '{p}.txt' /T /A\nWRITE ta{k} appended /N\nDELETE ta{k}"),
+    ("SECTION SYNC", ".ini", "replace", "NEW FILE ss{k} '{p}.ini' /S\nSET ss{k} SAVE rowtab New\nSET ss{k} SYNC"),
+    ("XML SAVE", ".xml", "replace", "NEW FILE xs{k} /X\nSET xs{k} ROOT r\nSET xs{k} SAVE '{p}.xml'"),
+    ("picture", ".png", "replace", "SET d Print '{p}.png' /G /S"),
+    ("graph picture", ".png", "replace", "SET g Print '{p}.png' /B"),
+    ("NEW FILE /B", ".bin", "create", "NEW FILE b{k} '{p}.bin' /B\nDELETE b{k}"),
+    ("NEW FILE /Y", ".gdx", "create", "NEW FILE y{k} '{p}.gdx' /Y 1 1 1\nDELETE y{k}"),
+    ("LOAD SOUNDFILE /C", ".wav", "create", "LOAD SOUNDFILE '{p}.wav' 8000 1 PCM16 wave /C\nUNLOAD SOUNDFILE '{p}.wav'"),
+    ("SYSTEM MKDIR", ".d", "create", "x := SYSTEM MKDIR '{p}.d'"),
+    ("SYSTEM RMDIR", ".d", "remove", "x := SYSTEM RMDIR '{p}.d'"),
+    ("DELETE", ".txt", "remove", "SET c DELETE '{p}.txt'"),
+    ("RENAME from", ".txt", "rename", "SET c RENAME '{p}.txt' '{d}/renamed.txt'"),
+    ("RENAME onto", ".txt", "create", "SET c RENAME '{d}/src.dat' '{p}.txt'"),
+    # Last: the log goes on into the file.
+    ("MSG LOGFILE", ".log", "replace", "MSG LOGFILE '{p}.log'\nWRITELOG 'into the log file {k}'"),
+]
+# Readers that leave a copy of what they read.
+TWIN_COPIES = {"XML": "copy.xml", "FILE COPY from": "copy.txt", "RENAME from": "renamed.txt"}
+
+
+def twin_content(extension, label):
+    """What the file of that extension and label holds before the run."""
+    if extension == ".wav":
+        return None  # written by write_wav: its length tells it
+    return {".ini": "[Main]\r\nwho = %s\r\n" % label, ".xml": "<r>%s</r>\n" % label}.get(
+        extension, "old %s\n" % label).encode()
+
+
+TWIN_LENGTHS = {"latin": 100, "ff": 200, "twin": 300, "utf8": 400}
+
+
+def write_twin(folder, stem, extension, label):
+    path = os.path.join(folder, stem + extension.encode())
+    if extension == ".d":
+        os.mkdir(path)
+    elif extension == ".wav":
+        with wave.open(open(path, "wb"), "wb") as w:
+            w.setnchannels(1)
+            w.setsampwidth(2)
+            w.setframerate(8000)
+            w.writeframes(b"\x01\x00" * TWIN_LENGTHS[label])
+    else:
+        with open(path, "wb") as f:
+            f.write(twin_content(extension, label))
+
+
+def snapshot(folder):
+    """Every entry of the folder and what it holds."""
+    found = {}
+    for entry in os.listdir(folder):
+        path = os.path.join(folder, entry)
+        found[entry] = "folder" if os.path.isdir(path) else read(path)
+    return found
+
+
+def twin_run(zeq, folder, stem, lines):
+    macro = os.path.join(folder, b"twins.mac")
+    with open(macro, "w", encoding="utf-8") as f:
+        f.write("[MACRO run #n #dir]\nNEW FILE c\nNEW DISPLAY d 'Names' 1\nNEW GRAPH g 1 d 0\nNEW TABLE rowtab 1\n"
+                "SET rowtab DEFINE 0 STRING a\nNEW FILE rows '$#dir/rows.txt' /T\nSET rows LOAD rowtab\n")
+        f.write("\n".join(lines) + "\nWRITELOG 'next statement ran'\n")
+    try:
+        done = subprocess.run([zeq, macro, "run", stem, folder], capture_output=True, timeout=120)
+        return (done.stdout + done.stderr).decode("utf-8", "replace")
+    except subprocess.TimeoutExpired:
+        check(False, "names: no end within 120 s")
+        return ""
+
+
+def names_beside_twins(zeq):
+    """Each name of TWIN_STEMS through every command, the others beside it."""
+    for label, stem in TWIN_STEMS.items():
+        with tempfile.TemporaryDirectory() as text_folder:
+            folder = os.fsencode(text_folder)
+            with open(os.path.join(folder, b"rows.txt"), "w") as f:
+                f.write("y = 3\n")
+            lines, before = [], {}
+            for k, (name, extension, effect, statements) in enumerate(TWIN_COMMANDS):
+                sub = os.path.join(folder, str(k).encode())
+                os.mkdir(sub)
+                for other, other_stem in TWIN_STEMS.items():
+                    if other != label or effect != "create":
+                        write_twin(sub, other_stem, extension, other)
+                with open(os.path.join(sub, b"src.dat"), "wb") as f:
+                    f.write(b"source row\n")
+                before[k] = snapshot(sub)
+                text = statements.format(k=k, p="$#dir/%d/$#n" % k, d="$#dir/%d" % k)
+                lines += [text, "WRITELOG '%s|RC $RC|$EMSG'" % name]
+            log = twin_run(zeq, folder, stem, lines)
+            log_file = os.path.join(folder, str(len(TWIN_COMMANDS) - 1).encode(), stem + b".log")
+            if os.path.exists(log_file):
+                log += read(log_file).decode("utf-8", "replace")
+            check("next statement ran" in log, "names, %s: the run did not end its macro: %r" % (label, log[-2000:]))
+            for k, (name, extension, effect, _) in enumerate(TWIN_COMMANDS):
+                twin_check(label, stem, k, name, extension, effect, os.path.join(folder, str(k).encode()),
+                           before[k], log)
+
+
+def twin_check(label, stem, k, name, extension, effect, sub, before, log):
+    what = "names: %s of %s" % (name, label)
+    target = (stem + extension.encode()).decode("utf-8", "surrogateescape")
+    row = [line for line in log.splitlines() if line.startswith(name + "|")]
+    check(row and row[0].startswith(name + "|RC 0|"), "%s answered %s" % (what, row[0] if row else "nothing"))
+    after = snapshot(sub)
+    names = {os.fsdecode(n) for n in set(before) | set(after)}
+    for entry in sorted(names):
+        key = os.fsencode(entry)
+        was, now = before.get(key), after.get(key)
+        if entry == target:
+            continue
+        moved = {"onto": ["src.dat"] if name.startswith("RENAME") else [], "create": ["src.dat"]}.get(effect, [])
+        if entry in TWIN_COPIES.values() or (entry in moved and now is None):
+            continue
+        check(was == now, "%s: %r changed (%r to %r)" % (what, entry, was and was[:40], now and now[:40]))
+    was, now = before.get(os.fsencode(target)), after.get(os.fsencode(target))
+    if effect == "read":
+        check(now == was, "%s: the file read changed" % what)
+        if name in TWIN_COPIES:
+            copy = after.get(TWIN_COPIES[name].encode())
+            check(copy is not None and label.encode() in copy, "%s: the copy holds %r" % (what, copy and copy[:60]))
+        else:
+            got = [line for line in log.splitlines() if line.startswith("got %d <" % k)]
+            wanted = "len %d" % TWIN_LENGTHS[label] if extension == ".wav" else label
+            check(got and wanted in got[0], "%s: read %r, not %s" % (what, got, wanted))
+    elif effect == "replace":
+        check(now is not None and now != was, "%s: the file was not written" % what)
+    elif effect in ("create", "onto"):
+        check(now is not None, "%s: the file was not made" % what)
+        if name in ("FILE COPY onto", "RENAME onto"):
+            check(now == b"source row\n", "%s: the file holds %r" % (what, now and now[:40]))
+    elif effect == "remove":
+        check(now is None, "%s: the file is still there" % what)
+    elif effect == "rename":
+        copy = after.get(TWIN_COPIES[name].encode())
+        check(now is None and copy is not None and label.encode() in copy, "%s: the file did not move" % what)
+
+
+def listing_fed_back(zeq):
+    """The names a folder listing gives reach their files: each found name,
+    given back to FILE COPY, copies that very file."""
+    with tempfile.TemporaryDirectory() as text_folder:
+        folder = os.fsencode(text_folder)
+        files = os.path.join(folder, b"in")
+        os.mkdir(files)
+        for label, stem in TWIN_STEMS.items():
+            write_twin(files, stem, ".txt", label)
+        with open(os.path.join(folder, b"rows.txt"), "w") as f:
+            f.write("y = 3\n")
+        lines = ["#a := '*'", "NEW FILE l /L", "SET l FIND '$#dir/in/$#a.txt'"]
+        for k in range(len(TWIN_STEMS)):
+            lines += ["SET c COPY 'l[!PATH]' '$#dir/out%d.txt'" % k, "WRITELOG 'copy %d|RC $RC|$EMSG'" % k,
+                      "SET l NEXT"]
+        log = twin_run(zeq, folder, b"x", lines)
+        copied = []
+        for k in range(len(TWIN_STEMS)):
+            out = os.path.join(folder, b"out%d.txt" % k)
+            copied.append(read(out).decode("utf-8", "replace") if os.path.exists(out) else "")
+        copied.sort()
+        wanted = sorted("old %s\n" % label for label in TWIN_STEMS)
+        check(copied == wanted, "names: the listing fed back copied %r, not %r (%r)" % (copied, wanted, log[-1500:]))
+
+
 def main():
     zeq = os.path.realpath(sys.argv[1])
     os.environ["QT_QPA_PLATFORM"] = "offscreen"
@@ -599,6 +788,8 @@ def main():
     full_disk_in_place(zeq, runner)
     section_item_ends(zeq)
     leftovers_of_a_kill(zeq)
+    names_beside_twins(zeq)
+    listing_fed_back(zeq)
     with tempfile.TemporaryDirectory() as folder:
         for name in sorted(WAITS):
             waits(zeq, folder, kinds(folder, {})["fifo"], name)

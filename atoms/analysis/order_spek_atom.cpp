@@ -27,6 +27,7 @@
 #include "dsp/kit/tracking_lowpass.h"
 #include "platform/files/file_io.h"
 #include "platform/files/replace_file.h"
+#include "platform/files/system_path.h"
 #include "platform/text/utf8.h"
 #include "shell/core/shell_env.h"
 #include "spu/atom_registry.h"
@@ -205,7 +206,7 @@ bool OrderSpekAtom::Setup() {
   std::wstring folder;
   CShellEnv* pEnv = GetOwner()->GetEnvironment();
   if (!pEnv || !pEnv->GetGlobalVariable(L"TEMPDIR", &folder) || folder.empty()) folder = L"/tmp";
-  m_anglePath = platform::ToUtf8(folder) + "/angle.txt";
+  m_anglePath = platform::NativeFormOf(folder) + "/angle.txt";
   m_nBlock = 0;
   m_bConverted = false;
   return true;

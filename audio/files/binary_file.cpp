@@ -16,6 +16,7 @@
 #include "platform/files/file_calls.h"
 #include "platform/files/path_kind.h"
 #include "platform/files/replace_file.h"
+#include "platform/files/system_path.h"
 #include "platform/text/utf8.h"
 
 bool CBinaryFile::OpenNative(const std::string& path, int flags, unsigned* systemError) {
@@ -59,7 +60,7 @@ bool CBinaryFile::Open(std::wstring_view path, OpenMode mode, unsigned* systemEr
   // Freed also where memory refuses the copy.
   const std::unique_ptr<char, decltype(&std::free)> full(::realpath(native.c_str(), nullptr), &std::free);
   m_nativePath = full ? full.get() : native;
-  m_path = platform::FromUtf8(m_nativePath);
+  m_path = platform::PathFromSystem(m_nativePath);
   return true;
 }
 

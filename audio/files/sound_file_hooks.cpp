@@ -9,6 +9,7 @@
 #include "audio/files/sound_file_error.h"
 #include "items/file/shell_file.h"
 #include "items/table/shell_table.h"
+#include "platform/files/system_path.h"
 #include "platform/text/utf8.h"
 #include "shell/core/return_codes.h"
 
@@ -60,7 +61,7 @@ std::wstring CanonicalPath(const std::wstring& path) {
   const std::filesystem::path absolute = std::filesystem::absolute(NativePath(path), error);
   if (error) return path;
   const std::filesystem::path canonical = std::filesystem::weakly_canonical(absolute, error);
-  return platform::FromUtf8(error ? absolute.string() : canonical.string());
+  return platform::PathFromSystem(error ? absolute.string() : canonical.string());
 }
 
 bool Close(void* file, int* pCode) {

@@ -6,6 +6,7 @@
 #include "items/file/set_file_xml_command.h"
 #include "items/file/shell_file.h"
 #include "platform/files/error_text.h"
+#include "platform/files/system_path.h"
 #include "platform/process/write_note.h"
 #include "platform/text/utf8.h"
 #include "shell/core/return_codes.h"
@@ -58,7 +59,7 @@ int CopyCommand(const CArguments& args, std::span<const OptionEntry> options, CS
   if (HasOption(options, L"Zz")) {
     if (!HasOption(options, L"EeDd")) return rc::kMissingOption;
     if (!args.Has(1)) return rc::kTooFewArguments;
-    auto path = [](const std::wstring& text) { return text.empty() ? text : platform::FromUtf8(NativePath(text)); };
+    auto path = [](const std::wstring& text) { return text.empty() ? text : platform::PathFromSystem(NativePath(text)); };
     bool ok = items &&
               items->CopyFileEncoded(path(args.Get(1)), path(args.Get(2)), args.Get(3), HasOption(options, L"Dd"));
     return ok ? 0 : rc::kNotExecuted;

@@ -14,6 +14,7 @@
 #include "items/xml/xml_doc_type.h"
 #include "items/xml/xml_file.h"
 #include "platform/files/file_calls.h"
+#include "platform/files/system_path.h"
 #include "platform/process/write_note.h"
 #include "platform/text/utf8.h"
 #include "shell/core/return_codes.h"
@@ -93,17 +94,17 @@ int ReadDecodedText(int fd, const std::string& nativePath, std::wstring& text, C
   if (status.st_size > kLongestReadableText) return rc::kFileTooLarge;
   std::string bytes;
   const ETextRead result = ReadTextFileContent(fd, nativePath, bytes, LogOf(pShell), [&] {
-    if (pShell) LogLockWait(*pShell, L"NEW FILE", platform::FromUtf8(nativePath));
+    if (pShell) LogLockWait(*pShell, L"NEW FILE", platform::PathFromSystem(nativePath));
   });
   if (result != ETextRead::kOk) {
     const int error = errno;
     if (error == EFBIG) return rc::kFileTooLarge;  // a stream longer than a text file may be
     if (result == ETextRead::kSwitchUnreadable && pShell)
-      pShell->LogLine(UnreadableSwitchText(platform::FromUtf8(nativePath), error));
+      pShell->LogLine(UnreadableSwitchText(platform::PathFromSystem(nativePath), error));
     // A FIFO's read that waited for its writer until a signal ends the run.
     if (error == EINTR && pShell)
       pShell->LogLine(L"NEW FILE: " +
-                      platform::PathRefusal(platform::EPathSide::kFile, platform::FromUtf8(nativePath), 0) +
+                      platform::PathRefusal(platform::EPathSide::kFile, platform::PathFromSystem(nativePath), 0) +
                       L": a signal ended its read");
     return FileErrorToRC(error);
   }
@@ -246,7 +247,7 @@ void CShellFile::OpenText(const std::wstring& path, int& rc) {
     // a kill left is finished under the file's lock, whose wait is told as
     // a load's is.
     opened = m_textFile.Open(
-        platform::FromUtf8(native), access == kWrite,
+        platform::PathFromSystem(native), access == kWrite,
         SwitchLog(
             [this](std::wstring_view line) {
               if (CShell* pShell = GetShell()) pShell->LogLine(line);
@@ -256,7 +257,7 @@ void CShellFile::OpenText(const std::wstring& path, int& rc) {
               return pShell && pShell->WriteLogLine(line);
             }),
         [this, &native] {
-          if (CShell* pShell = GetShell()) LogLockWait(*pShell, L"NEW FILE", platform::FromUtf8(native));
+          if (CShell* pShell = GetShell()) LogLockWait(*pShell, L"NEW FILE", platform::PathFromSystem(native));
         });
     if (!opened) {
       const int error = errno;
@@ -359,9 +360,9 @@ void CShellFile::SetPath(std::wstring_view path) {
   size_t dot = file.rfind('.');
   if (dot == std::string::npos) dot = file.size();
   m_strDrive.clear();  // POSIX paths have no drive
-  m_strDirectory = platform::FromUtf8(directory);
-  m_strName = platform::FromUtf8(file.substr(0, dot));
-  m_strExtension = platform::FromUtf8(file.substr(dot));
+  m_strDirectory = platform::PathFromSystem(directory);
+  m_strName = platform::PathFromSystem(file.substr(0, dot));
+  m_strExtension = platform::PathFromSystem(file.substr(dot));
 }
 
 std::wstring CShellFile::MakePath() const {
@@ -563,7 +564,7 @@ bool CShellFile::LoadSaveXml(std::wstring_view path, bool save, int& rc) {
       std::wstring line =
           L"XML file not saved: " + platform::PathRefusal(platform::EPathSide::kDestination, target, errno);
       if (const std::string& part = m_pDocument->GetInPlacePart(); !part.empty())
-        line += L", " + platform::FromUtf8(part);
+        line += L", " + platform::PathFromSystem(part);
       shell->LogLine(line);
     }
     m_bChanged = ok;

@@ -7,7 +7,7 @@
 #include <algorithm>
 
 #include "items/file/shell_file.h"
-#include "platform/text/utf8.h"
+#include "platform/files/system_path.h"
 #include "shell/language/wildcard_match.h"
 
 namespace {
@@ -26,7 +26,7 @@ std::vector<std::string> MatchingEntries(const std::string& folder, std::wstring
   while (const struct dirent* entry = readdir(search)) {
     // Wildcards stand for names, not for the links to the folder and its parent.
     if (IsDotEntry(entry->d_name) && HasWildcards(pattern)) continue;
-    if (WildcardMatch(pattern, platform::FromUtf8(entry->d_name), true)) names.emplace_back(entry->d_name);
+    if (WildcardMatch(pattern, platform::PathFromSystem(entry->d_name), true)) names.emplace_back(entry->d_name);
   }
   closedir(search);
   std::sort(names.begin(), names.end());
@@ -42,12 +42,12 @@ bool CShellFile::ReadFileInfo(std::wstring_view path) {
   SetPath(path);
   std::wstring name = m_strName + m_strExtension;
   if (HasWildcards(name)) {
-    std::vector<std::string> found = MatchingEntries(platform::ToUtf8(m_strDirectory), name);
+    std::vector<std::string> found = MatchingEntries(NativePath(m_strDirectory), name);
     if (found.empty()) return false;
-    SetPath(m_strDirectory + L"/" + platform::FromUtf8(found.front()));
+    SetPath(m_strDirectory + L"/" + platform::PathFromSystem(found.front()));
   }
   if (m_strName.empty() && m_strExtension.empty() && m_strDirectory.empty()) return false;  // the root
-  m_bPathValid = StatInfo(platform::ToUtf8(MakePath()));
+  m_bPathValid = StatInfo(NativePath(MakePath()));
   return m_bPathValid;
 }
 
@@ -73,9 +73,9 @@ bool CShellFile::FindFirst(std::wstring_view pattern, int mode) {
     return false;
   m_nType = kList | static_cast<uint32_t>(mode);
   SetPath(pattern);
-  std::string folder = platform::ToUtf8(m_strDirectory);
+  std::string folder = NativePath(m_strDirectory);
   for (const std::string& name : MatchingEntries(folder, m_strName + m_strExtension))
-    if (MatchesFindMode(folder + "/" + name, name)) m_aFound.push_back(platform::FromUtf8(name));
+    if (MatchesFindMode(folder + "/" + name, name)) m_aFound.push_back(platform::PathFromSystem(name));
   m_bSearching = true;
   return FindNext();
 }

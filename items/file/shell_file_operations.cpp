@@ -182,6 +182,6 @@ bool CShellFile::CopyFile(std::wstring_view source, std::wstring_view destinatio
   if (rc == rc::kUnexpectedException || rc == rc::kUnexpectedEndOfFile) rc = rc::kCannotCopyFile;
   RefusePath(failure.bTemporaryRefused ? platform::EPathSide::kTemporary : platform::EPathSide::kDestination,
              destination, error);
-  if (!failure.inPlacePart.empty()) m_strPathRefusal += L", " + platform::FromUtf8(failure.inPlacePart);
+  if (!failure.inPlacePart.empty()) m_strPathRefusal += L", " + platform::PathFromSystem(failure.inPlacePart);
   return false;
 }

@@ -88,7 +88,7 @@ bool CShellFile::WriteSections() {
   if (!platform::ReplaceFileContent(NativePath(MakePath()), content, &failure)) {
     RefusePath(failure.bTemporaryRefused ? platform::EPathSide::kTemporary : platform::EPathSide::kFile, MakePath(),
                errno);
-    if (!failure.inPlacePart.empty()) m_strPathRefusal += L", " + platform::FromUtf8(failure.inPlacePart);
+    if (!failure.inPlacePart.empty()) m_strPathRefusal += L", " + platform::PathFromSystem(failure.inPlacePart);
     return false;
   }
   if (content.size() > static_cast<size_t>(kLongestReadableText) && GetShell())

@@ -12,6 +12,7 @@
 #include "platform/files/file_calls.h"
 #include "platform/files/file_io.h"
 #include "platform/files/replace_file.h"
+#include "platform/files/system_path.h"
 #include "platform/text/utf16.h"
 #include "platform/text/utf8.h"
 #include "shell/core/key_compare.h"
@@ -22,12 +23,7 @@ namespace {
 
 using Lock = platform::CriticalSectionLock;
 
-std::string ToPath(std::wstring_view path) {
-  std::string file = platform::ToUtf8(path);
-  for (char& c : file)
-    if (c == '\\') c = '/';
-  return file;
-}
+std::string ToPath(std::wstring_view path) { return platform::NativeFormOf(path); }
 
 int ErrnoToRC(int error) {
   switch (error) {

@@ -9,7 +9,7 @@
 #include <cwctype>
 #include <vector>
 
-#include "library/commands/command_paths.h"
+#include "platform/files/system_path.h"
 #include "platform/text/utf8.h"
 #include "shell/core/return_codes.h"
 #include "shell/language/command_options.h"
@@ -43,7 +43,7 @@ bool ReadCurrentDirectory(std::wstring& directory, int32_t& code) {
     code = errno == ENOMEM ? 1 : rc::kPathTooLong;
     return false;
   }
-  directory = platform::FromUtf8(buffer.data());
+  directory = platform::PathFromSystem(buffer.data());
   if (directory.size() > 1 && directory.back() == L'/') directory.pop_back();
   return true;
 }
@@ -57,14 +57,14 @@ int32_t EnvCommand(CShell&, int32_t, std::span<CommandWord> argv, std::span<cons
   result.clear();
   const char* pszValue = name.empty() ? nullptr : std::getenv(platform::ToUtf8(name).c_str());
   if (!pszValue) return rc::kNoSuchVariable;
-  result = platform::FromUtf8(pszValue);
+  result = platform::PathFromSystem(pszValue);
   return 0;
 }
 
 int32_t PwdCommand(CShell&, int32_t argc, std::span<CommandWord> argv, std::span<const OptionEntry>, int32_t,
                    std::wstring& result) {
   result.clear();
-  if (argc > 0 && chdir(ToSystemPath(argv[0].m_strText).c_str()) != 0) return rc::kNoSuchDirectory;
+  if (argc > 0 && chdir(platform::NativeFormOf(argv[0].m_strText).c_str()) != 0) return rc::kNoSuchDirectory;
   int32_t code = 0;
   return ReadCurrentDirectory(result, code) ? 0 : code;
 }

@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "library/commands/command_paths.h"
 #include "platform/files/file_calls.h"
 #include "platform/files/path_kind.h"
+#include "platform/files/system_path.h"
 #include "platform/process/process.h"
 #include "platform/text/utf8.h"
 #include "shell/core/key_compare.h"
@@ -71,7 +71,8 @@ int32_t SystemCommand(CShell& shell, int32_t argc, std::span<CommandWord> argv, 
   if (argc >= 2 && EqualNoCase(argv[0].m_strText, L"HELP")) {
     if (EqualNoCase(argv[1].m_strText, L"CLOSE") || argc == 2) return 0;
     struct stat info {};
-    if (stat(ToSystemPath(argv[1].m_strText).c_str(), &info) != 0 || !platform::OpenWithDesktop(argv[1].m_strText))
+    if (stat(platform::NativeFormOf(argv[1].m_strText).c_str(), &info) != 0 ||
+        !platform::OpenWithDesktop(argv[1].m_strText))
       return fail(rc::kNoSuchHelpfile);
     return 0;
   }
@@ -87,9 +88,9 @@ int32_t SystemCommand(CShell& shell, int32_t argc, std::span<CommandWord> argv, 
     return shell.SetReturnReason(fail(rc::kBadPath), line);
   };
   if (argc == 2 && EqualNoCase(argv[0].m_strText, L"MKDIR"))
-    return MakeDirectory(ToSystemPath(argv[1].m_strText)) ? 0 : refuse(argv[1].m_strText);
+    return MakeDirectory(platform::NativeFormOf(argv[1].m_strText)) ? 0 : refuse(argv[1].m_strText);
   if (argc == 2 && EqualNoCase(argv[0].m_strText, L"RMDIR"))
-    return platform::FileCalls().RemoveFolder(ToSystemPath(argv[1].m_strText).c_str()) == 0
+    return platform::FileCalls().RemoveFolder(platform::NativeFormOf(argv[1].m_strText).c_str()) == 0
                ? 0
                : refuse(argv[1].m_strText);
 

@@ -11,9 +11,9 @@
 #include <set>
 #include <string>
 
-#include "library/commands/command_paths.h"
 #include "platform/files/file_calls.h"
 #include "platform/files/path_kind.h"
+#include "platform/files/system_path.h"
 #include "platform/text/utf8.h"
 #include "shell/core/return_codes.h"
 #include "shell/core/shell.h"
@@ -39,7 +39,7 @@ bool IsWordGiven(const std::span<CommandWord> argv, size_t index) {
 
 int32_t ReadRequest(CShell& shell, std::span<CommandWord> argv, SUniqueRequest& request) {
   if (!argv.empty() && !argv[0].m_strText.empty() && argv[0].m_strText != L"*") {
-    request.m_strDirectory = ToSystemPath(argv[0].m_strText);
+    request.m_strDirectory = platform::NativeFormOf(argv[0].m_strText);
     struct stat info {};
     // The code says only which argument is wrong: the line names the folder and why.
     const bool found = stat(request.m_strDirectory.c_str(), &info) == 0;
@@ -111,7 +111,7 @@ int32_t UniqueCommand(CShell& shell, int32_t, std::span<CommandWord> argv, std::
   const bool bAnyExtension = request.m_strExtension == L"*";
   const std::set<std::string> stems = bAnyExtension ? TakenStems(request.m_strDirectory) : std::set<std::string>{};
   const std::string suffix =
-      bAnyExtension || request.m_strExtension.empty() ? std::string{} : "." + platform::ToUtf8(request.m_strExtension);
+      bAnyExtension || request.m_strExtension.empty() ? std::string{} : "." + platform::NativeFormOf(request.m_strExtension);
   const uint32_t nMask = request.m_nDigits >= 8 ? 0xFFFFFFFFu : (1u << (4 * request.m_nDigits)) - 1;
   uint32_t nLimit = 1;
   for (int32_t i = 0; i < request.m_nDigits; ++i) nLimit *= 10;
@@ -139,7 +139,7 @@ int32_t UniqueCommand(CShell& shell, int32_t, std::span<CommandWord> argv, std::
       return shell.SetReturnReason(
           ErrnoToRC(error, false, rc::kSystemCallFailedNoReason),
           platform::PathRefusal(platform::EPathSide::kFile,
-                                platform::FromUtf8(request.m_strDirectory + stem + suffix), error));
+                                platform::PathFromSystem(request.m_strDirectory + stem + suffix), error));
   }
   return rc::kTooManyTemporaryFiles;
 }

@@ -15,6 +15,7 @@
 #include "platform/files/file_calls.h"
 #include "platform/files/file_io.h"
 #include "platform/files/path_kind.h"
+#include "platform/files/system_path.h"
 #include "platform/text/utf8.h"
 #include "shell/values/number_text.h"
 
@@ -278,7 +279,7 @@ std::wstring WriteMatrixDump(const CNumMatrix& m, const std::wstring& folder, st
     }
   }
   // Never over an existing file; one that could not be written whole goes.
-  const std::string native = platform::ToUtf8(path);
+  const std::string native = platform::NativeFormOf(path);
   const int fd = platform::FileCalls().Open(native.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
   if (fd < 0) {
     why = platform::PathRefusal(platform::EPathSide::kFile, path, errno);

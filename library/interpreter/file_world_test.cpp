@@ -345,21 +345,21 @@ TEST(FileWorld, ASectionItemAtItsShellsEndSaysWhatItCouldNotWrite) {
   for (const auto& [kind, seen] : faults) ADD_FAILURE() << seen.first << " (" << seen.second << " runs alike)";
 }
 
-// A name given with bytes that are not UTF-8 reaches the program as
-// U+FFFD: every writer refuses it, saying so, and makes no file under
-// another name.
-TEST(FileWorld, NoWriterMakesAFileOfANameItCouldNotRead) {
-  const std::string name = "$D/caf\xEF\xBF\xBD";
+// A name that truly holds U+FFFD is an ordinary name: every writer makes
+// the file of that very name, and no other.
+TEST(FileWorld, EveryWriterMakesTheFileOfANameHoldingTheReplacementCharacter) {
+  const std::string name = "caf\xEF\xBF\xBD";
   const struct {
     const char* writer;
     std::string statements;
+    std::string made;
   } writers[] = {
-      {"FILE COPY", "NEW FILE f\nSET f COPY '$D/src.txt' '" + name + ".txt'"},
-      {"XML SAVE", "NEW FILE x /X\nSET x ROOT r\nSET x SAVE '" + name + ".xml'"},
-      {"NEW FILE /T /W", "NEW FILE o '" + name + ".txt' /T /W"},
-      {"NEW FILE /T /A", "NEW FILE a '" + name + ".txt' /T /A"},
-      {"NEW FILE /B", "NEW FILE b '" + name + ".bin' /B"},
-      {"SYSTEM MKDIR", "x := SYSTEM MKDIR '" + name + "'"},
+      {"FILE COPY", "NEW FILE f\nSET f COPY '$D/src.txt' '$D/" + name + ".txt'", name + ".txt"},
+      {"XML SAVE", "NEW FILE x /X\nSET x ROOT r\nSET x SAVE '$D/" + name + ".xml'", name + ".xml"},
+      {"NEW FILE /T /W", "NEW FILE o '$D/" + name + ".txt' /T /W", name + ".txt"},
+      {"NEW FILE /T /A", "NEW FILE a '$D/" + name + ".txt' /T /A", name + ".txt"},
+      {"NEW FILE /B", "NEW FILE b '$D/" + name + ".bin' /B", name + ".bin"},
+      {"SYSTEM MKDIR", "x := SYSTEM MKDIR '$D/" + name + "'", name},
   };
   std::string macro;
   for (const auto& w : writers) macro += w.statements + "\nWRITELOG '@ " + w.writer + " $RC|$EMSG'\n";
@@ -367,24 +367,16 @@ TEST(FileWorld, NoWriterMakesAFileOfANameItCouldNotRead) {
   CWorld world(c);
   ASSERT_TRUE(world.Loaded());
   world.Restore();
-  const std::set<std::string> before = Entries(world.Folder());
+  std::set<std::string> expected = Entries(world.Folder());
+  for (const auto& w : writers) expected.insert(w.made);
   SRun run = world.Run(-1, 0, false);
   ASSERT_FALSE(run.after.empty());
-  EXPECT_EQ(run.entries, before) << "a file was made under another name";
-  // Each writer's answer, with the lines logged before it.
-  std::wstring said;
+  EXPECT_EQ(run.entries, expected);
   for (const auto& w : writers) {
     SCOPED_TRACE(w.writer);
-    const std::wstring head = L"@ " + platform::FromUtf8(w.writer) + L" ";
-    const auto answer = std::find_if(run.lines.begin(), run.lines.end(),
-                                     [&](const std::wstring& line) { return line.starts_with(head); });
-    ASSERT_NE(answer, run.lines.end());
-    for (auto line = run.lines.begin(); line != answer; ++line) said += *line + L"\n";
-    said += *answer;
-    EXPECT_FALSE(answer->starts_with(head + L"0|")) << platform::ToUtf8(said);
-    EXPECT_NE(said.find(L"was given with bytes that are not UTF-8"), std::wstring::npos) << platform::ToUtf8(said);
-    said.clear();
-    run.lines.erase(run.lines.begin(), answer + 1);
+    const std::wstring head = L"@ " + platform::FromUtf8(w.writer) + L" 0|";
+    EXPECT_TRUE(std::any_of(run.lines.begin(), run.lines.end(),
+                            [&](const std::wstring& line) { return line.starts_with(head); }));
   }
 }
 

@@ -219,7 +219,7 @@ bool CallForBool(const std::string& server, const char* method, const QList<QVar
   return false;
 }
 
-QString Q(const std::wstring& text) { return QString::fromStdWString(text); }
+QString Q(const std::wstring& text) { return ToWireText(text); }
 
 }  // namespace
 

@@ -120,7 +120,7 @@ class DdeServerEndpoint::Object : public QDBusVirtualObject {
       if (loop.withData) hasData = m_handler->OnRequest(loop.conversation, topic, loop.item, loop.format, data);
       QDBusMessage signal = QDBusMessage::createTargetedSignal(conversation->client, kDdeObjectPath, kDdeInterface,
                                                                "AdviseData");
-      signal << loop.conversation << QString::fromStdWString(loop.item) << QString::fromStdWString(loop.format)
+      signal << loop.conversation << ToWireText(loop.item) << ToWireText(loop.format)
              << hasData << FromBytes(data);
       m_connection.send(signal);
     }

@@ -9,6 +9,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/text/utf8.h"
+
 namespace platform {
 
 // True when the arguments have the D-Bus types of `signature` (s, u, b, ay).
@@ -28,6 +30,10 @@ inline bool MatchArgs(const QList<QVariant>& args, std::string_view signature) {
   }
   return n == args.size();
 }
+
+// A text as the bus carries it (UTF-8): a name's byte that is not UTF-8
+// shows as \xE9.
+inline QString ToWireText(std::wstring_view text) { return QString::fromStdString(ToUtf8(text)); }
 
 inline std::string ToBytes(const QVariant& value) {
   const QByteArray bytes = value.toByteArray();

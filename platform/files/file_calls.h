@@ -10,7 +10,6 @@
 #include <cerrno>
 #include <cstddef>
 #include <cstdio>
-#include <cstring>
 
 namespace platform {
 
@@ -99,11 +98,6 @@ namespace file_calls_internal {
 extern IFileCalls* g_pInstalled;
 }  // namespace file_calls_internal
 
-// Whether a path holds U+FFFD, the character that stands where a name
-// given to the program had bytes that are not UTF-8: a file made under it
-// would be another than the one named, so no new name is made with it.
-inline bool HoldsUndecodedBytes(const char* path) { return std::strstr(path, "\xEF\xBF\xBD") != nullptr; }
-
 // The calls made now: the system's, directly behind one check, unless a
 // test installed its own, so that a write pays no indirect call per step.
 class CFileCallsNow {
@@ -112,7 +106,6 @@ class CFileCallsNow {
   explicit CFileCallsNow(IFileCalls* pTest) : m_pTest(pTest) {}
 
   int Open(const char* path, int flags, mode_t mode) {
-    if ((flags & O_CREAT) && HoldsUndecodedBytes(path)) return RefuseName();
     return m_pTest ? m_pTest->Open(path, flags, mode) : ::open(path, flags, mode);
   }
   int Close(int fd) { return m_pTest ? m_pTest->Close(fd) : ::close(fd); }
@@ -142,11 +135,9 @@ class CFileCallsNow {
     return m_pTest ? m_pTest->StatPath(path, st, bOfLink) : (bOfLink ? ::lstat(path, st) : ::stat(path, st));
   }
   int Rename(const char* from, const char* to, unsigned flags) {
-    if (HoldsUndecodedBytes(to)) return RefuseName();
     return m_pTest ? m_pTest->Rename(from, to, flags) : ::renameat2(AT_FDCWD, from, AT_FDCWD, to, flags);
   }
   int Link(const char* from, const char* to) {
-    if (HoldsUndecodedBytes(to)) return RefuseName();
     return m_pTest ? m_pTest->Link(from, to) : ::link(from, to);
   }
   int Unlink(const char* path) { return m_pTest ? m_pTest->Unlink(path) : ::unlink(path); }
@@ -171,17 +162,11 @@ class CFileCallsNow {
     return m_pTest ? m_pTest->ReadLink(path, buffer, n) : ::readlink(path, buffer, n);
   }
   int MakeFolder(const char* path, mode_t mode) {
-    if (HoldsUndecodedBytes(path)) return RefuseName();
     return m_pTest ? m_pTest->MakeFolder(path, mode) : ::mkdir(path, mode);
   }
   int RemoveFolder(const char* path) { return m_pTest ? m_pTest->RemoveFolder(path) : ::rmdir(path); }
 
  private:
-  static int RefuseName() {
-    errno = EILSEQ;
-    return -1;
-  }
-
   IFileCalls* m_pTest;
 };
 

@@ -9,7 +9,6 @@
 
 #include "platform/files/error_text.h"
 #include "platform/files/file_calls.h"
-#include "platform/text/utf8.h"
 
 namespace platform {
 
@@ -79,17 +78,9 @@ bool ResolveLinks(const std::string& path, std::string& target, struct stat& sta
   return false;
 }
 
-std::string NativeFormOf(std::wstring_view path) {
-  std::string native = ToUtf8(path);
-  for (char& c : native)
-    if (c == '\\') c = '/';
-  return native;
-}
-
 EPathKind KindOfPath(const std::string& nativePath) {
   struct stat status;
   if (nativePath.empty()) return EPathKind::kMissing;
-  if (HoldsUndecodedBytes(nativePath.c_str())) return EPathKind::kNotUtf8;
   if (::stat(nativePath.c_str(), &status) != 0) {
     const EPathKind kind = KindOfFailure(errno);
     if (kind != EPathKind::kMissing) return kind;
@@ -117,7 +108,7 @@ std::wstring_view PathKindWords(EPathKind kind) {
     case EPathKind::kNoPermission: return L"lies in a folder that may not be searched";
     case EPathKind::kLinkLoop: return L"is a loop of symbolic links";
     case EPathKind::kBadName: return L"is no usable path";
-    case EPathKind::kNotUtf8: return L"was given with bytes that are not UTF-8";
+    case EPathKind::kNoName: return L"holds a character that no file name can carry";
     case EPathKind::kRegular: break;
   }
   return {};
@@ -150,12 +141,12 @@ std::wstring PathRefusal(EPathSide side, std::wstring_view path, EPathKind kind,
 
 std::wstring PathRefusal(EPathSide side, std::wstring_view path, int error) {
   const std::string native = NativeFormOf(path);
-  const EPathKind kind = KindOfPath(native);
+  const EPathKind kind = CrossesToSystem(path) ? KindOfPath(native) : EPathKind::kNoName;
   if (kind == EPathKind::kMissingFolder) {
     // A link leads into the missing folder: the path does not show it.
     if (const std::string target = TargetOf(native); target != native) {
       const std::wstring line = PathRefusal(side, path, kind, 0);
-      const std::wstring folder = L" ('" + FromUtf8(FolderOf(target)) + L"')";
+      const std::wstring folder = L" ('" + PathFromSystem(FolderOf(target)) + L"')";
       return error ? line + folder + L": " + ErrorText(error) : line + folder;
     }
   }

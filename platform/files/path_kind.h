@@ -5,6 +5,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/files/system_path.h"
+
 namespace platform {
 
 // What a path names, as far as the system tells it without opening the
@@ -21,7 +23,7 @@ enum class EPathKind {
   kNoPermission,   // a folder on the way may not be searched
   kLinkLoop,
   kBadName,        // too long
-  kNotUtf8,        // given with bytes that are not UTF-8 (see HoldsUndecodedBytes)
+  kNoName,         // holds a character that no file name can carry (see NativeFormOf)
 };
 
 // Which of a command's files a refusal concerns.
@@ -30,9 +32,6 @@ enum class EPathKind {
 // The holding folder is that of a path a command makes or removes (a
 // folder of MKDIR) where that folder takes no change.
 enum class EPathSide { kFile, kSource, kDestination, kTemporary, kSourceFolder, kDestinationFolder, kHoldingFolder };
-
-// The native form of a macro's path: UTF-8, backslashes as slashes.
-std::string NativeFormOf(std::wstring_view path);
 
 // The folder of a native path ("." for a bare name).
 std::string FolderOf(const std::string& nativePath);

@@ -62,6 +62,7 @@ TEST_F(PathKindTest, TellsEachKindWithoutOpeningIt) {
 TEST_F(PathKindTest, OneLineNamesSideKindAndReason) {
   const std::wstring fifo = fs::path(At("ff")).wstring();
   const std::wstring nofolder = fs::path(At("nofolder/x.txt")).wstring();
+  const std::wstring noName = std::wstring(L"caf") + wchar_t(0xD800) + L".txt";
   const struct {
     EPathSide side;
     std::wstring path;
@@ -76,9 +77,8 @@ TEST_F(PathKindTest, OneLineNamesSideKindAndReason) {
        L"the temporary file beside '/proc/version' is a file of /proc, which no file replaces: No such file or "
        L"directory"},
       {EPathSide::kFile, L"/dev/null", EACCES, L"'/dev/null' is a device: Permission denied"},
-      {EPathSide::kDestination, L"caf\xFFFD.txt", EILSEQ,
-       L"the destination 'caf\xFFFD.txt' was given with bytes that are not UTF-8: Invalid or incomplete multibyte "
-       L"or wide character"},
+      {EPathSide::kDestination, noName, ENOENT,
+       L"the destination '" + noName + L"' holds a character that no file name can carry: No such file or directory"},
   };
   for (const auto& c : cases) EXPECT_EQ(platform::PathRefusal(c.side, c.path, c.error), c.line);
   // A regular file's kind explains nothing; backslashes are separators.

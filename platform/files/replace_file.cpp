@@ -243,10 +243,6 @@ bool ReplaceFileContent(const std::string& path, std::string_view content, SRepl
 bool ReplaceFileWith(const std::string& path, const std::function<bool(int fd)>& write, int64_t nBytes,
                      SReplaceFailure* pFailure) {
   if (pFailure) *pFailure = {};
-  if (HoldsUndecodedBytes(path.c_str())) {
-    errno = EILSEQ;
-    return false;
-  }
   std::string target;
   struct stat old {};
   bool exists = false;

@@ -346,18 +346,23 @@ TEST_F(ReplaceFileTest, ALinkIsFollowedToItsTargetAndStays) {
   EXPECT_EQ(EntryCount(), 8u);  // nothing left beside
 }
 
-// A name that stands for bytes that were not UTF-8 makes no file under
-// another name, whichever way a writer would make it.
-TEST_F(ReplaceFileTest, ANameOfUndecodedBytesMakesNoFile) {
-  const std::string name = (m_dir / "caf\xEF\xBF\xBD.txt").string();
-  errno = 0;
-  EXPECT_FALSE(platform::ReplaceFileContent(name, "new"));
-  EXPECT_EQ(errno, EILSEQ);
-  EXPECT_EQ(platform::FileCalls().Open(name.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0666), -1);
-  EXPECT_EQ(platform::FileCalls().MakeFolder(name.c_str(), 0777), -1);
-  EXPECT_EQ(platform::FileCalls().Rename((m_dir).c_str(), name.c_str(), 0), -1);
-  EXPECT_EQ(errno, EILSEQ);
-  EXPECT_EQ(EntryCount(), 0u);
+// A name of bytes that are not UTF-8 and its twin that truly holds U+FFFD
+// are two files: each replace, create and rename reaches the one named.
+TEST_F(ReplaceFileTest, ANameAndItsReplacementCharacterTwinAreTwoFiles) {
+  const std::string latin = (m_dir / "caf\xE9.txt").string();
+  const std::string twin = (m_dir / "caf\xEF\xBF\xBD.txt").string();
+  ASSERT_TRUE(platform::ReplaceFileContent(latin, "latin"));
+  ASSERT_TRUE(platform::ReplaceFileContent(twin, "twin"));
+  ASSERT_TRUE(platform::ReplaceFileContent(latin, "latin again"));
+  EXPECT_EQ(Read(latin), "latin again");
+  EXPECT_EQ(Read(twin), "twin");
+  const std::string folder = (m_dir / "d\xEF\xBF\xBD").string();
+  EXPECT_EQ(platform::FileCalls().MakeFolder(folder.c_str(), 0777), 0);
+  const std::string moved = folder + "/m\xEF\xBF\xBD";
+  EXPECT_EQ(platform::FileCalls().Rename(twin.c_str(), moved.c_str(), 0), 0);
+  EXPECT_EQ(Read(moved), "twin");
+  EXPECT_EQ(Read(latin), "latin again");
+  EXPECT_EQ(EntryCount(), 2u);
 }
 
 }  // namespace

@@ -3,9 +3,14 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <QBuffer>
 #include <QFile>
 #include <QImage>
 #include <QString>
+#include <filesystem>
+#include <fstream>
+
+#include "platform/files/system_path.h"
 
 namespace platform {
 namespace {
@@ -76,6 +81,31 @@ TEST(ImageBitmapLoaderTest, MissingOrBrokenFilesLoadNothing) {
   }
   EXPECT_FALSE(loader.LoadBitmapFile(broken.toStdWString(), bitmap));
   QFile::remove(broken);
+}
+
+// A picture whose name is not UTF-8 is read from its own file, never from
+// the twin whose name holds U+FFFD, which Qt would make of the name.
+TEST(ImageBitmapLoaderTest, APictureNamedWithBytesThatAreNotUtf8IsItsOwn) {
+  const std::filesystem::path folder =
+      std::filesystem::temp_directory_path() / ("zeq_bitmap_names_" + std::to_string(getpid()));
+  std::filesystem::create_directories(folder);
+  const auto write = [&](const std::string& name, const QColor& colour) {
+    QImage image(1, 1, QImage::Format_RGB32);
+    image.fill(colour);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    ASSERT_TRUE(image.save(&buffer, "PNG"));
+    std::ofstream(folder / name, std::ios::binary).write(bytes.constData(), bytes.size());
+  };
+  write("caf\xE9.png", QColor(255, 0, 0));
+  write("caf\xEF\xBF\xBD.png", QColor(0, 255, 0));
+  Bitmap bitmap;
+  ASSERT_TRUE(ImageBitmapLoader().LoadBitmapFile(PathFromSystem((folder / "caf\xE9.png").string()), bitmap));
+  EXPECT_EQ(bitmap.pixels.front(), Rgb(255, 0, 0));
+  ASSERT_TRUE(ImageBitmapLoader().LoadBitmapFile(PathFromSystem((folder / "caf\xEF\xBF\xBD.png").string()), bitmap));
+  EXPECT_EQ(bitmap.pixels.front(), Rgb(0, 255, 0));
+  std::filesystem::remove_all(folder);
 }
 
 }  // namespace

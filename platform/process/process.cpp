@@ -11,6 +11,7 @@
 #include <system_error>
 #include <thread>
 
+#include "platform/files/system_path.h"
 #include "platform/sync/thread_start.h"
 #include "platform/text/utf8.h"
 
@@ -72,7 +73,14 @@ bool StartProcess(const std::vector<std::wstring>& args, bool bWait, int& nValue
   }
   std::vector<std::string> texts;
   texts.reserve(args.size());
-  for (const std::wstring& arg : args) texts.push_back(ToUtf8(arg));
+  // A file name's bytes that are not UTF-8 reach the program as they are.
+  for (const std::wstring& arg : args) {
+    if (!CrossesToSystem(arg)) {
+      nValue = EILSEQ;
+      return false;
+    }
+    texts.push_back(SystemBytesOf(arg));
+  }
   std::vector<char*> argv;
   for (std::string& text : texts) argv.push_back(text.data());
   argv.push_back(nullptr);

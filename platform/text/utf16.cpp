@@ -1,5 +1,7 @@
 #include "platform/text/utf16.h"
 
+#include "platform/text/utf8.h"
+
 namespace platform {
 
 std::wstring FromUtf16(std::string_view bytes, bool bigEndian) {
@@ -33,7 +35,10 @@ std::string ToUtf16Le(std::wstring_view text) {
   };
   for (wchar_t wc : text) {
     auto c = static_cast<char32_t>(wc);
-    if ((c >= 0xD800 && c < 0xE000) || c > 0x10FFFF) {
+    if (IsEscapedByte(wc)) {
+      // A name's byte that is not UTF-8 shows as UTF-8 shows it.
+      for (const char shown : ToUtf8(std::wstring_view(&wc, 1))) put(static_cast<unsigned char>(shown));
+    } else if ((c >= 0xD800 && c < 0xE000) || c > 0x10FFFF) {
       put(0xFFFD);
     } else if (c >= 0x10000) {
       put(0xD800 + ((c - 0x10000) >> 10));

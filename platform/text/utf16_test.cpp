@@ -31,6 +31,8 @@ TEST(Utf16, EncodesLittleEndianAndReadsBack) {
   EXPECT_EQ(platform::FromUtf16(bytes, false), text);
   // What is no character cannot be written as one.
   EXPECT_EQ(platform::ToUtf16Le(std::wstring{wchar_t(0xD800), wchar_t(0x110000)}), "\xFD\xFF\xFD\xFF");
+  // A name's byte that is not UTF-8 shows as UTF-8 shows it.
+  EXPECT_EQ(platform::ToUtf16Le(std::wstring{L'a', wchar_t(0xDCE9)}), std::string("a\0\\\0x\0E\0" "9\0", 10));
 }
 
 }  // namespace

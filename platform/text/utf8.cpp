@@ -34,40 +34,45 @@ size_t DecodeOne(std::string_view bytes, size_t i, char32_t& c) {
 // Written in place into room for the longest sequences, then cut to
 // length: appending byte by byte costs more than the conversion itself.
 std::string ToUtf8(std::wstring_view text) {
+  static constexpr char kHex[] = "0123456789ABCDEF";
   std::string out(text.size() * 4, '\0');
   char* p = out.data();
   for (wchar_t wc : text) {
-    const char32_t c = Utf8Char(wc);
-    if (c < 0x80) {
-      *p++ = static_cast<char>(c);
-    } else if (c < 0x800) {
-      *p++ = static_cast<char>(0xC0 | (c >> 6));
-      *p++ = static_cast<char>(0x80 | (c & 0x3F));
-    } else if (c < 0x10000) {
-      *p++ = static_cast<char>(0xE0 | (c >> 12));
-      *p++ = static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-      *p++ = static_cast<char>(0x80 | (c & 0x3F));
-    } else {
-      *p++ = static_cast<char>(0xF0 | (c >> 18));
-      *p++ = static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-      *p++ = static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-      *p++ = static_cast<char>(0x80 | (c & 0x3F));
+    if (static_cast<char32_t>(wc) < 0x80) {
+      *p++ = static_cast<char>(wc);
+      continue;
     }
+    if (IsEscapedByte(wc)) {
+      // As long as the longest sequence: the room above holds it.
+      const auto byte = static_cast<unsigned>(wc - 0xDC00);
+      *p++ = '\\';
+      *p++ = 'x';
+      *p++ = kHex[byte >> 4];
+      *p++ = kHex[byte & 0xF];
+      continue;
+    }
+    PutUtf8(Utf8Char(wc), p);
   }
   out.resize(static_cast<size_t>(p - out.data()));
   if (text.size() > 1024) out.shrink_to_fit();  // a long text's spare room goes back
   return out;
 }
 
-std::wstring FromUtf8(std::string_view bytes) {
+std::wstring FromUtf8(std::string_view bytes, EUndecodedByte undecoded) {
   std::wstring out;
   out.reserve(bytes.size());
   size_t i = 0;
   while (i < bytes.size()) {
     char32_t c = 0;
-    size_t length = DecodeOne(bytes, i, c);
-    out += length ? static_cast<wchar_t>(c) : L'\xFFFD';
-    i += length ? length : 1;
+    const size_t length = DecodeOne(bytes, i, c);
+    if (length) {
+      out += static_cast<wchar_t>(c);
+      i += length;
+      continue;
+    }
+    out += undecoded == EUndecodedByte::kEscaped ? static_cast<wchar_t>(0xDC00 + static_cast<unsigned char>(bytes[i]))
+                                                 : L'\xFFFD';
+    ++i;
   }
   return out;
 }

@@ -5,6 +5,7 @@
 #include <QMimeData>
 
 #include "platform/gdi/metafile_player.h"
+#include "platform/text/utf8.h"
 
 namespace platform {
 
@@ -20,7 +21,8 @@ bool ReadClipboardText(std::wstring& text, bool emptyAfter) {
 bool WriteClipboardText(const std::wstring& text) {
   QClipboard* clipboard = QGuiApplication::clipboard();
   if (!clipboard) return false;
-  clipboard->setText(QString::fromStdWString(text));
+  // As UTF-8 gives it: a name's byte that is not UTF-8 shows as \xE9.
+  clipboard->setText(QString::fromStdString(ToUtf8(text)));
   return true;
 }
 

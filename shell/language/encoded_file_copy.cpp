@@ -9,6 +9,7 @@
 #include "platform/files/file_io.h"
 #include "platform/files/path_kind.h"
 #include "platform/files/replace_file.h"
+#include "platform/files/system_path.h"
 #include "platform/text/utf8.h"
 #include "shell/language/byte_packer.h"
 #include "shell/language/byte_permutation.h"
@@ -24,7 +25,7 @@ bool ReadSource(const std::string& path, std::string& bytes, std::wstring& failu
   const int file = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
   if (file < 0) {
     failure = L"sourcefile open failed: " + platform::PathRefusal(platform::EPathSide::kSource,
-                                                                  platform::FromUtf8(path), errno);
+                                                                  platform::PathFromSystem(path), errno);
     return false;
   }
   struct stat st {};
@@ -32,7 +33,7 @@ bool ReadSource(const std::string& path, std::string& bytes, std::wstring& failu
   if (::fstat(file, &st) != 0 || st.st_size < kMinimumFileSize || st.st_size > kMaximumFileSize) {
     failure = L"invalid sourcefile size";
     if (!S_ISREG(st.st_mode))
-      failure += L": " + platform::PathRefusal(platform::EPathSide::kSource, platform::FromUtf8(path), 0);
+      failure += L": " + platform::PathRefusal(platform::EPathSide::kSource, platform::PathFromSystem(path), 0);
   } else {
     try {
       bytes.assign(static_cast<size_t>(st.st_size), '\0');
@@ -53,7 +54,7 @@ void Permute(std::string& bytes, const BytePermutation& table) {
 bool Copy(const std::wstring& source, const std::wstring& target, const std::wstring& password, bool decode,
           std::wstring& failure) {
   std::string data;
-  if (!ReadSource(platform::ToUtf8(source), data, failure)) return false;
+  if (!ReadSource(platform::NativeFormOf(source), data, failure)) return false;
   BytePermutation table;
   if (!BuildBytePermutation(password == L"*" ? std::wstring() : password, decode, table)) {
     failure = L"invalid password";
@@ -67,7 +68,7 @@ bool Copy(const std::wstring& source, const std::wstring& target, const std::wst
     result = PackBytes(data);
     Permute(result, table);
   }
-  if (!platform::ReplaceFileContent(platform::ToUtf8(target), result)) {
+  if (!platform::ReplaceFileContent(platform::NativeFormOf(target), result)) {
     failure = L"open targetfile failed: " + platform::PathRefusal(platform::EPathSide::kDestination, target, errno);
     return false;
   }

@@ -5,6 +5,7 @@
 #include <thread>
 #include <utility>
 
+#include "platform/files/system_path.h"
 #include "platform/text/utf16.h"
 #include "platform/text/utf8.h"
 #include "shell/language/code_pages.h"
@@ -106,7 +107,7 @@ bool UpdateScan(CTextFile& file, std::string_view start) {
 // left unfinished there.
 void TellRowGoesOn(const CTextFile& file, int64_t at, std::wstring_view behind) {
   if (const SwitchLog& log = file.GetSwitchLog())
-    log(L"'" + platform::FromUtf8(file.GetNativePath()) + L"': a row goes on at byte " + std::to_wstring(at) +
+    log(L"'" + platform::PathFromSystem(file.GetNativePath()) + L"': a row goes on at byte " + std::to_wstring(at) +
         L", behind " + std::wstring(behind));
 }
 

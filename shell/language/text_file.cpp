@@ -11,6 +11,7 @@
 
 #include "platform/files/file_calls.h"
 #include "platform/files/file_io.h"
+#include "platform/files/system_path.h"
 #include "platform/process/end_signal.h"
 #include "platform/text/utf8.h"
 #include "shell/language/text_length_limit.h"
@@ -81,7 +82,7 @@ bool CTextFile::Open(const std::wstring& path, bool truncate, SwitchLog log,
                      const std::function<void()>& onLongLockWait) {
   Close();
   m_scan.Forget();
-  m_strPath = platform::ToUtf8(path);
+  m_strPath = platform::NativeFormOf(path);
   m_log = std::move(log);
   m_bToldUtf8Row = m_bToldMarkWithoutSwitch = m_bFinishedSwitch = false;
   if (OpenStream()) return m_nFile >= 0;
@@ -129,14 +130,14 @@ bool CTextFile::OpenStream() {
 void CTextFile::TellUtf8Row() {
   if (m_bToldUtf8Row || !m_log) return;
   m_bToldUtf8Row = true;
-  m_log(L"'" + platform::FromUtf8(m_strPath) +
+  m_log(L"'" + platform::PathFromSystem(m_strPath) +
         L"' is a stream: rows with a character that windows-1252 lacks go to it in UTF-8 without a mark");
 }
 
 void CTextFile::TellMarkWithoutSwitch() {
   if (m_bToldMarkWithoutSwitch || !m_log) return;
   m_bToldMarkWithoutSwitch = true;
-  m_log(MarkWithoutSwitchText(platform::FromUtf8(m_strPath)));
+  m_log(MarkWithoutSwitchText(platform::PathFromSystem(m_strPath)));
 }
 
 void CTextFile::Close() {

@@ -2,6 +2,7 @@
 
 #include <cerrno>
 
+#include "platform/files/system_path.h"
 #include "platform/text/utf8.h"
 #include "shell/language/text_file.h"
 
@@ -14,7 +15,7 @@ std::wstring PastReadableLengthText(std::wstring_view path, int64_t length) {
 void LogPastReadableLength(CTextFile& file, int64_t length) {
   if (const SwitchLog& log = file.GetSwitchLog()) {
     const int error = errno;
-    log(PastReadableLengthText(platform::FromUtf8(file.GetNativePath()), length));
+    log(PastReadableLengthText(platform::PathFromSystem(file.GetNativePath()), length));
     errno = error;
   }
 }

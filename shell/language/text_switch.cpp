@@ -14,6 +14,7 @@
 
 #include "platform/files/error_text.h"
 #include "platform/files/file_calls.h"
+#include "platform/files/system_path.h"
 #include "platform/process/end_cut.h"
 #include "platform/text/utf8.h"
 #include "shell/language/text_encoding.h"
@@ -518,7 +519,7 @@ bool KeepOldBytes(const std::string& path, const SSavedText& saved, const CUtf8S
 // appended that it kept as written, since they read as UTF-8.
 void LogRewrittenSequences(const std::string& path, const SConversionNotes& notes, const SwitchLog& log) {
   if (!log) return;
-  const std::wstring name = L"'" + platform::FromUtf8(path) + L"': ";
+  const std::wstring name = L"'" + platform::PathFromSystem(path) + L"': ";
   if (const int64_t count = notes.m_sequences.GetCount(); count > 0) {
     const bool bOne = count == 1;
     const int64_t broken = notes.m_sequences.GetBroken();
@@ -572,7 +573,7 @@ void FinishPendingSwitchOf(const std::string& nativePath, const SwitchLog& log,
                            const std::function<void()>& onLongLockWait) {
   if (!Exists(nativePath)) return;
   CTextFile file;  // opening it finishes the switch
-  file.Open(platform::FromUtf8(nativePath), false, log, onLongLockWait);
+  file.Open(platform::PathFromSystem(nativePath), false, log, onLongLockWait);
 }
 
 }  // namespace
@@ -655,7 +656,7 @@ ETextRead ReadTextFileContent(int fd, const std::string& nativePath, std::string
       RemovePartCopyOrEndedLeftovers(nativePath, readLog);
       result = ReadToEnd(fd, bytes) ? ETextRead::kOk : ETextRead::kFailed;
       if (result == ETextRead::kOk && bytes.starts_with(kSwitchSignature))
-        log(MarkWithoutSwitchText(platform::FromUtf8(nativePath)));
+        log(MarkWithoutSwitchText(platform::PathFromSystem(nativePath)));
     }
     return result == ETextRead::kOk;
   }, waitOnce);

@@ -12,6 +12,7 @@
 #include "platform/files/error_text.h"
 #include "platform/files/file_calls.h"
 #include "platform/files/file_io.h"
+#include "platform/files/system_path.h"
 #include "platform/text/utf8.h"
 #include "shell/language/text_file.h"
 #include "shell/language/text_measure.h"
@@ -38,7 +39,7 @@ bool SwitchUndoneFile(CTextFile& file, const SSavedText& saved, int64_t from, bo
   const std::string& path = file.GetNativePath();
   const int fd = file.GetDescriptor();
   const SwitchLog& log = file.GetSwitchLog();
-  const std::wstring name = L"'" + platform::FromUtf8(path) + L"': ";
+  const std::wstring name = L"'" + platform::PathFromSystem(path) + L"': ";
   const std::wstring undone =
       name + L"a switch to UTF-8 left on a file another program changed since is undone, so that the change stays";
   const std::wstring again =

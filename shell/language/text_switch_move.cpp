@@ -10,6 +10,7 @@
 
 #include "platform/files/file_calls.h"
 #include "platform/files/file_io.h"
+#include "platform/files/system_path.h"
 #include "platform/text/utf8.h"
 #include "shell/language/text_file.h"
 #include "shell/language/text_measure.h"
@@ -415,7 +416,7 @@ std::optional<int64_t> KeepFileAgain(int fd, const std::string& path, const Swit
     // The one an earlier kill left takes its own name first, once a line names it.
     const std::vector<SNamedFile> earlier = {{KeptAgainPath(path), FreeNameBeside(path, kKeptSuffix, {})}};
     LogAndName(path, earlier, log,
-               L"'" + platform::FromUtf8(path) + L"': the file as a finish that a kill cut short left it is kept as " +
+               L"'" + platform::PathFromSystem(path) + L"': the file as a finish that a kill cut short left it is kept as " +
                    KeptNames(earlier));
     if (Exists(KeptAgainPath(path))) return std::nullopt;
   }

@@ -12,6 +12,7 @@
 #include "platform/files/error_text.h"
 #include "platform/files/file_calls.h"
 #include "platform/files/file_io.h"
+#include "platform/files/system_path.h"
 #include "platform/text/utf8.h"
 
 using platform::FileCalls;
@@ -147,7 +148,7 @@ std::wstring BeforeUtf8Text(const std::vector<SNamedFile>& files) {
   const auto before = std::ranges::find(files, kBeforeSuffix, &SNamedFile::m_suffix);
   return before == files.end() ? L""
                                : L"; the file's bytes before the switch to UTF-8 are kept as '" +
-                                     platform::FromUtf8(before->m_strName) + L"'";
+                                     platform::PathFromSystem(before->m_strName) + L"'";
 }
 
 // Logs the line, which names the files; they take those names only once
@@ -199,7 +200,7 @@ std::wstring KeptNames(const std::vector<std::string>& placed) {
   std::wstring names;
   for (size_t k = 0; k < placed.size(); ++k)
     names += (k == 0 ? L"'" : k == 1 ? L" and, as it stood after a second kill, '" : L", '") +
-             platform::FromUtf8(placed[k]) + L"'";
+             platform::PathFromSystem(placed[k]) + L"'";
   return names;
 }
 
@@ -268,7 +269,7 @@ void RemoveCopiesAndTell(const std::string& path, ESwitchState state, EWhose who
   const int error = errno;
   const std::wstring what = WhatBecameOf(state, whose, keep.m_nErrno);
   if (!log || (bRemoved && toName.empty() && what.empty())) return;
-  std::wstring line = L"'" + platform::FromUtf8(path) + L"': ";
+  std::wstring line = L"'" + platform::PathFromSystem(path) + L"': ";
   line += what.empty() ? state == ESwitchState::kCopying ? L"the part-made copy of a switch to UTF-8 that never began"
                                                            : L"the copies of the switch to UTF-8 just finished"
                        : what;
@@ -277,14 +278,14 @@ void RemoveCopiesAndTell(const std::string& path, ESwitchState state, EWhose who
   } else {
     std::wstring names;
     for (const std::string& name : SwitchFilesOf(path))
-      if (Exists(name)) names += (names.empty() ? L"'" : L", '") + platform::FromUtf8(name) + L"'";
+      if (Exists(name)) names += (names.empty() ? L"'" : L", '") + platform::PathFromSystem(name) + L"'";
     line += L" cannot be removed (" + names + L"): " + platform::ErrorText(error);
   }
   if (std::ranges::any_of(toName, [](const SNamedFile& file) { return file.m_suffix == kKeptSuffix; }))
     line += L"; the file as another program left it is kept as " + KeptNames(toName);
   if (!toName.empty() && toName.front().m_suffix == kSwitchedSuffix)
     line += L"; the file lacks rows they hold, so the switch's whole text is kept first as '" +
-            platform::FromUtf8(toName.front().m_strName) + L"'";
+            platform::PathFromSystem(toName.front().m_strName) + L"'";
   LogAndName(path, toName, log, line + BeforeUtf8Text(toName) + std::wstring(more));
 }
 
@@ -466,11 +467,11 @@ void DropPendingSwitch(const std::string& nativePath, const SwitchLog& log) {
   if (toName.empty() || !log) return;
   std::wstring line;
   if (toName.front().m_suffix == kSwitchedSuffix)
-    line += L"; the switch's whole text is kept as '" + platform::FromUtf8(toName.front().m_strName) + L"'";
+    line += L"; the switch's whole text is kept as '" + platform::PathFromSystem(toName.front().m_strName) + L"'";
   if (std::ranges::any_of(toName, [](const SNamedFile& file) { return file.m_suffix == kKeptSuffix; }))
     line += L"; the file as another program left it is kept as " + KeptNames(toName);
   line += BeforeUtf8Text(toName);
-  LogAndName(nativePath, toName, log, L"'" + platform::FromUtf8(nativePath) + L"': " + line.substr(2));
+  LogAndName(nativePath, toName, log, L"'" + platform::PathFromSystem(nativePath) + L"': " + line.substr(2));
 }
 
 bool SwitchLeftBeside(const std::string& nativePath) {

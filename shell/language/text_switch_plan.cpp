@@ -10,6 +10,7 @@
 
 #include "platform/files/error_text.h"
 #include "platform/files/file_calls.h"
+#include "platform/files/system_path.h"
 #include "platform/text/utf8.h"
 #include "shell/language/text_file.h"
 #include "shell/language/text_measure.h"
@@ -157,7 +158,7 @@ bool CSwitchPlan::CarryOut(CTextFile& file) {
       return true;
     case EAction::kStayPending: {
       const int error = errno;
-      log(L"'" + platform::FromUtf8(m_strPath) + L"': the switch to UTF-8 found no room for its growth (" +
+      log(L"'" + platform::PathFromSystem(m_strPath) + L"': the switch to UTF-8 found no room for its growth (" +
           platform::ErrorText(error) +
           L") and stays pending, as rows that other programs appended behind its mark read as UTF-8 only in the "
           L"switched file; the next run with room finishes it");
@@ -325,7 +326,7 @@ bool ReadPendingText(int fd, const std::string& path, std::string& bytes, const 
   }
   if (!plan.Read(fd) || !plan.ReadCarriedOut(fd, bytes, log)) return false;
   if (plan.Action() != ESwitchAction::kTakeAsIs && log)
-    log(L"'" + platform::FromUtf8(path) +
+    log(L"'" + platform::PathFromSystem(path) +
         L"': a switch to UTF-8 that another run left pending is read from its copies, which stay for a program that "
         L"may write the file");
   return true;

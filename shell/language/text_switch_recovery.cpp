@@ -16,6 +16,7 @@
 #include "platform/files/error_text.h"
 #include "platform/files/file_calls.h"
 #include "platform/files/file_io.h"
+#include "platform/files/system_path.h"
 #include "platform/text/utf8.h"
 #include "shell/language/text_encoding.h"
 #include "shell/language/text_file.h"
@@ -852,10 +853,10 @@ namespace {
 void KeepFoundOnFailure(const std::string& path, const SwitchLog& log) {
   const int error = errno;
   const std::string name = FreeNameBeside(path, kKeptSuffix, {});
-  if (log.Written(L"'" + platform::FromUtf8(path) +
+  if (log.Written(L"'" + platform::PathFromSystem(path) +
                   L"': another program changed the file while a switch to UTF-8 was left on it; the switch stays "
                   L"pending, as the rows behind the switched text cannot be moved (" +
-                  platform::ErrorText(error) + L"), and the file as found is kept as '" + platform::FromUtf8(name) +
+                  platform::ErrorText(error) + L"), and the file as found is kept as '" + platform::PathFromSystem(name) +
                   L"'"))
     FileCalls().Link(KeptCopyPath(path).c_str(), name.c_str());
   errno = error;
@@ -904,7 +905,7 @@ bool KeepAndFinish(CTextFile& file, const SSwitchText& text, const SKeepPlan& ke
     if (Exists(passing)) toName.push_back({passing, taken.emplace_back(FreeNameBeside(path, kKeptSuffix, taken))});
   const bool bLengthChanged = keep.m_behindFrom != text.m_nRegionEnd;
   LogAndName(path, toName, file.GetSwitchLog(),
-             L"'" + platform::FromUtf8(path) +
+             L"'" + platform::PathFromSystem(path) +
                  L"': another program changed the file while a switch to UTF-8 was left on it; the switch is "
                  L"finished, and the file as found is kept as " +
                  KeptNames(toName) +
@@ -1087,7 +1088,7 @@ void RemoveCopiesWhereTheSwitchIsGone(int fd, const std::string& path, const SSw
     if (!bStandIn || kept.Get() < 0 || !switched(keep) || !kept.Commit()) {
       const int error = errno;
       if (log)
-        log(L"'" + platform::FromUtf8(path) + L"': the copies of a switch to UTF-8 beside a file that lacks rows they "
+        log(L"'" + platform::PathFromSystem(path) + L"': the copies of a switch to UTF-8 beside a file that lacks rows they "
                                                L"hold stay, as the switch's text cannot be kept beside it: " +
             platform::ErrorText(error));
       return;
