@@ -7,7 +7,8 @@ platform, a session bus of its own, the test fonts, a temporary folder as its
 working folder and TEMP), first without a limit, then under limits found by
 bisection down to the least address space (KB) that still gives the expected
 log and status: the macro's need. Then one run at each of 8 levels from 99 %
-of the need down to the start-up floor, each under gdb (which learns the
+of the need down to the start-up floor (to 90 % where the need lies near
+it), each under gdb (which learns the
 result the master shell's macro ended with: a called macro's `EXIT 1 1`
 ends its own frame only) and a time bound. Each run is classed:
 
@@ -66,7 +67,7 @@ FOREIGN = re.compile(r'^(dbus-daemon\[|Q[A-Za-z]+(::\w+)*[:(]|qt\.|\(\S+:\d+\): 
 SHORTAGE = re.compile(r'memory|allocat|cannot start a thread|Resource temporarily unavailable', re.I)
 # The README's causes for status 1 where the macro's result is another.
 CAUSES_OF_ONE = re.compile(r'cannot start|cannot be loaded|cannot load|not written whole|could not be written|'
-                           r'cannot be written|LOGFILE|log lines|not enough memory', re.I)
+                           r'cannot be written|LOGFILE|log lines|not enough memory|memory ran out', re.I)
 # Statuses the README allows near the floor: Qt's start ended by a signal,
 # the system unable to load the program, 1 with no word.
 BAND_STATUSES = {1, 127, 134, 139}
@@ -424,11 +425,15 @@ def project_frame(backtrace, kind):
     if kind in ('spin', 'wait'):
         shells = [t for t in threads.split('\nThread ') if 'statement_executor' in t or 'CShell::' in t]
         current = shells[0] if shells else threads
-    frames = [l for l in current.splitlines() if re.match(r'#\d+ ', l)]
-    for line in frames:
-        if ' at /work/main/' in line and '/_deps/' not in line:
-            return re.sub(r'^#\d+\s+(0x[0-9a-f]+ in )?', '', line)[:160]
-    return frames[0][:160] if frames else ''
+    frames = [re.sub(r'^#\d+\s+(0x[0-9a-f]+ in )?', '', l) for l in current.splitlines() if re.match(r'#\d+ ', l)]
+    own = [f for f in frames if ' at /work/main/' in f and '/_deps/' not in f]
+    if not own:
+        return frames[0][:160] if frames else ''
+    if kind in ('spin', 'wait') or own[0] == frames[0]:
+        return own[0][:160]
+    # A library's frame that the program's own code called.
+    inner = next((f for f in frames if not re.match(r'\?\? |__GI_|__pthread_kill|raise|abort', f)), frames[0])
+    return (inner.split(' (')[0] + ' < ' + own[0])[:200]
 
 
 def table(record):
