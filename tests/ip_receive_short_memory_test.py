@@ -73,9 +73,10 @@ END
 WRITELOG 'read: $#read'
 EXIT 0
 """
-# Ends a run that hangs: far beyond what all runs take on cores other tests
-# keep busy.
-DEADLINE_SECONDS = 2400
+# Ends a run that hangs: far beyond the few seconds one takes, also on
+# cores other tests keep busy. A hang ends the test: the runs after it would
+# most likely hang as well.
+RUN_BOUND_SECONDS = 120
 ROWS = b"r\n" * (30 << 20)
 
 
@@ -95,8 +96,9 @@ def serve(listener, stream):
             pass  # the program ended before taking all
 
 
-def run(zeq, folder, with_header, limit_kb, deadline):
-    """The macro's log and standard error, once, under the limit."""
+def run(zeq, folder, with_header, limit_kb):
+    """The macro's log and standard error, once, under the limit; None for
+    the log where the run did not end within its bound."""
     body, ok = ROWS + b"\0", b"ok\n\0"
     stream = header(body) + body + header(ok) + ok if with_header else body + ok
     listener = socket.create_server(("127.0.0.1", 0))
@@ -113,11 +115,11 @@ def run(zeq, folder, with_header, limit_kb, deadline):
         result = subprocess.run(
             [zeq, "short.mac", "shortrows", str(listener.getsockname()[1]), str(len(stream)),
              "H" if with_header else "-"],
-            cwd=folder, env=env, capture_output=True, text=True, timeout=max(deadline - time.monotonic(), 1),
-            preexec_fn=limit)
+            cwd=folder, env=env, capture_output=True, text=True, timeout=RUN_BOUND_SECONDS, preexec_fn=limit)
         return result.stdout, result.stderr
     except subprocess.TimeoutExpired as hung:
-        return f"timed out after: {hung.stdout[-2000:] if hung.stdout else ''}", ""
+        said = hung.stdout.decode("utf-8", "replace") if isinstance(hung.stdout, bytes) else hung.stdout or ""
+        return None, said[-2000:]
     finally:
         listener.close()
         peer.join()
@@ -127,17 +129,19 @@ def main():
     zeq = os.path.realpath(sys.argv[1])
     runs = int(sys.argv[2]) if len(sys.argv) > 2 else 5
     failures = []
-    deadline = time.monotonic() + DEADLINE_SECONDS
     with tempfile.TemporaryDirectory() as folder:
         with open(os.path.join(folder, "short.mac"), "w") as macro:
             macro.write(MACRO)
         for with_header, limit_kb in ((True, 260000), (False, 900000)):
             for attempt in range(runs):
-                out, err = run(zeq, folder, with_header, limit_kb, deadline)
+                started = time.monotonic()
+                out, err = run(zeq, folder, with_header, limit_kb)
+                if out is None:
+                    print(f"FAIL: header {with_header}, run {attempt + 1} under {limit_kb} KB hangs: not ended "
+                          f"after {time.monotonic() - started:.0f} s (a run takes a few); its log so far: {err.strip()}")
+                    sys.exit(1)
                 if "read: ok" not in out.splitlines():
                     failures.append(f"header {with_header}, run {attempt + 1}: {out.strip()} {err.strip()}")
-                if time.monotonic() >= deadline:
-                    break
     for failure in failures:
         print("FAIL:", failure)
     if failures:

@@ -90,6 +90,26 @@ if(NOT status EQUAL 0 OR NOT tone_size EQUAL 8044)
   set(failures "${failures}\nmaketone tone.wav: status ${status}, tone.wav of ${tone_size} bytes, not 8044\n")
 endif()
 
+# An example's own test macro passes the failure of the macro it calls on
+# to the run's status: a folder stands where the example makes a file.
+foreach(case "primer_mfcc_table.mac main primer_mfcc.txt.new" "primer_level_spectrum.mac main primer_tone.wav"
+             "primer_pitch.mac main primer_voice.wav" "primer_whole_file.mac main primer_tone.wav"
+             "primer_formants.mac main primer_vowel.wav" "primer_conditions.mac main primer_bursts.wav"
+             "primer_first_macro.mac test primer_first.wav" "primer_traps.mac main primer_tone.wav")
+  separate_arguments(case)
+  list(GET case 0 example)
+  list(GET case 1 macro)
+  list(GET case 2 obstacle)
+  file(MAKE_DIRECTORY ${dir}/${obstacle})
+  execute_process(COMMAND ${launcher} ${ZEQ} ${MACROS}/${example} ${macro} WORKING_DIRECTORY ${dir}
+                  OUTPUT_VARIABLE out ERROR_VARIABLE err RESULT_VARIABLE status TIMEOUT 20)
+  file(REMOVE_RECURSE ${dir}/${obstacle})
+  if(NOT status EQUAL 1)
+    set(failures "${failures}\n${example} ${macro} with a folder ${obstacle}: status ${status}, not 1\n"
+                 "--- stdout:\n${out}--- stderr:\n${err}")
+  endif()
+endforeach()
+
 file(REMOVE_RECURSE ${dir})
 if(failures)
   message(FATAL_ERROR "${failures}")

@@ -21,6 +21,7 @@
 #include <iterator>
 #include <map>
 #include <mutex>
+#include <regex>
 #include <set>
 #include <string>
 #include <vector>
@@ -73,38 +74,51 @@ class CFailingServices : public CTargetStatementServices {
   }
 };
 
-// One writing statement: what comes before it, the statement, and the
-// file or folder it writes (under the case's folder).
+// One writing statement: what comes before it, the statement, the file or
+// folder it writes (under the case's folder), and what that holds once the
+// statement has answered 0 ($OLD the old content, $ROWS the source's).
 struct SCase {
   const char* name;
   std::string setup;  // lines; $D is the case's folder
   std::string target;
   std::string written;
+  std::string content;
 };
 
 const std::string kOld = "the old content of the file, which a failed write keeps\n";
 
-// A section item whose sections changed since they were read.
+// A section item whose sections changed since they were read, and what it
+// then writes.
 const std::string kChangedSections =
     "NEW FILE s '$D/t.ini' /S\nNEW TABLE lines\nSET s LOAD lines Main\nSET s SAVE lines New\n";
+const std::string kChangedSectionsWritten = "[Main]\r\na = 1\r\n[Other]\r\nkeep = me\r\n[New]\r\na = 1\r\n";
+
+// The source's rows, which a copy writes.
+std::string SourceRows() {
+  std::string rows;
+  for (int i = 0; i < 400; ++i) rows += "copied row " + std::to_string(i) + " of the source\n";
+  return rows;
+}
 
 const std::vector<SCase>& Cases() {
   static const std::vector<SCase> cases = {
-      {"FILE COPY", "NEW FILE f\n", "SET f COPY '$D/src.txt' '$D/t.txt'", "t.txt"},
-      {"FILE COPY onto a dangling link", "NEW FILE f\n", "SET f COPY '$D/src.txt' '$D/dangling.txt'", "dangling.txt"},
-      {"XML SAVE", "NEW FILE x /X\nSET x ROOT r unit 'F1 [Hz]'\n", "SET x SAVE '$D/t.xml'", "t.xml"},
-      {"SYNC of a section file", kChangedSections, "SET s SYNC", "t.ini"},
-      {"DELETE of a section item", kChangedSections, "DELETE s", "t.ini"},
+      {"FILE COPY", "NEW FILE f\n", "SET f COPY '$D/src.txt' '$D/t.txt'", "t.txt", "$ROWS"},
+      {"FILE COPY onto a dangling link", "NEW FILE f\n", "SET f COPY '$D/src.txt' '$D/dangling.txt'", "dangling.txt",
+       "<link> $ROWS"},
+      {"XML SAVE", "NEW FILE x /X\nSET x ROOT r unit 'F1 [Hz]'\n", "SET x SAVE '$D/t.xml'", "t.xml",
+       "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n<r unit=\"F1 [Hz]\"/>\r\n"},
+      {"SYNC of a section file", kChangedSections, "SET s SYNC", "t.ini", kChangedSectionsWritten},
+      {"DELETE of a section item", kChangedSections, "DELETE s", "t.ini", kChangedSectionsWritten},
       {"SAVE of a table to a text file",
        "NEW TABLE t 2\nSET t DEFINE 0 STRING a\nSET t DEFINE 1 STRING b\nSET t * a one b two\n"
        "NEW FILE o '$D/t.txt' /T /A\n",
-       "SET o SAVE t", "t.txt"},
-      {"WRITE", "NEW FILE o '$D/t.txt' /T /A\n", "WRITE o 'one row of text' /N", "t.txt"},
-      {"NEW FILE /T /W", "", "NEW FILE o '$D/t.txt' /T /W", "t.txt"},
-      {"NEW FILE /T /A", "", "NEW FILE a '$D/t.txt' /T /A", "t.txt"},
-      {"NEW FILE /B", "", "NEW FILE b '$D/n.bin' /B", "n.bin"},
-      {"SYSTEM MKDIR", "", "x := SYSTEM MKDIR '$D/made/deeper'", "made"},
-      {"SYSTEM RMDIR", "", "x := SYSTEM RMDIR '$D/empty'", "empty"},
+       "SET o SAVE t", "t.txt", "$OLDone;two\r\n"},
+      {"WRITE", "NEW FILE o '$D/t.txt' /T /A\n", "WRITE o 'one row of text' /N", "t.txt", "$OLDone row of text\r\n"},
+      {"NEW FILE /T /W", "", "NEW FILE o '$D/t.txt' /T /W", "t.txt", ""},
+      {"NEW FILE /T /A", "", "NEW FILE a '$D/t.txt' /T /A", "t.txt", "$OLD"},
+      {"NEW FILE /B", "", "NEW FILE b '$D/n.bin' /B", "n.bin", ""},
+      {"SYSTEM MKDIR", "", "x := SYSTEM MKDIR '$D/made/deeper'", "made", "<folder>"},
+      {"SYSTEM RMDIR", "", "x := SYSTEM RMDIR '$D/empty'", "empty", "<none>"},
   };
   return cases;
 }
@@ -208,9 +222,7 @@ class CWorld {
   void Restore() {
     fs::remove_all(m_dir);
     fs::create_directories(m_dir / "empty");
-    std::string rows;
-    for (int i = 0; i < 400; ++i) rows += "copied row " + std::to_string(i) + " of the source\n";
-    WriteFile(m_dir / "src.txt", rows);
+    WriteFile(m_dir / "src.txt", SourceRows());
     for (const char* name : {"t.txt", "t.xml"}) WriteFile(m_dir / name, kOld);
     WriteFile(m_dir / "t.ini", "[Main]\na = 1\n[Other]\nkeep = me\n");
     fs::create_symlink("made.txt", m_dir / "dangling.txt");
@@ -229,6 +241,23 @@ class CWorld {
   bool m_bLoaded = false;
 };
 
+// A write in place cut short says how many bytes of how many it wrote
+// ("... written in place only in part: at least 5 of 9 bytes"): the file
+// must begin with that many of the new content, which is that long. What
+// that breaks; empty where it holds.
+std::string InPartFault(const std::wstring& said, const std::string& state, const std::string& whole) {
+  static const std::wregex kPart(L"written in place only in part: at least ([0-9]+)(?: of ([0-9]+))? bytes");
+  std::wsmatch match;
+  if (!std::regex_search(said, match, kPart)) return "a mix without the bytes it holds";
+  const size_t nWritten = std::stoull(match[1].str());
+  if (match[2].matched && std::stoull(match[2].str()) != whole.size())
+    return "a mix that names " + platform::ToUtf8(match[2].str()) + " bytes where the new content has " +
+           std::to_string(whole.size());
+  if (state.size() < nWritten || state.compare(0, nWritten, whole, 0, nWritten) != 0)
+    return "a mix that does not begin with the " + std::to_string(nWritten) + " new bytes its line names";
+  return {};
+}
+
 // What one failed run broke of the promise; empty when it kept it.
 std::string Check(const SRun& before, const SRun& whole, const SRun& run, int error, const std::string& written) {
   if (run.after.empty()) return "the statement after it did not run";
@@ -238,8 +267,10 @@ std::string Check(const SRun& before, const SRun& whole, const SRun& run, int er
   // Only a write in place that a full disk cut short past its reservation
   // leaves a mix, and says so.
   const bool bInPart = said.find(L"written in place only in part") != std::wstring::npos;
-  if (run.state != before.state && run.state != whole.state && !bInPart)
-    return "the file holds a mix of the old and the new";
+  if (run.state != before.state && run.state != whole.state) {
+    if (!bInPart) return "the file holds a mix of the old and the new";
+    if (std::string fault = InPartFault(said, run.state, whole.state); !fault.empty()) return fault;
+  }
   if (run.entries != before.entries && run.entries != whole.entries) return "it left files beside";
   if (rc == L"0") return run.state == whole.state ? std::string() : "answered 0 without the new content";
   // A statement that fails without the failure answers as it does.
@@ -275,6 +306,13 @@ TEST(FileWorld, EveryWriterKeepsTheOldFileOrWritesTheNewWhole) {
       if (!bNoNewFiles) {
         ASSERT_TRUE(whole.after.starts_with(L"0|")) << platform::ToUtf8(whole.after);
       }
+      // Nothing failed: the new content whole, or where the folder takes
+      // no new file and the statement said so, the old.
+      if (whole.after.starts_with(L"0|")) {
+        ASSERT_EQ(whole.state, Replace(Replace(c.content, "$OLD", kOld), "$ROWS", SourceRows()));
+      } else {
+        ASSERT_EQ(whole.state, before.state) << platform::ToUtf8(whole.after);
+      }
       // A link stays a link, and what it leads to is written.
       if (!bNoNewFiles && before.state.starts_with("<link>")) {
         EXPECT_TRUE(whole.state.starts_with("<link>") && whole.state != before.state) << whole.state;
@@ -302,7 +340,7 @@ TEST(FileWorld, EveryWriterKeepsTheOldFileOrWritesTheNewWhole) {
 // the old file whole and is told at the program's end: the item, the path
 // and the reason.
 TEST(FileWorld, ASectionItemAtItsShellsEndSaysWhatItCouldNotWrite) {
-  const SCase c{"the end of a section item", kChangedSections, "#idle := 1", "t.ini"};
+  const SCase c{"the end of a section item", kChangedSections, "#idle := 1", "t.ini", kChangedSectionsWritten};
   SRun whole;
   {
     CWorld world(c, true);
@@ -363,7 +401,7 @@ TEST(FileWorld, EveryWriterMakesTheFileOfANameHoldingTheReplacementCharacter) {
   };
   std::string macro;
   for (const auto& w : writers) macro += w.statements + "\nWRITELOG '@ " + w.writer + " $RC|$EMSG'\n";
-  const SCase c{"names", macro, "#done := 1", "src.txt"};
+  const SCase c{"names", macro, "#done := 1", "src.txt", "$ROWS"};
   CWorld world(c);
   ASSERT_TRUE(world.Loaded());
   world.Restore();

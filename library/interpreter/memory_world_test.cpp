@@ -488,13 +488,15 @@ TEST(MemoryWorld, EveryStatementAnswersARefusedAllocation) {
 // Memory full from a LOAD on, as a process's limit makes it: the LOAD keeps
 // the rows memory took and answers 1, an EVAL after it meets the same full
 // memory; then DELETE gives the items' memory back, and the statements
-// after it run and log.
+// after it run and log. Memory fills twice in the run, and each DELETE
+// takes the reserve the refusal before it gave up again.
 TEST(MemoryWorld, DeleteFreesMemoryThatIsFull) {
   if (!counting_new::kReplacesMalloc) GTEST_SKIP() << "the limit needs malloc's blocks counted";
   platform::HoldMemoryReserve();  // as the program holds it from its start
-  const SCase c{"DELETE with memory full", "NEW FILE f '$D/big.txt' /T\nNEW TABLE t\n", "f LOAD t",
-                "#last := EVAL t[] - 1\n#e := '$RC'\nDELETE f\nDELETE t\n#d := '$RC'\n#a := 1\n"
-                "#st := 'EVAL $#e DELETE $#d a=$#a'\n",
+  const SCase c{"DELETE with memory full", "NEW FILE f '$D/big.txt' /T\nNEW TABLE t\nNEW TABLE u\n", "f LOAD t",
+                "#last := EVAL t[] - 1\n#e := '$RC'\nDELETE t\n#d := '$RC'\nf LOAD u\n#l := '$RC'\n"
+                "#last := EVAL u[] - 1\n#e := '$#e $RC'\nDELETE u\n#d := '$#d $RC'\nDELETE f\n#a := 1\n"
+                "#st := 'EVAL $#e DELETE $#d LOAD $#l a=$#a'\n",
                 {}};
   CWorld world(c);
   ASSERT_TRUE(world.Loaded());
@@ -503,7 +505,9 @@ TEST(MemoryWorld, DeleteFreesMemoryThatIsFull) {
     const SRun run = world.Run(-1, false, L"world", nHeadroom);
     const SAfter after = Parse(run.after);
     EXPECT_EQ(after.rc, L"1") << platform::ToUtf8(run.after);
-    EXPECT_TRUE(after.result.ends_with(L"DELETE 0 a=1")) << platform::ToUtf8(run.after);
+    EXPECT_TRUE(after.result.ends_with(L"DELETE 0 0 LOAD 1 a=1")) << platform::ToUtf8(run.after);
+    // For the next time memory fills.
+    EXPECT_TRUE(platform::HoldsMemoryReserve());
   }
 }
 

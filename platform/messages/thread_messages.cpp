@@ -31,11 +31,16 @@ struct Queue {
   std::deque<ThreadMessage> messages;
   std::vector<Timer> timers;
   uint32_t nextTimerId = 1;
+  // A WM_QUIT that memory could not queue: it comes after the messages
+  // queued, so that the end of a thread never waits for memory.
+  bool quitUnqueued = false;
   // Messages plus timers, kept by every change under the lock: a poll that
   // finds none takes no lock.
   std::atomic<size_t> pending{0};
 
-  void RecountLocked() { pending.store(messages.size() + timers.size(), std::memory_order_release); }
+  void RecountLocked() {
+    pending.store(messages.size() + timers.size() + (quitUnqueued ? 1 : 0), std::memory_order_release);
+  }
 
   // Posted messages come before timers, as timer messages are made only
   // when the queue holds nothing else.
@@ -49,6 +54,14 @@ struct Queue {
       msg = std::move(front);
       messages.pop_front();
       RecountLocked();
+      return true;
+    }
+    if (quitUnqueued) {
+      msg = {WM_QUIT, 0, 0};
+      if (remove) {
+        quitUnqueued = false;
+        RecountLocked();
+      }
       return true;
     }
     if (timers.empty()) return false;
@@ -152,7 +165,8 @@ bool PostThreadMessage(ThreadId id, uint32_t message, uintptr_t wParam, intptr_t
     try {
       queue->messages.push_back({message, wParam, lParam, std::move(payload)});
     } catch (const std::bad_alloc&) {
-      return false;
+      if (message != WM_QUIT) return false;
+      queue->quitUnqueued = true;
     }
     queue->RecountLocked();
   }

@@ -58,7 +58,10 @@ void ReleaseMessageQueue();
 // Drops a queue no thread came to adopt.
 void DropMessageQueue(ThreadId id);
 
-// False when no queue has that id (the payload is then dropped).
+// False when no queue has that id or memory refuses the message (the
+// payload is then dropped); a WM_QUIT memory refuses is still told, after
+// the messages queued before it, so that a thread's end never waits for
+// memory.
 bool PostThreadMessage(ThreadId id, uint32_t message, uintptr_t wParam, intptr_t lParam,
                        std::unique_ptr<MessagePayload> payload = nullptr);
 // Waits for the next message of the calling thread (a due timer gives

@@ -2,7 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/memory/allocation_count.h"
+
 #include <atomic>
+#include <chrono>
+#include <future>
 #include <memory>
 #include <string>
 #include <thread>
@@ -126,6 +130,41 @@ TEST(ThreadMessages, WaitMessageWakesOnPost) {
   });
   PostThreadMessage(id, WM_USER, 0, 0);
   receiver.join();
+}
+
+// A thread that waits for messages is ended by WM_QUIT also where memory
+// refuses every allocation of the sender: it first takes what was queued
+// before, then the end. Without that the end of an idle shell would wait
+// for ever.
+TEST(ThreadMessages, QuitThatMemoryRefusesStillEndsTheWait) {
+  ThreadId id = CreateMessageQueue();
+  auto taken = std::async(std::launch::async, [id] {
+    BindMessageQueue(id);
+    std::vector<uint32_t> messages;
+    ThreadMessage msg;
+    while (GetMessage(msg)) messages.push_back(msg.message);
+    ReleaseMessageQueue();
+    return messages;
+  });
+  ASSERT_TRUE(PostThreadMessage(id, WM_USER, 0, 0));
+  g_bRefusalLasts = true;
+  g_nAllocationsBeforeRefusal = 0;
+  // Posts until the queue needs memory for the next one: the WM_QUIT needs
+  // it too.
+  int nQueued = 0;
+  while (nQueued < 100000 && PostThreadMessage(id, WM_USER + 1, 0, 0)) ++nQueued;
+  const bool bQuitTold = PostThreadMessage(id, WM_QUIT, 0, 0);
+  g_nAllocationsBeforeRefusal = -1;
+  g_bRefusalLasts = false;
+  ASSERT_LT(nQueued, 100000) << "memory refused no post";
+  EXPECT_TRUE(bQuitTold);
+  if (taken.wait_for(std::chrono::seconds(20)) != std::future_status::ready) {
+    ADD_FAILURE() << "the thread still waits 20 s after its WM_QUIT";
+    PostThreadMessage(id, WM_QUIT, 0, 0);
+  }
+  std::vector<uint32_t> expected(1, WM_USER);
+  expected.resize(1 + nQueued, WM_USER + 1);
+  EXPECT_EQ(taken.get(), expected);
 }
 
 }  // namespace
