@@ -89,7 +89,10 @@ TEST(HeapThresholds, GivingBackTheHeapReturnsBlocksFreedAmongOthers) {
 // every block of the thread apart, trying again each time: threads share
 // the main heap instead. Ends 0 where a thread's block lies in the main heap.
 [[noreturn]] void AllocateInAThreadUnderALimit() {
-  const rlimit limit{rlim_t{16} << 30, rlim_t{16} << 30};
+  constexpr rlim_t kRoomy = rlim_t{16} << 30;
+  rlimit limit{};
+  getrlimit(RLIMIT_AS, &limit);
+  limit.rlim_cur = limit.rlim_max == RLIM_INFINITY || limit.rlim_max > kRoomy ? kRoomy : limit.rlim_max;
   if (setrlimit(RLIMIT_AS, &limit) != 0) std::_Exit(2);
   platform::FixHeapThresholds();
   void* block = nullptr;
