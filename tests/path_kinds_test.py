@@ -586,6 +586,10 @@ TWIN_COMMANDS = [
     ("XML SAVE", ".xml", "replace", "NEW FILE xs{k} /X\nSET xs{k} ROOT r\nSET xs{k} SAVE '{p}.xml'"),
     ("picture", ".png", "replace", "SET d Print '{p}.png' /G /S"),
     ("graph picture", ".png", "replace", "SET g Print '{p}.png' /B"),
+    # The page is written when the display's STOP comes, which MSG LOOP waits for.
+    ("PDF", ".pdf", "replace",
+     "x := PRINTSETTINGS 1 1 1 0 5 2 1 1 1 1 10 20 '{p}.pdf'\nx := SET d Print PRINTER\nMSG LOOP\n"
+     "WRITELOG 'printed {k}: $#MSG'"),
     ("NEW FILE /B", ".bin", "create", "NEW FILE b{k} '{p}.bin' /B\nDELETE b{k}"),
     ("NEW FILE /Y", ".gdx", "create", "NEW FILE y{k} '{p}.gdx' /Y 1 1 1\nDELETE y{k}"),
     ("LOAD SOUNDFILE /C", ".wav", "create", "LOAD SOUNDFILE '{p}.wav' 8000 1 PCM16 wave /C\nUNLOAD SOUNDFILE '{p}.wav'"),

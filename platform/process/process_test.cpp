@@ -23,6 +23,17 @@ TEST(StartProcess, WaitsForExitCodeAndPassesArgumentsUnparsed) {
   EXPECT_EQ(nValue, 128 + 9);
 }
 
+// A file name's byte that is not UTF-8 reaches the program as that byte;
+// a character that stands for no byte starts nothing.
+TEST(StartProcess, ANameArrivesByteForByte) {
+  int nValue = -1;
+  ASSERT_TRUE(platform::StartProcess(
+      {L"sh", L"-c", L"test \"$1\" = \"$(printf 'caf\\351\\\\x')\" && exit 4", L"x", L"caf\xDCE9\\x"}, true, nValue));
+  EXPECT_EQ(nValue, 4);
+  EXPECT_FALSE(platform::StartProcess({L"echo", std::wstring(1, wchar_t(0xD800))}, true, nValue));
+  EXPECT_EQ(nValue, EILSEQ);
+}
+
 TEST(StartProcess, ProgramsGetTheDefaultSignalsTheCallerIgnores) {
   for (const auto& [signal, name] : {std::pair{SIGPIPE, L"PIPE"}, std::pair{SIGXFSZ, L"XFSZ"}}) {
     auto previous = std::signal(signal, SIG_IGN);
