@@ -73,6 +73,10 @@ class CShellFile : public CItem, public CShellItem, public CVectorRecordReader {
   int32_t AssignElements(CShell& shell, SItemNode& self, const std::vector<std::wstring>& args, SItemNode* pSource,
                          const std::wstring& value) override;
   void Destroy(CShell& shell) override { ReleaseFrom(shell); }
+  void Unmake(CShell& shell) override {
+    RemoveMadeFile();
+    Destroy(shell);
+  }
 
   // Builds the item by type; rc tells why a file could not be opened.
   CShellFile(CShell* shell, uint32_t typeAccess, const std::wstring& path, int& rc);
@@ -311,9 +315,15 @@ class CShellFile : public CItem, public CShellItem, public CVectorRecordReader {
   void OpenXml(const std::wstring& path, int& rc);
   // Logs why the vector file open at fd was refused when it ends inside a
   // record.
+  // The constructor's open, by type.
+  void Open(uint32_t typeAccess, const std::wstring& path, int& rc);
   void LogPieceOfRecord(int fd, const std::wstring& path);
   // Keeps the line of a refused path (see GetPathRefusal).
   void RefusePath(platform::EPathSide side, std::wstring_view path, int error);
+  // The open creates the file at `native` where none was: noted, so that an
+  // item that cannot be made takes it away again (RemoveMadeFile).
+  void NoteFileToMake(const std::string& native);
+  void RemoveMadeFile();
   void CloseFile();
   void CloseSearch();
   bool HasOpenFile() const { return m_nFile >= 0 || m_textFile.IsOpen(); }
@@ -347,6 +357,7 @@ class CShellFile : public CItem, public CShellItem, public CVectorRecordReader {
   int m_nFile = -1;        // TEXT read, BINARY and GDX
   CTextFile m_textFile;    // TEXT write and append
   std::wstring m_strPathRefusal;  // see GetPathRefusal
+  std::string m_strMadeFile;      // TEXT write or append, BINARY write: the file its open created
   std::wstring m_strText;  // TEXT read: the decoded file
   size_t m_nTextRead = 0;  // characters of m_strText already taken
   uint32_t m_nType = 0;
