@@ -9,10 +9,17 @@
 
 namespace lost_log_lines_test {
 
+// What the line says for nLines, said with memory refused throughout, as
+// at the end of a run short of it.
 std::string Told(int64_t nLines) {
   int fds[2];
   EXPECT_EQ(::pipe(fds), 0);
-  EXPECT_TRUE(TellLostLogLines(fds[1], nLines));
+  g_bRefusalLasts = true;
+  g_nAllocationsBeforeRefusal = 0;
+  const bool bTold = TellLostLogLines(fds[1], nLines);
+  g_nAllocationsBeforeRefusal = -1;
+  g_bRefusalLasts = false;
+  EXPECT_TRUE(bTold);
   ::close(fds[1]);
   std::string text;
   char buffer[256];
@@ -21,15 +28,9 @@ std::string Told(int64_t nLines) {
   return text;
 }
 
-// Said with memory refused throughout, as at the end of a run short of it.
 TEST(LostLogLines, TheCountIsSaidInOneLineWithoutMemory) {
-  g_bRefusalLasts = true;
-  g_nAllocationsBeforeRefusal = 0;
-  const std::string one = Told(1), many = Told(12345678901);
-  g_nAllocationsBeforeRefusal = -1;
-  g_bRefusalLasts = false;
-  EXPECT_EQ(one, "zeq: 1 log line could not be written for lack of memory\n");
-  EXPECT_EQ(many, "zeq: 12345678901 log lines could not be written for lack of memory\n");
+  EXPECT_EQ(Told(1), "zeq: 1 log line could not be written for lack of memory\n");
+  EXPECT_EQ(Told(12345678901), "zeq: 12345678901 log lines could not be written for lack of memory\n");
 }
 
 }  // namespace lost_log_lines_test
