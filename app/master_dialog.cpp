@@ -24,6 +24,7 @@
 #include "app/interpreter_setup.h"
 #include "app/log_list_model.h"
 #include "app/log_list_view.h"
+#include "app/lost_log_lines.h"
 #include "app/start_up_paths.h"
 #include "library/interpreter/program_check.h"
 #include "platform/dde/dde_client_conversation.h"
@@ -288,6 +289,7 @@ void MasterDialog::DropRequest(platform::WindowRequest& request) {
   master_window::Request* pRequest = platform::TypedRequest<master_window::Request>::From(request);
   if (pRequest && std::holds_alternative<master_window::SLogLine>(*pRequest)) {
     ++m_nDroppedLines;
+    ++m_nLinesLost;
     m_bLogCut = true;
   } else {
     ++m_nDroppedRequests;
@@ -535,8 +537,11 @@ void MasterDialog::OnClose() {
   // The rest is the program's own end: an end cut short now leaves the
   // environment to it.
   LeaveEndCut();
-  // So is a line memory refused a shell, or what escaped a statement.
+  // So is a line memory refused a shell, or what escaped a statement. The
+  // count is said once, whatever the log could still take.
   if ((m_bLogCut || (m_pEnv && m_pEnv->HasLostLogLines())) && m_nExitStatus == 0) m_nExitStatus = 1;
+  if (const int64_t nLost = m_nLinesLost + (m_pEnv ? m_pEnv->LostLogLines() : 0); nLost > 0)
+    TellLostLogLines(STDERR_FILENO, nLost);
   if (m_nEndSignal) m_nExitStatus = 128 + m_nEndSignal;
   RemoveMenuBar();
   m_pEnv.reset();

@@ -178,6 +178,7 @@ class MasterDialog : public platform::Window {
   std::string m_strLogFile;  // its name as given, for the line saying it failed
   bool m_bLogCut = false;  // lines dropped or not written: the run did not go as its status says
   size_t m_nDroppedLines = 0;     // log lines memory could not hold, not yet told
+  int64_t m_nLinesLost = 0;       // log lines memory could not hold, told or not
   size_t m_nDroppedRequests = 0;  // other requests
   LogEcho m_logEcho{stdout};  // batch runs: the log on standard output
   platform::OneShotTimer m_logFlushTimer;

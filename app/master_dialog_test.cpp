@@ -259,7 +259,10 @@ TEST(MasterLogLines, ThoseMemoryCannotHoldAreDroppedAndCounted) {
   run.Log(L"c");
   run.Log(L"d");
   EXPECT_EQ(run.dialog.GetLogLines(), (std::vector<std::wstring>{L"memory ran out: 2 log lines were dropped", L"c", L"d"}));
+  testing::internal::CaptureStderr();
   EXPECT_EQ(run.End(), 1);
+  // Told in the log or not, the end says it on standard error, once.
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "zeq: 2 log lines could not be written for lack of memory\n");
 
   // A run whose last line was dropped still says so as its log ends.
   MasterRun last;
@@ -277,7 +280,9 @@ TEST(MasterLogLines, WhatEscapesAStatementCountsAsALostLineAndTheRunEnds1) {
   run.macro.m_bRefuseNext = true;
   run.MessagesSeen();
   EXPECT_FALSE(run.macro.m_bRefuseNext);
+  testing::internal::CaptureStderr();
   EXPECT_EQ(run.End(), 1);
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "zeq: 1 log line could not be written for lack of memory\n");
 }
 
 // A log line that memory refuses anywhere on its way, in Qt too, is shown

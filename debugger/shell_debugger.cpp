@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cwchar>
+#include <memory>
 
 #include "debugger/debugger_links.h"
 #include "debugger/trace_window.h"
@@ -317,20 +318,22 @@ void CShellDebugger::CallObjectMethod(const std::wstring& name, const std::wstri
   const int32_t nIndex = pClass ? pClass->FindMember(name, nAccess) : -1;
   if (nIndex < 0 || nAccess != 3 || m_nState == kCallback) return;
   const int32_t nReturnState = m_nState;
-  SetState(kBreakPending);
   std::wstring result = m_shell.GetVariable(L"RESULT");
   std::wstring code = m_shell.GetVariable(L"RC");
   std::wstring message = m_shell.GetVariable(L"EMSG");
   // The method runs as the shell's only frame; the interrupted ones wait.
+  // All that memory may refuse comes before the shell takes the frame.
+  auto pFrame = std::make_unique<CFrame>(pClass, pObject, nullptr);
+  pFrame->SetIndex(nIndex);
+  VariableTable& locals = pFrame->GetLocals();
+  locals.Set(L"MAC", L"Debug");
+  locals.Set(L"THIS", L"iDebugObject");
+  if (pArgument) locals.Set(L"ARGV", *pArgument);
+  SetState(kBreakPending);
   CFrame* pInterrupted = GetTopFrame(m_shell);
   const int32_t nDepth = m_shell.GetDepth();
-  auto* pFrame = new CFrame(pClass, pObject, nullptr);
-  pFrame->SetIndex(nIndex);
-  m_shell.SetTopFrame(pFrame);
+  m_shell.SetTopFrame(pFrame.release());
   m_shell.SetDepth(nDepth + 1);
-  m_shell.SetVariable(L"#MAC", L"Debug");
-  m_shell.SetVariable(L"#THIS", L"iDebugObject");
-  if (pArgument) m_shell.SetVariable(L"#ARGV", *pArgument);
   m_nState = kCallback;
   CShellServices& services = m_shell.GetServices();
   while (services.HasFrame(m_shell)) {

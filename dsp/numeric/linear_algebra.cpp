@@ -5,6 +5,8 @@
 #include <limits>
 #include <vector>
 
+#include "platform/sync/thread_owned.h"
+
 bool LuDecompose(double** lines, int n, int* permutation, double* scale, double* sign, bool strict) {
   *sign = 1.0;
   for (int i = 0; i < n; ++i) {
@@ -79,8 +81,12 @@ void LuSolve(double* const* lines, int n, const int* permutation, double* b) {
 
 bool MatrixDeterminant(double** columns, int n, double* determinant, bool nonZeroPivotsOnly) {
   // Kept per thread, so that a caller inverting in every step allocates nothing.
-  thread_local std::vector<int> permutation;
-  thread_local std::vector<double> scale;
+  struct SScratch {
+    std::vector<int> permutation;
+    std::vector<double> scale;
+  };
+  thread_local SScratch* t_pScratch = nullptr;
+  auto& [permutation, scale] = platform::ThreadOwned(t_pScratch);
   permutation.assign(static_cast<size_t>(std::max(n, 0)), 0);
   scale.assign(static_cast<size_t>(std::max(n, 0)), 0.0);
   // On failure the determinant keeps the sign reached so far.
@@ -93,8 +99,12 @@ bool MatrixDeterminant(double** columns, int n, double* determinant, bool nonZer
 
 bool MatrixInverse(double** columns, int n, double** result) {
   if (n < 1) return true;
-  thread_local std::vector<int> permutation;
-  thread_local std::vector<double> column;
+  struct SScratch {
+    std::vector<int> permutation;
+    std::vector<double> column;
+  };
+  thread_local SScratch* t_pScratch = nullptr;
+  auto& [permutation, column] = platform::ThreadOwned(t_pScratch);
   permutation.assign(static_cast<size_t>(n), 0);
   column.assign(static_cast<size_t>(n), 0.0);
   double sign = 1.0;

@@ -12,6 +12,7 @@
 #include "dsp/vec/setup_cache.h"
 #include "dsp/vec/statistics.h"
 #include "dsp/vec/status.h"
+#include "platform/sync/thread_owned.h"
 
 // Work array: [0, n) scratch; [n, 2n - 1) cos and sin of 2 pi q / n for
 // q = 1 .. (n-1)/2; from 2n the factor list as 32-bit integers: n, the count,
@@ -37,7 +38,8 @@ struct SRealFftPlan {
 constexpr int kMaxKeptPlanLength = 1 << 22;
 
 std::shared_ptr<SRealFftPlan> PlanFor(int n) {
-  thread_local vec::SetupCache<int, SRealFftPlan> cache;
+  thread_local vec::SetupCache<int, SRealFftPlan>* t_pCache = nullptr;
+  auto& cache = platform::ThreadOwned(t_pCache);
   return cache.Find(n, n <= kMaxKeptPlanLength, [n](SRealFftPlan& plan) {
     const bool even = n % 2 == 0;
     if (plan.m_dft.Init(even ? n / 2 : n) != vec::kOk) return false;

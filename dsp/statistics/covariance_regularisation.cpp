@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "dsp/numeric/linear_algebra.h"
+#include "platform/sync/thread_owned.h"
 
 namespace {
 
@@ -26,8 +27,12 @@ void AddToDiagonal(double* matrix, int d, double value) {
 double SquareDeterminant(const double* matrix, int d) {
   if (d == 1) return matrix[0];
   if (d == 2) return matrix[0] * matrix[3] - matrix[1] * matrix[2];
-  thread_local std::vector<double> work;
-  thread_local std::vector<double*> columns;
+  struct SScratch {
+    std::vector<double> work;
+    std::vector<double*> columns;
+  };
+  thread_local SScratch* t_pScratch = nullptr;
+  auto& [work, columns] = platform::ThreadOwned(t_pScratch);
   double determinant = 0.0;
   return MatrixDeterminant(CopyWithColumns(matrix, d, work, columns), d, &determinant, false) ? determinant : 0.0;
 }
@@ -48,8 +53,12 @@ bool InvertSquare(double* matrix, int d) {
     matrix[3] = a / determinant;
     return true;
   }
-  thread_local std::vector<double> work, inverse;
-  thread_local std::vector<double*> columns, result;
+  struct SScratch {
+    std::vector<double> work, inverse;
+    std::vector<double*> columns, result;
+  };
+  thread_local SScratch* t_pScratch = nullptr;
+  auto& [work, inverse, columns, result] = platform::ThreadOwned(t_pScratch);
   double** pColumns = CopyWithColumns(matrix, d, work, columns);
   if (!MatrixInverse(pColumns, d, CopyWithColumns(matrix, d, inverse, result))) return false;
   std::copy(inverse.begin(), inverse.end(), matrix);

@@ -8,6 +8,7 @@
 #include "dsp/numeric/vector_math.h"
 #include "dsp/statistics/covariance_regularisation.h"
 #include "dsp/vec/statistics.h"
+#include "platform/sync/thread_owned.h"
 
 namespace {
 
@@ -15,7 +16,7 @@ namespace {
 // results stay in the first two cache levels.
 constexpr int kBlock = 256;
 
-// The kernels' scratch vectors are kept per thread (thread_local), so that a
+// The kernels' scratch vectors are kept per thread (platform::ThreadOwned), so that a
 // caller training or scoring step after step allocates nothing once they
 // have grown.
 
@@ -84,7 +85,11 @@ void LogNormalise(double* values, int count, int n, int stride, double* logSums,
 EExpectation MixtureExpectation(const double* const* columns, int n, const SDiagonalMixture& mixture, double floor,
                                 double* responsibilities, double* work, double& logLikelihood) {
   const int count = mixture.m_nComponents, d = mixture.m_nDimensions;
-  thread_local std::vector<double> constants, inverse;
+  struct SScratch {
+    std::vector<double> constants, inverse;
+  };
+  thread_local SScratch* t_pScratch = nullptr;
+  auto& [constants, inverse] = platform::ThreadOwned(t_pScratch);
   constants.assign(static_cast<size_t>(count), 0.0);
   inverse.assign(mixture.m_variances.size(), 0.0);
   if (!MixtureLogConstants(mixture, constants.data())) return EExpectation::kVarianceNotPositive;
@@ -106,7 +111,11 @@ EExpectation MixtureExpectation(const double* const* columns, int n, const SDiag
 bool MixtureMaximisation(const double* const* columns, const double* const* squares, int n, SDiagonalMixture& mixture,
                          double floor, const double* responsibilities) {
   const int count = mixture.m_nComponents, d = mixture.m_nDimensions;
-  thread_local std::vector<double> shares, sums, squareSums;
+  struct SScratch {
+    std::vector<double> shares, sums, squareSums;
+  };
+  thread_local SScratch* t_pScratch = nullptr;
+  auto& [shares, sums, squareSums] = platform::ThreadOwned(t_pScratch);
   shares.assign(static_cast<size_t>(count), 0.0);
   sums.assign(static_cast<size_t>(count) * d, 0.0);
   squareSums.assign(sums.size(), 0.0);
@@ -151,7 +160,11 @@ bool MixtureMaximisation(const double* const* columns, const double* const* squa
 bool FullMixtureLogDensities(const double* const* columns, int n, int d, int count, const double* weights,
                              const double* means, const double* covariances, double* out) {
   const size_t cells = static_cast<size_t>(d) * d;
-  thread_local std::vector<double> inverse, centred;
+  struct SScratch {
+    std::vector<double> inverse, centred;
+  };
+  thread_local SScratch* t_pScratch = nullptr;
+  auto& [inverse, centred] = platform::ThreadOwned(t_pScratch);
   inverse.assign(cells, 0.0);
   centred.assign(static_cast<size_t>(d) * kBlock, 0.0);
   const double base = d * std::log(2.0 * std::numbers::pi);
@@ -189,7 +202,8 @@ bool MixtureFullCovariance(const double* const* columns, int n, int d, const dou
                            const double* mean, double floor, double* covariance) {
   double share = 0.0;
   vec::Sum<double>(std::span<const double>(responsibilities, static_cast<size_t>(n)), share);
-  thread_local std::vector<double> weighted;
+  thread_local std::vector<double>* t_pWeighted = nullptr;
+  auto& weighted = platform::ThreadOwned(t_pWeighted);
   weighted.resize(static_cast<size_t>(n));
   for (int b = 0; b < d; ++b) {
     for (int i = 0; i < n; ++i) weighted[static_cast<size_t>(i)] = responsibilities[i] * columns[b][i];

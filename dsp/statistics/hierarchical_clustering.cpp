@@ -6,6 +6,8 @@
 #include <cstddef>
 #include <vector>
 
+#include "platform/sync/thread_owned.h"
+
 namespace {
 
 // The nearest earlier neighbour of a row: the column j < i with the smallest
@@ -141,7 +143,8 @@ class CClustering {
 
 int AgglomerativeClustering(double* d, int n, ELinkage rule, SLinkageStep* steps) {
   if (n < 2) return 0;
-  thread_local SClusteringState state;
+  thread_local SClusteringState* t_pState = nullptr;
+  auto& state = platform::ThreadOwned(t_pState);
   CClustering clustering(d, n, state);
   int i = clustering.ClosestRow();
   for (int s = 0; s < n - 1; ++s) {

@@ -8,8 +8,8 @@
 
 // A few set-ups of one kind (transform tables and their buffers, windows),
 // kept so that repeated calls with the same key build and allocate nothing.
-// Declare one thread_local per kind: an instance is not shared between
-// threads. The most recently used entry comes first and the least recently
+// Keep one per thread and kind (platform::ThreadOwned): an instance is not
+// shared between threads. The most recently used entry comes first and the least recently
 // used is replaced. A set-up the caller says not to keep (a huge one) is made
 // for that call alone, so that it does not hold its memory for the thread's
 // lifetime.

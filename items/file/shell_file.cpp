@@ -124,6 +124,17 @@ CShellFile::CShellFile(CShell* shell) : CShellItem(shell) {}
 CShellFile::CShellFile(CShell* shell, uint32_t typeAccess, const std::wstring& path, int& rc) : CShellItem(shell) {
   rc = 0;
   Guard guard(m_guard);
+  try {
+    Open(typeAccess, path, rc);
+  } catch (...) {
+    // No item: a file its open made goes with it.
+    CloseFile();
+    RemoveMadeFile();
+    throw;
+  }
+}
+
+void CShellFile::Open(uint32_t typeAccess, const std::wstring& path, int& rc) {
   switch (typeAccess & kTypeMask) {
     case kFile:
       break;
@@ -153,43 +164,61 @@ CShellFile::CShellFile(CShell* shell, uint32_t typeAccess, const std::wstring& p
 CShellFile* CShellFile::CShellFileNewBinary(CShell* shell, uint32_t flags, const std::wstring& path, int kind,
                                             int dimension, int count, int& rc) {
   rc = 0;
-  auto* item = new CShellFile(shell);
+  std::unique_ptr<CShellFile> item(new CShellFile(shell));
   Guard guard(item->m_guard);
   std::string native = NativePath(path);
   struct stat status;
-  // A file made here that takes no header goes again: no empty file is left.
-  const bool existed = !native.empty() && stat(native.c_str(), &status) == 0;
-  // A FIFO opens without waiting, to be refused as every file that holds
-  // no records is.
-  int fd = native.empty() ? -1
-                          : platform::FileCalls().Open(
-                                native.c_str(),
-                                O_RDWR | O_CREAT | O_NONBLOCK | O_CLOEXEC | ((flags & kCreateNew) ? O_TRUNC : 0), 0666);
-  const int openError = errno;
-  errno = 0;  // from here on set only by a failure to write the header
-  if (fd >= 0 && (fstat(fd, &status) != 0 || !S_ISREG(status.st_mode))) {
-    item->RefusePath(platform::EPathSide::kFile, path, 0);
-    close(fd);
-    rc = rc::kBadPath;
-  } else if (fd >= 0 && item->m_vectorFile.Create(fd, kind, dimension, count)) {
-    item->m_nFile = fd;
-    item->m_nBinInfo = 0;
-    item->m_nType = kGdx | kWrite;
-    item->ReadFileInfo(path);
-  } else {
-    if (fd >= 0) {
-      // errno: why the header could not be written (a full disk); 0 for a
-      // file of other records or arguments that make no header.
-      if (const int error = errno; error != 0) item->RefusePath(platform::EPathSide::kFile, path, error);
-      item->LogPieceOfRecord(fd, path);
-      close(fd);
-      if (!existed) unlink(native.c_str());
-    } else if (!native.empty() && item->m_strPathRefusal.empty()) {
-      item->RefusePath(platform::EPathSide::kFile, path, openError);
+  // A file made here that takes no header goes again: no empty file is left,
+  // also where memory refuses what comes after its open.
+  item->NoteFileToMake(native);
+  try {
+    // A FIFO opens without waiting, to be refused as every file that holds
+    // no records is.
+    item->m_nFile = native.empty() ? -1
+                                   : platform::FileCalls().Open(native.c_str(),
+                                                                O_RDWR | O_CREAT | O_NONBLOCK | O_CLOEXEC |
+                                                                    ((flags & kCreateNew) ? O_TRUNC : 0),
+                                                                0666);
+    const int fd = item->m_nFile;
+    const int openError = errno;
+    errno = 0;  // from here on set only by a failure to write the header
+    if (fd >= 0 && (fstat(fd, &status) != 0 || !S_ISREG(status.st_mode))) {
+      item->RefusePath(platform::EPathSide::kFile, path, 0);
+      item->CloseFile();
+      rc = rc::kBadPath;
+    } else if (fd >= 0 && item->m_vectorFile.Create(fd, kind, dimension, count)) {
+      item->m_nBinInfo = 0;
+      item->m_nType = kGdx | kWrite;
+      item->ReadFileInfo(path);
+    } else {
+      if (fd >= 0) {
+        // errno: why the header could not be written (a full disk); 0 for a
+        // file of other records or arguments that make no header.
+        if (const int error = errno; error != 0) item->RefusePath(platform::EPathSide::kFile, path, error);
+        item->LogPieceOfRecord(fd, path);
+        item->CloseFile();
+        item->RemoveMadeFile();
+      } else if (!native.empty() && item->m_strPathRefusal.empty()) {
+        item->RefusePath(platform::EPathSide::kFile, path, openError);
+      }
+      rc = rc::kBadPath;
     }
-    rc = rc::kBadPath;
+  } catch (...) {
+    item->CloseFile();
+    item->RemoveMadeFile();
+    throw;
   }
-  return item;
+  return item.release();
+}
+
+void CShellFile::NoteFileToMake(const std::string& native) {
+  struct stat status;
+  if (!native.empty() && stat(native.c_str(), &status) != 0 && errno == ENOENT) m_strMadeFile = native;
+}
+
+void CShellFile::RemoveMadeFile() {
+  if (!m_strMadeFile.empty()) unlink(m_strMadeFile.c_str());
+  m_strMadeFile.clear();
 }
 
 void CShellFile::RefusePath(platform::EPathSide side, std::wstring_view path, int error) {
@@ -243,6 +272,7 @@ void CShellFile::OpenText(const std::wstring& path, int& rc) {
     }
     opened = rc == 0;
   } else if (!native.empty() && (access == kWrite || access == kAppend)) {
+    NoteFileToMake(native);
     // The item may move to another shell while the file is open. A switch
     // a kill left is finished under the file's lock, whose wait is told as
     // a load's is.
@@ -267,6 +297,7 @@ void CShellFile::OpenText(const std::wstring& path, int& rc) {
   }
   if (!opened || !ReadFileInfo(path)) {
     CloseFile();
+    RemoveMadeFile();
     m_nType = 0;
   }
 }
@@ -277,6 +308,7 @@ void CShellFile::OpenBinary(const std::wstring& path, int& rc) {
   if (!native.empty()) {
     bool write = (m_nType & 3) == kWrite;
     int flags = write ? O_RDWR | O_CREAT | ((m_nType & kCreateNew) ? O_TRUNC : 0) : O_RDONLY;
+    if (write) NoteFileToMake(native);
     // A FIFO opens without waiting for a writer, to be refused below.
     m_nFile = platform::FileCalls().Open(native.c_str(), flags | O_NONBLOCK | O_CLOEXEC, 0666);
     struct stat status;
@@ -293,6 +325,7 @@ void CShellFile::OpenBinary(const std::wstring& path, int& rc) {
   }
   if (m_nFile < 0 || !ReadFileInfo(path) || !m_vectorFile.Attach(m_nFile)) {
     CloseFile();
+    RemoveMadeFile();
     m_nType = 0;
   }
 }

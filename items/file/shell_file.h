@@ -76,6 +76,10 @@ class CShellFile : public CItem, public CShellItem, public CVectorRecordReader {
   // The last share of a section item writes its changed sections back: a
   // refusal answers 7 with the line that names the file and the reason.
   int32_t Finish(CShell& shell, std::wstring& problem) override;
+  void Unmake(CShell& shell) override {
+    RemoveMadeFile();
+    Destroy(shell);
+  }
 
   // Builds the item by type; rc tells why a file could not be opened.
   CShellFile(CShell* shell, uint32_t typeAccess, const std::wstring& path, int& rc);
@@ -314,9 +318,15 @@ class CShellFile : public CItem, public CShellItem, public CVectorRecordReader {
   void OpenXml(const std::wstring& path, int& rc);
   // Logs why the vector file open at fd was refused when it ends inside a
   // record.
+  // The constructor's open, by type.
+  void Open(uint32_t typeAccess, const std::wstring& path, int& rc);
   void LogPieceOfRecord(int fd, const std::wstring& path);
   // Keeps the line of a refused path (see GetPathRefusal).
   void RefusePath(platform::EPathSide side, std::wstring_view path, int error);
+  // The open creates the file at `native` where none was: noted, so that an
+  // item that cannot be made takes it away again (RemoveMadeFile).
+  void NoteFileToMake(const std::string& native);
+  void RemoveMadeFile();
   void CloseFile();
   void CloseSearch();
   bool HasOpenFile() const { return m_nFile >= 0 || m_textFile.IsOpen(); }
@@ -350,6 +360,7 @@ class CShellFile : public CItem, public CShellItem, public CVectorRecordReader {
   int m_nFile = -1;        // TEXT read, BINARY and GDX
   CTextFile m_textFile;    // TEXT write and append
   std::wstring m_strPathRefusal;  // see GetPathRefusal
+  std::string m_strMadeFile;      // TEXT write or append, BINARY write: the file its open created
   std::wstring m_strText;  // TEXT read: the decoded file
   size_t m_nTextRead = 0;  // characters of m_strText already taken
   uint32_t m_nType = 0;

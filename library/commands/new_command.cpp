@@ -89,7 +89,7 @@ int32_t NewCommand(CShell& shell, int32_t argc, std::span<CommandWord> argv, std
   if (exclusive) flags |= CShell::kExclusiveFlag;
   // An item the table cannot take for want of memory is no item made.
   if (!shell.AddItem(name, made.m_pItem, flags)) {
-    made.m_pItem->Destroy(shell);
+    made.m_pItem->Unmake(shell);
     return rc::kOutOfMemory;
   }
   shell.SetVariable(L"#NEW", name);

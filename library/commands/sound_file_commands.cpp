@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cwchar>
+#include <string>
 #include <vector>
 
 #include "audio/files/current_soundfile.h"
@@ -62,11 +63,20 @@ int32_t LoadSoundfile(CShell& shell, CShellEnv& env, std::span<CommandWord> args
   std::vector<std::wstring> words;
   for (const CommandWord& word : args) words.push_back(word.m_strText);
   SNamedNode* node = nullptr;
-  int32_t code = env.LoadSoundfile(words, options, &node, &problem, &fault);
+  const bool loaded = env.FindSoundfile(words[0]) != nullptr;
+  std::string made;
+  int32_t code = env.LoadSoundfile(words, options, &node, &problem, &fault, &made);
   if (code != 0) return code;
   problem.clear();  // a file cut short loads
   int ignored = 0;
-  if (shell.SetCurrentSoundfileVariables(node, &ignored)) return 0;
+  try {
+    if (shell.SetCurrentSoundfileVariables(node, &ignored)) return 0;
+  } catch (...) {
+    // Refused, the statement takes back the file it loaded, and the one it
+    // made with it.
+    if (!loaded) env.DiscardSoundfile(node, made);
+    throw;
+  }
   fault = args[0].m_strText;
   return rc::kOpenFailed;
 }

@@ -3,6 +3,8 @@
 #include <cmath>
 #include <unordered_set>
 
+#include "platform/sync/thread_owned.h"
+
 namespace {
 
 // The largest number of distinct indices a cycle of the generator can give.
@@ -27,7 +29,8 @@ void CRandomState::Seed(double value) {
 }
 
 SRandomStates& ShellRandomStates() {
-  thread_local SRandomStates states;
+  thread_local SRandomStates* t_pStates = nullptr;
+  auto& states = platform::ThreadOwned(t_pStates);
   return states;
 }
 

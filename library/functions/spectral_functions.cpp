@@ -11,6 +11,7 @@
 #include "dsp/vec/fft.h"
 #include "dsp/vec/setup_cache.h"
 #include "dsp/vec/status.h"
+#include "platform/sync/thread_owned.h"
 
 // Each transform keeps its set-up and buffers per length in a per-thread
 // cache, so that a macro calling it in a loop allocates nothing but results.
@@ -25,7 +26,8 @@ struct SRealFftSetup {
 };
 
 std::shared_ptr<SRealFftSetup> CachedRealFft(int order, vec::FftScaling scaling) {
-  thread_local vec::SetupCache<std::pair<int, vec::FftScaling>, SRealFftSetup> cache;
+  thread_local vec::SetupCache<std::pair<int, vec::FftScaling>, SRealFftSetup>* t_pCache = nullptr;
+  auto& cache = platform::ThreadOwned(t_pCache);
   const size_t n = size_t{1} << order;
   return cache.Find({order, scaling}, n <= vec::kMaxKeptSetupLength, [&](SRealFftSetup& setup) {
     if (setup.m_fft.Init(order, scaling) != vec::kOk) return false;
@@ -42,7 +44,8 @@ struct SDftSetup {
 
 // The inverse divides by the length.
 std::shared_ptr<SDftSetup> CachedDft(size_t length) {
-  thread_local vec::SetupCache<size_t, SDftSetup> cache;
+  thread_local vec::SetupCache<size_t, SDftSetup>* t_pCache = nullptr;
+  auto& cache = platform::ThreadOwned(t_pCache);
   return cache.Find(length, length <= vec::kMaxKeptSetupLength, [&](SDftSetup& setup) {
     if (setup.m_dft.Init(length, vec::FftScaling::kInverse) != vec::kOk) return false;
     setup.m_data.resize(length);
@@ -56,7 +59,8 @@ struct SDctSetup {
 };
 
 std::shared_ptr<SDctSetup> CachedDct(size_t length) {
-  thread_local vec::SetupCache<size_t, SDctSetup> cache;
+  thread_local vec::SetupCache<size_t, SDctSetup>* t_pCache = nullptr;
+  auto& cache = platform::ThreadOwned(t_pCache);
   return cache.Find(length, length <= vec::kMaxKeptSetupLength, [&](SDctSetup& setup) {
     if (setup.m_dct.Init(length) != vec::kOk) return false;
     setup.m_in.resize(length);

@@ -9,6 +9,7 @@
 
 #include "dsp/kit/window_functions.h"
 #include "dsp/vec/setup_cache.h"
+#include "platform/sync/thread_owned.h"
 
 namespace {
 
@@ -17,7 +18,8 @@ namespace {
 // it once.
 std::shared_ptr<std::vector<double>> CachedWindow(std::wstring_view name, int normalise, int n, double param) {
   using Key = std::tuple<int, int, int, uint64_t>;
-  thread_local vec::SetupCache<Key, std::vector<double>> cache;
+  thread_local vec::SetupCache<Key, std::vector<double>>* t_pCache = nullptr;
+  auto& cache = platform::ThreadOwned(t_pCache);
   const int type = FindWindowType(name);
   return cache.Find({type, normalise, n, std::bit_cast<uint64_t>(param)},
                     static_cast<size_t>(n) <= vec::kMaxKeptSetupLength, [&](std::vector<double>& window) {

@@ -4,6 +4,7 @@
 #include <memory>
 #include <span>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "shell/core/variable_table.h"
@@ -79,6 +80,9 @@ class CFrame {
   const std::wstring* GetRunningInline() const { return m_nLine & kInlineRuns ? &m_strInline : nullptr; }
   const std::vector<CommandWord>& GetArguments() const { return m_arguments; }
   void SetArguments(std::span<const CommandWord> words) { m_arguments.assign(words.begin(), words.end()); }
+  // A loop on the line whose step or condition memory refused: true the
+  // first time, so that the frame tells it once, not at every turn.
+  bool FirstLoopRefusal(int32_t nLine) { return std::exchange(m_nLoopRefusalTold, nLine) != nLine; }
 
  private:
   // A bit of m_nLine, set while the inline command runs: the next
@@ -97,6 +101,7 @@ class CFrame {
   MacroStatement m_inline;
   std::wstring m_strInline;  // its text
   std::vector<CommandWord> m_arguments;
+  int32_t m_nLoopRefusalTold = -1;
 };
 
 // Keeps a frame's section loaded even when the frame goes: a statement that

@@ -4,12 +4,14 @@
 
 #include "library/interpreter/frame.h"
 #include "library/interpreter/interpreter.h"
+#include "platform/sync/thread_owned.h"
 #include "shell/core/key_compare.h"
 #include "shell/core/shell.h"
 #include "shell/core/shell_env.h"
 
 CHeadCache& CHeadCache::OfThisThread() {
-  thread_local CHeadCache cache;
+  thread_local CHeadCache* t_pCache = nullptr;
+  auto& cache = platform::ThreadOwned(t_pCache);
   return cache;
 }
 

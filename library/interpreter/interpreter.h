@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <span>
 #include <string>
 
@@ -51,9 +52,13 @@ int32_t GotoLabel(CShell& shell, std::span<const CommandWord> words);
 // negative one up to a frame whose "OnExitAll" is set; never the outermost.
 int32_t ExitFrames(CShell& shell, const std::wstring* pCount);
 bool EvaluateCondition(CShell& shell, std::span<const CommandWord> words, int32_t& nCode);
-// Makes the frame the shell's top frame with its argument variables.
-void EnterFrame(CShell& shell, CFrame* pFrame, std::span<const CommandWord> words, CMacroCode* pSection,
-                CShellInstance* pInstance);
+// Gives a frame not yet entered its arguments and argument variables.
+void PrepareFrame(CShell& shell, CFrame& frame, std::span<const CommandWord> words, CMacroCode* pSection,
+                  CShellInstance* pInstance);
+// Makes the frame the shell's top frame with its argument variables; the
+// shell owns it only once nothing more can be refused.
+void EnterFrame(CShell& shell, std::unique_ptr<CFrame> pFrame, std::span<const CommandWord> words,
+                CMacroCode* pSection, CShellInstance* pInstance);
 
 // An item command (words[0] is the item's name) routed by the item's type.
 int32_t SetItemCommand(CShell& shell, SItemNode* pNode, std::span<CommandWord> words, bool bAllowMethod,

@@ -28,6 +28,7 @@ void AnswerOutOfMemory(CShell& shell) {
 CInterpreterServices::CInterpreterServices() {
   ItemKinds();
   platform::HoldMemoryReserve();
+  platform::CLineReserve::Hold();
 }
 
 bool CInterpreterServices::HasFrame(CShell& shell) { return GetTopFrame(shell) != nullptr; }

@@ -38,20 +38,25 @@ CMacroCode* FindLoadedMacro(CShell& shell, std::wstring_view name, bool bRaiseUs
 
 }  // namespace
 
-void EnterFrame(CShell& shell, CFrame* pFrame, std::span<const CommandWord> words, CMacroCode* pSection,
-                CShellInstance* pInstance) {
-  if (!words.empty()) pFrame->SetArguments(words);
-  shell.SetTopFrame(pFrame);
-  shell.SetVariable(L"#ARGV", JoinArgumentWords(words));
+void PrepareFrame(CShell& shell, CFrame& frame, std::span<const CommandWord> words, CMacroCode* pSection,
+                  CShellInstance* pInstance) {
+  if (!words.empty()) frame.SetArguments(words);
   std::wstring name;
   if (CShellEnv* pEnv = shell.GetEnvironment()) {
     platform::CriticalSectionLock lock(pEnv->GetLock());
     name = pEnv->GetMacroName(pSection);
   }
-  shell.SetVariable(L"#MAC", name);
+  VariableTable& locals = frame.GetLocals();
+  locals.Set(L"ARGV", JoinArgumentWords(words));
+  locals.Set(L"MAC", name);
   if (pInstance)
-    if (SItemNode* pNode = shell.FindItemByValue(pInstance, CShell::kInstance))
-      shell.SetVariable(L"#THIS", pNode->GetKey());
+    if (SItemNode* pNode = shell.FindItemByValue(pInstance, CShell::kInstance)) locals.Set(L"THIS", pNode->GetKey());
+}
+
+void EnterFrame(CShell& shell, std::unique_ptr<CFrame> pFrame, std::span<const CommandWord> words,
+                CMacroCode* pSection, CShellInstance* pInstance) {
+  PrepareFrame(shell, *pFrame, words, pSection, pInstance);
+  shell.SetTopFrame(pFrame.release());
   if (IMacroDebugger* pDebugger = shell.GetDebugger()) pDebugger->OnMacroStart();
 }
 
@@ -84,9 +89,9 @@ int32_t CallMethod(CShell& shell, std::span<const CommandWord> words, CShellInst
     int32_t nIndex = pClass->FindMember(name, nAccess);
     if (nIndex < 0 || nAccess > nLevel) continue;
     if (DepthExhausted(shell)) return rc::kStackOverflow;
-    auto* pFrame = new CFrame(pClass, pInstance, pCurrent);
-    EnterFrame(shell, pFrame, words.subspan(1), pClass, pInstance);
+    auto pFrame = std::make_unique<CFrame>(pClass, pInstance, pCurrent);
     pFrame->SetIndex(nIndex);
+    EnterFrame(shell, std::move(pFrame), words.subspan(1), pClass, pInstance);
     return 0;
   }
   return rc::kNoSuchMethod;
@@ -96,30 +101,33 @@ int32_t CallMacro(CShell& shell, std::span<const CommandWord> words, int nMode, 
   if (words.empty()) return rc::kTooFewArguments;
   CMacroCode* pSection = FindLoadedMacro(shell, words[0].m_strText, true, bSourceNames);
   if (!pSection) return rc::kUnknownMacro;
+  // The frame holds the section from here on; the use raised to find it
+  // goes back whatever comes, a refused frame included.
+  struct SFoundUse {
+    CMacroCode* pSection;
+    ~SFoundUse() { pSection->ChangeUseCount(-1); }
+  } found{pSection};
   CFrame* pCurrent = GetTopFrame(shell);
-  std::unique_ptr<CFrame> pFrame;
-  CShell* pTarget = &shell;
-  if (nMode != 2 && DepthExhausted(shell)) {
-    pSection->ChangeUseCount(-1);
-    return rc::kStackOverflow;
+  if (nMode != 2 && DepthExhausted(shell)) return rc::kStackOverflow;
+  std::unique_ptr<CFrame> pFrame =
+      nMode != 2 && pCurrent ? pCurrent->PushMacro(pSection, nMode == 1) : CFrame::CreateRoot(pSection);
+  if (nMode != 2) {
+    EnterFrame(shell, std::move(pFrame), words.subspan(1), pSection, nullptr);
+    return 0;
   }
-  if (nMode != 2 && pCurrent) {
-    pFrame = pCurrent->PushMacro(pSection, nMode == 1);
-  } else {
-    pFrame = CFrame::CreateRoot(pSection);
-    if (nMode == 2) {
-      CShellEnv* pEnv = shell.GetEnvironment();
-      std::wstring why;
-      pTarget = pEnv ? pEnv->CreateShell(pFrame.get(), &shell, &why) : nullptr;
-      // RC 1 cannot say why no shell came; the log line does.
-      if (!why.empty()) shell.LogLine(L"SHELL " + words[0].m_strText + L": " + why);
-    }
+  // The new shell takes the frame whole: whatever memory refuses comes
+  // before, while the frame is still this statement's to free.
+  PrepareFrame(shell, *pFrame, words.subspan(1), pSection, nullptr);
+  CShellEnv* pEnv = shell.GetEnvironment();
+  std::wstring why;
+  CShell* pTarget = pEnv ? pEnv->CreateShell(pFrame.get(), &shell, &why) : nullptr;
+  if (!pTarget) {
+    // RC 1 cannot say why no shell came; the log line does.
+    if (!why.empty()) shell.LogLine(L"SHELL " + words[0].m_strText + L": " + why);
+    return rc::kOutOfMemory;
   }
-  pSection->ChangeUseCount(-1);
-  if (!pFrame || !pTarget) return rc::kOutOfMemory;
-  CFrame* pNew = pFrame.release();
-  EnterFrame(*pTarget, pNew, words.subspan(1), pSection, nullptr);
-  if (pTarget != &shell) pTarget->Resume();
+  (void)pFrame.release();  // the new shell's now
+  pTarget->Resume();
   return 0;
 }
 
@@ -131,7 +139,7 @@ int32_t GosubLabel(CShell& shell, std::span<const CommandWord> words, bool bShar
   std::unique_ptr<CFrame> pFrame = pCurrent->PushAtLabel(words[0].m_strText, bShared);
   if (!pFrame) return rc::kUnknownLabel;
   CMacroCode* pSection = pFrame->GetSection();
-  EnterFrame(shell, pFrame.release(), words.subspan(1), pSection, nullptr);
+  EnterFrame(shell, std::move(pFrame), words.subspan(1), pSection, nullptr);
   return 0;
 }
 

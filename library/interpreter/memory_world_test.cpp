@@ -15,6 +15,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <chrono>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -24,6 +25,7 @@
 #include <mutex>
 #include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "audio/files/sound_file_hooks.h"
@@ -82,8 +84,10 @@ class CRefusingServices : public CTargetStatementServices {
         services.m_nBytesAfter = g_nLiveBytes;
       }
     } armed(*this);
+    // A call leaves the callee's frame on top: the line is the caller's.
+    CFrame* pOwn = GetTopFrame(shell);
     const bool bRan = RunStatement(shell);
-    m_nRanLine = GetTopFrame(shell) ? GetTopFrame(shell)->GetLine() : -1;
+    m_nRanLine = pOwn ? pOwn->GetLine() : -1;
     return bRan;
   }
 };
@@ -136,6 +140,8 @@ struct SCase {
   bool byContent = false;
   // Cut short by memory, it answers 0 with the line all the same.
   bool zeroWhenCut = false;
+  // Lines after the macro's EXIT: its labels, and sections of their own.
+  std::string after{};
 };
 
 // Lines that leave "n:/first/second/..." of a table's cells in #st (`cell`
@@ -249,6 +255,17 @@ const std::vector<SCase>& Cases() {
        {412}},
       {"SET TABLE CLIPBOARD, paste", kTwoTables + "SET s CLIPBOARD /W\n", "SET t CLIPBOARD /R",
        RowsOf("t", ",a"), {412, 414}, L"rows taken", nullptr, true},
+      // A refused call leaves no frame behind it, nor frees the one it made
+      // twice; the shell a SHELL started ends with the macro it was given.
+      {"a macro call", "", "callee one two", "#st := '$RESULT'\n", {}, L"", nullptr, false, false,
+       "[MACRO callee]\nEXIT 1 '$#ARGV'\n"},
+      {"GOSUBX", "", "GOSUBX sub one two", "#st := '$RESULT'\n", {}, L"", nullptr, false, false,
+       "sub:\nEXIT 1 '$#ARGV'\n"},
+      {"SHELL", "", "SHELL ender one two", "#st := ''\n", {}, L"", nullptr, false, false,
+       "[MACRO ender]\n@ended := '$#ARGV'\nEXIT 0\n"},
+      // The first condition of the thread: its buffers are made here, where
+      // a thread_local's registration with the C library ended the program.
+      {"a WHILE over a variable", "#k := 3\n", "WHILE $#k < 3\nEND", "#st := '$#k'\n", {}},
   };
   return cases;
 }
@@ -279,7 +296,7 @@ class CWorld {
     const std::string rest =
         "\n#after := '$RC|$EMSG'\n" + Replace(c.state, "$D", m_dir.string()) + "WRITELOG '@after $#after|$#st'\nEXIT 0\n";
     // The same macro without the statement: the result before it.
-    text += Replace(c.target, "$D", m_dir.string()) + rest +
+    text += Replace(c.target, "$D", m_dir.string()) + rest + c.after +
             Replace(setup, "[MACRO world]", "[MACRO unchanged]") + "#none := 1" + rest;
     WriteFile(m_dir / "world.mac", text);
     m_bLoaded = m_env.LoadSourceFile((m_dir / "world.mac").wstring(), false);
@@ -290,6 +307,7 @@ class CWorld {
   }
 
   bool Loaded() const { return m_bLoaded; }
+  const fs::path& Dir() const { return m_dir; }
 
   SRun Run(int64_t nCountdown, bool bLasting, const wchar_t* macro = L"world", int64_t nHeadroom = -1) {
     WriteFile(m_dir / "out.txt", "");
@@ -308,7 +326,8 @@ class CWorld {
     pShell->PostCommand(macro);
     pShell->WaitForEnd();
     g_nLiveBytesLimit = INT64_MAX;
-    m_env.DeleteShell(nullptr);
+    // A shell the statement started ends on its own.
+    while (!m_env.DeleteShell(nullptr)) std::this_thread::sleep_for(std::chrono::milliseconds(1));
     run.bRefused = m_services.m_bRefused;
     run.bTargetRan = m_services.m_nRanLine == m_services.m_nArmAfter + 1;
     run.bLostLines = m_env.HasLostLogLines() && !bLostBefore;
@@ -508,6 +527,48 @@ TEST(MemoryWorld, DeleteFreesMemoryThatIsFull) {
     EXPECT_TRUE(after.result.ends_with(L"DELETE 0 0 LOAD 1 a=1")) << platform::ToUtf8(run.after);
     // For the next time memory fills.
     EXPECT_TRUE(platform::HoldsMemoryReserve());
+  }
+}
+
+// A FOR whose step memory keeps refusing (a text that doubles at every
+// turn, until memory is full) goes on with its turns as the macro goes on
+// after any refused statement, and says so once, not at every turn.
+TEST(MemoryWorld, ALoopWhoseStepMemoryRefusesGoesOnAndSaysSoOnce) {
+  const SCase c{"a FOR whose step is refused", "#s := 'a text to double'\n#i := 0\n",
+                "FOR #k := 0 TO $#i < 24 STEP #s := '$#s$#s'\n#i := EVAL $#i + 1\nEND", "#st := '$#i'\n", {}};
+  CWorld world(c);
+  ASSERT_TRUE(world.Loaded());
+  const SRun run = world.Run(-1, false, L"world", int64_t{64} << 10);
+  EXPECT_TRUE(Parse(run.after).result == L"24") << platform::ToUtf8(run.after);
+  const auto told = std::count_if(run.lines.begin(), run.lines.end(), [](const std::wstring& line) {
+    return line.ends_with(L"line 5: FOR #k := 0 TO $#i < 24 STEP #s := '$#s$#s': the loop goes on though its step "
+                          L"failed: general memory allocation error: the assignment to #s ran out of memory");
+  });
+  EXPECT_EQ(told, 1);
+}
+
+// A statement that memory refuses after it made its file takes the file
+// away again: the folder holds it only where the statement stands (RC 0).
+TEST(MemoryWorld, ARefusedStatementLeavesNoFileItMade) {
+  const std::pair<const char*, const char*> statements[] = {
+      {"NEW FILE g '$D/made' /T /W", "DELETE g\n"},
+      {"NEW FILE g '$D/made' /T /A", "DELETE g\n"},
+      {"NEW FILE g '$D/made' /B", "DELETE g\n"},
+  };
+  for (const auto& [target, undo] : statements) {
+    SCOPED_TRACE(target);
+    const SCase c{target, "", target, std::string(undo) + "#st := ''\n", {}};
+    CWorld world(c);
+    ASSERT_TRUE(world.Loaded());
+    const fs::path made = world.Dir() / "made";
+    for (const bool bLasting : {false, true}) {
+      for (int64_t n = 0;; ++n) {
+        fs::remove(made);
+        const SRun run = world.Run(n, bLasting);
+        if (!run.bRefused) break;
+        EXPECT_EQ(fs::exists(made), Parse(run.after).rc == L"0") << n << ": " << platform::ToUtf8(run.after);
+      }
+    }
   }
 }
 

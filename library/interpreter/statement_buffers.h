@@ -7,6 +7,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/sync/thread_owned.h"
 #include "shell/language/command_words.h"
 
 // The expanded text, the split words and the value of one statement. Each
@@ -54,7 +55,8 @@ class CStatementBuffers {
     }
   };
   static SLevels& ThreadLevels() {
-    thread_local SLevels levels;
+    thread_local SLevels* t_pLevels = nullptr;
+    auto& levels = platform::ThreadOwned(t_pLevels);
     return levels;
   }
   SLevels& m_levels;

@@ -11,7 +11,9 @@
 #include "library/interpreter/interpreter.h"
 #include "library/interpreter/program_check.h"
 #include "library/interpreter/statement_buffers.h"
+#include "platform/memory/memory_reserve.h"
 #include "platform/memory/out_of_memory.h"
+#include "platform/sync/thread_owned.h"
 #include "platform/text/utf8.h"
 #include "shell/core/item_name.h"
 #include "shell/core/key_compare.h"
@@ -19,6 +21,7 @@
 #include "shell/core/return_codes.h"
 #include "shell/core/shell.h"
 #include "shell/core/shell_env.h"
+#include "shell/core/shell_log.h"
 #include "shell/core/shell_services.h"
 #include "shell/language/builtin_command_names.h"
 #include "shell/language/compiled_condition.h"
@@ -81,7 +84,8 @@ bool IsTracing(const IMacroDebugger& debugger) {
 // the next; a number EVAL holds for the assignment shows as its text.
 [[gnu::noinline]] void TraceAssignment(CShell& shell, IMacroDebugger& debugger, const std::wstring& target,
                                        const std::wstring& value) {
-  thread_local std::wstring line;
+  thread_local std::wstring* t_pLine = nullptr;
+  auto& line = platform::ThreadOwned(t_pLine);
   line.assign(target);
   line += L" := ";
   if (const std::optional<double> held = shell.HeldScalarResult(); held && value.empty())
@@ -218,7 +222,8 @@ bool RunCompiledWords(CShell& shell, const MacroStatement& statement, bool bScal
     std::vector<size_t> m_ends;
     std::vector<std::wstring_view> m_views;
   };
-  thread_local SValues values;
+  thread_local SValues* t_pValues = nullptr;
+  auto& values = platform::ThreadOwned(t_pValues);
   values.m_strText.clear();
   values.m_ends.clear();
   for (const std::wstring& name : condition.GetVariables()) {
@@ -255,6 +260,37 @@ bool IsLogWriter(const MacroStatement& statement) {
   return (statement.m_nType & kStatementBuiltin) && statement.m_nArgument == nWritelog;
 }
 
+// Inside a catch block: whether the exception is a log line counted lost.
+bool IsLostLineCounted() {
+  try {
+    throw;
+  } catch (const SLogLineLost&) {
+    return true;
+  } catch (...) {
+    return false;
+  }
+}
+
+// The characters of a loop's statement its line shows.
+constexpr size_t kLoopTextShown = 120;
+
+// A loop whose step or condition memory refused goes on with its body:
+// said once a loop and frame, so that a loop that turns under a lasting
+// shortage is not silent, with the memory kept aside for such a line.
+[[gnu::noinline]] void TellRefusedLoop(CShell& shell, const MacroStatement& statement) {
+  CFrame* pFrame = GetTopFrame(shell);
+  if (!pFrame || !pFrame->FirstLoopRefusal(pFrame->GetLine())) return;
+  platform::CLineReserve reserve;
+  try {
+    std::wstring where = DescribeRunningStatement(shell, kLoopTextShown);
+    if (where.empty()) where = L"line " + std::to_wstring(pFrame->GetLine() + 1);
+    const wchar_t* pszPart = statement.GetType() == kStatementPlain ? L"step" : L"condition";
+    shell.LogLine(where + L": the loop goes on though its " + pszPart + L" failed: " + shell.GetVariable(L"EMSG"));
+  } catch (...) {
+    if (!platform::IsOutOfMemory()) throw;  // a line lost, counted on its way
+  }
+}
+
 // Inside a catch block: a statement whose command ran out of memory answers
 // 1, one the system refused a thread (or another of its resources) 9, with
 // EMSG naming the command (or the assignment to the target), where the
@@ -267,8 +303,9 @@ bool IsLogWriter(const MacroStatement& statement) {
   if (!bMemory && !platform::IsRefusal()) throw;
   const int32_t nCode = bMemory ? rc::kOutOfMemory : rc::kSystemCallFailed;
   SetReturnCode(shell, nCode);
-  // A log line refused on its way is lost, which the run's status says.
-  if (bMemory && IsLogWriter(statement))
+  // A log line refused on its way is lost, which the run's status says;
+  // one refused in the log's post is counted there.
+  if (bMemory && IsLogWriter(statement) && !IsLostLineCounted())
     if (CShellEnv* pEnv = shell.GetEnvironment()) pEnv->NoteLostLogLine();
   try {
     const std::wstring failure =
@@ -291,7 +328,9 @@ bool IsLogWriter(const MacroStatement& statement) {
   } catch (...) {
     if (!platform::IsOutOfMemory()) throw;
   }
-  return SetReturnCode(shell, nCode);
+  SetReturnCode(shell, nCode);
+  if (bMemory && (statement.m_nType & kStatementLoopHead)) TellRefusedLoop(shell, statement);
+  return nCode;
 }
 
 // Jumps, conditions, GOTO and EXIT; false when the statement was not handled.

@@ -36,7 +36,7 @@ std::wstring NextShellName() {
 CShellEnv::CShellEnv(platform::WindowHandle hMasterWindow, CShellServices* pServices, CShellEnvHooks* pHooks)
     : m_pServices(pServices ? pServices : &g_envDefaultServices), m_pHooks(pHooks ? pHooks : &g_defaultHooks) {
   SetMasterWindow(hMasterWindow);
-  m_log.SetLostLineFlag(&m_bLogLinesLost);
+  m_log.SetLostLineCount(&m_nLogLinesLost);
   m_pHooks->PrepareSources(m_sources);
 }
 
@@ -84,15 +84,16 @@ CShell* CShellEnv::CreateShell(void* pFirstFrame, CShell* pParent, std::wstring*
     return nullptr;
   }
   // All that memory may refuse comes before the shell is listed: a refusal
-  // after it would leave the list naming a shell that is gone.
+  // after it would leave the list naming a shell that is gone. The shell
+  // takes the first frame last: refused before, the caller still owns it.
   const std::wstring name = NextShellName();
   pShell->SetName(name);
-  pShell->SetTopFrame(pFirstFrame);
   std::wstring names = name;
   if (pParent) names += L' ' + pParent->GetName();
   pShell->SetVariable(L"SHELL", names);
   if (pParent) pParent->SetVariable(L"#SHELL", name);
   if (!m_shells.Add(name.c_str(), pShell.get(), 0)) return nullptr;
+  pShell->SetTopFrame(pFirstFrame);
   if (!pFirstFrame) pShell->Resume();
   return pShell.release();
 }

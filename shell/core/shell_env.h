@@ -60,7 +60,8 @@ class CShellEnv {
   // A new shell, or none. Without a first frame it runs at once; with one
   // (opaque until frames exist) the caller resumes it when ready. None
   // once StopShells was called, or where no thread could be had (pWhy, when
-  // given, then says why).
+  // given, then says why). The shell owns the first frame only once it is
+  // given; with none (also when memory refused it) the caller still does.
   CShell* CreateShell(void* pFirstFrame, CShell* pParent, std::wstring* pWhy = nullptr);
   // Tells every shell to end (CShell::Stop) without waiting for them; each
   // posts its close to the master window when it has ended. wakeWaits ends
@@ -92,10 +93,12 @@ class CShellEnv {
   // Callers hold the lock while composing a line.
   CShellLog& GetLog() { return m_log; }
   // A log line memory could not hold, or what escaped a statement for
-  // want of memory (any thread): a run that would end 0 ends 1.
-  void NoteLostLogLine() { m_bLogLinesLost.store(true, std::memory_order_relaxed); }
-  bool HasLostLogLines() const { return m_bLogLinesLost.load(std::memory_order_relaxed); }
-  void ForgetLostLogLines() { m_bLogLinesLost.store(false, std::memory_order_relaxed); }
+  // want of memory (any thread): a run that would end 0 ends 1, and its end
+  // says how many.
+  void NoteLostLogLine() { m_nLogLinesLost.fetch_add(1, std::memory_order_relaxed); }
+  bool HasLostLogLines() const { return LostLogLines() > 0; }
+  int64_t LostLogLines() const { return m_nLogLinesLost.load(std::memory_order_relaxed); }
+  void ForgetLostLogLines() { m_nLogLinesLost.store(0, std::memory_order_relaxed); }
   bool GetReportErrors() const { return m_bReportErrors; }
   void SetReportErrors(bool bOn) { m_bReportErrors = bOn; }
 
@@ -129,8 +132,12 @@ class CShellEnv {
   // is wrong with a file that is refused, or cut short, goes to the log and
   // to *pProblem; the word at fault, the path when the file is, to *pFault
   // (nothing when no one word is).
+  // *pMade: the file /C created where none was, or nothing.
   int LoadSoundfile(std::span<const std::wstring> words, std::span<const OptionEntry> options, SNamedNode** ppNode,
-                    std::wstring* pProblem = nullptr, std::wstring* pFault = nullptr);
+                    std::wstring* pProblem = nullptr, std::wstring* pFault = nullptr, std::string* pMade = nullptr);
+  // A file LOAD SOUNDFILE loaded whose statement then failed: unloaded
+  // without a write, and the file it created (`made`) removed.
+  void DiscardSoundfile(SNamedNode* pNode, const std::string& made);
   // The loaded file of that name, however the path names it (relative,
   // through links): the files are registered under their canonical path.
   SNamedNode* FindSoundfile(std::wstring_view name);
@@ -149,6 +156,9 @@ class CShellEnv {
 
  private:
   SNamedNode* FindShellNode(const CShell* pShell);
+  // Closes an open sound file no list holds, without a write, and removes
+  // the file it created (`made`, when not empty).
+  void CloseSoundfileMade(void* pOpen, const std::string& made);
   // One log line about a sound file, also handed to *pProblem.
   void LogSoundfileProblem(std::wstring text, std::wstring* pProblem);
 
@@ -166,7 +176,7 @@ class CShellEnv {
   CShellLog m_log;
   bool m_bReportErrors = false;
   std::atomic<bool> m_bShellsStopped{false};
-  std::atomic<bool> m_bLogLinesLost{false};
+  std::atomic<int64_t> m_nLogLinesLost{0};
   CShellServices* m_pServices;
   CShellEnvHooks* m_pHooks;
 };

@@ -1,5 +1,11 @@
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <cstdint>
 #include <memory>
+#include <string>
+#include <utility>
 
 #include "platform/files/path_kind.h"
 #include "shell/core/return_codes.h"
@@ -48,8 +54,20 @@ void CShellEnv::LogSoundfileProblem(std::wstring text, std::wstring* pProblem) {
   if (pProblem) *pProblem = std::move(text);
 }
 
+void CShellEnv::CloseSoundfileMade(void* pOpen, const std::string& made) {
+  int nIgnored = 0;  // nothing was written
+  m_pHooks->CloseSoundfile(pOpen, &nIgnored);
+  m_pHooks->DeleteSoundfile(pOpen);
+  if (!made.empty()) unlink(made.c_str());
+}
+
+void CShellEnv::DiscardSoundfile(SNamedNode* pNode, const std::string& made) {
+  platform::CriticalSectionLock lock(m_lock);
+  CloseSoundfileMade(m_soundfiles.Remove(pNode), made);
+}
+
 int CShellEnv::LoadSoundfile(std::span<const std::wstring> words, std::span<const OptionEntry> options,
-                             SNamedNode** ppNode, std::wstring* pProblem, std::wstring* pFault) {
+                             SNamedNode** ppNode, std::wstring* pProblem, std::wstring* pFault, std::string* pMade) {
   platform::CriticalSectionLock lock(m_lock);
   *ppNode = nullptr;
   if (words.empty()) return rc::kTooFewArguments;
@@ -76,12 +94,15 @@ int CShellEnv::LoadSoundfile(std::span<const std::wstring> words, std::span<cons
   }
   int32_t nChannels = static_cast<int32_t>(channels);
   void* pFile = nullptr;
+  std::string made;  // the file /C created where none was
   if (FindOption(options, L"Cc")) {
     if (!bLayout) return rc::kTooFewArguments;
     const uint32_t nType = m_pHooks->ParseSoundfileTypeWord(words[4]);
     if (nType == 0) return refuse(rc::kFifthArgumentInvalid, 4);
     nMode |= nType;
     std::wstring why;
+    made = platform::NativeFormOf(words[0]);
+    if (struct stat status; made.empty() || stat(made.c_str(), &status) == 0 || errno != ENOENT) made.clear();
     pFile = m_pHooks->CreateSoundfile(words[0], nMode, nChannels, rate, why);
     if (!pFile) {
       // The code's text gives no reason; the system's does, and a folder
@@ -125,12 +146,8 @@ int CShellEnv::LoadSoundfile(std::span<const std::wstring> words, std::span<cons
     }
   }
   // Until the list holds it, the file is this command's to close, also
-  // where memory refuses what comes first.
-  const auto close = [this](void* pOpen) {
-    int nIgnored = 0;  // nothing was written
-    m_pHooks->CloseSoundfile(pOpen, &nIgnored);
-    m_pHooks->DeleteSoundfile(pOpen);
-  };
+  // where memory refuses what comes first; a file it created goes too.
+  const auto close = [this, &made](void* pOpen) { CloseSoundfileMade(pOpen, made); };
   std::unique_ptr<void, decltype(close)> opened(pFile, close);
   // A recording cut short (or still being written) is read as far as it
   // goes, and a file longer than a range reaches as far as that, but not
@@ -151,7 +168,8 @@ int CShellEnv::LoadSoundfile(std::span<const std::wstring> words, std::span<cons
   // The list refuses a node only for want of memory.
   *ppNode = m_soundfiles.Add(name.empty() ? words[0].c_str() : name.c_str(), pFile, 0);
   if (!*ppNode) return rc::kOutOfMemory;
-  opened.release();
+  (void)opened.release();  // the list's now
+  if (pMade) *pMade = std::move(made);
   return 0;
 }
 

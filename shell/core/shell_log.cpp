@@ -25,13 +25,14 @@ bool CShellLog::Send(Make make) const {
     DecodeSpecialChars(line);
     return master_window::Post(m_hWindow, master_window::SLogLine{std::move(line)});
   } catch (...) {
-    NoteLostLine();
-    throw;
+    ThrowLostLine();
   }
 }
 
-void CShellLog::NoteLostLine() const {
-  if (m_pLinesLost && platform::IsOutOfMemory()) m_pLinesLost->store(true, std::memory_order_relaxed);
+void CShellLog::ThrowLostLine() const {
+  if (!platform::IsOutOfMemory()) throw;
+  if (m_pLinesLost) m_pLinesLost->fetch_add(1, std::memory_order_relaxed);
+  throw SLogLineLost();
 }
 
 bool CShellLog::Write(std::wstring line) const {
@@ -46,8 +47,7 @@ bool CShellLog::Write(std::wstring line) const {
     }
     master_window::Post(m_hWindow, master_window::SLogLine{std::move(line)});
   } catch (...) {
-    NoteLostLine();
-    throw;
+    ThrowLostLine();
   }
   return false;
 }

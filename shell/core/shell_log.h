@@ -1,10 +1,16 @@
 #pragma once
 
 #include <atomic>
+#include <cstdint>
+#include <new>
 #include <string>
 #include <string_view>
 
 #include "platform/messages/window_messages.h"
+
+// What a line memory refused on its way throws instead of the refusal: a
+// std::bad_alloc whose line is counted lost already.
+struct SLogLineLost : std::bad_alloc {};
 
 // The environment's log channel: each line becomes an entry of the master
 // window's log list (a master_window::SLogLine request). No lock of its own: writers compose m_strText under the
@@ -37,9 +43,9 @@ class CShellLog {
     channel.m_pLinesLost = m_pLinesLost;
     return channel;
   }
-  // Where a line memory could not hold is noted, as the run's status must
-  // say (the environment's); the post throws all the same.
-  void SetLostLineFlag(std::atomic<bool>* pLinesLost) { m_pLinesLost = pLinesLost; }
+  // Where a line memory could not hold is counted, as the run's status and
+  // its end must say (the environment's); the post throws SLogLineLost.
+  void SetLostLineCount(std::atomic<int64_t>* pLinesLost) { m_pLinesLost = pLinesLost; }
 
   std::wstring m_strText;
 
@@ -48,9 +54,10 @@ class CShellLog {
   // refusal goes on.
   template <class Make>
   bool Send(Make make) const;
-  // Inside a catch block: a line memory refused is noted for the run's status.
-  void NoteLostLine() const;
+  // Inside a catch block: a line memory refused is counted for the run's
+  // status and thrown as SLogLineLost; anything else is rethrown.
+  [[noreturn]] void ThrowLostLine() const;
 
   platform::WindowHandle m_hWindow = 0;
-  std::atomic<bool>* m_pLinesLost = nullptr;
+  std::atomic<int64_t>* m_pLinesLost = nullptr;
 };

@@ -1,6 +1,9 @@
 #include "shell/core/variable_table.h"
 
 #include <cmath>
+#include <memory>
+#include <new>
+#include <string>
 
 #include "shell/core/key_compare.h"
 #include "shell/values/number_text.h"
@@ -56,7 +59,10 @@ VariableTable::SVariable* VariableTable::FindVariable(std::wstring_view name) {
 VariableTable::SVariable* VariableTable::Obtain(std::wstring_view name) {
   if (SVariable* pVariable = FindVariable(name)) return pVariable;
   auto pVariable = std::make_unique<SVariable>();
-  return SortedNamedList::Add(std::wstring(name).c_str(), pVariable.get(), 0) ? pVariable.release() : nullptr;
+  // The list refuses a node only for want of memory, which the caller
+  // answers as any refused allocation: a variable left unset is no success.
+  if (!SortedNamedList::Add(std::wstring(name).c_str(), pVariable.get(), 0)) throw std::bad_alloc();
+  return pVariable.release();
 }
 
 void VariableTable::Set(std::wstring_view name, std::wstring_view value) {

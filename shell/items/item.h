@@ -87,6 +87,9 @@ class CItem {
   // shared kinds give this shell's reference back, and a kind may take
   // further nodes along (CShell::DropItemNode).
   virtual void Destroy(CShell& shell);
+  // NEW made the item but could not list it: what the making left outside
+  // the program (a file it created) goes too, then the item as Destroy.
+  virtual void Unmake(CShell& shell) { Destroy(shell); }
 
   // Thread messages for the shell's items. The item whose name the messages
   // this one sends carry: itself, or another (a dialog display reports for

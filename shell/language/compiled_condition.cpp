@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "platform/sync/thread_owned.h"
 #include "shell/language/macro_markers.h"
 #include "shell/values/number_parser.h"
 
@@ -111,7 +112,11 @@ bool CCompiledCondition::Evaluate(std::span<const std::wstring_view> values, boo
   }
   // Texts of quoted words with several parts; the comparisons call no
   // macro code, so one pair per thread serves.
-  thread_local std::wstring left, right;
+  struct SScratch {
+    std::wstring left, right;
+  };
+  thread_local SScratch* t_pScratch = nullptr;
+  auto& [left, right] = platform::ThreadOwned(t_pScratch);
   bool bValue = false;
   for (const SComparison& comparison : m_comparisons) {
     bool bThis = CompareOperands(comparison.m_nOperator, Resolve(comparison.m_a, values, left),

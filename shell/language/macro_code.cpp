@@ -68,7 +68,7 @@ bool CMacroCode::AddStatement(const std::wstring* pText, uint32_t nType, int32_t
   statement.m_nArgument = nArgument;
   statement.m_nLine = nLine;
   if (pText && !ParseCommandLine(statement, *pText, message)) return false;
-  if (nType != kStatementPlain && statement.m_bHasTarget) {
+  if ((nType & kStatementTypeMask) != kStatementPlain && statement.m_bHasTarget) {
     message += L"control commands can not be used in an assignment";
     return false;
   }

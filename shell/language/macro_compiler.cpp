@@ -330,7 +330,8 @@ class CMacroCompiler {
     }
     Place(m_nNextLabel);
     if (Is(words, nKeyword, L"WHILE"))
-      AddCondition(words, nKeyword + 1, n, kStatementJumpIfFalse, m_nNextLabel + 1, L" in \"" + Upper(words[nKeyword]) + L" cond\"");
+      AddCondition(words, nKeyword + 1, n, kStatementJumpIfFalse | kStatementLoopHead, m_nNextLabel + 1,
+                   L" in \"" + Upper(words[nKeyword]) + L" cond\"");
     else
       NoArguments(words, nKeyword);
     m_blocks.push_back({kLoopBlock, -1, m_nNextLabel + 1, m_nNextLabel, m_nLine});
@@ -362,10 +363,10 @@ class CMacroCompiler {
       Add(nullptr, kStatementJump, nLabel + 1);
     }
     Place(nLabel);
-    if (nStep && nStep < kept.size()) AddWords(kept, nStep, kept.size(), kStatementPlain, 0);
+    if (nStep && nStep < kept.size()) AddWords(kept, nStep, kept.size(), kStatementPlain | kStatementLoopHead, 0);
     Place(nLabel + 1);
     CheckConditionSyntaxWithOffset(kept, nCondFrom, nCondTo, nFirst + 1, suffix);
-    AddWords(kept, nCondFrom, nCondTo, kStatementJumpIfFalse, nLabel + 2);
+    AddWords(kept, nCondFrom, nCondTo, kStatementJumpIfFalse | kStatementLoopHead, nLabel + 2);
     m_blocks.push_back({kLoopBlock, -1, nLabel + 2, nLabel, m_nLine});
     m_nNextLabel += 3;
   }

@@ -47,6 +47,7 @@ inline constexpr uint32_t kStatementTargetItemRefs = 1u << 4;  // a target segme
 inline constexpr uint32_t kStatementWordsItemRefs = 1u << 5;   // a word segment holds marker 2, 3 or 4
 inline constexpr uint32_t kStatementBuiltin = 1u << 6;         // m_nArgument is a built-in command index
 inline constexpr uint32_t kStatementInline = 1u << 7;          // the target or the words hold an inline command
+inline constexpr uint32_t kStatementLoopHead = 1u << 8;        // a loop's condition or a FOR's step
 
 // One compiled statement. Copies are deep.
 struct MacroStatement {
