@@ -4,13 +4,11 @@
 #include <cmath>
 #include <numbers>
 
+#include "dsp/vec/pairwise_sum.h"
+
 namespace {
 
-double Mean(const double* x, int n) {
-  double sum = 0.0;
-  for (int i = 0; i < n; ++i) sum += x[i];
-  return sum / n;
-}
+double Mean(const double* x, int n) { return vec::PairwiseSum(x, static_cast<size_t>(n)) / n; }
 
 // Ascending with NaN after every number.
 bool NanLast(double a, double b) { return a < b || (!std::isnan(a) && std::isnan(b)); }
@@ -19,22 +17,18 @@ bool NanLast(double a, double b) { return a < b || (!std::isnan(a) && std::isnan
 
 SRegression LinearRegression(const double* x, const double* y, int n) {
   const double mx = Mean(x, n), my = Mean(y, n);
-  double sxx = 0.0, syy = 0.0, sxy = 0.0;
-  for (int i = 0; i < n; ++i) {
-    const double dx = x[i] - mx, dy = y[i] - my;
-    sxx += dx * dx;
-    syy += dy * dy;
-    sxy += dx * dy;
-  }
+  const auto count = static_cast<size_t>(n);
+  const double sxx = vec::PairwiseSum<double>(count, [x, mx](size_t i) { return (x[i] - mx) * (x[i] - mx); });
+  const double syy = vec::PairwiseSum<double>(count, [y, my](size_t i) { return (y[i] - my) * (y[i] - my); });
+  const double sxy = vec::PairwiseSum<double>(count, [x, y, mx, my](size_t i) { return (x[i] - mx) * (y[i] - my); });
   SRegression line;
   line.m_dSlope = sxy / sxx;
   line.m_dIntercept = my - line.m_dSlope * mx;
   line.m_dCorrelation = sxy / std::sqrt(sxx * syy);
-  double residual = 0.0;
-  for (int i = 0; i < n; ++i) {
+  const double residual = vec::PairwiseSum<double>(count, [x, y, &line](size_t i) {
     const double e = y[i] - (line.m_dSlope * x[i] + line.m_dIntercept);
-    residual += e * e;
-  }
+    return e * e;
+  });
   line.m_dResidual = std::sqrt(residual / n);
   return line;
 }
