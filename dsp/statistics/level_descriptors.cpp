@@ -42,21 +42,19 @@ void AmplitudesToDecibels(double* x, int n, double ref) {
 }
 
 double BandLevelDecibels(const double* x, int n, double ref) {
-  double sum = 0.0;
-  for (int i = 0; i < n; ++i) sum += x[i] * x[i];
+  const double sum = vec::PairwiseSum<double>(static_cast<size_t>(n), [x](size_t i) { return x[i] * x[i]; });
   const double level = 20.0 * std::log10(std::sqrt(sum) / ref);
   return level > 0.0 ? level : 0.0;
 }
 
 double WeightedMean(const double* w, const double* x, int n, double weightSum) {
-  double sum = 0.0;
-  for (int i = 0; i < n; ++i) sum += w[i] * x[i];
-  return sum / weightSum;
+  return vec::PairwiseSum<double>(static_cast<size_t>(n), [w, x](size_t i) { return w[i] * x[i]; }) / weightSum;
 }
 
 double RelativeSpread(const double* w, const double* x, int n, double mean, double weightSum) {
-  double sum = 0.0;
-  for (int i = 0; i < n; ++i) sum += w[i] * (x[i] - mean) * (x[i] - mean);
+  const double sum = vec::PairwiseSum<double>(static_cast<size_t>(n), [w, x, mean](size_t i) {
+    return w[i] * (x[i] - mean) * (x[i] - mean);
+  });
   return std::sqrt(sum / weightSum) / mean;
 }
 
@@ -64,12 +62,16 @@ SMoments SpectralMoments(const double* a, const double* f, int n, double weightS
   const double s = 1.0 / weightSum;
   SMoments moments;
   moments.m_dCentroid = s * WeightedMean(a, f, n, 1.0);
-  double second = 0.0, third = 0.0;
-  for (int i = 0; i < n; ++i) {
-    const double d = f[i] - moments.m_dCentroid;
-    second += a[i] * d * d;
-    third += a[i] * d * d * d;
-  }
+  const double centroid = moments.m_dCentroid;
+  const auto count = static_cast<size_t>(n);
+  const double second = vec::PairwiseSum<double>(count, [a, f, centroid](size_t i) {
+    const double d = f[i] - centroid;
+    return a[i] * d * d;
+  });
+  const double third = vec::PairwiseSum<double>(count, [a, f, centroid](size_t i) {
+    const double d = f[i] - centroid;
+    return a[i] * d * d * d;
+  });
   const double sd = std::sqrt(s * second);
   moments.m_dSkewness = s * third / (sd * sd * sd);
   moments.m_dSpread = sd / moments.m_dCentroid;
@@ -86,8 +88,8 @@ double CorrelateWithReference(const double* x, double* reference, int n, bool fi
 
 double StandardDeviation(const double* x, int n) {
   const double mean = Mean(x, n);
-  double sum = 0.0;
-  for (int i = 0; i < n; ++i) sum += (x[i] - mean) * (x[i] - mean);
+  const double sum =
+      vec::PairwiseSum<double>(static_cast<size_t>(n), [x, mean](size_t i) { return (x[i] - mean) * (x[i] - mean); });
   return std::sqrt(sum / n);
 }
 

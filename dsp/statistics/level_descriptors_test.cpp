@@ -45,10 +45,10 @@ TEST(LevelDescriptorsTest, RegressionAndCorrelation) {
   EXPECT_NEAR(CorrelateWithReference(falling.data(), reference.data(), 5, false), -1.0, 1e-12);
 }
 
-// A line through 10^6 points whose x lie far from 0 with small parts: the
-// means and the sums of products within a few roundings of the exact figures
-// made in long double. Means added from left to right lost the parts, and
-// the slope from them missed by a factor.
+// A line, means and moments of 10^6 points whose x lie far from 0 with small
+// parts: within a few roundings of the exact figures made in long double.
+// Means added from left to right lost the parts, and the slope from them
+// missed by a factor.
 TEST(LevelDescriptorsTest, RegressionOfValuesFarFromZeroKeepsTheirSmallParts) {
   using vec::reference::ExactSum;
   constexpr size_t n = 1000000;
@@ -84,6 +84,17 @@ TEST(LevelDescriptorsTest, RegressionOfValuesFarFromZeroKeepsTheirSmallParts) {
     EXPECT_NEAR(line.m_dCorrelation, static_cast<double>(sxy / std::sqrt(sxx * syy)), 1e-7);
     // The line's value at x, far from 0, rounds by eps offset slope.
     EXPECT_NEAR(line.m_dResidual, static_cast<double>(residual), 1e-3 * static_cast<double>(residual));
+
+    // The weighted means and deviations of the same values, every weight 1.
+    const std::vector<double> ones(n, 1.0);
+    const long double sigma = std::sqrt(sxx / n);
+    const double sigmaBound = meanBound * meanBound / static_cast<double>(sigma) + 50 * eps * static_cast<double>(sigma);
+    const SMoments moments = SpectralMoments(ones.data(), x.data(), static_cast<int>(n), static_cast<double>(n));
+    EXPECT_NEAR(WeightedMean(ones.data(), x.data(), static_cast<int>(n), static_cast<double>(n)),
+                static_cast<double>(mx), meanBound);
+    EXPECT_NEAR(moments.m_dCentroid, static_cast<double>(mx), meanBound);
+    EXPECT_NEAR(moments.m_dSpread, static_cast<double>(sigma / mx), sigmaBound / offset);
+    EXPECT_NEAR(StandardDeviation(x.data(), static_cast<int>(n)), static_cast<double>(sigma), sigmaBound);
   }
 }
 
