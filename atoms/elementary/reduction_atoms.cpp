@@ -313,21 +313,19 @@ class ExStatAtom : public AtomOf<ExStatAtom, KitAtom> {
     const std::span<const double> x = m_positions.empty() ? ElementsOf(In(kX)) : std::span<const double>(m_positions);
     const std::span<const double> p = m_weights.empty() ? ElementsOf(In(kPx)) : std::span<const double>(m_weights);
     const size_t n = std::min(x.size(), p.size());
-    double w = 0.0;
-    double m1 = 0.0;
-    for (size_t i = 0; i < n; ++i) {
-      w += p[i];
-      m1 += x[i] * p[i];
-    }
-    m1 /= w;
-    double s2 = 0.0, s3 = 0.0, s4 = 0.0;
-    for (size_t i = 0; i < n; ++i) {
-      const double d = x[i] - m1;
-      const double d2 = d * d;
-      s2 += d2 * p[i];
-      s3 += d2 * d * p[i];
-      s4 += d2 * d2 * p[i];
-    }
+    const double* px = x.data();
+    const double* pp = p.data();
+    const double w = vec::PairwiseSum(pp, n);
+    const double m1 = vec::PairwiseSum<double>(n, [px, pp](size_t i) { return px[i] * pp[i]; }) / w;
+    // The central moments from the mean so made, in one kernel each.
+    const auto moment = [px, pp, n, m1](int power) {
+      return vec::PairwiseSum<double>(n, [px, pp, m1, power](size_t i) {
+        const double d = px[i] - m1;
+        const double d2 = d * d;
+        return (power == 2 ? d2 : power == 3 ? d2 * d : d2 * d2) * pp[i];
+      });
+    };
+    const double s2 = moment(2), s3 = moment(3), s4 = moment(4);
     double m2 = std::sqrt(s2 / w);
     double m3 = s3 / w;
     double m4 = s4 / w;

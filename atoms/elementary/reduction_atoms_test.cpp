@@ -58,10 +58,10 @@ TEST_F(ReductionAtoms, ReduceAndMixPerCycle) {
   }
 }
 
-// SUM and STAT of values far from 0 keep their small parts: within a few
-// roundings of the exact figures made in long double, where sums from left
-// to right lose the parts (STAT's SIGMA of 10^6 values 1e8 + U(0, 0.001) came
-// out 86 % too large).
+// SUM, STAT and EXSTAT of values far from 0 keep their small parts: within a
+// few roundings of the exact figures made in long double, where sums from
+// left to right lose the parts (STAT's SIGMA of 10^6 values 1e8 + U(0, 0.001)
+// came out 86 % too large).
 TEST_F(ReductionAtoms, SumAndStatOfValuesFarFromZeroKeepTheirSmallParts) {
   constexpr size_t n = 1000000;
   const double eps = std::numeric_limits<double>::epsilon();
@@ -81,14 +81,19 @@ TEST_F(ReductionAtoms, SumAndStatOfValuesFarFromZeroKeepTheirSmallParts) {
     const double sumBound = (25 + std::log2(n)) * eps * static_cast<double>(sum);
     const double meanBound = sumBound / n + eps * offset;
     const double sigmaBound = meanBound * meanBound / static_cast<double>(sigma) + 50 * eps * static_cast<double>(sigma);
-    CAtomHarness sumAtom(L"SUM"), statAtom(L"STAT");
+    CAtomHarness sumAtom(L"SUM"), statAtom(L"STAT"), exStatAtom(L"EXSTAT");
     FeedVector(sumAtom, L"A", a);
     FeedVector(statAtom, L"A", a);
-    ASSERT_TRUE(sumAtom.Prepare() && statAtom.Prepare());
-    ASSERT_TRUE(sumAtom.RunSteady(1) && statAtom.RunSteady(1));
+    FeedVector(exStatAtom, L"X", a);
+    ASSERT_TRUE(sumAtom.Prepare() && statAtom.Prepare() && exStatAtom.Prepare());
+    ASSERT_TRUE(sumAtom.RunSteady(1) && statAtom.RunSteady(1) && exStatAtom.RunSteady(1));
     EXPECT_NEAR(sumAtom.Output(L"Y").GetScalar(), static_cast<double>(sum), sumBound) << offset;
     EXPECT_NEAR(statAtom.Output(L"MY").GetScalar(), static_cast<double>(mean), meanBound) << offset;
     EXPECT_NEAR(statAtom.Output(L"SIGMA").GetScalar(), static_cast<double>(sigma), sigmaBound) << offset;
+    // EXSTAT weighs every value 1 and divides by n, not n - 1.
+    const double populationSigma = static_cast<double>(sigma * std::sqrt((n - 1.0L) / n));
+    EXPECT_NEAR(exStatAtom.Output(L"M1").GetScalar(), static_cast<double>(mean), meanBound) << offset;
+    EXPECT_NEAR(exStatAtom.Output(L"M2").GetScalar(), populationSigma, sigmaBound) << offset;
   }
 }
 

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstdint>
 #include <vector>
 
 #include "atoms/spectral/spectral_atoms.h"
@@ -180,6 +181,30 @@ double PpmAtom::ScalePosition(double d, double size) {
   return 0.0;
 }
 
+// The mean and the population variance of the values since the start,
+// taken as offsets from the first value (0 when it is not finite): a sum of
+// values far from 0 rounds their small parts away, and E[x^2] - mean^2 then
+// cancels. Each value enters with the weight 1 / c as Welford's update does,
+// so no finite value overflows the mean; an infinity or NaN stays in it as in
+// a sum.
+class CRunningMoments {
+ public:
+  void Add(double x, int64_t count) {
+    if (count == 1) m_shift = std::isfinite(x) ? x : 0.0;
+    const double d = x - m_shift;
+    const auto c = static_cast<double>(count);
+    const double kept = (c - 1.0) / c;
+    const double previous = m_mean;
+    m_mean = m_mean * kept + d / c;
+    m_variance = m_variance * kept + (d - previous) / c * (d - m_mean);
+  }
+  double Mean() const { return m_shift + m_mean; }
+  double Variance() const { return std::max(m_variance, 0.0); }  // rounding may dip below 0
+
+ private:
+  double m_shift = 0.0, m_mean = 0.0, m_variance = 0.0;
+};
+
 // Level statistics of X since preparation: Y duration, mean, mean
 // magnitude, RMS, standard deviation, peak magnitude, and zero crossings,
 // peaks and overloads (magnitude above AMAX) per unit of time at the rate
@@ -222,7 +247,8 @@ class T1StatAtom : public AtomOf<T1StatAtom, KitAtom> {
     if (!(m_ratio > 1.0)) return Refuse(L"{} is no number above 1", kCr);
     m_classes.assign(static_cast<size_t>(nClasses), 0);
     m_nCount = m_nCrossings = m_nPeaks = m_nOverloads = 0;
-    m_sum = m_magnitudes = m_squares = m_maximum = 0.0;
+    m_values = m_magnitudes = CRunningMoments();
+    m_maximum = 0.0;
     m_last = {0.0, 0.0, 0.0};
     return true;
   }
@@ -232,12 +258,15 @@ class T1StatAtom : public AtomOf<T1StatAtom, KitAtom> {
     if (m_nCount <= 2) return true;
     const auto n = static_cast<double>(m_nCount);
     const std::span<double> y = ElementsOf(Out(kY));
-    const double mean = m_sum / n;
+    const double mean = m_values.Mean(), deviation = std::sqrt(m_values.Variance());
+    const double meanMagnitude = m_magnitudes.Mean();
     y[0] = n / m_rate;
     y[1] = mean;
-    y[2] = m_magnitudes / n;
-    y[3] = std::sqrt(m_squares / n);
-    y[4] = std::sqrt(std::max(m_squares / n - mean * mean, 0.0));  // rounding may dip below 0
+    y[2] = meanMagnitude;
+    // The RMS squared is the mean squared plus the variance; an infinity
+    // among finite values makes it infinite even where the mean is NaN.
+    y[3] = std::isinf(meanMagnitude) ? meanMagnitude : std::hypot(mean, deviation);
+    y[4] = deviation;
     y[5] = m_maximum;
     y[6] = static_cast<double>(m_nCrossings) * m_rate / n;
     y[7] = static_cast<double>(m_nPeaks) * m_rate / n;
@@ -251,9 +280,8 @@ class T1StatAtom : public AtomOf<T1StatAtom, KitAtom> {
   void AddSample(double x) {
     const double a = std::fabs(x);
     ++m_nCount;
-    m_sum += x;
-    m_magnitudes += a;
-    m_squares += x * x;
+    m_values.Add(x, m_nCount);
+    m_magnitudes.Add(a, m_nCount);
     m_maximum = std::max(m_maximum, a);
     if (a > m_amax) ++m_nOverloads;
     // Class k counts the magnitudes above AMAX CR^(k - CN).
@@ -270,7 +298,8 @@ class T1StatAtom : public AtomOf<T1StatAtom, KitAtom> {
 
   double m_rate = 1.0, m_amax = 2.0, m_ratio = 2.0;
   int64_t m_nCount = 0, m_nCrossings = 0, m_nPeaks = 0, m_nOverloads = 0;
-  double m_sum = 0.0, m_magnitudes = 0.0, m_squares = 0.0, m_maximum = 0.0;
+  CRunningMoments m_values, m_magnitudes;
+  double m_maximum = 0.0;
   std::array<double, 3> m_last = {};  // x0 the newest
   std::vector<int64_t> m_classes;
 };

@@ -2,11 +2,14 @@
 #include <cmath>
 #include <limits>
 #include <numbers>
+#include <random>
 #include <string>
 #include <tuple>
+#include <utility>
 #include <vector>
 
 #include "atoms/spectral/level_atoms_test_support.h"
+#include "dsp/vec/reference.h"
 
 namespace {
 
@@ -139,6 +142,67 @@ TEST_F(LevelAtoms, T1StatCountsFromTheThirdSampleOn) {
   ASSERT_EQ(byVector.Run(1), 1);
   EXPECT_TRUE(SameValues(Statistics(byVector), y));
   EXPECT_EQ(ValuesOf(byVector.Output(L"H")), h);
+}
+
+// Mean, mean magnitude, RMS and deviation of 10^6 samples far from 0 with
+// small parts, within a few roundings of the exact figures made in long
+// double. Running sums lost the parts, and E[x^2] - mean^2 then cancelled.
+TEST_F(LevelAtoms, T1StatOfValuesFarFromZeroKeepsTheirSmallParts) {
+  using vec::reference::ExactSum;
+  constexpr size_t n = 1000000;
+  const double eps = std::numeric_limits<double>::epsilon();
+  for (const auto& [offset, part] : {std::pair{1e8, 1e-3}, std::pair{1e15, 1e3}}) {
+    SCOPED_TRACE(offset);
+    std::mt19937_64 random(3);
+    std::uniform_real_distribution<double> parts(0.0, part);
+    std::vector<double> x(n);
+    for (double& v : x) v = offset + parts(random);
+    const long double mean = ExactSum(n, [&x](size_t i) { return x[i]; }) / n;
+    const long double variance = ExactSum(n, [&x, mean](size_t i) { return (x[i] - mean) * (x[i] - mean); }) / n;
+    const long double rms = std::sqrt(ExactSum(n, [&x](size_t i) { return static_cast<long double>(x[i]) * x[i]; }) / n);
+    const double sigma = static_cast<double>(std::sqrt(variance));
+    // The mean within (log2 n + 26) roundings of the offset; its error
+    // squared over 2 sigma in the deviation.
+    const double meanBound = (26 + std::log2(n)) * eps * offset;
+    const double sigmaBound = meanBound * meanBound / sigma + 50 * eps * sigma;
+    CAtomHarness h(L"T1STAT");
+    h.Feed(L"X").SetVectorFrom(static_cast<int>(n), x.data());
+    ASSERT_TRUE(h.Prepare());
+    ASSERT_EQ(h.Run(1), 1);
+    const std::vector<double> y = Statistics(h);
+    EXPECT_NEAR(y[1], static_cast<double>(mean), meanBound);
+    EXPECT_NEAR(y[2], static_cast<double>(mean), meanBound);
+    EXPECT_NEAR(y[3], static_cast<double>(rms), meanBound);
+    EXPECT_NEAR(y[4], sigma, sigmaBound);
+  }
+}
+
+// Values near the largest double keep a finite mean and RMS; an infinity or
+// a NaN among the samples gives the figures a sum of them gives.
+TEST_F(LevelAtoms, T1StatOfHugeAndNonFiniteSamples) {
+  const double inf = std::numeric_limits<double>::infinity(), nan = std::nan("");
+  const struct {
+    std::vector<double> x;
+    std::vector<double> meanMagnitudeRmsDeviation;
+  } cases[] = {
+      {std::vector<double>(30, 1e307), {1e307, 1e307, 1e307, 0}},
+      {{-1e307, -1e307, -1e307, -1e307}, {-1e307, 1e307, 1e307, 0}},
+      {{1, inf, 2}, {inf, inf, inf, nan}},
+      {{inf, 1, 2}, {inf, inf, inf, nan}},
+      {{1, -inf, inf}, {nan, inf, inf, nan}},
+      {{1, nan, 2}, {nan, nan, nan, nan}},
+      {{1, inf, nan}, {nan, nan, nan, nan}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::PrintToString(c.x));
+    CAtomHarness h(L"T1STAT");
+    h.Feed(L"X").SetVectorFrom(static_cast<int>(c.x.size()), c.x.data());
+    ASSERT_TRUE(h.Prepare());
+    ASSERT_EQ(h.Run(1), 1);
+    const std::vector<double> y = Statistics(h);
+    EXPECT_TRUE(SameValues({y[1], y[2], y[3], y[4]}, c.meanMagnitudeRmsDeviation))
+        << testing::PrintToString(std::vector<double>(y.begin() + 1, y.begin() + 5));
+  }
 }
 
 TEST_F(LevelAtoms, T1StatClassLevels) {

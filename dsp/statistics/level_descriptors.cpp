@@ -4,13 +4,11 @@
 #include <cmath>
 #include <numbers>
 
+#include "dsp/vec/pairwise_sum.h"
+
 namespace {
 
-double Mean(const double* x, int n) {
-  double sum = 0.0;
-  for (int i = 0; i < n; ++i) sum += x[i];
-  return sum / n;
-}
+double Mean(const double* x, int n) { return vec::PairwiseSum(x, static_cast<size_t>(n)) / n; }
 
 // Ascending with NaN after every number.
 bool NanLast(double a, double b) { return a < b || (!std::isnan(a) && std::isnan(b)); }
@@ -19,22 +17,18 @@ bool NanLast(double a, double b) { return a < b || (!std::isnan(a) && std::isnan
 
 SRegression LinearRegression(const double* x, const double* y, int n) {
   const double mx = Mean(x, n), my = Mean(y, n);
-  double sxx = 0.0, syy = 0.0, sxy = 0.0;
-  for (int i = 0; i < n; ++i) {
-    const double dx = x[i] - mx, dy = y[i] - my;
-    sxx += dx * dx;
-    syy += dy * dy;
-    sxy += dx * dy;
-  }
+  const auto count = static_cast<size_t>(n);
+  const double sxx = vec::PairwiseSum<double>(count, [x, mx](size_t i) { return (x[i] - mx) * (x[i] - mx); });
+  const double syy = vec::PairwiseSum<double>(count, [y, my](size_t i) { return (y[i] - my) * (y[i] - my); });
+  const double sxy = vec::PairwiseSum<double>(count, [x, y, mx, my](size_t i) { return (x[i] - mx) * (y[i] - my); });
   SRegression line;
   line.m_dSlope = sxy / sxx;
   line.m_dIntercept = my - line.m_dSlope * mx;
   line.m_dCorrelation = sxy / std::sqrt(sxx * syy);
-  double residual = 0.0;
-  for (int i = 0; i < n; ++i) {
+  const double residual = vec::PairwiseSum<double>(count, [x, y, &line](size_t i) {
     const double e = y[i] - (line.m_dSlope * x[i] + line.m_dIntercept);
-    residual += e * e;
-  }
+    return e * e;
+  });
   line.m_dResidual = std::sqrt(residual / n);
   return line;
 }
@@ -48,21 +42,19 @@ void AmplitudesToDecibels(double* x, int n, double ref) {
 }
 
 double BandLevelDecibels(const double* x, int n, double ref) {
-  double sum = 0.0;
-  for (int i = 0; i < n; ++i) sum += x[i] * x[i];
+  const double sum = vec::PairwiseSum<double>(static_cast<size_t>(n), [x](size_t i) { return x[i] * x[i]; });
   const double level = 20.0 * std::log10(std::sqrt(sum) / ref);
   return level > 0.0 ? level : 0.0;
 }
 
 double WeightedMean(const double* w, const double* x, int n, double weightSum) {
-  double sum = 0.0;
-  for (int i = 0; i < n; ++i) sum += w[i] * x[i];
-  return sum / weightSum;
+  return vec::PairwiseSum<double>(static_cast<size_t>(n), [w, x](size_t i) { return w[i] * x[i]; }) / weightSum;
 }
 
 double RelativeSpread(const double* w, const double* x, int n, double mean, double weightSum) {
-  double sum = 0.0;
-  for (int i = 0; i < n; ++i) sum += w[i] * (x[i] - mean) * (x[i] - mean);
+  const double sum = vec::PairwiseSum<double>(static_cast<size_t>(n), [w, x, mean](size_t i) {
+    return w[i] * (x[i] - mean) * (x[i] - mean);
+  });
   return std::sqrt(sum / weightSum) / mean;
 }
 
@@ -70,12 +62,16 @@ SMoments SpectralMoments(const double* a, const double* f, int n, double weightS
   const double s = 1.0 / weightSum;
   SMoments moments;
   moments.m_dCentroid = s * WeightedMean(a, f, n, 1.0);
-  double second = 0.0, third = 0.0;
-  for (int i = 0; i < n; ++i) {
-    const double d = f[i] - moments.m_dCentroid;
-    second += a[i] * d * d;
-    third += a[i] * d * d * d;
-  }
+  const double centroid = moments.m_dCentroid;
+  const auto count = static_cast<size_t>(n);
+  const double second = vec::PairwiseSum<double>(count, [a, f, centroid](size_t i) {
+    const double d = f[i] - centroid;
+    return a[i] * d * d;
+  });
+  const double third = vec::PairwiseSum<double>(count, [a, f, centroid](size_t i) {
+    const double d = f[i] - centroid;
+    return a[i] * d * d * d;
+  });
   const double sd = std::sqrt(s * second);
   moments.m_dSkewness = s * third / (sd * sd * sd);
   moments.m_dSpread = sd / moments.m_dCentroid;
@@ -92,8 +88,8 @@ double CorrelateWithReference(const double* x, double* reference, int n, bool fi
 
 double StandardDeviation(const double* x, int n) {
   const double mean = Mean(x, n);
-  double sum = 0.0;
-  for (int i = 0; i < n; ++i) sum += (x[i] - mean) * (x[i] - mean);
+  const double sum =
+      vec::PairwiseSum<double>(static_cast<size_t>(n), [x, mean](size_t i) { return (x[i] - mean) * (x[i] - mean); });
   return std::sqrt(sum / n);
 }
 

@@ -5,8 +5,12 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <limits>
 #include <random>
+#include <utility>
 #include <vector>
+
+#include "dsp/vec/reference.h"
 
 namespace {
 
@@ -39,6 +43,59 @@ TEST(LevelDescriptorsTest, RegressionAndCorrelation) {
   const std::vector<double> scaled = {6, 10, 14, 18, 22}, falling = {5, 4, 3, 2, 1};
   EXPECT_NEAR(CorrelateWithReference(scaled.data(), reference.data(), 5, false), 1.0, 1e-12);
   EXPECT_NEAR(CorrelateWithReference(falling.data(), reference.data(), 5, false), -1.0, 1e-12);
+}
+
+// A line, means and moments of 10^6 points whose x lie far from 0 with small
+// parts: within a few roundings of the exact figures made in long double.
+// Means added from left to right lost the parts, and the slope from them
+// missed by a factor.
+TEST(LevelDescriptorsTest, RegressionOfValuesFarFromZeroKeepsTheirSmallParts) {
+  using vec::reference::ExactSum;
+  constexpr size_t n = 1000000;
+  const double eps = std::numeric_limits<double>::epsilon();
+  for (const auto& [offset, part] : {std::pair{1e8, 1e-3}, std::pair{1e15, 1e3}}) {
+    SCOPED_TRACE(offset);
+    std::mt19937_64 random(7);
+    std::uniform_real_distribution<double> parts(0.0, part);
+    std::vector<double> x(n), y(n);
+    for (size_t i = 0; i < n; ++i) {
+      x[i] = offset + parts(random);
+      y[i] = 3 + 2 * (x[i] - offset) + parts(random) / 10;
+    }
+    const long double mx = ExactSum(n, [&x](size_t i) { return x[i]; }) / n;
+    const long double my = ExactSum(n, [&y](size_t i) { return y[i]; }) / n;
+    const long double sxx = ExactSum(n, [&x, mx](size_t i) { return (x[i] - mx) * (x[i] - mx); });
+    const long double syy = ExactSum(n, [&y, my](size_t i) { return (y[i] - my) * (y[i] - my); });
+    const long double sxy = ExactSum(n, [&x, &y, mx, my](size_t i) { return (x[i] - mx) * (y[i] - my); });
+    const long double slope = sxy / sxx;
+    const long double residual =
+        std::sqrt(ExactSum(n, [&x, &y, slope, mx, my](size_t i) {
+                    const long double e = y[i] - my - slope * (x[i] - mx);
+                    return e * e;
+                  }) / n);
+    // The mean of x within (log2 n + 26) roundings of the offset; its error
+    // squared enters sxx, and the slope errs as sxx does.
+    const double meanBound = (26 + std::log2(n)) * eps * offset;
+    const double slopeBound =
+        4 * static_cast<double>(slope) * (meanBound * meanBound * n + 50 * eps * static_cast<double>(sxx)) /
+        static_cast<double>(sxx);
+    const SRegression line = LinearRegression(x.data(), y.data(), static_cast<int>(n));
+    EXPECT_NEAR(line.m_dSlope, static_cast<double>(slope), slopeBound);
+    EXPECT_NEAR(line.m_dCorrelation, static_cast<double>(sxy / std::sqrt(sxx * syy)), 1e-7);
+    // The line's value at x, far from 0, rounds by eps offset slope.
+    EXPECT_NEAR(line.m_dResidual, static_cast<double>(residual), 1e-3 * static_cast<double>(residual));
+
+    // The weighted means and deviations of the same values, every weight 1.
+    const std::vector<double> ones(n, 1.0);
+    const long double sigma = std::sqrt(sxx / n);
+    const double sigmaBound = meanBound * meanBound / static_cast<double>(sigma) + 50 * eps * static_cast<double>(sigma);
+    const SMoments moments = SpectralMoments(ones.data(), x.data(), static_cast<int>(n), static_cast<double>(n));
+    EXPECT_NEAR(WeightedMean(ones.data(), x.data(), static_cast<int>(n), static_cast<double>(n)),
+                static_cast<double>(mx), meanBound);
+    EXPECT_NEAR(moments.m_dCentroid, static_cast<double>(mx), meanBound);
+    EXPECT_NEAR(moments.m_dSpread, static_cast<double>(sigma / mx), sigmaBound / offset);
+    EXPECT_NEAR(StandardDeviation(x.data(), static_cast<int>(n)), static_cast<double>(sigma), sigmaBound);
+  }
 }
 
 TEST(LevelDescriptorsTest, MomentsAndDeviations) {

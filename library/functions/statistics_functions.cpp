@@ -45,12 +45,10 @@ bool CovarianceMatrix(const CNumMatrix& x, const std::vector<double>& means, CNu
 }
 
 double Distance(const double* a, const double* b, int n, int strideA = 1, int strideB = 1) {
-  double sum = 0.0;
-  for (int i = 0; i < n; ++i) {
+  return std::sqrt(vec::PairwiseSum<double>(static_cast<size_t>(n), [a, b, strideA, strideB](size_t i) {
     const double d = a[i * strideA] - b[i * strideB];
-    sum += d * d;
-  }
-  return std::sqrt(sum);
+    return d * d;
+  }));
 }
 
 // The symmetric matrix of distances between the count points of x (a point
@@ -173,8 +171,7 @@ ZEQ_BUILTIN(BuiltinCorrFun) {
   const double* a = Elements(x);
   double* out = Elements(result);
   for (int k = 0; k < lags; ++k) {
-    double sum = 0.0;
-    for (int i = 0; i < n - k; ++i) sum += a[i] * y[i + k];
+    double sum = vec::PairwiseSum<double>(static_cast<size_t>(n - k), [a, y, k](size_t i) { return a[i] * y[i + k]; });
     if (normalisation == 1) sum /= n - k;
     if (normalisation == 2) sum /= n;
     out[k] = sum;

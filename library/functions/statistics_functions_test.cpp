@@ -124,6 +124,7 @@ TEST_F(StatisticsFunctionsTest, MomentsOfValuesFarFromZeroKeepTheirSmallParts) {
     m_resolver.Set(L"y", CFakeEvalResolver::EKind::kTable, yColumn);
     m_resolver.Set(L"xy", CFakeEvalResolver::EKind::kTable, xy);
     m_resolver.Set(L"yx", CFakeEvalResolver::EKind::kTable, yx);
+    m_resolver.Set(L"z", CFakeEvalResolver::EKind::kTable, CNumMatrix(n, 1));
 
     const long double sx = ExactSum(n, [x](size_t i) { return x[i]; });
     const long double sy = ExactSum(n, [y](size_t i) { return y[i]; });
@@ -148,6 +149,17 @@ TEST_F(StatisticsFunctionsTest, MomentsOfValuesFarFromZeroKeepTheirSmallParts) {
     // The line's slope errs as the variances do; its intercept, the value at
     // x = 0 far from the data, that times the offset.
     const double slopeBound = 4 * static_cast<double>(slope) * varBound / static_cast<double>(vx);
+    // Distances and lag products add products of the values as the program
+    // rounds them; a distance is the root of such a sum and errs by half its
+    // relative error.
+    const auto products = [n](const double* a, const double* b, int lag) {
+      return ExactSum(n - lag, [a, b, lag](size_t i) { return static_cast<long double>(a[i] * b[i + lag]); });
+    };
+    const long double xx = products(x, x, 0), yy = products(y, y, 0), xy0 = products(x, y, 0);
+    const long double xx1 = products(x, x, 1), xy1 = products(x, y, 1);
+    const double productBound = (25 + std::log2(n)) * eps;  // relative
+    const auto root = [](long double s) { return std::sqrt(s); };
+    const auto rootBound = [productBound](long double s) { return productBound * static_cast<double>(std::sqrt(s)); };
     const SCase cases[] = {
         {L"Sum(x)", {sx}, {sumBound}},
         {L"Sum(x, 0, n - 1)", {sx}, {sumBound}},
@@ -161,6 +173,10 @@ TEST_F(StatisticsFunctionsTest, MomentsOfValuesFarFromZeroKeepTheirSmallParts) {
         {L"Corr(x, y)", {corr}, {1e-7}},
         {L"Corr(xy)", {1, corr, corr, 1}, {1e-7}},
         {L"RPolyReg(1, y, x)", {my - slope * mx, slope}, {offset * slopeBound + 3 * meanBound, slopeBound}},
+        {L"Dist(x, z)", {root(xx)}, {rootBound(xx)}},
+        {L"Dist(yx, z)", {root(yy), root(xx)}, {rootBound(yy)}},
+        {L"CorrFun(x, y, 2)", {xy0, xy1}, {productBound * static_cast<double>(xy0)}},
+        {L"CorrFun(x, 2, 1)", {xx / n, xx1 / (n - 1)}, {productBound * static_cast<double>(xx / n)}},
     };
     m_resolver.Set(L"n", CFakeEvalResolver::EKind::kTable, CNumMatrix(static_cast<double>(n)));
     for (const SCase& c : cases) {
