@@ -29,6 +29,7 @@
 #include "library/interpreter/program_check.h"
 #include "platform/dde/dde_client_conversation.h"
 #include "platform/files/file_calls.h"
+#include "platform/files/file_calls_stream.h"
 #include "platform/files/path_kind.h"
 #include "platform/files/system_path.h"
 #include "platform/memory/allocation_probe.h"
@@ -369,7 +370,7 @@ void MasterDialog::Handle(master_window::SLogFile& request) {
   // once open, the log's writes wait as a plain file's would.
   const int fd =
       platform::FileCalls().Open(m_strLogFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NONBLOCK | O_CLOEXEC, 0666);
-  if (fd >= 0 && ::fcntl(fd, F_SETFL, O_WRONLY) == 0) m_pLogFile = ::fdopen(fd, "w");
+  if (fd >= 0 && ::fcntl(fd, F_SETFL, O_WRONLY) == 0) m_pLogFile = platform::OpenFileCallsStream(fd);
   if (m_pLogFile) return;
   const int error = errno;
   if (fd >= 0) ::close(fd);

@@ -16,6 +16,7 @@
 #include <cstdio>
 #include <chrono>
 #include <condition_variable>
+#include <cstring>
 #include <fstream>
 #include <iterator>
 #include <mutex>
@@ -26,6 +27,8 @@
 
 #include "items/table/shell_table.h"
 #include "library/commands/item_kinds.h"
+#include "platform/files/error_text.h"
+#include "platform/files/failing_file_calls_test_support.h"
 #include "platform/memory/allocation_count.h"
 #include "platform/memory/allocation_probe.h"
 #include "platform/messages/message_box.h"
@@ -246,6 +249,54 @@ TEST(MasterLogFile, OneThatCannotTakeTheLogIsNamedOnceAndTheRunEnds1) {
   EXPECT_EQ(std::string(std::istreambuf_iterator<char>(written), {}), "one\ntwo\n");
   std::remove((folder + ".txt").c_str());
   std::remove(fifo.c_str());
+}
+
+// Every call the log file makes of the file layer refused in turn, with
+// each error a user meets: the lines stay in the window's log, the file is
+// named once with the reason, and the run ends 1.
+TEST(MasterLogFile, ARefusedWriteAtAnyCallIsNamedAndTheRunEnds1) {
+  const std::string folder = testing::TempDir() + "zeq_master_log_calls_" + std::to_string(getpid());
+  ASSERT_EQ(::mkdir(folder.c_str(), 0700), 0);
+  const std::string path = folder + "/x.log";
+  const struct {
+    const char* name;
+    int error;
+  } errors[] = {{"EACCES", EACCES}, {"ENOSPC", ENOSPC}, {"EDQUOT", EDQUOT}, {"EIO", EIO},
+                {"a short write", CFailingFileCalls::kShortWrite}};
+  for (const auto& e : errors) {
+    int nRefused = 0;
+    for (int64_t n = 0;; ++n) {
+      SCOPED_TRACE(std::string(e.name) + " at call " + std::to_string(n));
+      CFailingFileCalls calls;
+      calls.ArmPath(folder, n, e.error);
+      int nStatus = 0;
+      std::string said;
+      {
+        MasterRun run;
+        testing::internal::CaptureStderr();
+        run.OpenLogFile(path);
+        run.Log(L"one");
+        run.Log(L"two");
+        nStatus = run.End();
+        said = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(run.dialog.GetLogLines(), (std::vector<std::wstring>{L"one", L"two"}));
+      }
+      bool bFailed = false;
+      const int64_t nCalls = calls.Disarm(&bFailed);
+      std::remove(path.c_str());
+      if (n >= nCalls) break;
+      if (!bFailed) continue;
+      ++nRefused;
+      const std::string reason = std::strerror(e.error < 0 ? ENOSPC : e.error);
+      EXPECT_EQ(nStatus, 1);
+      EXPECT_TRUE(said.starts_with("zeq: log file '" + path + "' ")) << said;
+      EXPECT_NE(said.find(": " + reason + "\n"), std::string::npos) << said;
+      EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << said;
+    }
+    // The open and the close refuse each error; a write each of them.
+    EXPECT_GE(nRefused, e.error < 0 ? 1 : 3) << e.name;
+  }
+  ::rmdir(folder.c_str());
 }
 
 // A log line whose text memory cannot hold is dropped, not the program;

@@ -9,6 +9,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <limits>
 #include <new>
 #include <vector>
 
@@ -191,6 +192,10 @@ bool CBinaryVectorFile::TakeHeader(const unsigned char* bytes) {
   auto dimension = static_cast<int32_t>(words[1]);
   auto count = static_cast<int32_t>(words[2]);
   if (kind == 0 || dimension < 1 || count < 1) return false;
+  // A block larger than any file can hold is damage; its size in bytes
+  // would wrap to one the file seems to hold.
+  const int64_t elementBytes = words[0] & 0xFF;
+  if (int64_t{count} * dimension > std::numeric_limits<int64_t>::max() / elementBytes) return false;
   std::memcpy(m_aHeader, words, sizeof words);
   m_nKind = kind;
   m_nElementSize = static_cast<int32_t>(words[0] & 0xFF);

@@ -104,6 +104,10 @@ TEST_F(BinaryVectorFileTest, RefusesDamagedHeadersAndShortDataWithoutAllocating)
       {"unknown type", Header(0x205, 2, 1), CBinaryVectorFile::kBadHeader},
       {"dimension 0", Header(0x204, 0, 1), CBinaryVectorFile::kBadHeader},
       {"negative count", Header(0x204, 2, -5), CBinaryVectorFile::kBadHeader},
+      // 1073807362 * 2147352580 records of 8 bytes: 2^64 + 64 bytes, which
+      // a 64-bit size wraps to the 64 that follow.
+      {"a block larger than any file", Header(0x408, 2147352580, 1073807362) + std::string(64, '\0'),
+       CBinaryVectorFile::kBadHeader},
       {"bad second block", valid + Header(0x999, 1, 1), CBinaryVectorFile::kBadHeader},
   };
   for (const Case& c : cases) {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <cwchar>
 #include <new>
 #include <optional>
@@ -582,8 +583,11 @@ bool CShellIP::ResumeReceiving() {
   return OnReceive();
 }
 
+// A headed message may announce up to 4 GiB: its size is told as at most
+// 2147483647 bytes, as MEMORY tells a table's, never wrapped.
 int32_t CShellIP::GetReceivedBuffer(int32_t n) const {
-  return n >= 1 ? static_cast<int32_t>(m_received.BlockSize(static_cast<size_t>(n - 1))) : 0;
+  return n >= 1 ? static_cast<int32_t>(std::min<size_t>(m_received.BlockSize(static_cast<size_t>(n - 1)), INT32_MAX))
+                : 0;
 }
 
 // Reads what arrived, one block of up to the receive-buffer size (64 KiB at

@@ -364,7 +364,10 @@ bool CShellTable::AppendRows(int32_t& firstRow, int32_t count) {
   } catch (const std::bad_alloc&) {
     return false;  // chunks made stay as room: their rows are cleared
   }
-  if (total > m_nCapacity) m_nCapacity += std::max(m_nCapacity == 0 ? m_nStartSize : m_nChunkSize, count);
+  // The slots stop at the most rows a table holds, whatever the chunk size.
+  if (total > m_nCapacity)
+    m_nCapacity = static_cast<int32_t>(std::min<int64_t>(
+        int64_t{m_nCapacity} + std::max(m_nCapacity == 0 ? m_nStartSize : m_nChunkSize, count), INT32_MAX));
   if (IsParameter() && count > 0 && BlockRows() >= total) {
     // Rows deleted earlier may have left their values behind.
     for (int32_t f = 0; f < m_nFieldCount; ++f) std::fill_n(WritableColumn(f) + m_nRows, count, 0.0);

@@ -97,6 +97,14 @@ TEST(ShellTable, MemorySizeByKind) {
   ASSERT_TRUE(large.AppendRows(first, 1));
   EXPECT_EQ(large.GetMemorySize(true), INT32_MAX);
   EXPECT_EQ(large.GetMemorySize(false), 3 * 8);
+  // A chunk size near the most rows: the slots past the start never wrap.
+  for (const uint32_t kind : {CShellTable::kParameter, CShellTable::kExtended}) {
+    CShellTable chunked(nullptr, 1, kind, 10, INT32_MAX - 5);
+    chunked.DefineField(false, nullptr, 0, kFieldNum, L"v", 0, 0);
+    ASSERT_TRUE(chunked.AppendRows(first, 10)) << kind;
+    ASSERT_TRUE(chunked.AppendRows(first, 1)) << kind;
+    EXPECT_EQ(chunked.GetMemorySize(true), INT32_MAX) << kind;
+  }
 }
 
 TEST(ShellTable, RangedViewHidesUntaggedRows) {

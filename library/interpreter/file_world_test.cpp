@@ -26,6 +26,8 @@
 #include <string>
 #include <vector>
 
+#include "audio/files/sound_file.h"
+#include "audio/files/sound_file_hooks.h"
 #include "library/commands/builtin_command_table.h"
 #include "library/interpreter/frame.h"
 #include "library/interpreter/interpreter.h"
@@ -193,6 +195,8 @@ class CWorld {
   // The program's end: what was not written whole.
   std::vector<CShellEnv::SUnwritten> End() { return m_env.End(); }
   const fs::path& Folder() const { return m_dir; }
+  CShellEnv& Env() { return m_env; }
+  CFailingFileCalls& Calls() { return m_services.m_calls; }
 
   SRun Run(int64_t nFailAt, int error, bool bNoNewFiles) {
     Restore();
@@ -234,7 +238,7 @@ class CWorld {
   const SCase& m_case;
   CLogRouter m_router;
   CFailingServices m_services;
-  CSourceLoaderHooks m_hooks;
+  CSoundFileHooks<CSourceLoaderHooks> m_hooks;
   CShellEnv m_env;
   fs::path m_dir = fs::temp_directory_path() / ("zeq_file_world_" + std::to_string(::getpid()));
   fs::path m_macro = fs::temp_directory_path() / ("zeq_file_world_" + std::to_string(::getpid()) + ".mac");
@@ -380,6 +384,74 @@ TEST(FileWorld, ASectionItemAtItsShellsEndSaysWhatItCouldNotWrite) {
       }
     }
   }
+  for (const auto& [kind, seen] : faults) ADD_FAILURE() << seen.first << " (" << seen.second << " runs alike)";
+}
+
+// A sound file still loaded at the program's end makes its header true at
+// its close; a close refused at whichever call of the layer, with each
+// error, leaves no header that lies unsaid: the end names the file, which
+// makes the run's status 1.
+TEST(FileWorld, ASoundFileClosedAtTheEndSaysWhatItsHeaderCouldNotTell) {
+  const SCase c{"a sound file at the end", "LOAD SOUNDFILE '$D/s.wav' 8000 1 PCM16 WAVE /C\n", "#idle := 1",
+                "s.wav", ""};
+  constexpr int64_t kFrames = 100;
+  const std::vector<int16_t> samples(kFrames, 7);
+  // The sizes the header states once the frames are written: RIFF's and the
+  // data chunk's.
+  const auto headerTells = [](const std::string& bytes) {
+    const auto at = [&](size_t offset) {
+      uint32_t value = 0;
+      for (int i = 3; i >= 0; --i) value = value << 8 | static_cast<uint8_t>(bytes[offset + static_cast<size_t>(i)]);
+      return value;
+    };
+    const size_t data = bytes.find("data");
+    return bytes.size() >= 44 && data != std::string::npos && at(4) == bytes.size() - 8 &&
+           at(data + 4) == kFrames * sizeof(int16_t);
+  };
+  // Loads the file and writes its frames; the end, armed to fail the n-th
+  // call with error, then says what it could not write.
+  const auto runToEnd = [&](int64_t n, int error, std::vector<CShellEnv::SUnwritten>& unwritten, std::string& state,
+                            bool& bFailed) {
+    CWorld world(c);
+    ASSERT_TRUE(world.Loaded());
+    const SRun run = world.Run(-1, 0, false);
+    ASSERT_TRUE(run.after.starts_with(L"0|")) << platform::ToUtf8(run.after);
+    SNamedNode* node = world.Env().FindSoundfile((world.Folder() / c.written).wstring());
+    ASSERT_NE(node, nullptr);
+    ASSERT_TRUE(static_cast<CSoundFile*>(node->m_pValue)->WriteFrames(0, kFrames, samples.data()));
+    world.Calls().ArmThread(n, error);
+    unwritten = world.End();
+    world.Calls().Disarm(&bFailed);
+    state = StateOf(world.Folder() / c.written);
+  };
+  std::vector<CShellEnv::SUnwritten> unwritten;
+  std::string whole;
+  bool bFailed = false;
+  runToEnd(-1, 0, unwritten, whole, bFailed);
+  ASSERT_TRUE(unwritten.empty());
+  ASSERT_TRUE(headerTells(whole));
+  std::map<std::string, std::pair<std::string, int>> faults;
+  int nTold = 0;
+  for (const auto& e : kErrors) {
+    for (int64_t n = 0;; ++n) {
+      std::string state;
+      runToEnd(n, e.error, unwritten, state, bFailed);
+      if (!bFailed) break;
+      std::string fault;
+      std::wstring said;
+      for (const CShellEnv::SUnwritten& u : unwritten) said += u.m_strWhat + L": " + u.m_strProblem + L"\n";
+      nTold += unwritten.empty() ? 0 : 1;
+      if (unwritten.empty() && !headerTells(state))
+        fault = "the header lies and the end says nothing";
+      else if (!unwritten.empty() && (unwritten.size() != 1 || said.find(L"s.wav") == std::wstring::npos))
+        fault = "the end did not name the file: " + platform::ToUtf8(said);
+      if (!fault.empty()) {
+        auto& [first, count] = faults[fault.substr(0, fault.find(':'))];
+        if (count++ == 0) first = std::string(e.name) + " at call " + std::to_string(n) + ": " + fault;
+      }
+    }
+  }
+  EXPECT_GT(nTold, 0) << "no refused call reached the header";
   for (const auto& [kind, seen] : faults) ADD_FAILURE() << seen.first << " (" << seen.second << " runs alike)";
 }
 
