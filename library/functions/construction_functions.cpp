@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "dsp/kit/stop_check.h"
+#include "dsp/numeric/running_sum_fill.h"
 #include "dsp/numeric/window_sum.h"
 #include "dsp/vec/pairwise_sum.h"
 #include "library/eval/ex_eval.h"
@@ -124,14 +125,18 @@ ZEQ_BUILTIN(BuiltinFill) {
   const double step = ScalarOr(argCount, args, 2, 0.0);
   if (!result.Allocate(count, 1)) return false;
   double* out = Elements(result);
-  double value = ScalarOr(argCount, args, 1, 0.0);
+  const double start = ScalarOr(argCount, args, 1, 0.0);
   // The most elements take seconds to fill.
   const std::function<bool()> stopped = eval.StopTest();
   CStopCheck stop(stopped);
-  return stop.ForEach(0, count, CStopCheck::UnitsPerBlock(1), [&](int64_t i) {
-    out[i] = value;
-    value += step;
-  });
+  const auto units = static_cast<int32_t>(CStopCheck::UnitsPerBlock(1));
+  for (int32_t first = 0; first < count;) {
+    if (stop()) return false;
+    const int32_t end = count - first > units ? first + units : count;
+    RunningSumFill(out, first, end, count, start, step);
+    first = end;
+  }
+  return true;
 }
 
 ZEQ_BUILTIN(BuiltinInit) {

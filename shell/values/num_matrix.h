@@ -95,6 +95,9 @@ class CNumMatrix {
   // True when both hold the same elements (one is a copy of the other that
   // neither wrote since).
   bool SharesElementsWith(const CNumMatrix& other) const { return m_data.IsSharedWith(other.m_data); }
+  // True when no other matrix holds these elements, so that writing them
+  // copies nothing.
+  bool OwnsElements() const { return m_data.IsSole(); }
   double* GetRow(int row, double* values) const;
   double* GetColumn(int column, double* values) const;
   // Element k in column order and k advanced; null once k reaches the end.

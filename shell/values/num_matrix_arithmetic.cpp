@@ -7,12 +7,31 @@
 
 namespace {
 
-// Elements lie column after column in one block, so whole-matrix element
-// work is one pass over that block.
+// Element k becomes op(k, element k), in one pass over the block the
+// elements lie in, column after column. Elements other matrices hold too
+// are read where they lie and the results written to a new block, instead
+// of first being copied to be rewritten.
+template <typename Op>
+void Rewrite(CNumMatrix& matrix, Op op) {
+  const int n = matrix.GetElementCount();
+  if (!matrix.OwnsElements()) {
+    CNumMatrix result;
+    // Short of memory, the copy below throws as it would have.
+    if (result.Allocate(matrix.GetRows(), matrix.GetColumns())) {
+      const double* from = std::as_const(matrix).GetColumnPtr(0);
+      double* to = result.GetColumnPtr(0);
+      for (int i = 0; i < n; ++i) to[i] = op(i, from[i]);
+      matrix = std::move(result);
+      return;
+    }
+  }
+  double* data = matrix.GetColumnPtr(0);
+  for (int i = 0; i < n; ++i) data[i] = op(i, data[i]);
+}
+
 template <typename Op>
 void Transform(CNumMatrix& matrix, Op op) {
-  double* data = matrix.GetColumnPtr(0);
-  for (int i = 0, n = matrix.GetElementCount(); i < n; ++i) data[i] = op(data[i]);
+  Rewrite(matrix, [&](int, double x) { return op(x); });
 }
 
 // Element-wise combination with a scalar on either side spread over the
@@ -25,15 +44,18 @@ bool Combine(CNumMatrix& self, const CNumMatrix& other, Op op) {
     Transform(self, [&](double x) { return op(x, value); });
     return true;
   }
-  if (self.IsScalar()) {
-    double value = self.GetAt(0, 0);
-    if (!self.CreateFilled(value, other.GetRows(), other.GetColumns())) return false;
-  } else if (!self.IsSameSize(other)) {
-    return false;
-  }
-  double* data = self.GetColumnPtr(0);
   const double* operand = other.GetColumnPtr(0);
-  for (int i = 0, n = self.GetElementCount(); i < n; ++i) data[i] = op(data[i], operand[i]);
+  if (self.IsScalar()) {
+    const double value = self.GetAt(0, 0);
+    CNumMatrix result;
+    if (!result.Allocate(other.GetRows(), other.GetColumns())) return false;
+    double* to = result.GetColumnPtr(0);
+    for (int i = 0, n = result.GetElementCount(); i < n; ++i) to[i] = op(value, operand[i]);
+    self = std::move(result);
+    return true;
+  }
+  if (!self.IsSameSize(other)) return false;
+  Rewrite(self, [&](int i, double x) { return op(x, operand[i]); });
   return true;
 }
 

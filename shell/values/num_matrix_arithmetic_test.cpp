@@ -38,6 +38,33 @@ void RunBinaryCases(const std::vector<BinaryCase>& cases) {
 
 }  // namespace
 
+// A result written beside elements another matrix holds leaves them as
+// they were, also where the operand is the result's own matrix.
+TEST(NumMatrixArithmetic, ElementWorkLeavesSharedElementsAlone) {
+  const CNumMatrix x = Column({1, 2, 3});
+  struct SCase {
+    const char* name;
+    bool (*run)(CNumMatrix& y, const CNumMatrix& x);
+    V elements;
+  };
+  const SCase cases[] = {
+      {"scaled", [](CNumMatrix& y, const CNumMatrix&) { return y.Multiply(Scalar(2)); }, {2, 4, 6}},
+      {"added to the other holder", [](CNumMatrix& y, const CNumMatrix& other) { return y.Add(other); }, {2, 4, 6}},
+      {"less itself", [](CNumMatrix& y, const CNumMatrix&) { return y.Subtract(y); }, {0, 0, 0}},
+      {"negated", [](CNumMatrix& y, const CNumMatrix&) { return y.Negate(); }, {-1, -2, -3}},
+  };
+  for (const SCase& c : cases) {
+    CNumMatrix y(x);
+    ASSERT_TRUE(y.SharesElementsWith(x)) << c.name;
+    ASSERT_TRUE(c.run(y, x)) << c.name;
+    EXPECT_FALSE(y.SharesElementsWith(x)) << c.name;
+    EXPECT_TRUE(y.OwnsElements()) << c.name;
+    EXPECT_EQ(Elements(y), c.elements) << c.name;
+    CNumMatrix seen(x);
+    EXPECT_EQ(Elements(seen), V({1, 2, 3})) << c.name;
+  }
+}
+
 TEST(NumMatrixArithmetic, AddAndSubtractSpreadScalars) {
   RunBinaryCases({
       {"scalar + scalar", &CNumMatrix::Add, Scalar(2), Scalar(3), true, 1, {5}},
