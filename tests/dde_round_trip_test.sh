@@ -81,6 +81,18 @@ failures=0
 acknowledged() {
   [ "$(answer "$1")" = '(true,)' ] || { echo "not acknowledged: $1"; failures=1; }
 }
+# After MSG EXIT =: waits up to 30 s for the program to end, ends it past
+# that (saying so under the label), and sets status to its exit status.
+await_end() {
+  for _ in $(seq 300); do
+    kill -0 "$pid" 2>/dev/null || break
+    sleep 0.1
+  done
+  kill "$pid" 2>/dev/null && echo "$1: still running after MSG EXIT ="
+  status=0
+  wait "$pid" || status=$?
+}
+
 drive() {
   local out=$1.out err=$1.err
   start "$1"
@@ -95,13 +107,8 @@ drive() {
   execute 'WRITELOG a /* b'
   execute 'WRITELOG c'
   execute 'MSG EXIT ='
-  for _ in $(seq 300); do
-    kill -0 "$pid" 2>/dev/null || break
-    sleep 0.1
-  done
-  kill "$pid" 2>/dev/null && echo "$1: still running after MSG EXIT ="
-  local status=0
-  wait "$pid" || status=$?
+  local status
+  await_end "$1"
   pid=
   local expected='url http:
 ready
@@ -219,13 +226,7 @@ for _ in $(seq 300); do
 done
 acknowledged 'WRITELOG hello'
 acknowledged 'MSG EXIT ='
-for _ in $(seq 300); do
-  kill -0 "$pid" 2>/dev/null || break
-  sleep 0.1
-done
-kill "$pid" 2>/dev/null && echo "own library: still running after MSG EXIT ="
-status=0
-wait "$pid" || status=$?
+await_end "own library"
 pid=
 if [ "$(cat own.out)" != hello ] || [ "$status" -ne 0 ] || [ -s own.err ]; then
   echo "own library: exit status $status; stdout:"; cat own.out
